@@ -66,7 +66,7 @@ void CharacterFrame(benchmark::State& state)
         for (Character* c : characters) {
             c->Move({std::sin(a), 0.0f, std::cos(a)});
             float const step = c->GetMovementSpeed(kFrameMs);
-            c->m_position += c->m_moveDir * step;
+            c->m_position += c->GetMoveDir() * step;
             if (c != player)
                 c->MoveSpeedFactor(a, 100.0f);
             c->Update(kFrameMs);

@@ -124,7 +124,7 @@ void HudFrame(benchmark::State& state)
         hud.UpdateControls(kFrameMs, false);
         hud.Update(kFrameMs);
         hud.Render();
-        benchmark::DoNotOptimize(player->m_moveInput);
+        benchmark::DoNotOptimize(player->GetMoveInput());
     }
     state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * 16.667e-3,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

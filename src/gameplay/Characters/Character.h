@@ -970,7 +970,9 @@ public:
     int GetCloseThreatLimit() const { return m_closeThreatLimit; }
     void SetCloseThreatLimit(int value) { m_closeThreatLimit = value; }
     int GetSwapGrenadeId() const { return m_swapGrenadeId; }
-    GameObject* m_rocket = nullptr;   // the rocket being fired
+    // the rocket being fired
+    GameObject* GetRocket() const { return m_rocket; }
+    void SetRocket(GameObject* value) { m_rocket = value; }
     // ---- level services: health and death for the level's queries, the player's weapons and
     // ammunition for its checkpoint (CharacterLevel.cpp) ----
     float GetCurrentHealth() const override { return m_health; }
@@ -1058,7 +1060,8 @@ public:
     void SetNamedTarget(GameObject* value) { m_namedTarget = value; }
     int GetBehaviourVariant() const { return m_behaviourVariant; }
     void SetBehaviourVariant(int value) { m_behaviourVariant = value; }
-    bool m_rolledChance = false;
+    bool HasRolledChance() const { return m_rolledChance; }
+    void SetRolledChance(bool value) { m_rolledChance = value; }
     void SetRespawnFlag(bool value) { m_respawnFlag = value; }
 
     // health
@@ -1094,10 +1097,13 @@ public:
     void SetRevealsOnAttack(int value) { m_revealsOnAttack = value; }
     int m_awarenessLevel = 0;
     std::vector<GameObject*> m_attackers;
-    int m_kills = 0;                  // kills this character made (IncKills)
+    // kills this character made (IncKills)
+    int GetKills() const { return m_kills; }
 
     // death
-    int m_deathStamp = -1;            // world time of the death; -1 while alive
+    // world time of the death; -1 while alive
+    int GetDeathStamp() const { return m_deathStamp; }
+    void SetDeathStamp(int value) { m_deathStamp = value; }
     vec3 GetDeathPosition() const { return m_deathPosition; }
     void SetDeathPosition(vec3 value) { m_deathPosition = value; }
     vec3 GetDeathFallTo() const { return m_deathFallTo; }
@@ -1106,15 +1112,16 @@ public:
     vec3 GetDeathLookPoint() const { return m_deathLookPoint; }
     void SetDeathLookPoint(vec3 value) { m_deathLookPoint = value; }
     bool HasKillCamTarget() const { return m_hasKillCamTarget; }
-    GameObject* m_killCamTarget = nullptr;
+    GameObject* GetKillCamTarget() const { return m_killCamTarget; }
 
     // dismemberment
-    std::unique_ptr<CharacterLimbs> m_dismemberment;
 
     // equipment
     int GetSwitchToWeapon() const { return m_switchToWeapon; }
     void SetSwitchToWeapon(int value) { m_switchToWeapon = value; }
-    bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
+    // third weapons are locked at the next switch
+    bool IsThirdWeaponLockPending() const { return m_lockThirdWeaponPending; }
+    void SetThirdWeaponLockPending(bool value) { m_lockThirdWeaponPending = value; }
     // weapon taken from a rack or received
     int GetSwapWeaponIndex() const { return m_swapWeaponIndex; }
     void SetSwapWeaponIndex(int value) { m_swapWeaponIndex = value; }
@@ -1130,7 +1137,9 @@ public:
     // actions (the one in progress: CurrentAction)
     void SetPressingTrigger(bool value) { m_isPressingTrigger = value; }
     bool IsTriggerReleased() const { return m_triggerReleased; }
-    bool m_rightHand = false;  // the weapon is held in the right-hand bone
+    // the weapon is held in the right-hand bone
+    bool IsRightHand() const { return m_rightHand; }
+    void SetRightHand(bool value) { m_rightHand = value; }
     int GetBurstShots() const { return m_burstShots; }
     void SetBurstShots(int value) { m_burstShots = value; }
     int GetBurstLength() const { return m_burstLength; }
@@ -1176,9 +1185,13 @@ public:
 
     // movement
     float m_moveSpeed = 0.0f;
-    vec3 m_moveInput, m_moveDir;
+    vec3 GetMoveDir() const { return m_moveDir; }
+    void SetMoveDir(vec3 value) { m_moveDir = value; }
+    vec3 GetMoveInput() const { return m_moveInput; }
+    void SetMoveInput(vec3 value) { m_moveInput = value; }
     float m_objectiveYaw = 0.0f;      // the yaw toward the objective (path following sets it)
-    int m_activeCommand = -1;         // the running go-to command, -1 none
+    // the running go-to command, -1 none
+    void SetActiveCommand(int value) { m_activeCommand = value; }
     int GetMoveStateTime() const { return m_moveStateTime; }
     void SetMoveStateTime(int value) { m_moveStateTime = value; }
     float GetMoveAnimSpeed() const { return m_moveAnimSpeed; }
@@ -1188,7 +1201,8 @@ public:
     bool CanChangeStance() const { return m_canChangeStance; }
     int GetStanceChangeTimer() const { return m_stanceChangeTimer; }
     void SetStanceChangeTimer(int value) { m_stanceChangeTimer = value; }
-    bool m_sliding = false;
+    bool IsSliding() const { return m_sliding; }
+    void SetSliding(bool value) { m_sliding = value; }
     bool IsSlideRequested() const { return m_slideRequested; }
     void SetSlideRequested(bool value) { m_slideRequested = value; }
     int GetSlideTime() const { return m_slideTime; }
@@ -1219,7 +1233,7 @@ public:
     int GetJumpStartFloorY() const { return m_jumpStartFloorY; }
     vec3 GetJumpVelocity() const { return m_jumpVelocity; }
     int GetLandingKind() const { return m_landingKind; }
-    bool m_snapToFloor = true;
+    bool SnapsToFloor() const { return m_snapToFloor; }
     bool ShouldJumpDown() const { return m_shouldJumpDown; }
     int GetAntiJumpRailingZones() const { return m_antiJumpRailingZones; }
     void SetAntiJumpRailingZones(int value) { m_antiJumpRailingZones = value; }
@@ -1227,8 +1241,8 @@ public:
     int GetAntiJumpZones() const { return m_antiJumpZones; }
     void SetAntiJumpZones(int value) { m_antiJumpZones = value; }
     bool IsRadarJammed() const { return m_radarJammed; }
-    GameObject* m_interactionZone = nullptr;
-    bool m_interactionDone = false;
+    bool IsInteractionDone() const { return m_interactionDone; }
+    void SetInteractionDone(bool value) { m_interactionDone = value; }
     // the floor under the character (set by the floor probe)
     void SetFloorHeight(float value) { m_floorHeight = value; }
     // the room the character stands in
@@ -1242,7 +1256,8 @@ public:
 
     // remote players
     std::uint8_t m_syncState[10] = {};
-    bool m_hasSyncState = false;
+    bool HasSyncState() const { return m_hasSyncState; }
+    void SetHasSyncState(bool value) { m_hasSyncState = value; }
     // the held weapon uses the second movement block
     void SetWeaponMoveVariant(bool value) { m_weaponMoveVariant = value; }
     std::vector<SlaveStance> m_slaveStances;
@@ -1254,7 +1269,8 @@ public:
     int GetRushTime() const { return m_rushTime; }
     void SetRushTime(int value) { m_rushTime = value; }
     int GetThreatCooldown() const { return m_threatCooldown; }
-    int m_satelliteTimer = 0;
+    int GetSatelliteTimer() const { return m_satelliteTimer; }
+    void SetSatelliteTimer(int value) { m_satelliteTimer = value; }
     int GetPathHoldTimer() const { return m_pathHoldTimer; }
     void SetPathHoldTimer(int value) { m_pathHoldTimer = value; }
     int GetBlindRunSide() const { return m_blindRunSide; }
@@ -1262,8 +1278,11 @@ public:
     int GetCoverSearchDelay() const { return m_coverSearchDelay; }
     int GetMeleeCooldown() const { return m_meleeCooldown; }
     void SetMeleeCooldown(int value) { m_meleeCooldown = value; }
-    GameObject* m_meleeTarget = nullptr;
-    bool m_alarmed = false;           // a shot passed close by, a dead ally seen, a group alert
+    GameObject* GetMeleeTarget() const { return m_meleeTarget; }
+    void SetMeleeTarget(GameObject* value) { m_meleeTarget = value; }
+    // a shot passed close by, a dead ally seen, a group alert
+    bool IsAlarmed() const { return m_alarmed; }
+    void SetAlarmed(bool value) { m_alarmed = value; }
     // the first character this frame that shoots at this one
     void SetShotAtBy(Character* value) { m_shotAtBy = value; }
 
@@ -1354,7 +1373,8 @@ public:
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
-    GameObject* m_turret = nullptr;
+    GameObject* GetTurret() const { return m_turret; }
+    void SetTurret(GameObject* value) { m_turret = value; }
     // the gun points at the shoot target (within pi/16)
     bool IsTurretAligned() const { return m_turretAligned; }
     void SetTurretAligned(bool value) { m_turretAligned = value; }
@@ -1420,7 +1440,8 @@ public:
     void SetSyncInterpolation(float value) { m_syncInterpolation = value; }
     // The next received position is taken at once (the copy was placed anew), and until then
     // the copy does not drift toward the old one.
-    bool m_syncSnap = false;
+    bool IsSyncSnap() const { return m_syncSnap; }
+    void SetSyncSnap(bool value) { m_syncSnap = value; }
     // Each frame of a remote copy: the step toward the last received position.
     void BlendTowardSyncState();
 
@@ -1528,6 +1549,7 @@ private:
     int m_behaviourVariant = 1;
     bool m_respawnFlag = false;
     GameObject* m_namedTarget = nullptr;
+    bool m_rolledChance = false;
     // hits:
     bool m_spotted = false;
     int m_hits = 0;                   // hits this character dealt (IncHits)
@@ -1548,6 +1570,7 @@ private:
     bool m_difficultyHelpActive = false;
     int m_revealsOnAttack = 0;
     GameObject* m_detectedEnemy = nullptr;
+    int m_kills = 0;
     // death:
     vec3 m_dieDirection, m_dieRotation;
     vec3 m_killCamTargetPosition;
@@ -1556,8 +1579,11 @@ private:
     vec3 m_deathFallTo;
     vec3 m_deathLookPoint;
     bool m_hasKillCamTarget = false;
+    int m_deathStamp = -1;
+    GameObject* m_killCamTarget = nullptr;
     // dismemberment:
     CharacterLimbModel* m_limbModel = nullptr;
+    std::unique_ptr<CharacterLimbs> m_dismemberment;
     // The limb model of the character's own scene model, when it has a modular mesh.
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
     // equipment:
@@ -1567,6 +1593,8 @@ private:
     GameObject* m_preferredCover = nullptr;
     bool m_canMelee = true;
     int m_swapWeaponIndex = -1;
+    GameObject* m_rocket = nullptr;
+    bool m_lockThirdWeaponPending = false;
     // actions:
     FireSoundEmitters m_fireSounds;
     bool m_alternateBone = false; // cutscene animations follow "Bip02"
@@ -1590,6 +1618,7 @@ private:
     float m_alertVisibilityDistSq = 0.0f;
     float m_hearingRangeSq = 0.0f;
     float m_aimTimeFactor = 0.0f;
+    bool m_rightHand = false;
     // movement:
     bool m_movementTypeChanged = false;
     bool m_transitionStop = false;
@@ -1618,6 +1647,10 @@ private:
     int m_campTimer = 0;
     int m_pinnedDownReports = 0;
     bool m_canChangeStance = true;
+    int m_activeCommand = -1;
+    bool m_sliding = false;
+    vec3 m_moveInput;
+    vec3 m_moveDir;
     // ledges, warps and zones:
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;
@@ -1632,6 +1665,9 @@ private:
     int m_jumpStartFloorY = 0;
     int m_jumpStartY = 0;
     int m_antiJumpRailingZones = 0;
+    bool m_snapToFloor = true;
+    GameObject* m_interactionZone = nullptr;
+    bool m_interactionDone = false;
     // facing:
     int m_turnTime = 0;
     GameObject* m_lookAtHolder = nullptr;
@@ -1683,6 +1719,8 @@ private:
     int m_grenadeChance = 0;
     int m_grenade2Chance = -1;
     bool m_aimDirty = true;
+    int m_satelliteTimer = 0;
+    bool m_alarmed = false;
     // remote players' legs:
     int m_scriptSoundA = -1;
     int m_scriptSoundB = -1;
@@ -1691,6 +1729,7 @@ private:
     // melee, kick and slide:
     GameObject* m_lastMeleeTarget = nullptr;
     int m_meleeCooldown = 500;
+    GameObject* m_meleeTarget = nullptr;
     // grenades:
     int m_grabbedGrenade = -1;
     bool m_isThrowingBack = false;
@@ -1712,13 +1751,16 @@ private:
     int m_blindRunSide = -1;
     int m_coverSearchDelay = 0;
     Character* m_shotAtBy = nullptr;
+    bool m_hasSyncState = false;
     // using turrets:
     bool m_turretAligned = false;
     GameObject* m_lastTurret = nullptr;
     vec3 m_turretExitPos;
     GameObject* m_nearTurret = nullptr;
+    GameObject* m_turret = nullptr;
     // multiplayer sync state:
     float m_syncInterpolation = 1.0f;
+    bool m_syncSnap = false;
 
     GameObject* m_shootTarget = nullptr;
     int m_teamMP = -1;

@@ -800,7 +800,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
             m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
         UpdateMeleeButton();
         // A slide turns the view back to rest at once.
-        bool const sliding = m_character && m_character->m_sliding;
+        bool const sliding = m_character && m_character->IsSliding();
         if (sliding)
             m_recenterTimer = 0;
         GameSettings const* settings = GameSettings::GetInstance();

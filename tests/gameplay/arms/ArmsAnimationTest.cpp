@@ -93,7 +93,7 @@ struct ArmsAnimation : ::testing::Test {
     }
     void Still()
     {
-        player->m_moveDir = {};
+        player->SetMoveDir({});
         player->SetSprintMode(false);
         player->SetAction(Character::ACTION_NONE);
         context.moveStick = 0.0f;
@@ -134,7 +134,7 @@ TEST_F(ArmsAnimation, EachOwnerSituationPlaysItsArmsAnimation)
         Frames(3);
         ASSERT_EQ(Playing(), "idle") << "before " << s.owner;
         context.moveStick = s.stick;
-        player->m_moveDir = s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3();
+        player->SetMoveDir(s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3());
         player->SetSprintMode(s.sprint);
         player->SetAction(s.action);
         Frames(3);

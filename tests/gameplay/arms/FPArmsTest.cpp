@@ -340,7 +340,7 @@ TEST_F(Arms, FootstepsFollowTheIntervalOrTheDistanceWhicheverComesFirst)
         FPArms* rig = Rig(ArmsRecord(0, 140, 80, 200, 90, 1000));
         rig->m_ownerSilent = row.silent;
         context.moveStick = 0.8f;
-        player->m_moveDir = {1, 0, 0};
+        player->SetMoveDir({1, 0, 0});
         player->SetSprintMode(row.sprint);
         player->SetPosition({0, 0, 0});
         rig->m_lastStepPosition = player->GetPosition();
@@ -398,7 +398,7 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
     EXPECT_TRUE(rig->SA_CheckCondition(state, 257));
     rifle->m_armsStateFlag = false;
     EXPECT_FALSE(rig->SA_CheckCondition(state, 257));
-    player->m_lockThirdWeaponPending = true;
+    player->SetThirdWeaponLockPending(true);
     EXPECT_TRUE(rig->SA_CheckCondition(state, 243));
     player->SetAction(Character::ACTION_RELOAD);
     EXPECT_FALSE(rig->SA_CheckCondition(state, 243)) << "not while reloading";

@@ -65,7 +65,7 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
         chaser->SetRoomChaseDepth(row.depth);
         chaser->SetLastShootTarget(enemy);
         chaser->SetTarget(enemy);
-        chaser->m_activeCommand = 0;
+        chaser->SetActiveCommand(0);
         chaser->RefreshObjectivePosition();
         EXPECT_EQ(chaser->GetTarget() == enemy, row.chased) << row.enemyRoom << " " << row.depth;
         EXPECT_EQ(chaser->GetLastShootTarget() == enemy, row.chased);

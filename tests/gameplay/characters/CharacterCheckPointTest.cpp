@@ -105,7 +105,7 @@ TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
     EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
     world.SetTime(500);
     s->SetHealthPoints(0.0f);
-    s->m_deathStamp = 200;
+    s->SetDeathStamp(200);
     EXPECT_EQ(level.GetDeathTime(), 200);
     EXPECT_EQ(level.GetCorpseOrder(), 300);
     world.SetTime(900);

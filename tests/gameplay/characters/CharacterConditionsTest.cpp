@@ -30,7 +30,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
     };
     using C = Character*;
     std::vector<Row> const rows = {
-        {69, [](C s, C) { s->m_activeCommand = 1; s->SetReachability(0); }, 1},  // command 1: unreachable
+        {69, [](C s, C) { s->SetActiveCommand(1); s->SetReachability(0); }, 1},  // command 1: unreachable
         {69, [](C s, C) { s->SetReachability(2); s->SetPathLength(0); s->SetHasSteerPoint(false); }, 1},
         {69, [](C s, C) { s->SetObjectiveFloor(-1); s->m_objectivePos = {100, 0, 0}; }, 0},
         {70, [](C s, C) { s->SetReachability(3); }, 1},
@@ -44,9 +44,9 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {75, [](C, C) {}, 0},  // without a target: not asked, answered "no"
         {71, [](C s, C) { s->SetSteerPoint({0, 0, -50}); }, 1},
         {71, [](C s, C) { s->SetSteerPoint({10, 0, 50}); }, 0},
-        {139, [](C s, C) { s->m_activeCommand = 0; }, 1},
-        {143, [](C s, C) { s->m_activeCommand = 5; }, 1},
-        {145, [](C s, C) { s->m_activeCommand = 5; }, 0},
+        {139, [](C s, C) { s->SetActiveCommand(0); }, 1},
+        {143, [](C s, C) { s->SetActiveCommand(5); }, 1},
+        {145, [](C s, C) { s->SetActiveCommand(5); }, 0},
         {84, [](C, C p) { p->SetCrouched(true); }, 1},
         {88, [](C s, C) { s->SetBlindRunSide(-2); }, -2},
         {92, [](C s, C) { s->m_movementType = 5; }, 1},
@@ -69,7 +69,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {131, [](C s, C) { s->SetAimCountdown(0); }, 1},
         {131, [](C s, C) { s->SetAimCountdown(3); }, 0},
         {133, [](C s, C) { s->m_awarenessLevel = 2; }, 2},
-        {134, [](C s, C) { s->m_alarmed = true; }, 1},
+        {134, [](C s, C) { s->SetAlarmed(true); }, 1},
         {147, [](C s, C p) { p->SetTarget(s); }, 1},
         {148, [](C, C) {}, 0},
         {149, [](C s, C) { s->SetSoundHeard(true); }, 1},
@@ -271,11 +271,11 @@ TEST_F(Conditions, ConsumingIdsAnswerOnce)
     s->SetRespawnFlag(true);
     EXPECT_EQ(Ask(s, 81), 1);
     EXPECT_EQ(Ask(s, 81), 0);
-    s->m_activeCommand = 4;
+    s->SetActiveCommand(4);
     EXPECT_EQ(Ask(s, 141), 0);  // only its own command is consumed
-    EXPECT_EQ(s->m_activeCommand, 4);
+    EXPECT_EQ(s->GetActiveCommand(), 4);
     EXPECT_EQ(Ask(s, 142), 1);
-    EXPECT_EQ(s->m_activeCommand, -1);
+    EXPECT_EQ(s->GetActiveCommand(), -1);
     EXPECT_EQ(Ask(s, 142), 0);
     s->SetAction(Character::ACTION_GENERIC + 1);
     EXPECT_EQ(Ask(s, 279), 0);

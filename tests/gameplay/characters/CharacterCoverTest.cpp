@@ -641,7 +641,7 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
         EXPECT_EQ(s->GetTarget(), nullptr);
         EXPECT_EQ(s->GetCover(), nullptr);
         EXPECT_EQ(zone->GetUsedSpots(), 0);
-        EXPECT_TRUE(s->m_interactionDone);
+        EXPECT_TRUE(s->IsInteractionDone());
         EXPECT_EQ(s->ShouldJumpDown(), c.type == 18);
         if (c.type == 18) {
             EXPECT_EQ(s->GetJumpStartFloorY(), 40);
@@ -660,7 +660,7 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
     Structs::GameObjectState record;
     GameObjectState idle{record};
     s->SA_OnFocusGain(idle);
-    EXPECT_FALSE(s->m_interactionDone);
+    EXPECT_FALSE(s->IsInteractionDone());
     EXPECT_EQ(zone->SA_CheckCondition(idle, InteractionZone::kConditionExecute), 0);
 }
 

@@ -192,7 +192,7 @@ TEST_F(Damage, DeathKinds)
         context.Script({99, 99, 99});
         EXPECT_EQ(victim->DamageHealth(killer, k.damage, k.type), 1);
         EXPECT_EQ(victim->GetDeathType(), k.kind) << k.damage << " " << k.type;
-        EXPECT_GE(victim->m_deathStamp, 0);
+        EXPECT_GE(victim->GetDeathStamp(), 0);
     }
 }
 
@@ -258,14 +258,14 @@ TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
     context.Script({99});
     s2->DamageHealth(p, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(context.m_credits, 15);
-    EXPECT_EQ(p->m_kills, 2);
+    EXPECT_EQ(p->GetKills(), 2);
 
     p->SetHealthPoints(1.0f);
     s->m_position = {300, 0, 0};
     p->DamageHealth(s2, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(p->IsDead());
     EXPECT_TRUE(p->HasKillCamTarget());
-    EXPECT_EQ(p->m_killCamTarget, s2);
+    EXPECT_EQ(p->GetKillCamTarget(), s2);
     EXPECT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
 }

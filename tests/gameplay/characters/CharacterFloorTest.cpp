@@ -63,7 +63,7 @@ TEST_F(Floor, LedgeOfForty)
     c.EnterAntiJumpZone(false);
     EXPECT_FALSE(c.CanJumpDown());
     c.ExitAntiJumpZone(false);
-    c.m_moveInput = {0, 0, -1};
+    c.SetMoveInput({0, 0, -1});
     EXPECT_FALSE(c.CanJumpDown());
 }
 
@@ -255,7 +255,7 @@ TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
     }
     EXPECT_FALSE(c.IsJumpingDown());
     EXPECT_LT(frames, 30);
-    EXPECT_TRUE(c.m_snapToFloor);
+    EXPECT_TRUE(c.SnapsToFloor());
     EXPECT_GT(c.m_position.X, 100.0f);
     c.Update(33);
     EXPECT_EQ(c.m_position.Y, -200.0f);  // snapped onto the floor after landing
@@ -283,7 +283,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
     };
     std::vector<Case> const cases = {
         {"from straight behind", [](Character&, Character&) {}, 1},
-        {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
+        {"no melee target", [](Character& t, Character&) { t.SetMeleeTarget(nullptr); }, 0},
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
         {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
         {"crouched", [](Character& t, Character&) { t.SetCrouched(true); }, 0},
@@ -306,7 +306,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         c.m_position = {50, 0, 50};
         c.m_rotation = {};
         c.SetCrouched(false);
-        c.m_meleeTarget = &v;
+        c.SetMeleeTarget(&v);
         v.m_position = {50, 0, 150};
         v.m_rotation = {};
         v.m_flinchType = Character::FLINCH_NONE;
@@ -315,7 +315,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         k.setUp(c, v);
         EXPECT_EQ(c.SA_CheckCondition(state, 246), k.answer) << k.what;
     }
-    c.m_meleeTarget = nullptr;
+    c.SetMeleeTarget(nullptr);
 }
 
 }  // namespace

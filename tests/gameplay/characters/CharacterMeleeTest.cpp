@@ -83,7 +83,7 @@ TEST_F(Melee, TheAngleLimitIsAnEighthTurnInSinglePlayerAndAQuarterInAMatch)
         context.inMatch = c.inMatch;
         Character* e = Enemy(c.degrees, 150);
         EXPECT_EQ(attacker->CheckMelee(c.inFront, c.behind), c.chosen ? e : nullptr);
-        EXPECT_EQ(attacker->m_meleeTarget, c.chosen ? e : nullptr);
+        EXPECT_EQ(attacker->GetMeleeTarget(), c.chosen ? e : nullptr);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(Melee, AnEnemyBehindAWallIsNotChosenAndTheLastChoiceStays)
     Floor({".........", ".........", ".........", ".........", ".........", "#########", ".........",
            ".........", "........."});
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
-    EXPECT_EQ(attacker->m_meleeTarget, nullptr);
+    EXPECT_EQ(attacker->GetMeleeTarget(), nullptr);
     EXPECT_EQ(attacker->GetLastMeleeTarget(), e);
 }
 
@@ -171,7 +171,7 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
         victim->SetAwarenessLevel(c.awareness);
         Stand(player, {0, 0, 0});
         Stand(victim, {0, 0, 100});
-        player->m_meleeTarget = victim;
+        player->SetMeleeTarget(victim);
         if (c.kick)
             player->PerformAction_Kick();
         else
@@ -191,7 +191,7 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
     player->SetSprintDecay(300);
     player->SetSlideTime(50);
     player->PerformAction_Slide();
-    EXPECT_TRUE(player->m_sliding);
+    EXPECT_TRUE(player->IsSliding());
     EXPECT_TRUE(player->IsCrouched());
     EXPECT_FALSE(player->IsSlideRequested());
     EXPECT_EQ(player->GetSlideTime(), 0);
@@ -207,7 +207,7 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
 TEST_F(Melee, ScriptInstructionsStrikeKickAndSlide)
 {
     Character* e = Enemy(0, 150);
-    attacker->m_meleeTarget = e;
+    attacker->SetMeleeTarget(e);
     float const health = e->GetHealthPoints();
     attacker->ProcessScriptInstruction(400, 0);
     float const afterMelee = e->GetHealthPoints();
@@ -215,7 +215,7 @@ TEST_F(Melee, ScriptInstructionsStrikeKickAndSlide)
     attacker->ProcessScriptInstruction(401, 0);
     EXPECT_LT(e->GetHealthPoints(), afterMelee);
     attacker->ProcessScriptInstruction(410, 0);
-    EXPECT_TRUE(attacker->m_sliding);
+    EXPECT_TRUE(attacker->IsSliding());
 }
 
 } // namespace

@@ -64,7 +64,7 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
 TEST_F(Movement, SlideFromSprintSpeedDownToWalk)
 {
     Character* p = Player();
-    p->m_sliding = true;
+    p->SetSliding(true);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.6944444f - (0.6944444f - 0.25f) / 1800.0f, 1e-5f);
     p->SetSlideTime(1799);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.25f, 1e-5f);
@@ -162,9 +162,9 @@ TEST_F(Movement, MoveTurnsInputByTheYaw)
     Character* s = Soldier();
     s->m_rotation.Y = 0.0f;
     EXPECT_TRUE(s->Move({0, 0, 1}));
-    EXPECT_NEAR(s->m_moveDir.Z, 1.0f, 1e-6f);
+    EXPECT_NEAR(s->GetMoveDir().Z, 1.0f, 1e-6f);
     EXPECT_FALSE(s->Move({0, 0, 0}));
-    EXPECT_EQ(s->m_moveDir, GameObject::vec3());
+    EXPECT_EQ(s->GetMoveDir(), GameObject::vec3());
     s->SetStunTime(100);
     s->Move({0, 0, 1});
     EXPECT_FLOAT_EQ(s->m_moveSpeed, 0.25f);
@@ -317,7 +317,7 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         s->m_rotation.Y = 3.0f;
         s->SetHasSteerPoint(true);
         s->SetSteerPoint({1000, 0, 0});
-        s->m_activeCommand = c.command;
+        s->SetActiveCommand(c.command);
         if (c.goal == kCover)
             s->m_coverZone = &goal;
         if (c.goal == kAlarm)

@@ -46,7 +46,7 @@ TEST_F(Objective, AnObjectiveOffTheWalkableTilesIsReachedWithin75)
         s->m_objectivePos = {d, 0, d};
         EXPECT_EQ(s->IsObjectiveReached(), reached) << d;
     }
-    s->m_activeCommand = 1;
+    s->SetActiveCommand(1);
     s->m_objectivePos = {};
     EXPECT_FALSE(s->IsObjectiveReached());
 }
@@ -165,7 +165,7 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     jeep->m_targetIndex = 0;
     jeep->SetTarget(points[0]);
     jeep->m_position = jeep->m_lastPosition = {1000, 0, 1000};
-    jeep->m_activeCommand = 0;
+    jeep->SetActiveCommand(0);
     Structs::GameObjectState record;
     record.speed = 100;
     MoveState state(record);
@@ -182,7 +182,7 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     EXPECT_EQ(jeep->GetActiveCommand(), -1);
     jeep->SetWPReached();
     ASSERT_EQ(jeep->GetTarget(), points[1]);
-    jeep->m_activeCommand = 0;
+    jeep->SetActiveCommand(0);
     // The steer point is passed, so the new waypoint is planned at once.
     jeep->UpdateMove(state);
     EXPECT_EQ(jeep->m_objectivePos, points[1]->m_position);

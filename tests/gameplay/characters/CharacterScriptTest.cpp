@@ -68,7 +68,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {252, 1, [](C, C) {}, [](C s, C) { return !s->CanUseMelee(); }},
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
         {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
-        {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
+        {215, 0, [](C s, C) { s->SetActiveCommand(5); }, [](C s, C) { return s->GetActiveCommand() == -1; }},
         {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
          [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
@@ -76,7 +76,7 @@ TEST_F(Script, EachInstructionChangesItsState)
          [](C s, C) { return s->m_objectivePos == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
         {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
         {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
-        {462, 0, [](C s, C) { s->m_activeCommand = 7; s->SetInCutscene(true); },
+        {462, 0, [](C s, C) { s->SetActiveCommand(7); s->SetInCutscene(true); },
          [](C s, C) { return s->GetActiveCommand() == -1 && !s->IsInCutscene(); }},
     };
     for (Row const& row : rows) {
@@ -113,7 +113,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         world.SetTakedownRig(rig);
         rig->Unspawn(false);
         s->SetFPArms(&arms);
-        s->m_meleeTarget = p;
+        s->SetMeleeTarget(p);
         p->m_position = {300, 0, 40};
         p->m_rotation = {0, 1.5f, 0};
     };
@@ -132,7 +132,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          [](C s, C p) { return !s->IsInTakedown() && !p->IsInTakedown() && p->IsAlive() && s->m_warpElapsed < 0; }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
          [rig](C s, C p) { return !s->IsInTakedown() && p->IsAlive() && rig->IsUnspawned(); }},
-        {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
+        {393, 250, [&](C s, C p) { takedown(s, p); s->SetMeleeTarget(nullptr); },
          [](C s, C p) { return !s->IsInTakedown() && p->IsAlive(); }},
         {394, 0, [this, rig](C, C) { world.SetTakedownRig(rig); rig->ClearTriggers(); },
          [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
@@ -478,7 +478,7 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
         {286, 0, [](C, C) {}, [](C, C p) { return p->m_movementType == 5; }},
         {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
         {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
-        {310, 0, [](C s, C p) { p->m_turret = s; }, [](C, C p) { return p->m_turret == nullptr; }},
+        {310, 0, [](C s, C p) { p->SetTurret(s); }, [](C, C p) { return p->GetTurret() == nullptr; }},
         {433, 0, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},
         {434, 2, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},  // 2 toggles
         {434, 1, [](C, C p) { p->SetCanChangeStance(false); }, [](C, C p) { return p->CanChangeStance(); }},

@@ -228,10 +228,10 @@ TEST_F(Skills, SatelliteTimer)
 {
     context.killChainCounter = 3;
     p.StartKillchainSatellite();
-    EXPECT_EQ(p.m_satelliteTimer, 20000);
+    EXPECT_EQ(p.GetSatelliteTimer(), 20000);
     EXPECT_EQ(context.killChainCounter, 0);
     p.EndKillchainSatellite();
-    EXPECT_EQ(p.m_satelliteTimer, 0);
+    EXPECT_EQ(p.GetSatelliteTimer(), 0);
 }
 
 } // namespace

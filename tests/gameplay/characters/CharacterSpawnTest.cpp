@@ -147,15 +147,15 @@ TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
 TEST_F(Spawn, ARespawnForgetsTheAlarm)
 {
     Character* c = Soldier();
-    c->m_alarmed = true;
+    c->SetAlarmed(true);
     c->ResetAll();
-    EXPECT_FALSE(c->m_alarmed);
-    c->m_alarmed = true;
+    EXPECT_FALSE(c->IsAlarmed());
+    c->SetAlarmed(true);
     c->Unspawn(false);
-    c->m_alarmed = true;
+    c->SetAlarmed(true);
     context.Script({0, 0, 0, 0});
     c->Respawn();
-    EXPECT_FALSE(c->m_alarmed);
+    EXPECT_FALSE(c->IsAlarmed());
 }
 
 TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)

@@ -108,7 +108,7 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
     for (Row const& row : rows) {
         copy->m_position = {100.0f, 0.0f, 0.0f};
         copy->m_room = row.inRoom ? room : nullptr;
-        copy->m_syncSnap = row.snapRequest;
+        copy->SetSyncSnap(row.snapRequest);
         copy->SetSyncInterpolation(row.blend);
         copy->SetHealthPoints(row.dead ? 0.0f : 100.0f);
         Character::SyncStateGameObject s = {};
@@ -117,14 +117,14 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
         s[4] = row.dead ? 0 : 100;
         copy->SyncStateFromMP(s);
         EXPECT_FLOAT_EQ(copy->m_position.X, row.afterState) << row.what;
-        EXPECT_FALSE(copy->m_syncSnap) << row.what;
+        EXPECT_FALSE(copy->IsSyncSnap()) << row.what;
         copy->BlendTowardSyncState();
         EXPECT_FLOAT_EQ(copy->m_position.X, row.afterFrame) << row.what;
     }
     // While a placed copy waits for its first position it stays put.
     copy->SetHealthPoints(100.0f);
     copy->m_position = {-50.0f, 0.0f, 0.0f};
-    copy->m_syncSnap = true;
+    copy->SetSyncSnap(true);
     copy->BlendTowardSyncState();
     EXPECT_EQ(copy->m_position.X, -50.0f);
 }

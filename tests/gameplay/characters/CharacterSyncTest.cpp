@@ -88,7 +88,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.SetAction(Character::ACTION_RELOAD);
     sender.SetWeapons(std::vector<GameObject*>(10, nullptr));  // the index is kept only for a weapon carried
     sender.SetCurrentWeaponIndex(9);
-    sender.m_moveDir = {0, 0, 1};
+    sender.SetMoveDir({0, 0, 1});
     sender.SetCrouched(true);
     sender.SetIronSightState(true);
     sender.SetFlashTime(5);
@@ -118,7 +118,7 @@ TEST_F(Sync, ActivityCodesInOrder)
     };
     for (Row const& r : rows) {
         sender.SetAction(r.action);
-        sender.m_sliding = r.sliding;
+        sender.SetSliding(r.sliding);
         State s = {};
         sender.SyncStateToMP(s);
         EXPECT_EQ(s[6] >> 2 & 7, r.code) << r.action;
@@ -338,13 +338,13 @@ TEST_F(Sync, CreateAndDestroy)
     EXPECT_EQ(object.GetSyncStateMP(), nullptr) << "no state before one is made";
     copy.m_syncState[3] = 9;
     copy.CreateSyncStateMP();
-    EXPECT_TRUE(copy.m_hasSyncState);
+    EXPECT_TRUE(copy.HasSyncState());
     EXPECT_EQ(object.GetSyncStateMP(), copy.m_syncState);
     EXPECT_EQ(copy.m_syncState[3], 0);
     EXPECT_FLOAT_EQ(copy.GetSyncInterpolation(), 0.2f);
     EXPECT_EQ(copy.GetSyncStateSizeMP(), Character::kSyncStateSize);
     copy.DestroySyncStateMP();
-    EXPECT_FALSE(copy.m_hasSyncState);
+    EXPECT_FALSE(copy.HasSyncState());
     EXPECT_EQ(object.GetSyncStateMP(), nullptr);
 }
 

@@ -247,7 +247,7 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
 {
     Character* remote = Soldier("remote");
     remote->m_flags = GameObject::REMOTE_PLAYER;
-    remote->m_hasSyncState = true;
+    remote->SetHasSyncState(true);
     remote->SetFlashTime(100);
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
@@ -347,7 +347,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         gun.m_position = base.m_position;
         gun.m_rotation = {0.1f, 7 * deg, 0.2f};
         s->SetTurretWeapon(&gun);
-        s->m_turret = &base;
+        s->SetTurret(&base);
         s->SetUsingTurret(c.onTurret);
         s->m_position = {0, 0, 0};
         float const a = c.targetAt * deg;
@@ -373,7 +373,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
             EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0));
         }
         s->SetTurretWeapon(nullptr);
-        s->m_turret = nullptr;
+        s->SetTurret(nullptr);
         s->SetUsingTurret(false);
         s->ClearShootTarget();
         s->Unspawn(false);

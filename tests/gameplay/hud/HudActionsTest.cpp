@@ -149,9 +149,9 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
     (void)sniper;
     // A slide drops the request; a reload lets the frame's other buttons act instead.
     player->SetCurrentWeaponIndex(0);
-    player->m_sliding = true;
+    player->SetSliding(true);
     Press({26});
-    player->m_sliding = false;
+    player->SetSliding(false);
     Press({});
     EXPECT_FALSE(player->IsInIronSight());
     player->SetAction(Character::ACTION_RELOAD);
@@ -412,7 +412,7 @@ TEST_F(HudActionsTest, MeleeByButtonOrShakeUnlessTheFrameSwallowsIt)
     for (Case const& c : cases) {
         player->ResetAll();
         player->SetCurrentWeaponIndex(0);
-        player->m_meleeTarget = c.inReach ? enemy : nullptr;
+        player->SetMeleeTarget(c.inReach ? enemy : nullptr);
         accelerometer.m_x = c.shake;
         for (int e : c.events)
             hud.SetEvent(e);

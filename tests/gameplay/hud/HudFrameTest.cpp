@@ -689,7 +689,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
         bool selectorShown;
     };
     for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
-        player->m_turret = c.atTurret ? gun : nullptr;
+        player->SetTurret(c.atTurret ? gun : nullptr);
         player->SetTurretWeapon(c.withGun ? gun : nullptr);
         player->SetUsingTurret(c.withGun);
         selector->SetVisible(!c.selectorShown);

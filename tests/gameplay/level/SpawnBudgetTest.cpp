@@ -114,7 +114,7 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     // A death: the body is taken away and another takes its place.
     first->m_characterFlags |= Character::CF_VULNERABLE;
     first->DamageAllHealth(Player());
-    ASSERT_GE(first->m_deathStamp, 0);
+    ASSERT_GE(first->GetDeathStamp(), 0);
     ASSERT_TRUE(PlayUntilAlive(2, 2));
     EXPECT_TRUE(first->IsUnspawned() || first->IsAlive()) << "the body went (or came back as the next one)";
 

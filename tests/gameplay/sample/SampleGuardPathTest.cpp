@@ -56,7 +56,7 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     Structs::GameObjectState record;
     record.speed = 100;
     MoveState walk(record);
-    guard->m_activeCommand = 0;
+    guard->SetActiveCommand(0);
     float deepest = 0.0f;
     bool crossedInOpening = false;
     for (int step = 0; step < 200 && guard->GetPosition().X > 850.0f; ++step) {

@@ -270,7 +270,7 @@ TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
         GameObject* point = soldier->m_targetList[static_cast<std::size_t>(i)];
         ASSERT_EQ(soldier->GetTarget(), point);
         EXPECT_EQ(point->m_name, "patrol_b_" + std::to_string(i));
-        soldier->m_activeCommand = 0;
+        soldier->SetActiveCommand(0);
         soldier->UpdateMove(walk);
         EXPECT_FLOAT_EQ(soldier->m_objectivePos.X, point->GetPosition().X);
         EXPECT_FLOAT_EQ(soldier->m_objectivePos.Z, point->GetPosition().Z);

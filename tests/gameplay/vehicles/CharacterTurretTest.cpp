@@ -31,7 +31,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
 
     ASSERT_TRUE(p->StartAction_GrabTurret(mount));
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_GRAB_TURRET);
-    EXPECT_EQ(p->m_turret, mount);
+    EXPECT_EQ(p->GetTurret(), mount);
     EXPECT_EQ(mount->m_user, p);
     EXPECT_FALSE(mount->m_flags & (1u << 24));
     EXPECT_TRUE(context.turretDisplay);
@@ -59,7 +59,7 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_FALSE(context.turretDisplay);
     EXPECT_EQ(gun->m_yaw, 0.0f);
     EXPECT_EQ(gun->m_pitch, 0.0f);
-    EXPECT_EQ(p->m_turret, nullptr);
+    EXPECT_EQ(p->GetTurret(), nullptr);
     EXPECT_EQ(p->GetLastTurret(), mount);
     EXPECT_EQ(mount->m_user, nullptr);
 
@@ -81,7 +81,7 @@ TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
         p->PerformAction_GrabTurret(0);
     };
     auto leave = [&] {
-        p->StartAction_ReleaseTurret(p->m_turret, false, false);
+        p->StartAction_ReleaseTurret(p->GetTurret(), false, false);
         p->PerformAction_ReleaseTurret(0);
     };
     use(a);
@@ -100,7 +100,7 @@ TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)
     Character* p = Player();
     GameObject* mount = Seat(p);
     EXPECT_TRUE(p->StartAction_ReleaseTurret(mount, false, true));
-    EXPECT_EQ(p->m_turret, mount);
+    EXPECT_EQ(p->GetTurret(), mount);
     EXPECT_EQ(mount->m_user, p);
     // Without a turret nothing happens, yet the call answers true.
     Character* s = Soldier();
@@ -125,7 +125,7 @@ TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
     for (Row const& r : rows) {
         p->SetIronSightState(r.ironSight);
         p->SetAction(r.action);
-        p->m_turret = nullptr;
+        p->SetTurret(nullptr);
         EXPECT_EQ(p->StartAction_GrabTurret(mount), r.grabs) << r.action;
     }
     EXPECT_FALSE(p->StartAction_GrabTurret(nullptr));
@@ -209,9 +209,9 @@ TEST_F(CharacterTurretTest, ReturnAndReset)
     Turret* gun = Gun(p);
     p->ReturnTurret();
     EXPECT_FLOAT_EQ(gun->m_turnTarget, kPi);
-    p->m_turret = Mount({0, 0, 0}, 0.0f);
+    p->SetTurret(Mount({0, 0, 0}, 0.0f));
     p->ResetTurret();
-    EXPECT_EQ(p->m_turret, nullptr);
+    EXPECT_EQ(p->GetTurret(), nullptr);
 }
 
 TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
@@ -241,7 +241,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     GameObject* mount = Seat(s);
     s->DamageAllHealth(nullptr);
     EXPECT_FALSE(s->IsUsingTurret());
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     EXPECT_EQ(mount->m_user, nullptr);
 
     Character* p = Player();
@@ -249,7 +249,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     GameObject* rail = Seat(p);
     p->DamageAllHealth(nullptr);
     EXPECT_TRUE(p->IsUsingTurret());
-    EXPECT_EQ(p->m_turret, rail);
+    EXPECT_EQ(p->GetTurret(), rail);
 }
 
 TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
@@ -257,16 +257,16 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     Character* s = Soldier();
     Turret* gun = Gun(s);
     s->ProcessScriptInstruction(224, 0);  // nothing in reach: nothing happens
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     GameObject* mount = Mount({0, 0, 0}, 0.0f);
     s->SetNearTurret(mount);
     s->ProcessScriptInstruction(224, 0);
-    EXPECT_EQ(s->m_turret, mount);
+    EXPECT_EQ(s->GetTurret(), mount);
     EXPECT_TRUE(s->IsUsingTurret());
     EXPECT_TRUE(mount->Triggered(0));
     EXPECT_EQ(s->GetCurrentWeapon(), gun);
     s->ProcessScriptInstruction(225, 1);
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     EXPECT_FALSE(s->IsUsingTurret());
     EXPECT_EQ(s->GetNearTurret(), nullptr);
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);

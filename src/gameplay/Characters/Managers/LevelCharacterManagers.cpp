@@ -29,7 +29,7 @@ public:
         GameObject* object = m_point.IncReadyObjects();
         // A body taken back from the dead waits as a living one.
         if (Character* character = Character::Cast(object))
-            character->m_deathStamp = -1;
+            character->SetDeathStamp(-1);
         return object != nullptr;
     }
 

@@ -187,7 +187,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     target->m_faction = 1;
     target->SetPosition({0.0f, 0.0f, 300.0f});
     gunner->SetShootTarget(target);
-    gunner->m_meleeTarget = target;
+    gunner->SetMeleeTarget(target);
     gunner->m_rotation.Y = 0.0f;  // facing the target along +z
     gunner->SetMeleeCooldown(0);
     ASSERT_TRUE(gunner->StartAction_Reload());
@@ -238,7 +238,7 @@ TEST_F(AnimEvents, AHumansShotEventPlaysTheWeaponsShootAnimationOnlyWithAmmuniti
     soldier->SetHealthPoints(0.0f);
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 1) << "a dead soldier does not fire";
-    soldier->m_rolledChance = true;
+    soldier->SetRolledChance(true);
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 2) << "unless its last-stand chance came up";
 }

@@ -186,11 +186,11 @@ TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
     c->SetCurrentWeaponIndex(2);
     inv.LockThirdWeapon();
     EXPECT_TRUE(inv.IsIdWeaponUnlocked(2));
-    EXPECT_TRUE(c->m_lockThirdWeaponPending);
+    EXPECT_TRUE(c->IsThirdWeaponLockPending());
     inv.PerformAction_SwitchWeapon(-1);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 0);
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
-    EXPECT_FALSE(c->m_lockThirdWeaponPending);
+    EXPECT_FALSE(c->IsThirdWeaponLockPending());
 }
 
 TEST_F(InventoryTest, SwitchingWrapsBothWaysAndPassesLockedWeapons)

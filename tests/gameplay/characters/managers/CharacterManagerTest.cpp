@@ -96,9 +96,9 @@ TEST_F(Manager, DeadBodyThatDiedFirstIsRemovedForANewCharacter)
     for (int i = 0; i < 5; ++i)
         enemies.push_back(Enemy({0, 0, 100.0f * static_cast<float>(i)}));
     enemies[3]->SetHealthPoints(0.0f);
-    enemies[3]->m_deathStamp = 200;
+    enemies[3]->SetDeathStamp(200);
     enemies[1]->SetHealthPoints(0.0f);
-    enemies[1]->m_deathStamp = 100;
+    enemies[1]->SetDeathStamp(100);
     for (Character* c : enemies)
         characters.OnCharacterUpdated(c);
     characters.Update(33);

@@ -257,7 +257,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
         float const health = hostCopyOfAlice->GetHealthPoints();
         if (c.dead)
             hostCopyOfAlice->SetHealthPoints(0.0f);
-        alice->m_satelliteTimer = 0;
+        alice->SetSatelliteTimer(0);
         EXPECT_EQ(client.sync->RequestGameplayMessage(1, c.event, -1, true), 0) << "the host decides";
         ASSERT_TRUE(RunUntil([&] { return !clientSide.applied.empty() || !clientSide.restored.empty(); }));
         if (c.dead)
@@ -267,7 +267,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
             EXPECT_EQ(clientSide.applied[0], std::make_pair(c.event, true)) << "her own";
             ASSERT_EQ(hostSide.applied.size(), 1u);
             EXPECT_EQ(hostSide.applied[0], std::make_pair(c.event, false)) << "the other team's";
-            EXPECT_EQ(alice->m_satelliteTimer > 0, c.event == 20);
+            EXPECT_EQ(alice->GetSatelliteTimer() > 0, c.event == 20);
             EXPECT_TRUE(clientSide.restored.empty());
         } else {
             EXPECT_TRUE(clientSide.applied.empty());
