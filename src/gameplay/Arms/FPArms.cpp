@@ -739,7 +739,7 @@ bool FPArms::DeathView()
 {
     Character* owner = GetOwnerCharacter();
     Character* killer = owner ? Character::Cast(owner->GetLastAttacker()) : nullptr;
-    if (!killer || killer == owner || !m_killCamAllowed || (owner->m_lastHitKindMP != 0 && owner->m_lastHitKindMP != 1))
+    if (!killer || killer == owner || !m_killCamAllowed || (owner->GetLastHitKindMP() != 0 && owner->GetLastHitKindMP() != 1))
         return false;
     if (!killer->IsHuman() && killer->m_type != kTypeVehicle)
         return false;

@@ -2,8 +2,9 @@
 // The fighting actor of a level: the player's own character (the main character), soldiers,
 // allies, neutral characters and the other players of a match. A character is a game object of
 // type 8 built from its Structs::Character record; it keeps its health, hit reactions and death,
-// its stance and speeds, its current action and the timers its update advances. Members are
-// public like the game object's: the state machine, scripts and the HUD read them directly.
+// its stance and speeds, its current action and the timers its update advances. Most of its
+// state is private to its own steps (the Character*.cpp files, the inventory and the shot); the
+// HUD, the arms, the weapons, the managers and tests go through the accessors.
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
@@ -484,8 +485,11 @@ public:
     void SetReachability(int value) { m_reachability = value; }
     float GetPathLength() const { return m_pathLength; }
     void SetPathLength(float value) { m_pathLength = value; }
-    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
     int GetNumLocalObstructors() const { return m_numLocalObstructors; }
+    GameObject* GetLocalObstructor(int i) const
+    {
+        return i >= 0 && i < m_numLocalObstructors ? m_localObstructors[i] : nullptr;
+    }
 
     // ---- cover search and use (CharacterCover.cpp) ----
     static constexpr int kMaxCoverCandidates = 16;
@@ -1020,7 +1024,6 @@ public:
     CharacterContext* m_context;
 
     // identity
-    std::string m_characterName;
     std::uint32_t m_characterFlags = 0;
     std::uint32_t m_initialCharacterFlags = 0;
     int m_faction = 0;
@@ -1075,7 +1078,8 @@ public:
     void SetLastAttackerWeapon(GameObject* value) { m_lastAttackerWeapon = value; }
     int GetLastHitZone() const { return m_lastHitZone; }
     void SetLastHitZone(int value) { m_lastHitZone = value; }
-    int m_lastHitKindMP = 0;
+    int GetLastHitKindMP() const { return m_lastHitKindMP; }
+    void SetLastHitKindMP(int value) { m_lastHitKindMP = value; }
     int m_flinchType = 0;
     int GetFlinchChance() const { return m_flinchChance; }
     void SetFlinchChance(int value) { m_flinchChance = value; }
@@ -1095,8 +1099,6 @@ public:
     void SetDifficultyHelpActive(bool value) { m_difficultyHelpActive = value; }
     int GetRevealsOnAttack() const { return m_revealsOnAttack; }
     void SetRevealsOnAttack(int value) { m_revealsOnAttack = value; }
-    int m_awarenessLevel = 0;
-    std::vector<GameObject*> m_attackers;
     // kills this character made (IncKills)
     int GetKills() const { return m_kills; }
 
@@ -1498,6 +1500,7 @@ private:
     float m_pathLength = 0.0f;
     int m_numLocalObstructors = 0;
     bool m_hasSteerPoint = false;
+    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
     // cover search and use:
     bool m_inCoverSpot = false, m_wasInCoverSpot = false;
     CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
@@ -1550,7 +1553,9 @@ private:
     bool m_respawnFlag = false;
     GameObject* m_namedTarget = nullptr;
     bool m_rolledChance = false;
+    std::string m_characterName;
     // hits:
+    std::vector<GameObject*> m_attackers;
     bool m_spotted = false;
     int m_hits = 0;                   // hits this character dealt (IncHits)
     bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
@@ -1571,6 +1576,7 @@ private:
     int m_revealsOnAttack = 0;
     GameObject* m_detectedEnemy = nullptr;
     int m_kills = 0;
+    int m_lastHitKindMP = 0;
     // death:
     vec3 m_dieDirection, m_dieRotation;
     vec3 m_killCamTargetPosition;
@@ -1721,6 +1727,7 @@ private:
     bool m_aimDirty = true;
     int m_satelliteTimer = 0;
     bool m_alarmed = false;
+    int m_awarenessLevel = 0;
     // remote players' legs:
     int m_scriptSoundA = -1;
     int m_scriptSoundB = -1;

@@ -80,10 +80,10 @@ TEST_F(AwarenessRules, SoundsAreHeardWithinTheirKindsShareOfTheHearingRange)
     };
     for (Case const& c : cases) {
         s->SetSoundHeard(false);
-        s->m_awarenessLevel = 0;
+        s->SetAwarenessLevel(0);
         s->AddDetectedSound({c.distance, 0, 0}, c.distance * c.distance, c.kind);
         EXPECT_EQ(s->IsSoundHeard(), c.heard) << c.kind << " at " << c.distance;
-        EXPECT_EQ(s->m_awarenessLevel, c.heard ? 3 : 0);
+        EXPECT_EQ(s->GetAwarenessLevel(), c.heard ? 3 : 0);
     }
 }
 
@@ -138,7 +138,7 @@ TEST_F(AwarenessRules, TheNearerOfTwoDetectedEnemiesIsKept)
     EXPECT_EQ(s->GetSightedTarget(), near);
     s->AddDetectedEnemy(far);
     EXPECT_EQ(s->GetSightedTarget(), near);
-    EXPECT_EQ(s->m_awarenessLevel, 3);
+    EXPECT_EQ(s->GetAwarenessLevel(), 3);
 }
 
 TEST_F(AwarenessRules, VisionWidensAndReachesFartherOnceAlerted)

@@ -68,7 +68,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {130, [](C s, C p) { s->SetShootTarget(p); }, 1},
         {131, [](C s, C) { s->SetAimCountdown(0); }, 1},
         {131, [](C s, C) { s->SetAimCountdown(3); }, 0},
-        {133, [](C s, C) { s->m_awarenessLevel = 2; }, 2},
+        {133, [](C s, C) { s->SetAwarenessLevel(2); }, 2},
         {134, [](C s, C) { s->SetAlarmed(true); }, 1},
         {147, [](C s, C p) { p->SetTarget(s); }, 1},
         {148, [](C, C) {}, 0},

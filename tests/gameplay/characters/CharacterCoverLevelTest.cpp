@@ -129,7 +129,7 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
         awareness.Update(16);
         world.Update(16);
     }
-    ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->m_awarenessLevel << " timer "
+    ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->GetAwarenessLevel() << " timer "
                            << watcher->GetAwarenessTimer() << " visible " << watcher->GetNumVisibleEnemies() << " record "
                            << watcher->GetAwarenessRecord() << " health " << watcher->GetHealthPoints() << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
     EXPECT_EQ(StateOf(watcher), kFire);

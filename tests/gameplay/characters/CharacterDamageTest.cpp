@@ -317,7 +317,7 @@ TEST_F(MatchDamage, TeammatesGrenadeDoesNotHurt)
     grenade->m_instigator = foe;
     b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_EQ(b->GetHealthPoints(), 50.0f);
-    EXPECT_EQ(b->m_lastHitKindMP, 2);
+    EXPECT_EQ(b->GetLastHitKindMP(), 2);
     EXPECT_EQ(b->GetLastAttacker(), foe);
 }
 
@@ -328,7 +328,7 @@ TEST_F(MatchDamage, ClaymoreHurtsItsOwnerButNotTeammates)
     EXPECT_EQ(b->GetHealthPoints(), 100.0f);
     a->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(a->GetHealthPoints(), 60.0f);
-    EXPECT_EQ(a->m_lastHitKindMP, 14);
+    EXPECT_EQ(a->GetLastHitKindMP(), 14);
 }
 
 TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
@@ -347,11 +347,11 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
         }
         GameObject* weapon = Thing(0, k.metatype, owner);
         victim->DamageHealth(weapon, 1.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(victim->m_lastHitKindMP, k.kind) << k.metatype;
+        EXPECT_EQ(victim->GetLastHitKindMP(), k.kind) << k.metatype;
     }
     GameObject* nuke = Thing(0, 1515, a);
     b->DamageHealth(nuke, 10.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(b->m_lastHitKindMP, 13);
+    EXPECT_EQ(b->GetLastHitKindMP(), 13);
     EXPECT_EQ(b->GetHealthPoints(), 90.0f);
 }
 
@@ -371,7 +371,7 @@ TEST_F(MatchDamage, AnAirstrikesBombsAnswerToTheirCallerAndSpareHisSide)
         k.victim->DamageHealth(bomb, 40.0f, Character::DAMAGE_BULLET);
         EXPECT_EQ(k.victim->GetHealthPoints(), k.health) << k.who;
     }
-    EXPECT_EQ(foe->m_lastHitKindMP, 9);
+    EXPECT_EQ(foe->GetLastHitKindMP(), 9);
     EXPECT_EQ(foe->GetLastAttacker(), a) << "the plane, not its caller, is blamed";
     EXPECT_EQ(foe->DamageHealth(bomb, 100.0f, Character::DAMAGE_BULLET), 1);
     EXPECT_EQ(foe->GetLastAttacker(), a);

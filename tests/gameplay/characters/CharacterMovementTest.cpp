@@ -23,7 +23,7 @@ TEST_F(Movement, SpeedTable)
         s->SetCrouched(k.crouched);
         s->m_movementType = k.movementType;
         s->m_moveSpeed = 1.0f;
-        s->m_awarenessLevel = 3;
+        s->SetAwarenessLevel(3);
         s->SetShootTarget(s);  // a soldier in combat with a target does not sprint
         EXPECT_NEAR(s->GetMovementSpeed(100), k.perMs * 100.0f, 1e-4f) << k.what;
     }

@@ -66,7 +66,7 @@ TEST_F(CharacterRooms, AnAlertedSoldierWithinItsChaseDepthOfThePlayersRoomWakesI
         SCOPED_TRACE(::testing::Message() << "room " << k.room << " depth " << k.depth << " awareness " << k.awareness);
         Character* s = In(k.room, Character::CF_VULNERABLE);
         s->SetRoomChaseDepth(k.depth);
-        s->m_awarenessLevel = k.awareness;
+        s->SetAwarenessLevel(k.awareness);
         Sleep();
         s->UpdateRooms();
         for (int r = 0; r < 3; ++r)
@@ -81,14 +81,14 @@ TEST_F(CharacterRooms, TheUpdateWakesTheRoomAndThePlayerWakesNone)
     world->SetPlayer(player);
     Character* s = In(1, Character::CF_VULNERABLE);
     s->SetRoomChaseDepth(1);
-    s->m_awarenessLevel = 3;
+    s->SetAwarenessLevel(3);
     Sleep();
     s->Update(16);
     EXPECT_EQ(s->m_room, rooms[1]);
     EXPECT_TRUE(rooms[1]->IsActive());
     Sleep();
     player->SetRoomChaseDepth(1);
-    player->m_awarenessLevel = 3;
+    player->SetAwarenessLevel(3);
     player->m_room = rooms[1];
     player->UpdateRooms();
     EXPECT_FALSE(rooms[1]->IsActive());

@@ -38,7 +38,7 @@ TEST_F(Script, EachInstructionChangesItsState)
         {184, 0, [](C s, C p) { s->SetNamedTarget(p); }, [](C s, C p) { return s->GetShootingTarget() == p; }},
         {191, 0, [](C s, C p) { s->SetSightedTarget(p); }, [](C s, C p) { return s->GetTarget() == p; }},
         {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->GetShootingTarget(); }},
-        {248, 2, [](C, C) {}, [](C s, C) { return s->m_awarenessLevel == 2; }},
+        {248, 2, [](C, C) {}, [](C s, C) { return s->GetAwarenessLevel() == 2; }},
         {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
         {256, 0, [](C, C) {}, [](C s, C) { return s->GetAttackFocus() == nullptr; }},
         {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->GetAttackFocus() == p; }},
@@ -379,7 +379,7 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
 
     lever->ProcessScriptInstruction(58, 0);
     ASSERT_EQ(s->GetNumLocalObstructors(), 1);
-    EXPECT_EQ(s->m_localObstructors[0], lever);
+    EXPECT_EQ(s->GetLocalObstructor(0), lever);
     lever->ProcessScriptInstruction(59, 0);
     EXPECT_EQ(s->GetNumLocalObstructors(), 0);
 

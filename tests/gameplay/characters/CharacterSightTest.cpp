@@ -111,7 +111,7 @@ protected:
         record->CheckEnemiesInRange();
         ASSERT_TRUE(record->IsInActives(it));
         record->UpdateTimers(1);
-        soldier->m_awarenessLevel = 2;
+        soldier->SetAwarenessLevel(2);
         soldier->SetAwarenessTimer(0);
         awareness.UpdateAwareness(record);
     }
@@ -199,7 +199,7 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
         // The enemies are known from an earlier pass and due for a look.
         record->CheckEnemiesInRange();
         record->UpdateTimers(1);
-        soldier->m_awarenessLevel = c.level;
+        soldier->SetAwarenessLevel(c.level);
         soldier->SetAwarenessTimer(0);
         EXPECT_EQ(awareness.UpdateAwareness(record), 1);
 
@@ -207,7 +207,7 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
         if (nearOne) {
             EXPECT_EQ(soldier->IsInVisibles(nearOne), c.nearSeen);
         }
-        EXPECT_EQ(soldier->m_awarenessLevel, c.levelAfter);
+        EXPECT_EQ(soldier->GetAwarenessLevel(), c.levelAfter);
         GameObject* const sighted[] = {nullptr, it, nearOne};
         EXPECT_EQ(soldier->GetSightedTarget(), sighted[c.sighted]);
         EXPECT_EQ(theirs->IsInVisibles(soldier), c.seenBack);

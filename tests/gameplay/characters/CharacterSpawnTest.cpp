@@ -105,7 +105,7 @@ TEST_F(Spawn, DisplayNameFromTheStringTableWhenTheRecordGivesAnId)
         r->characterName = k.text;
         r->params[75] = k.id;
         Character* c = Make(std::move(r));
-        EXPECT_EQ(c->m_characterName, k.shown) << k.id;
+        EXPECT_EQ(std::string(c->GetCharacterName() ? c->GetCharacterName() : ""), k.shown) << k.id;
     }
 }
 

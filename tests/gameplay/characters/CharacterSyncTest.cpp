@@ -84,7 +84,7 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.SetHealthPoints(1500.0f);
     sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
-    sender.m_lastHitKindMP = 5;
+    sender.SetLastHitKindMP(5);
     sender.SetAction(Character::ACTION_RELOAD);
     sender.SetWeapons(std::vector<GameObject*>(10, nullptr));  // the index is kept only for a weapon carried
     sender.SetCurrentWeaponIndex(9);
@@ -156,7 +156,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     sender.SetHealthPoints(1500.0f);
     sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
-    sender.m_lastHitKindMP = 1;
+    sender.SetLastHitKindMP(1);
     sender.SetCrouched(true);
     sender.SetStunTime(10);
     sender.m_rotation.Y = kPi / 2;
@@ -174,7 +174,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_FLOAT_EQ(copy.m_position.Z, 4000.0f);
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
     EXPECT_EQ(copy.GetLastAttacker(), &attacker);
-    EXPECT_EQ(copy.m_lastHitKindMP, 1);
+    EXPECT_EQ(copy.GetLastHitKindMP(), 1);
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
     EXPECT_TRUE(copy.IsCrouched());
     EXPECT_FALSE(copy.IsPreviousCrouched());

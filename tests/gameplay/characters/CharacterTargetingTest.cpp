@@ -332,14 +332,14 @@ TEST_F(Targeting, ThePlayerWalkingIntoASoldierPushesItAsideAndAlertsIt)
         {{0, 0, 100}, {0, 0, 100}, false},   // standing
     };
     for (Row const& row : rows) {
-        s->m_awarenessLevel = 0;
+        s->SetAwarenessLevel(0);
         s->SetSightedTarget(nullptr);
         p->m_lastPosition = row.from;
         p->m_position = row.to;
         GameObject::vec3 const push = s->GetEnemiesPosModifier();
         EXPECT_EQ(push.getLengthSQ() > 0.0f, row.pushed) << row.to.Z;
         EXPECT_EQ(push.Y, 0.0f);
-        EXPECT_EQ(s->m_awarenessLevel, row.pushed ? 3 : 0) << row.to.Z;
+        EXPECT_EQ(s->GetAwarenessLevel(), row.pushed ? 3 : 0) << row.to.Z;
         EXPECT_EQ(s->GetSightedTarget(), row.pushed ? p : nullptr);
         if (row.pushed) {
             // The player's step of 20 turned by 60 degrees, the other way with the dodge side.

@@ -813,7 +813,7 @@ TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis
     })) << "no blast came";
     EXPECT_TRUE(mEnemy->IsDead()) << "the enemy under the blast lived";
     EXPECT_EQ(mEnemy->GetLastAttacker(), mCaller) << "the blast is not the caller's";
-    EXPECT_EQ(mEnemy->m_lastHitKindMP, 9) << "not counted as the airstrike's";
+    EXPECT_EQ(mEnemy->GetLastHitKindMP(), 9) << "not counted as the airstrike's";
     EXPECT_FALSE(mCaller->IsDead());
     EXPECT_EQ(mCaller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
     EXPECT_EQ(block.players[mCallerId].GetKills(), 1) << "the kill is not the caller's";
@@ -885,7 +885,7 @@ TEST_F(SampleMatch, TheAirstrikesBlastSparesTheCallersTeamMateBesideTheEnemyItKi
     mSecond->Pump([&] { return ++frames > 10; });
     EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
     EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
-    EXPECT_FALSE(mate->IsDead()) << "the blast killed the caller's team mate (hit kind " << mate->m_lastHitKindMP << ")";
+    EXPECT_FALSE(mate->IsDead()) << "the blast killed the caller's team mate (hit kind " << mate->GetLastHitKindMP() << ")";
     EXPECT_EQ(mate->GetHealthPoints(), matesHealth) << "the blast hurt the caller's team mate";
     EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
     EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";

@@ -181,7 +181,7 @@ void CharacterManager::Update(int dt)
 
     m_numInCombat = 0;
     for (int i = 0; i < m_numUpdated; ++i)
-        if (m_updatedCharacters[i]->IsAlive() && m_updatedCharacters[i]->m_awarenessLevel == 3)
+        if (m_updatedCharacters[i]->IsAlive() && m_updatedCharacters[i]->GetAwarenessLevel() == 3)
             ++m_numInCombat;
     m_numUpdated = 0;
     m_numDead = 0;

@@ -126,8 +126,8 @@ TEST_F(Manager, CountsEnemiesInCombat)
 {
     Character* a = Enemy({0, 0, 0});
     Character* b = Enemy({0, 0, 0});
-    a->m_awarenessLevel = 3;
-    b->m_awarenessLevel = 2;
+    a->SetAwarenessLevel(3);
+    b->SetAwarenessLevel(2);
     characters.OnCharacterUpdated(a);
     characters.OnCharacterUpdated(b);
     characters.Update(33);

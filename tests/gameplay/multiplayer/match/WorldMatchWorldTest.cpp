@@ -166,13 +166,13 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         hostPlayer->ResetHP();
-        hostPlayer->m_lastHitKindMP = -1;
+        hostPlayer->SetLastHitKindMP(-1);
         hostPlayer->SetLastAttacker(nullptr);
         float const before = hostPlayer->GetHealthPoints();
         EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, c.kind), 0);
         ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
         EXPECT_NEAR(hostPlayer->GetHealthPoints(), before - 20.0f, 0.01f);
-        EXPECT_EQ(hostPlayer->m_lastHitKindMP, c.kind);
+        EXPECT_EQ(hostPlayer->GetLastHitKindMP(), c.kind);
         EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
         if (c.projectile) {
             EXPECT_TRUE(c.projectile->IsUnspawned()) << "back in the pool, never exploding here";
@@ -185,7 +185,7 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
     float const before = hostPlayer->GetHealthPoints();
     EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, 2), 0);
     ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
-    EXPECT_EQ(hostPlayer->m_lastHitKindMP, 0);
+    EXPECT_EQ(hostPlayer->GetLastHitKindMP(), 0);
     EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
 }
 
