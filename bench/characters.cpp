@@ -54,7 +54,7 @@ void CharacterFrame(benchmark::State& state)
         Character* s = add(Character::CF_VULNERABLE | Character::CF_SMOOTH_YAW | Character::CF_FACE_PLAYER);
         s->m_position = {static_cast<float>(i % 6) * 300.0f, 0.0f, static_cast<float>(i / 6) * 300.0f};
         s->SetShootTarget(i % 2 ? player : nullptr);
-        s->m_moveSpeed = 1.0f;
+        s->SetMoveSpeed(1.0f);
     }
     context.moveStick = 1.0f;
     player->SwitchSprintMode(true);

@@ -76,7 +76,7 @@ void HudFrame(benchmark::State& state)
         return c;
     };
     Character* player = add(Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH);
-    player->m_faction = 1;
+    player->SetFaction(1);
     world.SetPlayer(player);
     auto* rifle = new Weapon(GameObject::kTypeWeapon, player, &world, &context);
     gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);

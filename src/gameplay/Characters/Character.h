@@ -477,7 +477,8 @@ public:
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);
     bool GoTo(vec3 const& pos, int floor, float speed);
-    vec3 m_objectivePos;
+    vec3 GetObjectivePos() const { return m_objectivePos; }
+    void SetObjectivePos(vec3 value) { m_objectivePos = value; }
     void SetObjectiveFloor(int value) { m_objectiveFloor = value; }
     bool HasSteerPoint() const { return m_hasSteerPoint; }
     void SetHasSteerPoint(bool value) { m_hasSteerPoint = value; }
@@ -1024,9 +1025,12 @@ public:
     CharacterContext* m_context;
 
     // identity
-    std::uint32_t m_characterFlags = 0;
-    std::uint32_t m_initialCharacterFlags = 0;
-    int m_faction = 0;
+    std::uint32_t CurrentCharacterFlags() const { return m_characterFlags; }
+    void SetCharacterFlags(std::uint32_t value) { m_characterFlags = value; }
+    std::uint32_t GetInitialCharacterFlags() const { return m_initialCharacterFlags; }
+    void SetInitialCharacterFlags(std::uint32_t value) { m_initialCharacterFlags = value; }
+    int CurrentFaction() const { return m_faction; }
+    void SetFaction(int value) { m_faction = value; }
     // the model has "Bip01_Spine1"
     bool HasSpineBone() const { return m_hasSpineBone; }
     void SetHasSpineBone(bool value) { m_hasSpineBone = value; }
@@ -1058,8 +1062,17 @@ public:
     void SetTurretWeapon(GameObject* weapon) { m_turretWeapon = weapon; }
     std::vector<float> const& GetResistances() const { return m_resistances; }
     void SetResistances(std::vector<float> const& value) { m_resistances = value; }
-    std::uint32_t m_skillMask = 0;
-    std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
+    std::uint32_t GetSkillMask() const { return m_skillMask; }
+    void SetSkillMask(std::uint32_t value) { m_skillMask = value; }
+    // The upgrade level of each skill (16 entries for players of a match).
+    std::vector<std::uint8_t> const& GetSkillLevels() const { return m_skillLevels; }
+    void SetSkillLevels(std::vector<std::uint8_t> levels) { m_skillLevels = std::move(levels); }
+    // A skill outside the list is left alone.
+    void SetSkillLevel(int skill, int level)
+    {
+        if (skill >= 0 && static_cast<std::size_t>(skill) < m_skillLevels.size())
+            m_skillLevels[static_cast<std::size_t>(skill)] = static_cast<std::uint8_t>(level);
+    }
     void SetNamedTarget(GameObject* value) { m_namedTarget = value; }
     int GetBehaviourVariant() const { return m_behaviourVariant; }
     void SetBehaviourVariant(int value) { m_behaviourVariant = value; }
@@ -1152,8 +1165,11 @@ public:
     void SetBurstTimeMin(int value) { m_burstTimeMin = value; }
     int GetBurstTimeLeft() const { return m_burstTimeLeft; }
     void SetBurstTimeLeft(int value) { m_burstTimeLeft = value; }
-    float m_traceScatter[2] = {};
-    float m_recoil[2] = {};        // yaw and pitch kick of the last shot, radians
+    // The scatter of the shot's trace and the yaw (0) and pitch (1) kick of the last shot, radians.
+    float GetTraceScatter(int axis) const { return m_traceScatter[axis & 1]; }
+    void SetTraceScatter(int axis, float value) { m_traceScatter[axis & 1] = value; }
+    float GetRecoil(int axis) const { return m_recoil[axis & 1]; }
+    void SetRecoil(int axis, float value) { m_recoil[axis & 1] = value; }
     // recoil pitch not yet regained, never below -20 degrees
     float GetRecoilPitch() const { return m_recoilPitch; }
     void SetRecoilPitch(float value) { m_recoilPitch = value; }
@@ -1186,18 +1202,22 @@ public:
     void SetAimTimeFactor(float value) { m_aimTimeFactor = value; }
 
     // movement
-    float m_moveSpeed = 0.0f;
+    float GetMoveSpeed() const { return m_moveSpeed; }
+    void SetMoveSpeed(float value) { m_moveSpeed = value; }
     vec3 GetMoveDir() const { return m_moveDir; }
     void SetMoveDir(vec3 value) { m_moveDir = value; }
     vec3 GetMoveInput() const { return m_moveInput; }
     void SetMoveInput(vec3 value) { m_moveInput = value; }
-    float m_objectiveYaw = 0.0f;      // the yaw toward the objective (path following sets it)
+    // the yaw toward the objective (path following sets it)
+    float GetObjectiveYaw() const { return m_objectiveYaw; }
+    void SetObjectiveYaw(float value) { m_objectiveYaw = value; }
     // the running go-to command, -1 none
     void SetActiveCommand(int value) { m_activeCommand = value; }
     int GetMoveStateTime() const { return m_moveStateTime; }
     void SetMoveStateTime(int value) { m_moveStateTime = value; }
     float GetMoveAnimSpeed() const { return m_moveAnimSpeed; }
-    float m_modelYaw = 0.0f;
+    float GetModelYaw() const { return m_modelYaw; }
+    void SetModelYaw(float value) { m_modelYaw = value; }
     bool IsPreviousCrouched() const { return m_previousCrouched; }
     bool IsStanceChanged() const { return m_stanceChanged; }
     bool CanChangeStance() const { return m_canChangeStance; }
@@ -1420,7 +1440,9 @@ public:
     int PerformAction_CallNuke();
     // The floor record names a path-finding floor.
     bool IsStandingOnFloor() const;
-    int m_skillUses[2] = {-1, -1};  // uses left per skill category, -1 without a skill there
+    // Uses left per skill category (0 or 1), -1 without a skill there.
+    int GetSkillUses(int category) const { return m_skillUses[category & 1]; }
+    void SetSkillUses(int category, int uses) { m_skillUses[category & 1] = uses; }
 
     // ---- multiplayer sync state (CharacterSync.cpp) ----
     static constexpr int kSyncStateSize = 10;
@@ -1446,6 +1468,13 @@ public:
     void SetSyncSnap(bool value) { m_syncSnap = value; }
     // Each frame of a remote copy: the step toward the last received position.
     void BlendTowardSyncState();
+
+protected:
+    // Where the character is headed and how it moves there, which a vehicle steers by.
+    vec3 m_objectivePos;
+    float m_moveSpeed = 0.0f;
+    float m_objectiveYaw = 0.0f;
+    float m_modelYaw = 0.0f;
 
 private:
     // The inventory keeps the weapon index consistent with the weapon list and unlock flags, and
@@ -1554,6 +1583,14 @@ private:
     GameObject* m_namedTarget = nullptr;
     bool m_rolledChance = false;
     std::string m_characterName;
+    std::uint32_t m_characterFlags = 0;
+    int m_faction = 0;
+    std::uint32_t m_initialCharacterFlags = 0;
+    // skills and shots:
+    std::vector<std::uint8_t> m_skillLevels;
+    int m_skillUses[2] = {-1, -1};
+    float m_traceScatter[2] = {};
+    float m_recoil[2] = {};
     // hits:
     std::vector<GameObject*> m_attackers;
     bool m_spotted = false;
@@ -1768,6 +1805,8 @@ private:
     // multiplayer sync state:
     float m_syncInterpolation = 1.0f;
     bool m_syncSnap = false;
+    // skills, gadgets and kill chains:
+    std::uint32_t m_skillMask = 0;
 
     GameObject* m_shootTarget = nullptr;
     int m_teamMP = -1;

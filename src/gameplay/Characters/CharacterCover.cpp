@@ -106,7 +106,7 @@ namespace {
 // The enemies a cover is judged against: active, living, not neutral.
 bool CountsAgainstCover(Character const& enemy)
 {
-    return enemy.m_faction != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
+    return enemy.CurrentFaction() != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
            enemy.GetHealthPoints() > 0.0f;
 }
 

@@ -354,7 +354,7 @@ void Hud::UsePerk(Character& c)
     if (!preset)
         return;
     for (int category = 0; category < 2; ++category)
-        if (c.m_skillUses[category] > 0) {
+        if (c.GetSkillUses(category) > 0) {
             c.UseSkill(preset->GetSkill(category));
             return;
         }

@@ -22,7 +22,8 @@ TEST_F(AwarenessRules, EnemiesByFactionOutsideAMatchAndByTeamInOne)
     };
     for (Case const& c : cases) {
         context.inMatch = c.match;
-        a->m_faction = c.factionA, b->m_faction = c.factionB;
+        a->SetFaction(c.factionA);
+        b->SetFaction(c.factionB);
         a->SetMatchTeam(c.teamA), b->SetMatchTeam(c.teamB);
         EXPECT_EQ(a->IsEnemyWith(*b), c.enemies) << c.match << c.factionA << c.factionB << c.teamA << c.teamB;
         EXPECT_EQ(b->IsEnemyWith(static_cast<GameObject const*>(a)), c.enemies);
@@ -265,8 +266,8 @@ TEST_F(AwarenessRules, LeavingOrReenteringTheGameEmptiesTheRecordAndOnlyTheSoldi
         record->AddActiveEnemy(other, 100.0f);
         ASSERT_TRUE(record->IsInActives(other));
         if (c.perceives)
-            holder->m_characterFlags |= Character::CF_PERCEPTION;
-        holder->m_initialCharacterFlags = holder->m_characterFlags;
+            holder->SetCharacterFlag(Character::CF_PERCEPTION, true);
+        holder->SetInitialCharacterFlags(holder->CurrentCharacterFlags());
 
         if (c.event == kUnspawn)
             holder->Unspawn(false);

@@ -62,7 +62,8 @@ protected:
     static void Place(Character& c, vector3df const& at, float yaw)
     {
         c.SetPosition(at);
-        c.m_rotation.Y = c.m_modelYaw = yaw;
+        c.m_rotation.Y = yaw;
+        c.SetModelYaw(yaw);
         c.SetDisplayYaw(yaw);
         c.Synchronize3dObject();
     }

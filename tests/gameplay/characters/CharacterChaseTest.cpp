@@ -70,7 +70,7 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
         EXPECT_EQ(chaser->GetTarget() == enemy, row.chased) << row.enemyRoom << " " << row.depth;
         EXPECT_EQ(chaser->GetLastShootTarget() == enemy, row.chased);
         if (row.chased)
-            EXPECT_EQ(chaser->m_objectivePos.X, 500.0f);
+            EXPECT_EQ(chaser->GetObjectivePos().X, 500.0f);
         else
             EXPECT_EQ(chaser->GetActiveCommand(), -1);
     }

@@ -32,7 +32,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
     std::vector<Row> const rows = {
         {69, [](C s, C) { s->SetActiveCommand(1); s->SetReachability(0); }, 1},  // command 1: unreachable
         {69, [](C s, C) { s->SetReachability(2); s->SetPathLength(0); s->SetHasSteerPoint(false); }, 1},
-        {69, [](C s, C) { s->SetObjectiveFloor(-1); s->m_objectivePos = {100, 0, 0}; }, 0},
+        {69, [](C s, C) { s->SetObjectiveFloor(-1); s->SetObjectivePos({100, 0, 0}); }, 0},
         {70, [](C s, C) { s->SetReachability(3); }, 1},
         {70, [](C s, C) { s->SetReachability(0); }, 0},
         {72, [](C s, C) { s->m_rotation.Y = 2.5f; }, 1},
@@ -52,8 +52,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {92, [](C s, C) { s->m_movementType = 5; }, 1},
         {95, [](C s, C) { s->SetBehaviourVariant(2); }, 2},
         {98, [](C, C) {}, 1},
-        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->SetStanceChangeTimer(0); }, 1},
-        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->SetStanceChangeTimer(10); }, 0},
+        {110, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH, true); s->SetStanceChangeTimer(0); }, 1},
+        {110, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH, true); s->SetStanceChangeTimer(10); }, 0},
         {113, [](C s, C) { s->SetMaxHealthPoints(50); s->SetHealthPoints(37.5f); }, 75},
         {113, [](C s, C) { s->SetMaxHealthPoints(0); }, 0},
         {114, [](C s, C p) { s->SetSightedTarget(p); }, 1},
@@ -82,7 +82,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {226, [](C s, C p) { s->SetShootTarget(p); s->SetCloseThreatLimit(1000); s->SetCloseThreatTime(1001); }, 1},
         {226, [](C s, C p) { s->SetShootTarget(p); s->SetCloseThreatLimit(1000); s->SetCloseThreatTime(1000); }, 0},
         {226, [](C s, C) { s->SetCloseThreatLimit(0); s->SetCloseThreatTime(50); }, 0},  // no shoot target
-        {226, [](C s, C p) { s->SetShootTarget(p); s->m_characterFlags |= Character::CF_KEEP_STANDING; s->SetCloseThreatTime(50); }, 0},
+        {226, [](C s, C p) { s->SetShootTarget(p); s->SetCharacterFlag(Character::CF_KEEP_STANDING, true); s->SetCloseThreatTime(50); }, 0},
         {185, [](C s, C p) { s->SetLastAttacker(p); s->SetLastHitZone(2); }, 1},
         {185, [](C s, C p) { s->SetLastAttacker(p); s->SetLastHitZone(1); }, 0},
         {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
@@ -96,8 +96,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {202, [](C s, C) { s->SetFlashTime(1); }, 1},
         {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
-        {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
-        {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
+        {221, [](C s, C) { s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true); }, 1},
+        {225, [](C s, C) { s->SetCharacterFlag(Character::CF_KEEP_STANDING, true); }, 1},
         {235, [](C s, C) { s->SetBurstTimeLeft(321); }, 321},
         {241, [](C s, C) { s->SetTurnRate(0.5f); }, 0},
         {244, [](C s, C) { s->SetScriptTimer(77); }, 77},
@@ -131,7 +131,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {218, [](C s, C p) { s->SetShootTarget(p); s->SetTurretAligned(true); }, 0},
         {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); }, 0},
         {227, [](C s, C) { s->SetRoomChaseDepth(1); }, 1},
-        {227, [](C s, C) { s->SetRoomChaseDepth(1); s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 0},
+        {227, [](C s, C) { s->SetRoomChaseDepth(1); s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true); }, 0},
         {227, [](C, C) {}, 0},
         {230, [](C s, C p) { s->SetIncomingGrenade(p); }, 1},
         {230, [](C, C) {}, 0},
@@ -615,9 +615,9 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {286, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_GENERIC); }, 0},
         {288, [](C, C p) { p->SetAction(Character::ACTION_GENERIC + 1); }, 1},
         {288, [](C, C p) { p->SetAction(Character::ACTION_RELOAD); }, 0},
-        {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[2] = 2; }, 2},
-        {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[0] = 1; }, 1},
-        {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 1); }, 0},
+        {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 0)); p->SetSkillLevel(2, 2); }, 2},
+        {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 0)); p->SetSkillLevel(0, 1); }, 1},
+        {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 1)); }, 0},
     };
     for (Row const& row : rows) {
         manager.Clear();

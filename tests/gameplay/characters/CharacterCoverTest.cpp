@@ -153,7 +153,7 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
         CoverLevel level;
         Character* s = level.Seeker(seekerAt);
         level.Enemy({1050, 0, 1850});
-        s->m_characterFlags |= Character::CF_NEAREST_COVER;
+        s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
         s->SetWantFrontCover(true);
         CoverZone* const expected = row.setUp(level, s);
         ASSERT_TRUE(level.Search(s)) << row.what;
@@ -203,7 +203,7 @@ TEST(CoverSearch, TheSeventeenthFrontCoverIsListedNowhereButCanBeTheBest)
             level.Zone({150.0f + 100.0f * static_cast<float>(i), 0, 850});
     CoverZone* straightAhead = level.Zone({1050, 0, 850});
     s->SetWantFrontCover(true);
-    s->m_characterFlags |= Character::CF_NEAREST_COVER;
+    s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
     ASSERT_TRUE(level.Search(s));
     EXPECT_EQ(s->GetNumFrontCovers(), 16);
     for (CoverZone* listed : s->m_frontCovers)
@@ -319,7 +319,7 @@ TEST(CoverSearch, ALeftCoverIsPassedOverByTheNextSearch)
     Character* s = level.Seeker({1050, 0, 550});
     level.Enemy({1050, 0, 1850});
     CoverZone* first = level.Zone({1050, 0, 850});
-    s->m_characterFlags |= Character::CF_NEAREST_COVER;
+    s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
     s->SetWantFrontCover(true);
     ASSERT_TRUE(level.Search(s));
     ASSERT_EQ(s->GetCover(), first);
@@ -471,7 +471,7 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
         {162, [](L, C s, Z) { s->SetCoverSearchIndex(2); }, 0},
         {86, [](L, C, Z) {}, 1},
         {86, [](L, C s, Z) { s->SetAdvanceFiring(true); }, 0},
-        {86, [](L, C s, Z) { s->m_characterFlags |= Character::CF_NO_RUN; }, 0},
+        {86, [](L, C s, Z) { s->SetCharacterFlag(Character::CF_NO_RUN, true); }, 0},
         {86, [](L, C s, Z) { s->SetTarget(nullptr); }, 0},
         {97, [](L, C s, Z) { s->SetCrouched(true); }, 1},
         {97, [](L, C s, Z) { s->ReleaseCover(); s->SetCrouched(true); }, 0},
@@ -481,13 +481,13 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
         {74, [](L, C s, Z) { s->SetAdvanceFiring(true); }, 0},
         {78, [](L, C s, Z) {
              s->SetSlideIntoCover(true);
-             s->m_characterFlags |= Character::CF_MAY_CROUCH;
+             s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
              s->SetSteerPoint({1050, 0, 900});
              s->SetPathLength(360.0f);
          }, 1},
         {78, [](L, C s, Z) {
              s->SetSlideIntoCover(true);
-             s->m_characterFlags |= Character::CF_MAY_CROUCH;
+             s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
              s->SetSteerPoint({1050, 0, 900});
              s->SetPathLength(380.0f);
          }, 0},
@@ -566,7 +566,7 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     ASSERT_TRUE(zone->TakeCoverSpot(s, false));
     s->OccupyCover(zone);
     s->RefreshObjectivePosition();
-    EXPECT_EQ(s->m_objectivePos, zone->GetBestCoverPosition(s));
+    EXPECT_EQ(s->GetObjectivePos(), zone->GetBestCoverPosition(s));
     // Walking anywhere else gives the spot back.
     s->SetTarget(other);
     s->RefreshObjectivePosition();
@@ -586,7 +586,7 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     s->OccupyCover(lever);
     s->RefreshObjectivePosition();
     EXPECT_EQ(s->GetTarget(), lever);
-    EXPECT_EQ(s->m_objectivePos, lever->GetBestCoverPosition(s));
+    EXPECT_EQ(s->GetObjectivePos(), lever->GetBestCoverPosition(s));
 }
 
 // Entering the interaction state in an interaction zone: the zone interacts (its one-shot
@@ -699,7 +699,7 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
     EXPECT_TRUE(p->HasJustEnteredCover());
     p->TakeCover();
     EXPECT_EQ(p->GetActiveCommand(), 5);
-    p->m_objectivePos = {1060, 0, 890};
+    p->SetObjectivePos({1060, 0, 890});
     p->EndTakeCover();
     EXPECT_EQ(p->GetActiveCommand(), -1);
     EXPECT_EQ(p->m_position.X, 1060.0f);

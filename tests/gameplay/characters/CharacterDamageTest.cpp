@@ -55,7 +55,7 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     context.inMatch = true;
     Character a(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     Character b(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    b.m_characterFlags = Character::CF_VULNERABLE;
+    b.SetCharacterFlags(Character::CF_VULNERABLE);
     b.SetHealthPoints(100.0f);
     b.SetMaxHealthPoints(100);
     EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
@@ -127,7 +127,7 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     Character* s = Soldier();
     LastStandWeapon rifle, pistol;
     s->SetWeapons({&rifle, &pistol});
-    s->m_characterFlags |= Character::CF_WEAPON_LAST_STAND;
+    s->SetCharacterFlag(Character::CF_WEAPON_LAST_STAND, true);
     s->SetWeaponLastStandChance(100);
     s->SetWeaponLastStandMin(1000);
     s->SetWeaponLastStandMax(3000);
@@ -236,7 +236,7 @@ TEST(DamageWall, KilledInFrontOfAWallSlidesToIt)
     killer.m_position = {10, 0, -500};
     Character victim(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     victim.SetHasHeadBone(true);
-    victim.m_characterFlags = Character::CF_VULNERABLE;
+    victim.SetCharacterFlags(Character::CF_VULNERABLE);
     victim.SetHealthPoints(10.0f);
     victim.SetMaxHealthPoints(10);
     EXPECT_EQ(victim.DamageHealth(&killer, 50.0f, Character::DAMAGE_BULLET), 1);

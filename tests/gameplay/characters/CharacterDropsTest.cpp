@@ -30,7 +30,7 @@ TEST_F(Drops, BloodNeedsTheFlagAndGore)
     Pooled(59);
     Character* s = Soldier();
     EXPECT_EQ(s->StartBlood(false), nullptr);
-    s->m_characterFlags |= Character::CF_BLEEDS;
+    s->SetCharacterFlag(Character::CF_BLEEDS, true);
     context.dismemberment = false;
     EXPECT_EQ(s->StartBlood(false), nullptr);
     context.dismemberment = true;

@@ -71,7 +71,7 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
 {
     context.slideHeightLimit = 30;
     world.SetFrameTime(33);
-    c.m_characterFlags |= Character::CF_MAY_CROUCH;
+    c.SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     // Sprinting along +z (last step 20 units), the floor a tile ahead by how much it climbs.
     for (auto [rise, slides] : {std::pair{0.0f, true}, {30.0f, true}, {-200.0f, true}, {40.0f, false}}) {
         SCOPED_TRACE(rise);

@@ -338,7 +338,7 @@ TEST_F(CharacterGrenades, AnAllyCallsOutItsFragsAndFlashes)
     for (Case const& k : cases) {
         context.m_sounds.clear();
         Character* ally = Soldier("ally");
-        ally->m_faction = 1;
+        ally->SetFaction(1);
         PooledGrenade(k.metatype);
         ally->StartAction_ThrowGrenade(nullptr, k.type);
         bool const called = !context.m_sounds.empty() && context.m_sounds.back().id == k.event;

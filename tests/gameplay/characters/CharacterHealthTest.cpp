@@ -98,9 +98,9 @@ TEST_F(Health, VipAndSkillMaximums)
     EXPECT_EQ(c->GetMaxHealthPoints(), 1000);
     c->SetVip(false);
     c->SetMaxHealthPoints(100);
-    c->m_skillLevels.assign(16, 0);
-    c->m_skillMask = 1u << 14;
-    c->m_skillLevels[14] = 1;
+    c->SetSkillLevels(std::vector<std::uint8_t>(16, 0));
+    c->SetSkillMask(1u << 14);
+    c->SetSkillLevel(14, 1);
     c->SetSpawnPerkTimer(100);
     EXPECT_EQ(c->GetMaxHealthPoints(), 150);
     c->SetHealthPoints(150.0f);

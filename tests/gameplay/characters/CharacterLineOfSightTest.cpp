@@ -22,7 +22,7 @@ struct LineOfSight : CharacterWorld {
     Character* Candidate(float degrees)
     {
         Character* c = Soldier("enemy");
-        c->m_faction = 1;
+        c->SetFaction(1);
         float const a = degrees * 3.14159265f / 180.0f;
         c->m_position = {300.0f * std::sin(a), 0.0f, 300.0f * std::cos(a)};
         return c;
@@ -54,15 +54,15 @@ TEST_F(LineOfSight, TheRayLeavesTheFlagsItLiftedAsTheyWere)
 {
     Character* s = Soldier();
     Character* p = Player();
-    s->m_characterFlags |= 1u << 26;
+    s->SetCharacterFlag(1u << 26, true);
     std::uint32_t const flags[2] = {s->m_flags, p->m_flags};
-    std::uint32_t const characterFlags[2] = {s->m_characterFlags, p->m_characterFlags};
+    std::uint32_t const characterFlags[2] = {s->CurrentCharacterFlags(), p->CurrentCharacterFlags()};
     Result r;
     EXPECT_TRUE(s->TestLineOfSight(p, {0, 0, 100}, {0, 0, 0}, r));
     EXPECT_EQ(s->m_flags, flags[0]);
     EXPECT_EQ(p->m_flags, flags[1]);
-    EXPECT_EQ(s->m_characterFlags, characterFlags[0]);
-    EXPECT_EQ(p->m_characterFlags, characterFlags[1]);
+    EXPECT_EQ(s->CurrentCharacterFlags(), characterFlags[0]);
+    EXPECT_EQ(p->CurrentCharacterFlags(), characterFlags[1]);
 }
 
 TEST_F(LineOfSight, TwoPointsCountTheExposedBodyPoints)
@@ -85,7 +85,7 @@ TEST_F(LineOfSight, TwoPointsCountTheExposedBodyPoints)
 TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
     TestRifle rifle;
     Arm(s, rifle);
     s->SetMoveShootChance(100);
@@ -111,7 +111,7 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
 TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
     TestRifle rifle;
     Arm(s, rifle);
     s->SetBurstMin(300);
@@ -130,13 +130,13 @@ TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
     EXPECT_EQ(s->GetBurstTimeLeft(), 1400);
     EXPECT_EQ(s->GetBurstShots(), 0);
     // Without the move-shoot flag nothing is decided.
-    s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT);
+    s->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT), false);
     s->SetBurstTimeLeft(-1);
     s->SetBurstLength(7);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(130));
     EXPECT_EQ(s->GetBurstLength(), 7);
     // An opportunity waits for the last shot's animation (1 ms for this rifle) to have played.
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
     s->SetBurstTimeLeft(500);
     s->SetLastMoveShotTime(140);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(140));

@@ -43,7 +43,7 @@ TEST(CharacterModel, HumanNeedsAHeadBoneUnlessMainAndNeverAVehicle)
     vehicle.SetHasHeadBone(true);
     EXPECT_FALSE(vehicle.IsHuman());
     Character player(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    player.m_characterFlags = Character::CF_MAIN;
+    player.SetCharacterFlags(Character::CF_MAIN);
     EXPECT_TRUE(player.IsHuman());
 }
 
@@ -114,12 +114,12 @@ TEST(CharacterModel, FlinchQueriesMatchOneKindEach)
 TEST(CharacterModel, CamouflageNeedsSkillFourAndAnUpgradeUnlessAlways)
 {
     Character c(GameObject::kTypeCharacter, nullptr, nullptr);
-    c.m_skillLevels.assign(16, 0);
+    c.SetSkillLevels(std::vector<std::uint8_t>(16, 0));
     EXPECT_FALSE(c.HasCamouflage(true));
-    c.m_skillMask = 1u << 4;
+    c.SetSkillMask(1u << 4);
     EXPECT_TRUE(c.HasCamouflage(true));
     EXPECT_FALSE(c.HasCamouflage(false));
-    c.m_skillLevels[4] = 1;
+    c.SetSkillLevel(4, 1);
     EXPECT_TRUE(c.HasCamouflage(false));
 }
 

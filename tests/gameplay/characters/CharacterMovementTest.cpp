@@ -22,7 +22,7 @@ TEST_F(Movement, SpeedTable)
                    Case{"very slow", false, false, 5, 1.0f / 9.0f}}) {
         s->SetCrouched(k.crouched);
         s->m_movementType = k.movementType;
-        s->m_moveSpeed = 1.0f;
+        s->SetMoveSpeed(1.0f);
         s->SetAwarenessLevel(3);
         s->SetShootTarget(s);  // a soldier in combat with a target does not sprint
         EXPECT_NEAR(s->GetMovementSpeed(100), k.perMs * 100.0f, 1e-4f) << k.what;
@@ -128,7 +128,7 @@ TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
 TEST_F(Movement, TurningSoldierSlowsAndPlaysSlower)
 {
     Character* s = Soldier();
-    s->m_moveSpeed = 1.0f;
+    s->SetMoveSpeed(1.0f);
     s->SetMoveStateTime(1000);
     float const f = s->MoveSpeedFactor(120.0f * 3.14159265f / 180.0f, 100.0f);
     EXPECT_FLOAT_EQ(f, 0.75f);
@@ -141,14 +141,14 @@ TEST_F(Movement, StanceRules)
     Character* s = Soldier();
     s->Crouch(false);
     EXPECT_FALSE(s->IsCrouched());  // not allowed to crouch
-    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     s->Crouch(false);
     EXPECT_TRUE(s->IsCrouched());
     EXPECT_TRUE(s->IsStanceChanged());
-    s->m_characterFlags |= Character::CF_KEEP_CROUCHED;
+    s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true);
     s->Stand();
     EXPECT_TRUE(s->IsCrouched());
-    s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED);
+    s->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED), false);
     s->SetCanChangeStance(2);
     s->Stand();
     EXPECT_TRUE(s->IsCrouched());
@@ -167,7 +167,7 @@ TEST_F(Movement, MoveTurnsInputByTheYaw)
     EXPECT_EQ(s->GetMoveDir(), GameObject::vec3());
     s->SetStunTime(100);
     s->Move({0, 0, 1});
-    EXPECT_FLOAT_EQ(s->m_moveSpeed, 0.25f);
+    EXPECT_FLOAT_EQ(s->GetMoveSpeed(), 0.25f);
 }
 
 TEST_F(Movement, JumpDownVelocityAndLanding)
@@ -249,18 +249,18 @@ TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
     record.speed = 80;
     MoveState state(record);
     Character* s = Soldier();
-    s->m_moveSpeed = 1.0f;
+    s->SetMoveSpeed(1.0f);
     s->SetMoveStateTime(1000);
-    s->m_modelYaw = 0.0f;
-    s->m_objectiveYaw = 120.0f * 3.14159265f / 180.0f;
-    s->m_objectivePos = {-866.0f, 0.0f, -500.0f};  // the objective 1000 units away that way
+    s->SetModelYaw(0.0f);
+    s->SetObjectiveYaw(120.0f * 3.14159265f / 180.0f);
+    s->SetObjectivePos({-866.0f, 0.0f, -500.0f});  // the objective 1000 units away that way
     s->UpdateMove(state);
     EXPECT_NEAR(s->GetMoveAnimSpeed(), 0.695f * 0.8f, 1e-5f);
-    EXPECT_FLOAT_EQ(s->m_rotation.Y, s->m_objectiveYaw);  // no shoot target: it looks along its way
+    EXPECT_FLOAT_EQ(s->m_rotation.Y, s->GetObjectiveYaw());  // no shoot target: it looks along its way
     // Straight ahead from a standing start the ramp holds the speed at 0.45 at first.
     s->SetMoveStateTime(0);
-    s->m_objectiveYaw = 0.0f;
-    s->m_objectivePos = {0.0f, 0.0f, 1000.0f};
+    s->SetObjectiveYaw(0.0f);
+    s->SetObjectivePos({0.0f, 0.0f, 1000.0f});
     s->UpdateMove(state);
     EXPECT_NEAR(s->GetMoveAnimSpeed(), 0.9f * 0.8f, 1e-5f);
 }
@@ -332,13 +332,13 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         if (c.turning)
             s->SetTurnRate(0.001f);
         if (c.keepsStanding)
-            s->m_characterFlags |= Character::CF_KEEP_STANDING;
+            s->SetCharacterFlag(Character::CF_KEEP_STANDING, true);
         s->UpdateMove(state);
         float const half = 1.5707964f;
-        float const expected[] = {-half, s->m_objectiveYaw, 0.0f, half, 3.0f};
+        float const expected[] = {-half, s->GetObjectiveYaw(), 0.0f, half, 3.0f};
         EXPECT_NEAR(s->m_rotation.Y, expected[c.facing], 1e-4f);
         if (c.facing == kObjective && c.shootTarget) {
-            EXPECT_GT(std::fabs(s->m_objectiveYaw), 0.1f) << "the objective lies another way than the enemy";
+            EXPECT_GT(std::fabs(s->GetObjectiveYaw()), 0.1f) << "the objective lies another way than the enemy";
         }
         s->ClearShootTarget();
         s->SetTarget(nullptr);

@@ -60,20 +60,20 @@ TEST_F(Script, EachInstructionChangesItsState)
         {267, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == 0; }},
         {266, 0, [](C s, C) { s->SetRushTime(300); s->SetRushDuration(1000); }, [](C s, C) { return s->GetRushTime() == 300; }},
         {266, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == -1; }},
-        {271, 150, [](C, C) {}, [](C s, C) { return s->m_moveSpeed == 1.5f; }},
+        {271, 150, [](C, C) {}, [](C s, C) { return s->GetMoveSpeed() == 1.5f; }},
         {445, 0, [](C, C) {}, [](C s, C) { return s->GetBurstShots() == 1; }},
         {447, 0, [](C s, C) { s->SetBurstShots(3); s->SetBurstLength(5); }, [](C s, C) { return !s->GetBurstShots() && !s->GetBurstLength(); }},
         {265, 0, [](C, C) {}, [](C s, C) { return !s->IsTriggerReleased(); }},
         {390, 0, [](C, C) {}, [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT; }},
         {252, 1, [](C, C) {}, [](C s, C) { return !s->CanUseMelee(); }},
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
-        {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
+        {179, 0x8, [](C s, C) { s->SetCharacterFlag(0x8, true); }, [](C s, C) { return !s->HasFlag(0x8); }},
         {215, 0, [](C s, C) { s->SetActiveCommand(5); }, [](C s, C) { return s->GetActiveCommand() == -1; }},
         {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
-         [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
+         [](C s, C) { return s->GetObjectivePos() == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
         {185, 0, [](C s, C) { s->SetSoundHeard(true); s->SetSoundPos({-80, 0, 10}); },
-         [](C s, C) { return s->m_objectivePos == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
+         [](C s, C) { return s->GetObjectivePos() == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
         {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
         {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
         {462, 0, [](C s, C) { s->SetActiveCommand(7); s->SetInCutscene(true); },
@@ -230,8 +230,8 @@ TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
         EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, 0), 0);
         s->SetIncomingGrenade(nullptr);
         SCOPED_TRACE(row.opcode);
-        EXPECT_FLOAT_EQ(s->m_objectivePos.X, row.x);
-        EXPECT_FLOAT_EQ(s->m_objectivePos.Z, row.z);
+        EXPECT_FLOAT_EQ(s->GetObjectivePos().X, row.x);
+        EXPECT_FLOAT_EQ(s->GetObjectivePos().Z, row.z);
         EXPECT_FALSE(context.ScriptedLeft());
         if (row.movement >= 0) {
             EXPECT_EQ(s->m_movementType, row.movement);
@@ -343,7 +343,7 @@ TEST_F(Script, AnEnemysJammerZoneJamsThePlayersRadar)
         Character* p = Player();
         Character* owner = row.ownerFaction ? Soldier("owner") : nullptr;
         if (owner)
-            owner->m_faction = row.ownerFaction;
+            owner->SetFaction(row.ownerFaction);
         GameObject jammer(GameObject::kTypeObject, nullptr, &world);
         jammer.m_metatype = row.targetMetatype;
         GameObject zone(GameObject::kTypeTriggerZone, nullptr, &world);
@@ -477,7 +477,7 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
     std::vector<Row> const rows = {
         {286, 0, [](C, C) {}, [](C, C p) { return p->m_movementType == 5; }},
         {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
-        {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
+        {289, 0, [](C s, C p) { s->SetTarget(p); p->SetCharacterFlag(0x1001u, true); }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
         {310, 0, [](C s, C p) { p->SetTurret(s); }, [](C, C p) { return p->GetTurret() == nullptr; }},
         {433, 0, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},
         {434, 2, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},  // 2 toggles

@@ -88,7 +88,7 @@ protected:
         objects->Add(c, false);
         c->SetPosition(at);
         c->m_rotation.Y = yaw;
-        c->m_faction = faction;
+        c->SetFaction(faction);
         c->m_room = rooms[static_cast<std::size_t>(room)];
         c->m_lastUpdateTime = world->GetPreviousTime();
         return c;

@@ -33,8 +33,8 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     Character* c = Make(std::move(r));
     EXPECT_EQ(c->GetHealthPoints(), 150.0f);
     EXPECT_EQ(c->GetBaseMaxHealthPoints(), 150);
-    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
-    EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
+    EXPECT_EQ(c->CurrentCharacterFlags(), Character::CF_VULNERABLE | Character::CF_BLEEDS);
+    EXPECT_EQ(c->GetInitialCharacterFlags(), c->CurrentCharacterFlags());
     EXPECT_EQ(c->GetFlinchChance(), 30);
     EXPECT_EQ(c->GetInitialLastStandChance(), 20);
     EXPECT_EQ(c->GetWeaponLastStandChance(), 40);
@@ -172,7 +172,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->SetLastStandChance(0);
     c->SetWeaponLastStandChance(0);
     c->SetReactChance(0);
-    c->m_characterFlags = 0;
+    c->SetCharacterFlags(0);
     c->m_flinchType = 3;
     c->m_rotation.Y = 2.0f;
     c->Unspawn(false);
@@ -192,7 +192,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_EQ(c->GetWeaponLastStandChance(), 100);
     EXPECT_EQ(c->GetReactChance(), 35);
     EXPECT_EQ(c->GetBehaviourVariant(), 2);
-    EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
+    EXPECT_EQ(c->CurrentCharacterFlags(), c->GetInitialCharacterFlags());
     EXPECT_EQ(c->GetSprintStamina(), 100.0f);
 }
 
@@ -272,9 +272,9 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     ASSERT_NE(c, nullptr);
     // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
     EXPECT_EQ(c->GetBaseMaxHealthPoints(), 51);
-    EXPECT_EQ(c->m_faction, 2);
+    EXPECT_EQ(c->CurrentFaction(), 2);
     EXPECT_EQ(c->GetWeapons().size(), 2u);
-    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
+    EXPECT_EQ(c->CurrentCharacterFlags(), Character::CF_VULNERABLE);
     // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
     // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
     // listed metatypes, so no weapon uses a type and the reserves {9, 10} are not given.

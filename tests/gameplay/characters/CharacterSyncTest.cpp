@@ -193,7 +193,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
 TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
 {
     constexpr std::uint32_t kCarried = 1u << 29;
-    sender.m_characterFlags |= kCarried;
+    sender.SetCharacterFlag(kCarried, true);
     sender.m_owner = &attacker;
     context.byId[3] = &attacker;
     sender.SetFPArms(&arms);
@@ -202,7 +202,7 @@ TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
     sender.SyncStateToMP(s);
     EXPECT_EQ(s[9] >> 4, 3);
 
-    copy.m_characterFlags |= kCarried;
+    copy.SetCharacterFlag(kCarried, true);
     copy.SetSlavePitchNibble(5);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_EQ(copy.m_owner, &attacker);
@@ -219,7 +219,7 @@ TEST_F(Sync, WithoutArmsThePitchNibbleStaysAndTurretsSendTheirModelYaw)
 
     sender.m_metatype = 48;
     sender.m_rotation.Y = 0.0f;
-    sender.m_modelYaw = kPi / 2;
+    sender.SetModelYaw(kPi / 2);
     sender.SyncStateToMP(s);
     EXPECT_EQ(static_cast<std::int8_t>(s[8]), 63);
 }
@@ -301,7 +301,7 @@ TEST_F(Sync, DeadHumanStaysWhereItFell)
 
 TEST_F(Sync, DeadMainCharacterSendsWhereItDied)
 {
-    sender.m_characterFlags |= Character::CF_MAIN;
+    sender.SetCharacterFlag(Character::CF_MAIN, true);
     sender.SetHealthPoints(0.0f);
     sender.m_position = {500, 0, 500};
     sender.SetDeathPosition({-40000, 0, 7});

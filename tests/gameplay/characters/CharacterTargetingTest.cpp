@@ -14,7 +14,7 @@ struct Targeting : CharacterWorld {
     Character* Candidate(char const* name, int faction, vec3 position, bool human = true)
     {
         Character* c = human ? Soldier(name) : Vehicle(name);
-        c->m_faction = faction;
+        c->SetFaction(faction);
         c->SetRevealsOnAttack(100);
         c->m_position = position;
         return c;
@@ -81,7 +81,7 @@ TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
     s->SetInterestDistance(100);
     s->SetInterestPerHumanNear(10);
     Character* v = Candidate("truck", 1, {0, 0, 1000}, false);
-    v->m_characterFlags |= 1u << 20;
+    v->SetCharacterFlag(1u << 20, true);
     EXPECT_EQ(s->GetInterestPoints(v), 0);
     Candidate("escort", 1, {0, 0, 1300});
     EXPECT_EQ(s->GetInterestPoints(v), 80 + 10);
@@ -291,7 +291,7 @@ TEST_F(Targeting, SidesAnswerThroughTheObject)
         SCOPED_TRACE(k.what);
         Character* c = k.vehicle ? Vehicle(k.what) : Soldier(k.what);
         c->SetHasHeadBone(k.headBone);
-        c->m_faction = k.faction;
+        c->SetFaction(k.faction);
         GameObject const& object = *c;
         EXPECT_EQ(object.IsAllyCharacter(), k.ally);
         EXPECT_EQ(object.IsEnemyCharacter(), k.enemy);
@@ -361,7 +361,7 @@ TEST_F(Targeting, TheFrameUpdateMovesAPushedSoldierAside)
     p->m_position = {0, 0, 100};
     s->Update(16);
     EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0)) << "without the flag it stands";
-    s->m_characterFlags |= Character::CF_PUSHED_BY_ENEMIES;
+    s->SetCharacterFlag(Character::CF_PUSHED_BY_ENEMIES, true);
     s->Update(16);
     EXPECT_NEAR(s->m_position.getLength(), 20.0f, 1e-3f);
     EXPECT_EQ(s->m_position.Y, 0.0f);

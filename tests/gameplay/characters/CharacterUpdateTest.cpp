@@ -76,7 +76,7 @@ TEST_F(Update, DeadCharactersStillCountTheirTimers)
 TEST_F(Update, StanceChangeIsNoticedOnceAndHoldsItsTimer)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     s->Crouch(true);
     s->Update(33);
     EXPECT_TRUE(s->IsStanceChanged());
@@ -102,15 +102,15 @@ TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
 TEST_F(Update, DisplayYawApproachesTheYawByAFifth)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+    s->SetCharacterFlag(Character::CF_SMOOTH_YAW, true);
     s->m_rotation.Y = 1.0f;
     s->Synchronize3dObject();
-    EXPECT_FLOAT_EQ(s->m_modelYaw, 0.2f);
+    EXPECT_FLOAT_EQ(s->GetModelYaw(), 0.2f);
     EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);  // the logical yaw stays
     EXPECT_TRUE(s->IsModelSynchronized());
-    s->m_characterFlags |= Character::CF_AIMS_DIRECTLY;
+    s->SetCharacterFlag(Character::CF_AIMS_DIRECTLY, true);
     s->Synchronize3dObject();
-    EXPECT_FLOAT_EQ(s->m_modelYaw, 1.0f);
+    EXPECT_FLOAT_EQ(s->GetModelYaw(), 1.0f);
 }
 
 // How fast the shown yaw follows: a shooter whose target is the player on the run turns faster
@@ -138,7 +138,7 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Character* s = Soldier();
-        s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+        s->SetCharacterFlag(Character::CF_SMOOTH_YAW, true);
         s->m_rotation.Y = 1.0f;
         s->SetShootTarget(c.targetsPlayer ? p : other);
         if (c.shooting)
@@ -148,7 +148,7 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
         p->SetSprintMode(c.stick == Stick::Sprint);
         p->SetSprintStamina(1.0f);
         s->Synchronize3dObject();
-        EXPECT_FLOAT_EQ(s->m_modelYaw, c.fraction);
+        EXPECT_FLOAT_EQ(s->GetModelYaw(), c.fraction);
         EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);
     }
 }

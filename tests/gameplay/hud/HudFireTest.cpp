@@ -138,7 +138,7 @@ TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)
 TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
 {
     Character* soldier = Enemy(0.0f);
-    soldier->m_characterFlags |= Character::CF_BLEEDS;
+    soldier->SetCharacterFlag(Character::CF_BLEEDS, true);
     Frame();
     tracker.touchBegan({800, 400}, 1);
     for (int i = 0; i < 5 && soldier->IsAlive(); ++i)

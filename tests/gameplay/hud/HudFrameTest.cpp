@@ -510,7 +510,7 @@ TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
         std::unique_ptr<Structs::Character> record = CharacterRecord(name, flags, 100);
         record->params[CharacterField::faction] = faction;
         Character* c = Make(std::move(record));
-        c->m_faction = faction;
+        c->SetFaction(faction);
         return c;
     };
     Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);

@@ -78,7 +78,7 @@ protected:
     Character* Target(float x, float z)
     {
         Character* c = level.Soldier("target");
-        c->m_characterFlags |= Hud::kLockOnTargetFlag;
+        c->SetCharacterFlag(Hud::kLockOnTargetFlag, true);
         // Pickable by aiming as a level's soldier is (the test record leaves the scale at 0).
         c->SetAutoLockZoneScale(100);
         c->m_position = {x, 0, z};

@@ -432,7 +432,7 @@ TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndT
     hud.m_multiplayer = true;
     rifle->m_rocketHoming = 1;
     Character* overhead = body(224, enemy, 0);
-    overhead->m_characterFlags |= Hud::kLockOnTargetFlag;
+    overhead->SetCharacterFlag(Hud::kLockOnTargetFlag, true);
     overhead->SetAutoLockZoneScale(100);
     hud.UpdateAutoAim(33);
     EXPECT_EQ(hud.GetLockTarget().object, overhead);

@@ -55,8 +55,8 @@ protected:
         soldier->SetPosition({100, 0, 0});
         soldier->ChangeRoom(roomA);
         soldier->Synchronize3dObject();
-        soldier->m_faction = player->m_faction + 1;
-        soldier->m_characterFlags |= Character::CF_BLEEDS;
+        soldier->SetFaction(player->CurrentFaction() + 1);
+        soldier->SetCharacterFlag(Character::CF_BLEEDS, true);
         soldier->SetFlinchChance(30);
         ASSERT_TRUE(soldier->IsHuman());
 
@@ -103,7 +103,8 @@ protected:
         while (Context().ScriptedLeft())
             Context().Rand();
         Context().Script(std::vector<int>(40, 300));
-        player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
+        player->SetTraceScatter(0, 0.0f);
+        player->SetTraceScatter(1, 0.0f);
         soldier->SetHealthPoints(1000.0f);
         return CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit* hits, int, lumora::core::vector2df&) {
             if (part < 0)

@@ -93,7 +93,8 @@ protected:
         player->m_context = &sounds;
         // Every roll 300: the traces without scatter.
         sounds.Script(std::vector<int>(40, 300));
-        player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
+        player->SetTraceScatter(0, 0.0f);
+        player->SetTraceScatter(1, 0.0f);
         player->SetUpperBodyPitch(pitch);
         CharacterShot::Result const shot = CharacterShot(*player).PerformAction_Shoot(
             [](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });

@@ -218,7 +218,7 @@ TEST_F(PlayedLevel, ThePlayersWoundsAndFlashBangsShowOnTheScreen)
     Character* player = Player();
     Character* soldier = FirstSoldier();
     ASSERT_NE(soldier, nullptr);
-    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->SetCharacterFlag(Character::CF_VULNERABLE, true);
     player->DamageHealth(soldier, player->GetFullHealth() * 0.2f, Character::DAMAGE_BULLET);
     EXPECT_EQ(effects.Current(), -1) << "above half health no wound shows";
     player->DamageHealth(soldier, player->GetFullHealth() * 0.4f, Character::DAMAGE_BULLET);

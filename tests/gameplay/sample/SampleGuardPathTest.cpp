@@ -61,7 +61,7 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     bool crossedInOpening = false;
     for (int step = 0; step < 200 && guard->GetPosition().X > 850.0f; ++step) {
         guard->UpdateMove(walk);
-        float const yaw = guard->m_objectiveYaw;
+        float const yaw = guard->GetObjectiveYaw();
         vec3 const before = guard->GetPosition();
         guard->m_lastPosition = before;
         guard->MoveFromAnimationMotion(vec3(-std::sin(yaw), 0.0f, std::cos(yaw)) * 20.0f, 33);

@@ -49,6 +49,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -246,6 +247,31 @@ protected:
         ASSERT_TRUE(mCaller && mEnemy);
         ASSERT_TRUE(mSecond->Pump([&] { return !mEnemy->IsUnspawned() && mCaller->IsStandingOnFloor() && mEnemy->IsStandingOnFloor(); }))
             << "the two players never stood in play";
+    }
+
+    // Each character held on the floor beside the point (dx along x) on every frame until the
+    // blast has come and left play, or the victim is dead; each frame the blast is in play runs
+    // eachBlastFrame. False when that never came.
+    struct Place {
+        Character* c;
+        float dx;
+    };
+    bool HoldUnderTheBlast(GameObject::vec3 const& at, float floorY, std::initializer_list<Place> places, GameObject const* blast,
+                           Character const* victim, std::function<void()> const& eachBlastFrame = {})
+    {
+        bool blasted = false;
+        return mSecond->Pump([&] {
+            for (Place const& p : places) {
+                p.c->SetPosition(GameObject::vec3(at.X + p.dx, floorY, at.Z));
+                p.c->InitRoom();
+            }
+            if (!blast->IsUnspawned()) {
+                blasted = true;
+                if (eachBlastFrame)
+                    eachBlastFrame();
+            }
+            return (blasted && blast->IsUnspawned()) || victim->IsDead();
+        });
     }
 
     std::string mOldBind = CWlanIPhone::s_bindAddress;
@@ -797,20 +823,9 @@ TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis
     float const floorY = mCaller->GetPosition().Y;
 
     // Both stand on the floor under the waypoint, a little apart, until the blast is over.
-    bool blasted = false;
-    ASSERT_TRUE(mSecond->Pump([&] {
-        float side = -40.0f;
-        for (Character* c : {mCaller, mEnemy}) {
-            c->SetPosition(GameObject::vec3(w.X + side, floorY, w.Z));
-            c->InitRoom();
-            side = -side;
-        }
-        if (!mBlast->IsUnspawned()) {
-            blasted = true;
-            EXPECT_EQ(mBlast->GetOwner(), mPlane) << "the blast is not the plane's";
-        }
-        return (blasted && mBlast->IsUnspawned()) || mEnemy->IsDead();
-    })) << "no blast came";
+    ASSERT_TRUE(HoldUnderTheBlast(w, floorY, {{mCaller, -40.0f}, {mEnemy, 40.0f}}, mBlast, mEnemy,
+                                  [&] { EXPECT_EQ(mBlast->GetOwner(), mPlane) << "the blast is not the plane's"; }))
+        << "no blast came";
     EXPECT_TRUE(mEnemy->IsDead()) << "the enemy under the blast lived";
     EXPECT_EQ(mEnemy->GetLastAttacker(), mCaller) << "the blast is not the caller's";
     EXPECT_EQ(mEnemy->GetLastHitKindMP(), 9) << "not counted as the airstrike's";
@@ -868,19 +883,7 @@ TEST_F(SampleMatch, TheAirstrikesBlastSparesTheCallersTeamMateBesideTheEnemyItKi
 
     // The mate and the enemy side by side under the waypoint until the blast is over; the
     // caller farther off, still within its reach.
-    bool blasted = false;
-    ASSERT_TRUE(mSecond->Pump([&] {
-        struct Place {
-            Character* c;
-            float dx;
-        };
-        for (Place const& p : {Place{enemy, -40.0f}, Place{mate, 40.0f}, Place{caller, 150.0f}}) {
-            p.c->SetPosition(GameObject::vec3(w.X + p.dx, floorY, w.Z));
-            p.c->InitRoom();
-        }
-        blasted = blasted || !blast->IsUnspawned();
-        return (blasted && blast->IsUnspawned()) || enemy->IsDead();
-    })) << "no blast came";
+    ASSERT_TRUE(HoldUnderTheBlast(w, floorY, {{enemy, -40.0f}, {mate, 40.0f}, {caller, 150.0f}}, blast, enemy)) << "no blast came";
     int frames = 0;
     mSecond->Pump([&] { return ++frames > 10; });
     EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
@@ -955,7 +958,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     ASSERT_NE(preset, nullptr);
     // The armory's preset carries the perk; the player holds one charge of it.
     preset->SetSkill(perk.skill);
-    player->m_skillUses[0] = 1;
+    player->SetSkillUses(0, 1);
     for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
         mGame->Frame();
     ASSERT_TRUE(player->IsStandingOnFloor());
@@ -971,7 +974,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     int const room = player->Context().RoomAt(feet);
     EXPECT_GE(room, 0);
     EXPECT_EQ(player->Context().RoomAt(at), room) << "the gadget lies in the player's room";
-    EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
+    EXPECT_EQ(player->GetSkillUses(0), 0) << "the charge is used";
     EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE) << "the placing ended";
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         EXPECT_EQ(world->GetAvailableObject(metatype) == nullptr, metatype == perk.metatype)

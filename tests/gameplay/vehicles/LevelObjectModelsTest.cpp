@@ -506,10 +506,10 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     }
 
     // Another owner's weapon is left to its distance.
-    player->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MAIN);
+    player->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_MAIN), false);
     detailed->SelectLOD(0);
     EXPECT_EQ(detailed->GetLOD(), -1);
-    player->m_characterFlags |= Character::CF_MAIN;
+    player->SetCharacterFlag(Character::CF_MAIN, true);
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
 }
 

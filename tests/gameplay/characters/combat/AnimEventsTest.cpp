@@ -184,7 +184,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     gunner->m_damage = 25;
     Character* target = Make("target", true);
     target->SetHealthPoints(1000.0f);
-    target->m_faction = 1;
+    target->SetFaction(1);
     target->SetPosition({0.0f, 0.0f, 300.0f});
     gunner->SetShootTarget(target);
     gunner->SetMeleeTarget(target);

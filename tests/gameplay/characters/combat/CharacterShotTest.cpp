@@ -267,7 +267,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
 
     // An ally of the player settled on its cover is out of a soldier's reach.
     Character* ally = Soldier("ally");
-    ally->m_faction = Character::kGoodFaction;
+    ally->SetFaction(Character::kGoodFaction);
     ally->SetPosition({0.0f, 0.0f, 300.0f});
     Marksman(s);
     s->SetShootTarget(ally);
@@ -348,10 +348,10 @@ TEST_F(ShotTest, RecoilPitchStopsAtTwentyDegreesAndRecovers)
     CharacterShot shot(*p);
     shot.PerformAction_Shoot(Hits({}));
     EXPECT_NEAR(p->GetRecoilPitch(), -15.0f * 0.017453292f, 1e-5f);
-    EXPECT_NEAR(p->m_recoil[1], -15.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(p->GetRecoil(1), -15.0f * 0.017453292f, 1e-5f);
     shot.PerformAction_Shoot(Hits({}));
     EXPECT_FLOAT_EQ(p->GetRecoilPitch(), CharacterShot::kRecoilPitchFloor);
-    EXPECT_FLOAT_EQ(p->m_recoil[1], 0.0f);
+    EXPECT_FLOAT_EQ(p->GetRecoil(1), 0.0f);
 
     // No recovery while shooting.
     p->SetAction(Character::ACTION_SHOOT);
@@ -382,18 +382,18 @@ TEST_F(ShotTest, TraceScatterIsDrawnFreshThenWandersWithinItsBound)
     CharacterShot shot(*p);
     context.Script({150, 40});
     shot.NextTraceScatter(100, 200);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -60.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 50.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -60.0f);
     context.Script({199, 0});
     shot.NextTraceScatter(100, 200);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f + 99.0f / 5.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -80.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 50.0f + 99.0f / 5.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -80.0f);
     for (int i = 0; i < 20; ++i) {
         context.Script({199, 0});
         shot.NextTraceScatter(100, 200);
     }
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 100.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -100.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 100.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -100.0f);
 }
 
 TEST_F(ShotTest, ThePlayersShotsKillASoldier)
@@ -468,7 +468,7 @@ TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
         Character* listener = Target(("listener" + std::to_string(n++)).c_str());
         listener->SetPosition({0.0f, 0.0f, c.distance});
         listener->SetHearingRangeSq(1000.0f * 1000.0f);
-        listener->m_faction = c.ally ? p->m_faction : p->m_faction + 1;
+        listener->SetFaction(c.ally ? p->CurrentFaction() : p->CurrentFaction() + 1);
         listener->SetHealthPoints(c.dead ? 0.0f : 100.0f);
         listener->SetSoundHeard(c.busy);
         listener->SetSoundPos({-1.0f, -1.0f, -1.0f});
@@ -495,7 +495,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     Character* p = Player();
     Hold(p, 2);
     Character* bleeder = Target("bleeder");
-    bleeder->m_characterFlags |= Character::CF_BLEEDS;
+    bleeder->SetCharacterFlag(Character::CF_BLEEDS, true);
     Character* dry = Target("dry");
     struct Case {
         char const* what;
@@ -528,7 +528,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     // A soldier's hit on the player, who bleeds too.
     Character* s = Soldier("shooter");
     Marksman(s);
-    p->m_characterFlags |= Character::CF_BLEEDS;
+    p->SetCharacterFlag(Character::CF_BLEEDS, true);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     s->SetShootTarget(p);
     context.m_hitMarkShown = true;

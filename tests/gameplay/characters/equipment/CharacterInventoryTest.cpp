@@ -79,8 +79,8 @@ TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
 {
     SkillContext skills;
     Character* c = PlayerOf(skills, 1);
-    c->m_skillMask = 1u << 6;
-    c->m_skillLevels.assign(Character::kSkills, 2);
+    c->SetSkillMask(1u << 6);
+    c->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 2));
     CharacterInventory inv(*c);
     EXPECT_EQ(inv.GetMaxAmmo(1), 135);
     inv.AddAmmo(1, 1000);
@@ -556,9 +556,9 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     EXPECT_EQ(c->GetNumGrenades(0), 0);
     EXPECT_EQ(c->GetNumGrenades(1), 3 + 2) << "the rank's allowance and the skill's";
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
-    EXPECT_EQ(c->m_skillMask, l.skills);
-    EXPECT_EQ(c->m_skillUses[0], 2);
-    EXPECT_EQ(c->m_skillUses[1], -1);
+    EXPECT_EQ(c->GetSkillMask(), l.skills);
+    EXPECT_EQ(c->GetSkillUses(0), 2);
+    EXPECT_EQ(c->GetSkillUses(1), -1);
     EXPECT_EQ(c->SkillLevel(6), 2);
     EXPECT_FALSE(scope->IsUnspawned()) << "the preset's attachment mounted on the primary";
     EXPECT_EQ(At(c, 1)->m_attachments[0], scope);

@@ -569,7 +569,7 @@ TEST_F(LevelMatch, TheMenusStepsOfTheRunningMatch)
     EXPECT_EQ(uploads, 1);
 
     // The generated level's player record is not vulnerable; a match player is.
-    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->SetCharacterFlag(Character::CF_VULNERABLE, true);
     ASSERT_GT(player->GetHealthPoints(), 0.0f);
     env.CommitSuicide();
     EXPECT_LE(player->GetHealthPoints(), 0.0f);
