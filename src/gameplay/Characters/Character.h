@@ -1093,7 +1093,9 @@ public:
     void SetLastHitZone(int value) { m_lastHitZone = value; }
     int GetLastHitKindMP() const { return m_lastHitKindMP; }
     void SetLastHitKindMP(int value) { m_lastHitKindMP = value; }
-    int m_flinchType = 0;
+    int GetFlinchType() const { return m_flinchType; }
+    // The hit reaction as it stands, without SetFlinchType's rules.
+    void ForceFlinchType(int value) { m_flinchType = value; }
     int GetFlinchChance() const { return m_flinchChance; }
     void SetFlinchChance(int value) { m_flinchChance = value; }
     int GetInitialLastStandChance() const { return m_initialLastStandChance; }
@@ -1236,7 +1238,9 @@ public:
     void SetSprintMode(bool value) { m_sprintMode = value; }
     // The main character regenerates outside a match only while a level script leaves this on.
     bool IsHealthRegenSwitch() const { return m_healthRegenSwitch; }
-    int m_sprintTime = 0;
+    // How long the sprint has run (GetSprintTime answers 0 outside a sprint).
+    int GetSprintElapsed() const { return m_sprintTime; }
+    void SetSprintElapsed(int value) { m_sprintTime = value; }
     int GetSprintDecay() const { return m_sprintDecay; }
     void SetSprintDecay(int value) { m_sprintDecay = value; }
     int GetSprintRampTime() const { return m_sprintRampTime; }
@@ -1614,6 +1618,7 @@ private:
     GameObject* m_detectedEnemy = nullptr;
     int m_kills = 0;
     int m_lastHitKindMP = 0;
+    int m_flinchType = 0;
     // death:
     vec3 m_dieDirection, m_dieRotation;
     vec3 m_killCamTargetPosition;
@@ -1694,6 +1699,7 @@ private:
     bool m_sliding = false;
     vec3 m_moveInput;
     vec3 m_moveDir;
+    int m_sprintTime = 0;
     // ledges, warps and zones:
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;

@@ -96,7 +96,7 @@ TEST_F(Damage, LastStandFromTheFrontOnce)
     context.Script({50});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LONG);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LONG);
     EXPECT_EQ(s->GetLastStandChance(), 0);
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
     EXPECT_TRUE(s->IsDead());
@@ -134,7 +134,7 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     s->SetHealthPoints(50.0f);
     context.Script({0, 0, 500});
     EXPECT_EQ(s->DamageHealth(p, 60.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LAST_STAND);
     EXPECT_EQ(s->GetWeaponLastStandTimer(), 1500);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_FALSE(s->HasFlag(Character::CF_VULNERABLE));
@@ -142,7 +142,7 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     EXPECT_EQ(s->DamageHealth(p, 150.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     s->StopFlinch();
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LAST_STAND);
 }
 
 TEST_F(Damage, FlinchByDamage)
@@ -153,13 +153,13 @@ TEST_F(Damage, FlinchByDamage)
         s->SetFlinchChance(100);
         context.Script({99});
         s->DamageHealth(p, damage, Character::DAMAGE_BULLET);
-        EXPECT_EQ(s->m_flinchType, flinch) << damage;
+        EXPECT_EQ(s->GetFlinchType(), flinch) << damage;
     }
     Character* calm = Soldier();
     calm->SetFlinchChance(0);
     context.Script({0});
     calm->DamageHealth(p, 25.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(calm->m_flinchType, 0);
+    EXPECT_EQ(calm->GetFlinchType(), 0);
 }
 
 TEST_F(Damage, FlinchOnlyRisesAndNeedsTheFlag)
@@ -167,11 +167,11 @@ TEST_F(Damage, FlinchOnlyRisesAndNeedsTheFlag)
     Character* s = Soldier();
     s->SetFlinchType(3);
     s->SetFlinchType(1);
-    EXPECT_EQ(s->m_flinchType, 3);
+    EXPECT_EQ(s->GetFlinchType(), 3);
     s->StopFlinch();
     s->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
     s->SetFlinchType(2);
-    EXPECT_EQ(s->m_flinchType, 0);
+    EXPECT_EQ(s->GetFlinchType(), 0);
 }
 
 TEST_F(Damage, DeathKinds)

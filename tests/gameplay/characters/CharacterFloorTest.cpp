@@ -287,8 +287,8 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
         {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
         {"crouched", [](Character& t, Character&) { t.SetCrouched(true); }, 0},
-        {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
-        {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
+        {"victim in last stand", [](Character&, Character& w) { w.ForceFlinchType(Character::FLINCH_LAST_STAND); }, 0},
+        {"victim flinching", [](Character&, Character& w) { w.ForceFlinchType(Character::FLINCH_BIG); }, 1},
         {"taker turned 23 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.4f; }, 1},
         {"taker turned 40 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.7f; }, 0},
         {"victim turned 40 degrees", [](Character&, Character& w) { w.m_rotation.Y = 0.7f; }, 1},
@@ -309,7 +309,7 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         c.SetMeleeTarget(&v);
         v.m_position = {50, 0, 150};
         v.m_rotation = {};
-        v.m_flinchType = Character::FLINCH_NONE;
+        v.ForceFlinchType(Character::FLINCH_NONE);
         v.m_floor.m_type = GameObject::CollisionResult::k_floor;
         v.m_floor.m_distance = 1.0f;
         k.setUp(c, v);

@@ -187,7 +187,7 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
 {
     Character* player = Player();
     player->SetSlideRequested(true);
-    player->m_sprintTime = 900;
+    player->SetSprintElapsed(900);
     player->SetSprintDecay(300);
     player->SetSlideTime(50);
     player->PerformAction_Slide();
@@ -195,7 +195,7 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
     EXPECT_TRUE(player->IsCrouched());
     EXPECT_FALSE(player->IsSlideRequested());
     EXPECT_EQ(player->GetSlideTime(), 0);
-    EXPECT_EQ(player->m_sprintTime, 0);
+    EXPECT_EQ(player->GetSprintElapsed(), 0);
     EXPECT_EQ(player->GetSprintDecay(), 0);
     EXPECT_EQ(context.m_trophies, std::vector<int>{13});
     attacker->PerformAction_Slide();

@@ -104,7 +104,7 @@ TEST(CharacterModel, FlinchQueriesMatchOneKindEach)
                                             &Character::ShouldFlinchBig,   &Character::ShouldFlinchMelee,
                                             &Character::ShouldFlinchLong,  &Character::ShouldFlinchLastStand};
     for (int t = 1; t <= 6; ++t) {
-        c.m_flinchType = t;
+        c.ForceFlinchType(t);
         for (int q = 0; q < 6; ++q)
             EXPECT_EQ((c.*queries[q])(), q + 1 == t) << t << " " << q;
         EXPECT_TRUE(c.ShouldFlinch());

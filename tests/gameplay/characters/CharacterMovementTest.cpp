@@ -78,13 +78,13 @@ TEST_F(Movement, SprintRampAndDecay)
     EXPECT_TRUE(p->IsSprinting());
     EXPECT_TRUE(p->ShouldSprint());
     p->Update(250);
-    EXPECT_EQ(p->m_sprintTime, 250);
+    EXPECT_EQ(p->GetSprintElapsed(), 250);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.5f + 0.5f * (0.6944444f - 0.5f), 1e-5f);
     EXPECT_FLOAT_EQ(p->GetSprintBlend(), 0.5f);
     p->SwitchSprintMode(false);
     EXPECT_EQ(p->GetSprintDecay(), 250);
     p->SwitchSprintMode(true);
-    EXPECT_EQ(p->m_sprintTime, 250);
+    EXPECT_EQ(p->GetSprintElapsed(), 250);
     EXPECT_EQ(p->GetSprintDecay(), 0);
 }
 

@@ -173,7 +173,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     c->SetWeaponLastStandChance(0);
     c->SetReactChance(0);
     c->SetCharacterFlags(0);
-    c->m_flinchType = 3;
+    c->ForceFlinchType(3);
     c->m_rotation.Y = 2.0f;
     c->Unspawn(false);
     EXPECT_TRUE(c->IsUnspawned());
@@ -187,7 +187,7 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_FALSE(c->IsUnspawned());
     EXPECT_EQ(c->GetHealthPoints(), 80.0f);
     EXPECT_EQ(c->GetDeathType(), 0);
-    EXPECT_EQ(c->m_flinchType, 0);
+    EXPECT_EQ(c->GetFlinchType(), 0);
     EXPECT_EQ(c->GetLastStandChance(), 100);
     EXPECT_EQ(c->GetWeaponLastStandChance(), 100);
     EXPECT_EQ(c->GetReactChance(), 35);

@@ -199,7 +199,7 @@ TEST_F(PlayedLevel, ThePlayersSprintBlursTheScreen)
     gameplay->GetScreenEffects().m_options = {false, true, false};
     Character* player = Player();
     player->SetSprintMode(true);
-    player->m_sprintTime = 2000;
+    player->SetSprintElapsed(2000);
     gameplay->Update(33);
     EXPECT_GT(gameplay->GetScreenEffects().SprintLevel(), 1.0f);
     EXPECT_TRUE(stack.IsEffectActive(PostEffects::RadialCircleBlur));

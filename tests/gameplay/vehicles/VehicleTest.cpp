@@ -243,7 +243,7 @@ TEST_F(VehicleTest, HitFromTheLeftRollsTheBodyAndTheSpringBringsItBack)
     GameObject attacker(0, nullptr, &world);
     attacker.m_position = {-500, 0, 0};
     v->SetLastAttacker(&attacker);
-    v->m_flinchType = Character::FLINCH_SMALL;
+    v->ForceFlinchType(Character::FLINCH_SMALL);
     v->UpdateBody(33);
     EXPECT_FALSE(v->ShouldFlinch());
     EXPECT_GT(v->m_rollSpring.position, 0.0f);
