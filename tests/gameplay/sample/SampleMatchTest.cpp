@@ -157,6 +157,12 @@ private:
     std::vector<SecondDevice*> mOthers;
 };
 
+// The distance between two points in the horizontal plane.
+double HorizontalDistance(GameObject::vec3 const& a, GameObject::vec3 const& b)
+{
+    return std::hypot(a.X - b.X, a.Z - b.Z);
+}
+
 class SampleMatch : public sampletest::SampleMission {
 protected:
     void TearDown() override
@@ -226,6 +232,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Host(hosting));
         ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
         StartFromTheLobby();
+    }
+
+    // The host calls the airstrike in: the place of the waypoint its plane takes.
+    void CallTheAirstrike(GameObject::vec3& waypoint)
+    {
+        ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+        ASSERT_NE(mPlane->GetTarget(), nullptr);
+        waypoint = mPlane->GetTarget()->GetPosition();
     }
 
     // The host's airstrike on the other player in a team match of two: the level's pooled plane,
@@ -739,10 +753,8 @@ TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
 TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFloor)
 {
     ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
-    ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(mPlane->GetTarget(), nullptr);
-    GameObject::vec3 const w = mPlane->GetTarget()->GetPosition();
-    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
 
     // The bomb comes into play under the plane, near the waypoint, at the plane's height.
     GameObject::vec3 planeThen{}, dropped{};
@@ -754,9 +766,9 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
     dropped = mBomb->GetPosition();
     // Where the plane was in the frame that dropped it: at most a frame's flight back.
     double const frameFlight = sample::kAirstrikePlaneSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
-    EXPECT_LT(flat(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
+    EXPECT_LT(HorizontalDistance(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
     EXPECT_NEAR(dropped.Y, planeThen.Y, 1.0);
-    EXPECT_LE(flat(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
+    EXPECT_LE(HorizontalDistance(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
 
     // It falls straight down and goes off on the floor.
     double lowest = dropped.Y, drift = 0.0;
@@ -764,12 +776,12 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
         if (mBomb->IsUnspawned())
             return true;
         lowest = std::min<double>(lowest, mBomb->GetPosition().Y);
-        drift = std::max<double>(drift, flat(mBomb->GetPosition(), dropped));
+        drift = std::max<double>(drift, HorizontalDistance(mBomb->GetPosition(), dropped));
         return false;
     })) << "the bomb never went off";
     EXPECT_LT(drift, 1.0) << "the bomb does not fall straight down";
     EXPECT_NEAR(lowest, dropped.Y - sample::kAirstrikeHeight, 80.0) << "the bomb does not go off at the floor";
-    EXPECT_LT(flat(mEnemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
+    EXPECT_LT(HorizontalDistance(mEnemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
     EXPECT_NE(mWorld->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
@@ -778,10 +790,8 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
 TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
 {
     ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
-    ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(mPlane->GetTarget(), nullptr);
-    GameObject::vec3 const w = mPlane->GetTarget()->GetPosition();
-    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
 
     ASSERT_TRUE(mSecond->Pump([&] { return !mBomb->IsUnspawned() || mPlane->IsUnspawned(); })) << "no bomb was dropped";
     ASSERT_FALSE(mBomb->IsUnspawned());
@@ -800,10 +810,10 @@ TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
     // after the one its fall reached the floor in.
     double const frameFall = sample::kAirstrikeBombSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
     double const floorY = dropped.Y - sample::kAirstrikeHeight;
-    EXPECT_LT(flat(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << flat(dropped, w) << " from the waypoint";
+    EXPECT_LT(HorizontalDistance(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << HorizontalDistance(dropped, w) << " from the waypoint";
     EXPECT_LE(last.Y, floorY + 1.0) << "the blast goes off above the floor";
     EXPECT_GE(last.Y, floorY - 2.0 * frameFall - 1.0) << "the blast goes off far under the floor";
-    EXPECT_GT(flat(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
+    EXPECT_GT(HorizontalDistance(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
 }
 
 // The bomb's blast, the plane's own weapon, kills the caller's enemy under it as the bomb reaches
@@ -817,9 +827,8 @@ TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis
     float const callersHealth = mCaller->GetHealthPoints();
     ASSERT_GT(mEnemy->GetHealthPoints(), 0.0f);
     ASSERT_LT(mEnemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage)) << "the blast could not kill him";
-    ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(mPlane->GetTarget(), nullptr);
-    GameObject::vec3 const w = mPlane->GetTarget()->GetPosition();
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
     float const floorY = mCaller->GetPosition().Y;
 
     // Both stand on the floor under the waypoint, a little apart, until the blast is over.
