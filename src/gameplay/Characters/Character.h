@@ -546,7 +546,7 @@ public:
     InteractionZone* GetUsedInteractionZone() const override;
     void SetUsedInteractionZone(InteractionZone* zone) override;
     GameObject* GetLeftCover() const { return m_leftCover; }
-    CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
+    CoverZone* GetFrontCover(int i) const { return i >= 0 && i < kMaxCoverCandidates ? m_frontCovers[i] : nullptr; }
     int GetNumFrontCovers() const { return m_numFrontCovers; }
     CoverZone* GetBestCover() const { return m_bestCover; }
     int GetCoverSearchIndex() const { return m_coverSearchIndex; }
@@ -1281,12 +1281,25 @@ public:
     };
 
     // remote players
-    std::uint8_t m_syncState[10] = {};
+    // The sync state's bytes as they stand, whether a state was made or not; a byte outside them
+    // is left alone.
+    std::uint8_t const* GetSyncStateBytes() const { return m_syncState; }
+    void SetSyncStateByte(int i, std::uint8_t value)
+    {
+        if (i >= 0 && i < 10)
+            m_syncState[i] = value;
+    }
     bool HasSyncState() const { return m_hasSyncState; }
     void SetHasSyncState(bool value) { m_hasSyncState = value; }
     // the held weapon uses the second movement block
     void SetWeaponMoveVariant(bool value) { m_weaponMoveVariant = value; }
-    std::vector<SlaveStance> m_slaveStances;
+    std::vector<SlaveStance> const& GetSlaveStances() const { return m_slaveStances; }
+    // A stance outside the list is left alone.
+    void SetSlaveStance(int stance, SlaveStance const& value)
+    {
+        if (stance >= 0 && static_cast<std::size_t>(stance) < m_slaveStances.size())
+            m_slaveStances[static_cast<std::size_t>(stance)] = value;
+    }
     vec3 GetLastSlavePos() const { return m_lastSlavePos; }
 
     // timers of the AI and action concerns, counted by the update
@@ -1595,6 +1608,10 @@ private:
     int m_skillUses[2] = {-1, -1};
     float m_traceScatter[2] = {};
     float m_recoil[2] = {};
+    // cover candidates and a remote player's state:
+    CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
+    std::uint8_t m_syncState[10] = {};
+    std::vector<SlaveStance> m_slaveStances;
     // hits:
     std::vector<GameObject*> m_attackers;
     bool m_spotted = false;

@@ -166,10 +166,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {318, [](C, C) {}, 0},
         {322, [](C, C) {}, 0},
         // The activity the match state carries.
-        {334, [](C s, C) { s->m_syncState[6] = 1 << 2; }, 1},
-        {337, [](C s, C) { s->m_syncState[6] = 4 << 2 | 0x60; }, 1},
-        {340, [](C s, C) { s->m_syncState[6] = 7 << 2; }, 1},
-        {340, [](C s, C) { s->m_syncState[6] = 6 << 2; }, 0},
+        {334, [](C s, C) { s->SetSyncStateByte(6, 1 << 2); }, 1},
+        {337, [](C s, C) { s->SetSyncStateByte(6, 4 << 2 | 0x60); }, 1},
+        {340, [](C s, C) { s->SetSyncStateByte(6, 7 << 2); }, 1},
+        {340, [](C s, C) { s->SetSyncStateByte(6, 6 << 2); }, 0},
     };
     for (Row const& row : rows) {
         Character* p = Player();

@@ -206,8 +206,8 @@ TEST(CoverSearch, TheSeventeenthFrontCoverIsListedNowhereButCanBeTheBest)
     s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
     ASSERT_TRUE(level.Search(s));
     EXPECT_EQ(s->GetNumFrontCovers(), 16);
-    for (CoverZone* listed : s->m_frontCovers)
-        EXPECT_NE(listed, straightAhead);
+    for (int i = 0; i < Character::kMaxCoverCandidates; ++i)
+        EXPECT_NE(s->GetFrontCover(i), straightAhead);
     EXPECT_EQ(s->GetBestCover(), straightAhead);
     EXPECT_EQ(s->GetCover(), straightAhead);
 }

@@ -336,11 +336,11 @@ TEST_F(Sync, CreateAndDestroy)
     GameObject const& object = copy;
     copy.DestroySyncStateMP();
     EXPECT_EQ(object.GetSyncStateMP(), nullptr) << "no state before one is made";
-    copy.m_syncState[3] = 9;
+    copy.SetSyncStateByte(3, 9);
     copy.CreateSyncStateMP();
     EXPECT_TRUE(copy.HasSyncState());
-    EXPECT_EQ(object.GetSyncStateMP(), copy.m_syncState);
-    EXPECT_EQ(copy.m_syncState[3], 0);
+    EXPECT_EQ(object.GetSyncStateMP(), copy.GetSyncStateBytes());
+    EXPECT_EQ(copy.GetSyncStateBytes()[3], 0);
     EXPECT_FLOAT_EQ(copy.GetSyncInterpolation(), 0.2f);
     EXPECT_EQ(copy.GetSyncStateSizeMP(), Character::kSyncStateSize);
     copy.DestroySyncStateMP();

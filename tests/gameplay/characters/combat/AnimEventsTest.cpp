@@ -342,10 +342,10 @@ TEST_F(AnimEvents, ARemotePlayersLegsRunTheirOwnEventsUnderTheMainAnimation)
     EXPECT_EQ(remote->GetBackgroundAnimScript(), legs) << "made once";
 
     // Every stance walks the sheet's one animation, a cycle per 255 units.
-    for (Character::SlaveStance& stance : remote->m_slaveStances)
-        stance = {0, 0, 0, 0, 255};
+    for (int i = 0; i < static_cast<int>(remote->GetSlaveStances().size()); ++i)
+        remote->SetSlaveStance(i, {0, 0, 0, 0, 255});
     remote->CreateSyncStateMP();
-    remote->m_syncState[7] = 0x08;  // moving
+    remote->SetSyncStateByte(7, 0x08);  // moving
     remote->SwitchAnim(0, 0);       // the upper body plays its own animation
     remote->m_position = remote->GetLastSlavePos() + GameObject::vec3(0.0f, 0.0f, 115.0f);
     remote->UpdateSlaveLegAnim();   // 451 ms into the cycle: past the reload at 400
