@@ -1022,7 +1022,8 @@ public:
     void SetCanUseMelee(bool on) override { m_canMelee = on; }
 
     // ================= members =================
-    CharacterContext* m_context;
+    CharacterContext* GetContext() const { return m_context; }
+    void SetContext(CharacterContext* value) { m_context = value; }
 
     // identity
     std::uint32_t CurrentCharacterFlags() const { return m_characterFlags; }
@@ -1042,7 +1043,6 @@ public:
     };
     BoneNodes const& Bones() const;
     bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
-    mutable BoneNodes m_bones;
     // The character's first-person arms (null when his record names none).
     GameObject* GetFPArms() const { return m_fpArms; }
     void SetFPArms(GameObject* arms) { m_fpArms = arms; }
@@ -1487,6 +1487,8 @@ public:
     void BlendTowardSyncState();
 
 protected:
+    // The character's services (a vehicle draws its explosion's scatter from them).
+    CharacterContext* m_context;
     // Where the character is headed and how it moves there, which a vehicle steers by.
     vec3 m_objectivePos;
     float m_moveSpeed = 0.0f;
@@ -1649,6 +1651,7 @@ private:
     // dismemberment:
     CharacterLimbModel* m_limbModel = nullptr;
     std::unique_ptr<CharacterLimbs> m_dismemberment;
+    mutable BoneNodes m_bones;
     // The limb model of the character's own scene model, when it has a modular mesh.
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
     // equipment:

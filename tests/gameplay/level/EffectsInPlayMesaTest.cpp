@@ -364,8 +364,8 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     impact->Unspawn(false);
     rifle->m_impactCycle = 1;
     CharacterContext sounds;
-    CharacterContext* const own = player->m_context;
-    player->m_context = &sounds;
+    CharacterContext* const own = player->GetContext();
+    player->SetContext(&sounds);
     gameplay->Update(33);
     Frame();
 
@@ -379,7 +379,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
             point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
             return 0;
         });
-    player->m_context = own;
+    player->SetContext(own);
     EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
 
     // The impact stands one unit off the floor under the pellet's pixel, in the player's room.
@@ -425,7 +425,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
             o->m_status &= ~static_cast<std::uint32_t>(GameObject::POOLED);
     rifle->m_impactCycle = 1;
     CharacterContext sounds;
-    CharacterContext* const own = player->m_context;
+    CharacterContext* const own = player->GetContext();
     gameplay->Update(33);
     Frame();
     SceneRoom* const room = player->m_room;
@@ -440,13 +440,13 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
     auto const pixel = ScreenAt(spot);
     player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
     player->SetUpperBodyPitch(0.0f);
-    player->m_context = &sounds;
+    player->SetContext(&sounds);
     CharacterShot::Result const shot =
         CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
             point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
             return 0;
         });
-    player->m_context = own;
+    player->SetContext(own);
     EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
     EXPECT_FALSE(impact->IsUnspawned()) << "the metal impact";
     EXPECT_LT(vector3df(impact->GetPosition().X - spot.X, 0, impact->GetPosition().Z - spot.Z).getLength(), 6.0f);
