@@ -41,7 +41,7 @@ void CharacterFrame(benchmark::State& state)
     auto add = [&](std::uint32_t flags) {
         auto* c = new Character(GameObject::kTypeCharacter, nullptr, &world, &context);
         c->SetHasHeadBone(true);
-        c->m_hasSpineBone = true;
+        c->SetHasSpineBone(true);
         c->Load(Record(flags));
         manager.Add(c, false);
         c->Initialize();
@@ -54,7 +54,7 @@ void CharacterFrame(benchmark::State& state)
         Character* s = add(Character::CF_VULNERABLE | Character::CF_SMOOTH_YAW | Character::CF_FACE_PLAYER);
         s->m_position = {static_cast<float>(i % 6) * 300.0f, 0.0f, static_cast<float>(i / 6) * 300.0f};
         s->SetShootTarget(i % 2 ? player : nullptr);
-        s->m_moveSpeed = 1.0f;
+        s->SetMoveSpeed(1.0f);
     }
     context.moveStick = 1.0f;
     player->SwitchSprintMode(true);
@@ -66,7 +66,7 @@ void CharacterFrame(benchmark::State& state)
         for (Character* c : characters) {
             c->Move({std::sin(a), 0.0f, std::cos(a)});
             float const step = c->GetMovementSpeed(kFrameMs);
-            c->m_position += c->m_moveDir * step;
+            c->m_position += c->GetMoveDir() * step;
             if (c != player)
                 c->MoveSpeedFactor(a, 100.0f);
             c->Update(kFrameMs);

@@ -76,7 +76,7 @@ void HudFrame(benchmark::State& state)
         return c;
     };
     Character* player = add(Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH);
-    player->m_faction = 1;
+    player->SetFaction(1);
     world.SetPlayer(player);
     auto* rifle = new Weapon(GameObject::kTypeWeapon, player, &world, &context);
     gd::ObjectRecord r = gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3);
@@ -124,7 +124,7 @@ void HudFrame(benchmark::State& state)
         hud.UpdateControls(kFrameMs, false);
         hud.Update(kFrameMs);
         hud.Render();
-        benchmark::DoNotOptimize(player->m_moveInput);
+        benchmark::DoNotOptimize(player->GetMoveInput());
     }
     state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) * 16.667e-3,
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         CharacterContext context;
         Character owner(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-        owner.m_characterFlags |= Character::CF_MAIN;
+        owner.SetCharacterFlag(Character::CF_MAIN, true);
         Weapon w(GameObject::kTypeWeapon, &owner, nullptr, &context);
         w.Load(std::move(record));
         if (w.GetPellets() < 1 || w.GetPellets() > Weapon::kMaxPellets || w.GetAmmoType() < 0 ||

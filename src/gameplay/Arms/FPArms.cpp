@@ -314,7 +314,7 @@ void FPArms::Update(int ms)
     }
 
     if (owner)
-        m_effects.UpdateCrouchOffset(ms, owner->m_sliding, owner->IsCrouched(), owner->IsSprinting());
+        m_effects.UpdateCrouchOffset(ms, owner->IsSliding(), owner->IsCrouched(), owner->IsSprinting());
     UpdateDrawing();
     UpdatePlacement(ms);
     m_killCamCooldown = std::max(m_killCamCooldown - ms, 0);
@@ -397,7 +397,7 @@ void FPArms::SnapThisToOwner()
     else
         m_position = owner->GetPosition() + Turned(-5.0f, ForwardOffset(m_pitch), yaw);
     m_floor = owner->m_floor;
-    if (!owner->m_followObject && owner->m_snapToFloor && m_floor.m_distance >= 0.0f)
+    if (!owner->m_followObject && owner->SnapsToFloor() && m_floor.m_distance >= 0.0f)
         m_position.Y = m_floor.m_position.Y;
     m_position.Y += static_cast<float>(m_effects.CrouchOffset());
     m_rotation.Y = yaw;
@@ -430,7 +430,7 @@ void FPArms::UpdatePlacement(int ms)
             m_rotationApply = true;
         } else {
             SnapOwnerToThis();
-            if (owner->m_activeCommand == 7) {
+            if (owner->GetActiveCommand() == 7) {
                 m_rotation.X = m_pitch;
                 // The spine follows the reticle as in play, without sway.
                 float const yawTurn = m_hud.reticle.X * 3e-4f, pitchTurn = m_hud.reticle.Y * -3e-4f;
@@ -739,7 +739,7 @@ bool FPArms::DeathView()
 {
     Character* owner = GetOwnerCharacter();
     Character* killer = owner ? Character::Cast(owner->GetLastAttacker()) : nullptr;
-    if (!killer || killer == owner || !m_killCamAllowed || (owner->m_lastHitKindMP != 0 && owner->m_lastHitKindMP != 1))
+    if (!killer || killer == owner || !m_killCamAllowed || (owner->GetLastHitKindMP() != 0 && owner->GetLastHitKindMP() != 1))
         return false;
     if (!killer->IsHuman() && killer->m_type != kTypeVehicle)
         return false;
@@ -808,9 +808,9 @@ bool FPArms::IsInDeadState() const
 bool FPArms::ShouldInteractWithZone() const
 {
     Character* owner = GetOwnerCharacter();
-    if (!owner || !owner->m_interactionZone || owner->m_interactionDone || IsInInteractionState())
+    if (!owner || !owner->GetInteractionZone() || owner->IsInteractionDone() || IsInInteractionState())
         return false;
-    return !owner->m_interactionZone->GetTarget() || !owner->IsThereCharacterInRange(100.0f);
+    return !owner->GetInteractionZone()->GetTarget() || !owner->IsThereCharacterInRange(100.0f);
 }
 
 int FPArms::SA_CheckCondition(StateAutomat::State const& state, int id)
@@ -821,7 +821,7 @@ int FPArms::SA_CheckCondition(StateAutomat::State const& state, int id)
         return (owner ? owner->SA_CheckCondition(state, CharacterCond::WEAPON_ANIMATION_ENDED) : 0) &&
                GameObject::SA_CheckCondition(state, ArmsCond::ANIMATION_DONE);
     case 22: case 26: case 27: case -1: return GameObject::SA_CheckCondition(state, id);
-    case ArmsCond::THIRD_WEAPON_PENDING: return owner && owner->m_lockThirdWeaponPending && !owner->IsPerformingAction_Reload();
+    case ArmsCond::THIRD_WEAPON_PENDING: return owner && owner->IsThirdWeaponLockPending() && !owner->IsPerformingAction_Reload();
     case ArmsCond::WEAPON_ARMS_STATE: return GetCurrentWeapon() && GetCurrentWeapon()->m_armsStateFlag;
     case ArmsCond::SHOULD_INTERACT: return ShouldInteractWithZone();
     case ArmsCond::KILL_CAM_RUNNING: return m_killCamTime > 0;

@@ -2,8 +2,9 @@
 // The fighting actor of a level: the player's own character (the main character), soldiers,
 // allies, neutral characters and the other players of a match. A character is a game object of
 // type 8 built from its Structs::Character record; it keeps its health, hit reactions and death,
-// its stance and speeds, its current action and the timers its update advances. Members are
-// public like the game object's: the state machine, scripts and the HUD read them directly.
+// its stance and speeds, its current action and the timers its update advances. Most of its
+// state is private to its own steps (the Character*.cpp files, the inventory and the shot); the
+// HUD, the arms, the weapons, the managers and tests go through the accessors.
 //
 // Invariants: a character with health 0 or less is dead until Respawn; the death type only rises
 // during one death; one action runs at a time (0 none).
@@ -33,6 +34,7 @@ class CharacterLimbs;
 class CharacterWeaponInfo;
 class InteractionZone;
 class MoveState;
+class SpawnPoint;
 
 namespace Structs {
 struct Character;
@@ -214,6 +216,9 @@ public:
     // A match: to the start point of the character's team for its model slot (startPoint), else
     // to a spawn point the match chooses; false when there is none.
     bool GoToSpawnPoint(bool startPoint, int modelSlot = 0);
+    // The spawn point's values for this life: its character flags, the behaviour values it
+    // overrides, its linked object and its special target.
+    void TakeSpawnPointValues(SpawnPoint const& point);
     void ResolveStateAnims() override;
     // The main character's arms leave the first-person overlay while a cutscene shows them.
     void SetInCutscene(bool on);
@@ -389,18 +394,23 @@ public:
     bool IsLostEnemyBlockedByFriend() const;
     // Hit this frame by an object of the kind: true once (the hit is consumed).
     bool ConsumeHitBy(int objectType, bool sameFactionOwner);
-    GameObject* m_lostEnemy = nullptr;
-    int m_rushRangeSq = 0;
-    int m_seekCoverChance = 0, m_stayInCoverChance = 0;
-    int m_shotAtReactChance = 0, m_aimedAtReactChance = 0;
+    int GetRushRangeSq() const { return m_rushRangeSq; }
+    void SetRushRangeSq(int value) { m_rushRangeSq = value; }
+    void SetStayInCoverChance(int value) { m_stayInCoverChance = value; }
+    void SetAimedAtReactChance(int value) { m_aimedAtReactChance = value; }
+    void SetShotAtReactChance(int value) { m_shotAtReactChance = value; }
     // Whether to react to the player's fire now (rolled at most every 3 s).
     bool ReactsToPlayerFire();
-    bool m_changeCover = false, m_wantFrontCover = false, m_enteredCoverZone = false, m_warpedToCover = false;
+    void SetWarpedToCover(bool value) { m_warpedToCover = value; }
+    bool IsWantFrontCover() const { return m_wantFrontCover; }
+    void SetWantFrontCover(bool value) { m_wantFrontCover = value; }
+    bool IsChangeCover() const { return m_changeCover; }
+    void SetChangeCover(bool value) { m_changeCover = value; }
 
     // ---- script instructions (CharacterScript.cpp) ----
     int ProcessScriptInstruction(int opcode, int arg) override;
     void SA_OnFocusGain(StateAutomat::State& state) override;
-    int m_rushDuration = 0;
+    void SetRushDuration(int value) { m_rushDuration = value; }
 
     // ---- line of sight and shooting on the move (CharacterLineOfSight.cpp) ----
     // The segment from..from+offset is clear; result keeps what blocked it for a cheap re-test.
@@ -418,8 +428,9 @@ public:
     bool UpdateMoveAutoShoot(int now);
     // A random value in [lo, hi), lo when the range is empty.
     int RollBetween(int lo, int hi) const;
-    int m_moveShootChance = 0;
-    int m_lastMoveShotTime = 0;
+    void SetMoveShootChance(int value) { m_moveShootChance = value; }
+    int GetLastMoveShotTime() const { return m_lastMoveShotTime; }
+    void SetLastMoveShotTime(int value) { m_lastMoveShotTime = value; }
 
     // ---- objectives and waypoints (CharacterObjective.cpp) ----
     static constexpr int kMaxLocalObstructors = 16;
@@ -456,7 +467,8 @@ public:
     void RefreshObjectivePosition();
     // A lost enemy is chased in this character's room and up to m_roomChaseDepth rooms on.
     bool ChasesLostEnemy() const;
-    int m_roomChaseDepth = 0;
+    int GetRoomChaseDepth() const { return m_roomChaseDepth; }
+    void SetRoomChaseDepth(int value) { m_roomChaseDepth = value; }
     bool RefreshPathFinding();
     // The move update's refresh: in full when the target is the one the path was made for,
     // when forced, for the player, without a steer point or once the steer point is passed;
@@ -465,13 +477,20 @@ public:
     // Whether the objective (the object's, or the bare position for null) can be reached now.
     bool TestReachability(GameObject* object);
     bool GoTo(vec3 const& pos, int floor, float speed);
-    vec3 m_objectivePos;
-    int m_objectiveFloor = -1;
-    bool m_hasSteerPoint = false;
-    int m_reachability = 0;
-    float m_pathLength = 0.0f;
-    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
-    int m_numLocalObstructors = 0;
+    vec3 GetObjectivePos() const { return m_objectivePos; }
+    void SetObjectivePos(vec3 value) { m_objectivePos = value; }
+    void SetObjectiveFloor(int value) { m_objectiveFloor = value; }
+    bool HasSteerPoint() const { return m_hasSteerPoint; }
+    void SetHasSteerPoint(bool value) { m_hasSteerPoint = value; }
+    int GetReachability() const { return m_reachability; }
+    void SetReachability(int value) { m_reachability = value; }
+    float GetPathLength() const { return m_pathLength; }
+    void SetPathLength(float value) { m_pathLength = value; }
+    int GetNumLocalObstructors() const { return m_numLocalObstructors; }
+    GameObject* GetLocalObstructor(int i) const
+    {
+        return i >= 0 && i < m_numLocalObstructors ? m_localObstructors[i] : nullptr;
+    }
 
     // ---- cover search and use (CharacterCover.cpp) ----
     static constexpr int kMaxCoverCandidates = 16;
@@ -518,6 +537,7 @@ public:
     CoverZone* GetCoverZone() const override { return GetCover(); }
     void SetCoverZone(CoverZone* zone) override;
     void SetForcedCover(CoverZone* zone) override { m_forcedCover = zone; }
+    GameObject* m_forcedCover = nullptr;    // a cover-zone target
     bool IsInCoverSpot() const override { return m_inCoverSpot; }
     void SetIsInCoverSpot(bool on) override;
     bool HasJustEnteredCover() const override { return m_enteredCoverZone; }
@@ -525,23 +545,41 @@ public:
     int GetCoverSide() const override { return m_faction; }
     InteractionZone* GetUsedInteractionZone() const override;
     void SetUsedInteractionZone(InteractionZone* zone) override;
-    GameObject* m_leftCover = nullptr;
-    CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
-    int m_numFrontCovers = 0, m_numSideCovers = 0;
-    CoverZone* m_bestCover = nullptr;
-    int m_coverSearchIndex = 0;
-    int m_frontCoverChance = 0;
-    float m_coverMaxDistSq = 0.0f, m_allyCoverMaxDistSq = 0.0f, m_coverMinEnemyDistSq = 0.0f;
-    float m_coverEnemyRangeSq = -1.0f, m_coverAllySpacingSq = 0.0f;
-    bool m_advanceFiring = false;
-    int m_advanceFiringChance = 0, m_advanceFiringMinDistSq = 0, m_advanceFiringMaxDistSq = 0;
-    bool m_blindRun = false;
-    int m_blindRunChance = 0;
-    bool m_slideIntoCover = false, m_noSlide = false;
-    bool m_faceCover = false;
-    int m_playerCoverMoveState = 0;
-    int m_nearPlayerDistSq = 0;
-    bool m_coverButtonArmed = false;  // the HUD shows its take-cover button while set
+    GameObject* GetLeftCover() const { return m_leftCover; }
+    CoverZone* GetFrontCover(int i) const { return i >= 0 && i < kMaxCoverCandidates ? m_frontCovers[i] : nullptr; }
+    int GetNumFrontCovers() const { return m_numFrontCovers; }
+    CoverZone* GetBestCover() const { return m_bestCover; }
+    int GetCoverSearchIndex() const { return m_coverSearchIndex; }
+    void SetCoverSearchIndex(int value) { m_coverSearchIndex = value; }
+    int GetFrontCoverChance() const { return m_frontCoverChance; }
+    void SetFrontCoverChance(int value) { m_frontCoverChance = value; }
+    float GetCoverMinEnemyDistSq() const { return m_coverMinEnemyDistSq; }
+    float GetAllyCoverMaxDistSq() const { return m_allyCoverMaxDistSq; }
+    float GetCoverMaxDistSq() const { return m_coverMaxDistSq; }
+    float GetCoverAllySpacingSq() const { return m_coverAllySpacingSq; }
+    void SetCoverAllySpacingSq(float value) { m_coverAllySpacingSq = value; }
+    float GetCoverEnemyRangeSq() const { return m_coverEnemyRangeSq; }
+    bool IsAdvanceFiring() const { return m_advanceFiring; }
+    void SetAdvanceFiring(bool value) { m_advanceFiring = value; }
+    void SetAdvanceFiringMaxDistSq(int value) { m_advanceFiringMaxDistSq = value; }
+    void SetAdvanceFiringMinDistSq(int value) { m_advanceFiringMinDistSq = value; }
+    int GetAdvanceFiringChance() const { return m_advanceFiringChance; }
+    void SetAdvanceFiringChance(int value) { m_advanceFiringChance = value; }
+    bool IsBlindRun() const { return m_blindRun; }
+    void SetBlindRun(bool value) { m_blindRun = value; }
+    int GetBlindRunChance() const { return m_blindRunChance; }
+    void SetBlindRunChance(int value) { m_blindRunChance = value; }
+    bool IsNoSlide() const { return m_noSlide; }
+    void SetNoSlide(bool value) { m_noSlide = value; }
+    bool IsSlideIntoCover() const { return m_slideIntoCover; }
+    void SetSlideIntoCover(bool value) { m_slideIntoCover = value; }
+    bool IsFaceCover() const { return m_faceCover; }
+    void SetFaceCover(bool value) { m_faceCover = value; }
+    int GetPlayerCoverMoveState() const { return m_playerCoverMoveState; }
+    void SetPlayerCoverMoveState(int value) { m_playerCoverMoveState = value; }
+    void SetNearPlayerDistSq(int value) { m_nearPlayerDistSq = value; }
+    // the HUD shows its take-cover button while set
+    bool IsCoverButtonArmed() const { return m_coverButtonArmed; }
 
     // ---- targets and aiming (CharacterTargeting.cpp) ----
     static constexpr float kNonHumanNearSQ = 250000.0f;  // 500 units
@@ -563,7 +601,8 @@ public:
     // The sum of the pushes that keep this character out of others' way (flat); may alert a
     // soldier the player walks into.
     vec3 GetEnemiesPosModifier();
-    bool m_dodgeSide = false;  // side-step the approaching player the other way
+    // side-step the approaching player the other way
+    void SetDodgeSide(bool value) { m_dodgeSide = value; }
 
     // ---- death ----
     void OnDeath(GameObject* killer, float damage, DamageType type, bool noReward);
@@ -743,7 +782,8 @@ public:
     // world's rig): both take part, the victim's health goes, the rig stands where the victim
     // stood and this character warps onto the rig's root bone in ms.
     void StartTakedown(int ms);
-    bool m_inTakedown = false;
+    bool IsInTakedown() const { return m_inTakedown; }
+    void SetInTakedown(bool value) { m_inTakedown = value; }
     static constexpr char const* kTakedownBone = "Bip01";
     // A dead body's 300 ms slide to where it died, turned toward its death look point.
     void DeathWarp();
@@ -757,9 +797,9 @@ public:
     void EndAction_SwapWeapon();
     void EndAction_ReceiveWeapon();
     // The record's sounds the scripts play (-1 none), and when the spawn slot was given back.
-    int m_scriptSoundA = -1;
-    int m_scriptSoundB = -1;
-    int m_spawnReleaseTime = 0;
+    void SetScriptSoundA(int value) { m_scriptSoundA = value; }
+    void SetScriptSoundB(int value) { m_scriptSoundB = value; }
+    int GetSpawnReleaseTime() const { return m_spawnReleaseTime; }
     // A remote player's model: the walk cycles of his stances, and the motion filter narrowed
     // to the upper body so that his legs walk under whatever the main animation does.
     void InitRemoteModel();
@@ -853,7 +893,7 @@ public:
     void PerformAction_Melee();
     void PerformAction_Kick();
     void PerformAction_Slide();
-    GameObject* m_lastMeleeTarget = nullptr;
+    GameObject* GetLastMeleeTarget() const { return m_lastMeleeTarget; }
 
     // ---- grenades (CharacterGrenades.cpp) ----
     static constexpr int kGrenadeCooldownMs = 5000;
@@ -927,14 +967,19 @@ public:
     };
     bool SolveGrenadeThrow(vec3 const& from, vec3 to, float gravity, int defaultFuseMs, Character* target,
                            GrenadeThrow& out);
-    int m_grabbedGrenade = -1;
-    bool m_isThrowingBack = false;
-    GameObject* m_incomingGrenade = nullptr;
+    int GetGrabbedGrenade() const { return m_grabbedGrenade; }
+    bool IsThrowingBack() const { return m_isThrowingBack; }
+    GameObject* GetIncomingGrenade() const { return m_incomingGrenade; }
+    void SetIncomingGrenade(GameObject* value) { m_incomingGrenade = value; }
     // Time spent near a close shooting enemy, and the limit opcode 188 sets for it (ms).
-    int m_closeThreatTime = 0;
-    int m_closeThreatLimit = 0;
-    int m_swapGrenadeId = -1;
-    GameObject* m_rocket = nullptr;   // the rocket being fired
+    int GetCloseThreatTime() const { return m_closeThreatTime; }
+    void SetCloseThreatTime(int value) { m_closeThreatTime = value; }
+    int GetCloseThreatLimit() const { return m_closeThreatLimit; }
+    void SetCloseThreatLimit(int value) { m_closeThreatLimit = value; }
+    int GetSwapGrenadeId() const { return m_swapGrenadeId; }
+    // the rocket being fired
+    GameObject* GetRocket() const { return m_rocket; }
+    void SetRocket(GameObject* value) { m_rocket = value; }
     // ---- level services: health and death for the level's queries, the player's weapons and
     // ammunition for its checkpoint (CharacterLevel.cpp) ----
     float GetCurrentHealth() const override { return m_health; }
@@ -979,14 +1024,19 @@ public:
     void SetCanUseMelee(bool on) override { m_canMelee = on; }
 
     // ================= members =================
-    CharacterContext* m_context;
+    CharacterContext* GetContext() const { return m_context; }
+    void SetContext(CharacterContext* value) { m_context = value; }
 
     // identity
-    std::string m_characterName;
-    std::uint32_t m_characterFlags = 0;
-    std::uint32_t m_initialCharacterFlags = 0;
-    int m_faction = 0;
-    bool m_hasSpineBone = false;      // the model has "Bip01_Spine1"
+    std::uint32_t CurrentCharacterFlags() const { return m_characterFlags; }
+    void SetCharacterFlags(std::uint32_t value) { m_characterFlags = value; }
+    std::uint32_t GetInitialCharacterFlags() const { return m_initialCharacterFlags; }
+    void SetInitialCharacterFlags(std::uint32_t value) { m_initialCharacterFlags = value; }
+    int CurrentFaction() const { return m_faction; }
+    void SetFaction(int value) { m_faction = value; }
+    // the model has "Bip01_Spine1"
+    bool HasSpineBone() const { return m_hasSpineBone; }
+    void SetHasSpineBone(bool value) { m_hasSpineBone = value; }
     // The bones the body points read, as dummies of the model they were found in (found again
     // when the character's model is another).
     struct BoneNodes {
@@ -995,7 +1045,6 @@ public:
     };
     BoneNodes const& Bones() const;
     bool BonePair(int right, int left, vec3& outRight, vec3& outLeft) const;
-    mutable BoneNodes m_bones;
     // The character's first-person arms (null when his record names none).
     GameObject* GetFPArms() const { return m_fpArms; }
     void SetFPArms(GameObject* arms) { m_fpArms = arms; }
@@ -1013,121 +1062,219 @@ public:
     bool MatchLoadoutGiven() const { return m_multiPlayerWeaponsAvailable; }
     void SetMatchLoadoutGiven(bool given) { m_multiPlayerWeaponsAvailable = given; }
     void SetTurretWeapon(GameObject* weapon) { m_turretWeapon = weapon; }
-    std::vector<float> m_resistances;
-    std::uint32_t m_skillMask = 0;
-    std::vector<std::uint8_t> m_skillLevels;  // 16 entries for players of a match
-    GameObject* m_namedTarget = nullptr;
-    GameObject* m_linkedObject = nullptr;
-    int m_behaviourVariant = 1;
-    bool m_rolledChance = false;
-    bool m_respawnFlag = false;
+    std::vector<float> const& GetResistances() const { return m_resistances; }
+    void SetResistances(std::vector<float> const& value) { m_resistances = value; }
+    std::uint32_t GetSkillMask() const { return m_skillMask; }
+    void SetSkillMask(std::uint32_t value) { m_skillMask = value; }
+    // The upgrade level of each skill (16 entries for players of a match).
+    std::vector<std::uint8_t> const& GetSkillLevels() const { return m_skillLevels; }
+    void SetSkillLevels(std::vector<std::uint8_t> levels) { m_skillLevels = std::move(levels); }
+    // A skill outside the list is left alone.
+    void SetSkillLevel(int skill, int level)
+    {
+        if (skill >= 0 && static_cast<std::size_t>(skill) < m_skillLevels.size())
+            m_skillLevels[static_cast<std::size_t>(skill)] = static_cast<std::uint8_t>(level);
+    }
+    void SetNamedTarget(GameObject* value) { m_namedTarget = value; }
+    int GetBehaviourVariant() const { return m_behaviourVariant; }
+    void SetBehaviourVariant(int value) { m_behaviourVariant = value; }
+    bool HasRolledChance() const { return m_rolledChance; }
+    void SetRolledChance(bool value) { m_rolledChance = value; }
+    void SetRespawnFlag(bool value) { m_respawnFlag = value; }
 
     // health
-    float m_healthRegenDelay = 0.0f;
-    int m_healthWarningLevel = 0;
-    int m_spawnPerkTimer = 0;
+    float GetHealthRegenDelay() const { return m_healthRegenDelay; }
+    int GetHealthWarningLevel() const { return m_healthWarningLevel; }
+    void SetSpawnPerkTimer(int value) { m_spawnPerkTimer = value; }
 
     // hits
-    bool m_wasHit = false;
-    GameObject* m_lastAttackerWeapon = nullptr;
-    int m_lastHitZone = -1;
-    int m_lastHitKindMP = 0;
-    int m_flinchType = 0;
-    int m_flinchChance = 0;
-    int m_lastStandChance = 0, m_initialLastStandChance = 0;
-    int m_weaponLastStandChance = 0, m_initialWeaponLastStandChance = 0;
-    int m_weaponLastStandTimer = 0;
-    int m_weaponLastStandMin = 0, m_weaponLastStandMax = 0;
-    int m_slowMotionTimer = 0;
-    int m_difficultyHelpTimer = 0;
-    bool m_difficultyHelpActive = false;
-    int m_revealsOnAttack = 0;
-    GameObject* m_detectedEnemy = nullptr;
-    int m_awarenessLevel = 0;
-    int m_awarenessTimer = 0;
-    std::vector<GameObject*> m_attackers;
-    int m_kills = 0;                  // kills this character made (IncKills)
+    bool WasHit() const { return m_wasHit; }
+    void SetWasHit(bool value) { m_wasHit = value; }
+    void SetLastAttackerWeapon(GameObject* value) { m_lastAttackerWeapon = value; }
+    int GetLastHitZone() const { return m_lastHitZone; }
+    void SetLastHitZone(int value) { m_lastHitZone = value; }
+    int GetLastHitKindMP() const { return m_lastHitKindMP; }
+    void SetLastHitKindMP(int value) { m_lastHitKindMP = value; }
+    int GetFlinchType() const { return m_flinchType; }
+    // The hit reaction as it stands, without SetFlinchType's rules.
+    void ForceFlinchType(int value) { m_flinchType = value; }
+    int GetFlinchChance() const { return m_flinchChance; }
+    void SetFlinchChance(int value) { m_flinchChance = value; }
+    int GetInitialLastStandChance() const { return m_initialLastStandChance; }
+    int GetLastStandChance() const { return m_lastStandChance; }
+    void SetLastStandChance(int value) { m_lastStandChance = value; }
+    int GetWeaponLastStandChance() const { return m_weaponLastStandChance; }
+    void SetWeaponLastStandChance(int value) { m_weaponLastStandChance = value; }
+    int GetWeaponLastStandTimer() const { return m_weaponLastStandTimer; }
+    void SetWeaponLastStandTimer(int value) { m_weaponLastStandTimer = value; }
+    void SetWeaponLastStandMax(int value) { m_weaponLastStandMax = value; }
+    void SetWeaponLastStandMin(int value) { m_weaponLastStandMin = value; }
+    int GetSlowMotionTimer() const { return m_slowMotionTimer; }
+    int GetDifficultyHelpTimer() const { return m_difficultyHelpTimer; }
+    void SetDifficultyHelpTimer(int value) { m_difficultyHelpTimer = value; }
+    bool IsDifficultyHelpActive() const { return m_difficultyHelpActive; }
+    void SetDifficultyHelpActive(bool value) { m_difficultyHelpActive = value; }
+    int GetRevealsOnAttack() const { return m_revealsOnAttack; }
+    void SetRevealsOnAttack(int value) { m_revealsOnAttack = value; }
+    // kills this character made (IncKills)
+    int GetKills() const { return m_kills; }
 
     // death
-    int m_deathStamp = -1;            // world time of the death; -1 while alive
-    vec3 m_deathPosition;
-    vec3 m_deathFallFrom, m_deathFallTo;
+    // world time of the death; -1 while alive
+    int GetDeathStamp() const { return m_deathStamp; }
+    void SetDeathStamp(int value) { m_deathStamp = value; }
+    vec3 GetDeathPosition() const { return m_deathPosition; }
+    void SetDeathPosition(vec3 value) { m_deathPosition = value; }
+    vec3 GetDeathFallTo() const { return m_deathFallTo; }
     // What the body turns to in its death warp: the far end of a chosen fall, else straight
     // ahead of where it died.
-    vec3 m_deathLookPoint;
-    bool m_hasKillCamTarget = false;
-    GameObject* m_killCamTarget = nullptr;
+    vec3 GetDeathLookPoint() const { return m_deathLookPoint; }
+    void SetDeathLookPoint(vec3 value) { m_deathLookPoint = value; }
+    bool HasKillCamTarget() const { return m_hasKillCamTarget; }
+    GameObject* GetKillCamTarget() const { return m_killCamTarget; }
 
     // dismemberment
-    std::unique_ptr<CharacterLimbs> m_dismemberment;
 
     // equipment
-    int m_switchToWeapon = -1;
-    bool m_lockThirdWeaponPending = false;  // third weapons are locked at the next switch
-    int m_swapWeaponIndex = -1;             // weapon taken from a rack or received
-    int m_replacedWeaponIndex = -1;         // weapon given up for a received one
-    GameObject* m_nearTurret = nullptr;     // a turret target (metatype 1505)
-    GameObject* m_forcedCover = nullptr;    // a cover-zone target
-    GameObject* m_preferredCover = nullptr;
+    int GetSwitchToWeapon() const { return m_switchToWeapon; }
+    void SetSwitchToWeapon(int value) { m_switchToWeapon = value; }
+    // third weapons are locked at the next switch
+    bool IsThirdWeaponLockPending() const { return m_lockThirdWeaponPending; }
+    void SetThirdWeaponLockPending(bool value) { m_lockThirdWeaponPending = value; }
+    // weapon taken from a rack or received
+    int GetSwapWeaponIndex() const { return m_swapWeaponIndex; }
+    void SetSwapWeaponIndex(int value) { m_swapWeaponIndex = value; }
+    // weapon given up for a received one
+    int GetReplacedWeaponIndex() const { return m_replacedWeaponIndex; }
+    // a turret target (metatype 1505)
+    GameObject* GetNearTurret() const { return m_nearTurret; }
+    void SetNearTurret(GameObject* value) { m_nearTurret = value; }
+    GameObject* GetPreferredCover() const { return m_preferredCover; }
+    void SetPreferredCover(GameObject* value) { m_preferredCover = value; }
     GameObject* m_coverZone = nullptr;
-    bool m_canMelee = true;
 
     // actions (the one in progress: CurrentAction)
-    bool m_isPressingTrigger = false;
-    bool m_triggerReleased = true;
-    bool m_rightHand = false;  // the weapon is held in the right-hand bone
-    int m_burstLength = 0, m_burstShots = 0;
-    int m_burstMin = 0, m_burstMax = 0;
-    int m_burstTimeLeft = 0, m_burstTimeMin = 0, m_burstTimeMax = 0;
-    float m_traceScatter[2] = {};
-    float m_recoil[2] = {};        // yaw and pitch kick of the last shot, radians
-    float m_recoilPitch = 0.0f;    // recoil pitch not yet regained, never below -20 degrees
+    void SetPressingTrigger(bool value) { m_isPressingTrigger = value; }
+    bool IsTriggerReleased() const { return m_triggerReleased; }
+    // the weapon is held in the right-hand bone
+    bool IsRightHand() const { return m_rightHand; }
+    void SetRightHand(bool value) { m_rightHand = value; }
+    int GetBurstShots() const { return m_burstShots; }
+    void SetBurstShots(int value) { m_burstShots = value; }
+    int GetBurstLength() const { return m_burstLength; }
+    void SetBurstLength(int value) { m_burstLength = value; }
+    void SetBurstMax(int value) { m_burstMax = value; }
+    void SetBurstMin(int value) { m_burstMin = value; }
+    void SetBurstTimeMax(int value) { m_burstTimeMax = value; }
+    void SetBurstTimeMin(int value) { m_burstTimeMin = value; }
+    int GetBurstTimeLeft() const { return m_burstTimeLeft; }
+    void SetBurstTimeLeft(int value) { m_burstTimeLeft = value; }
+    // The scatter of the shot's trace and the yaw (0) and pitch (1) kick of the last shot, radians.
+    float GetTraceScatter(int axis) const { return m_traceScatter[axis & 1]; }
+    void SetTraceScatter(int axis, float value) { m_traceScatter[axis & 1] = value; }
+    float GetRecoil(int axis) const { return m_recoil[axis & 1]; }
+    void SetRecoil(int axis, float value) { m_recoil[axis & 1] = value; }
+    // recoil pitch not yet regained, never below -20 degrees
+    float GetRecoilPitch() const { return m_recoilPitch; }
+    void SetRecoilPitch(float value) { m_recoilPitch = value; }
 
     // record values the AI reads
-    int m_reactChance = -1, m_reactChanceRecord = -1;
-    int m_reactRollPeriod = -1, m_reactRollTimer = -1;
-    int m_scriptTimer = 0;
-    int m_coverStayMin = -1, m_coverStayMax = -1, m_coverStayTimer = 0;
-    int m_attackRange = 0;
-    float m_visibilityHalfAngle = 0.0f;
-    float m_visibilityDistSq = 0.0f, m_alertVisibilityDistSq = 0.0f, m_hearingRangeSq = 0.0f;
-    float m_aimTimeFactor = 0.0f;
+    int GetReactChance() const { return m_reactChance; }
+    void SetReactChance(int value) { m_reactChance = value; }
+    void SetReactRollPeriod(int value) { m_reactRollPeriod = value; }
+    int GetReactRollTimer() const { return m_reactRollTimer; }
+    void SetReactRollTimer(int value) { m_reactRollTimer = value; }
+    int GetScriptTimer() const { return m_scriptTimer; }
+    void SetScriptTimer(int value) { m_scriptTimer = value; }
+    int GetCoverStayTimer() const { return m_coverStayTimer; }
+    void SetCoverStayTimer(int value) { m_coverStayTimer = value; }
+    int GetCoverStayMax() const { return m_coverStayMax; }
+    void SetCoverStayMax(int value) { m_coverStayMax = value; }
+    int GetCoverStayMin() const { return m_coverStayMin; }
+    void SetCoverStayMin(int value) { m_coverStayMin = value; }
+    int GetWeaponAttackRange() const { return m_attackRange; }
+    void SetWeaponAttackRange(int value) { m_attackRange = value; }
+    float GetVisibilityHalfAngle() const { return m_visibilityHalfAngle; }
+    void SetVisibilityHalfAngle(float value) { m_visibilityHalfAngle = value; }
+    float GetHearingRangeSq() const { return m_hearingRangeSq; }
+    void SetHearingRangeSq(float value) { m_hearingRangeSq = value; }
+    float GetAlertVisibilityDistSq() const { return m_alertVisibilityDistSq; }
+    void SetAlertVisibilityDistSq(float value) { m_alertVisibilityDistSq = value; }
+    float GetVisibilityDistSq() const { return m_visibilityDistSq; }
+    void SetVisibilityDistSq(float value) { m_visibilityDistSq = value; }
+    float GetAimTimeFactor() const { return m_aimTimeFactor; }
+    void SetAimTimeFactor(float value) { m_aimTimeFactor = value; }
 
     // movement
-    float m_moveSpeed = 0.0f;
-    vec3 m_moveInput, m_moveDir;
-    float m_objectiveYaw = 0.0f;      // the yaw toward the objective (path following sets it)
-    int m_activeCommand = -1;         // the running go-to command, -1 none
-    int m_moveStateTime = 0;
-    float m_moveAnimSpeed = 1.0f;
-    float m_modelYaw = 0.0f;
-    bool m_previousCrouched = false;
-    bool m_stanceChanged = false;
-    bool m_canChangeStance = true;
-    int m_stanceChangeTimer = 0;
-    bool m_slideRequested = false, m_sliding = false;
-    int m_slideTime = 0;
-    bool m_sprintMode = false, m_autoSprint = false, m_manualSprint = false, m_sprintExhausted = false;
+    float GetMoveSpeed() const { return m_moveSpeed; }
+    void SetMoveSpeed(float value) { m_moveSpeed = value; }
+    vec3 GetMoveDir() const { return m_moveDir; }
+    void SetMoveDir(vec3 value) { m_moveDir = value; }
+    vec3 GetMoveInput() const { return m_moveInput; }
+    void SetMoveInput(vec3 value) { m_moveInput = value; }
+    // the yaw toward the objective (path following sets it)
+    float GetObjectiveYaw() const { return m_objectiveYaw; }
+    void SetObjectiveYaw(float value) { m_objectiveYaw = value; }
+    // the running go-to command, -1 none
+    void SetActiveCommand(int value) { m_activeCommand = value; }
+    int GetMoveStateTime() const { return m_moveStateTime; }
+    void SetMoveStateTime(int value) { m_moveStateTime = value; }
+    float GetMoveAnimSpeed() const { return m_moveAnimSpeed; }
+    float GetModelYaw() const { return m_modelYaw; }
+    void SetModelYaw(float value) { m_modelYaw = value; }
+    bool IsPreviousCrouched() const { return m_previousCrouched; }
+    bool IsStanceChanged() const { return m_stanceChanged; }
+    bool CanChangeStance() const { return m_canChangeStance; }
+    int GetStanceChangeTimer() const { return m_stanceChangeTimer; }
+    void SetStanceChangeTimer(int value) { m_stanceChangeTimer = value; }
+    bool IsSliding() const { return m_sliding; }
+    void SetSliding(bool value) { m_sliding = value; }
+    bool IsSlideRequested() const { return m_slideRequested; }
+    void SetSlideRequested(bool value) { m_slideRequested = value; }
+    int GetSlideTime() const { return m_slideTime; }
+    void SetSlideTime(int value) { m_slideTime = value; }
+    bool IsSprintExhausted() const { return m_sprintExhausted; }
+    bool IsManualSprint() const { return m_manualSprint; }
+    void SetManualSprint(bool value) { m_manualSprint = value; }
+    bool IsSprintMode() const { return m_sprintMode; }
+    void SetSprintMode(bool value) { m_sprintMode = value; }
     // The main character regenerates outside a match only while a level script leaves this on.
-    bool m_healthRegenSwitch = true;
-    int m_sprintTime = 0, m_sprintRampTime = kSprintRampMs, m_sprintDecay = 0;
-    float m_sprintBlend = 0.0f;
-    float m_sprintStamina = 100.0f;
-    int m_sprintCooldown = 0;
-    int m_campTimer = 0;
-    int m_pinnedDownReports = 0;      // times the camping player was reported pinned down
+    bool IsHealthRegenSwitch() const { return m_healthRegenSwitch; }
+    // How long the sprint has run (GetSprintTime answers 0 outside a sprint).
+    int GetSprintElapsed() const { return m_sprintTime; }
+    void SetSprintElapsed(int value) { m_sprintTime = value; }
+    int GetSprintDecay() const { return m_sprintDecay; }
+    void SetSprintDecay(int value) { m_sprintDecay = value; }
+    int GetSprintRampTime() const { return m_sprintRampTime; }
+    float GetSprintBlend() const { return m_sprintBlend; }
+    void SetSprintBlend(float value) { m_sprintBlend = value; }
+    float GetSprintStamina() const { return m_sprintStamina; }
+    void SetSprintStamina(float value) { m_sprintStamina = value; }
+    int GetSprintCooldown() const { return m_sprintCooldown; }
+    int GetCampTimer() const { return m_campTimer; }
+    // times the camping player was reported pinned down
+    int GetPinnedDownReports() const { return m_pinnedDownReports; }
 
     // ledges, warps and zones
-    int m_jumpStartFloorY = 0, m_jumpStartY = 0;
-    vec3 m_jumpVelocity;
-    int m_landingKind = -1;
-    bool m_jumpingDown = false, m_shouldJumpDown = false, m_snapToFloor = true;
-    int m_antiJumpZones = 0, m_antiJumpRailingZones = 0, m_jammerZones = 0;
-    bool m_radarJammed = false;
-    GameObject* m_interactionZone = nullptr;
-    bool m_interactionDone = false;
-    float m_floorHeight = 0.0f;       // the floor under the character (set by the floor probe)
-    int m_roomId = -1;                // the room the character stands in
+    int GetJumpStartY() const { return m_jumpStartY; }
+    void SetJumpStartY(int value) { m_jumpStartY = value; }
+    int GetJumpStartFloorY() const { return m_jumpStartFloorY; }
+    vec3 GetJumpVelocity() const { return m_jumpVelocity; }
+    int GetLandingKind() const { return m_landingKind; }
+    bool SnapsToFloor() const { return m_snapToFloor; }
+    bool ShouldJumpDown() const { return m_shouldJumpDown; }
+    int GetAntiJumpRailingZones() const { return m_antiJumpRailingZones; }
+    void SetAntiJumpRailingZones(int value) { m_antiJumpRailingZones = value; }
+    int GetJammerZones() const { return m_jammerZones; }
+    int GetAntiJumpZones() const { return m_antiJumpZones; }
+    void SetAntiJumpZones(int value) { m_antiJumpZones = value; }
+    bool IsRadarJammed() const { return m_radarJammed; }
+    bool IsInteractionDone() const { return m_interactionDone; }
+    void SetInteractionDone(bool value) { m_interactionDone = value; }
+    // the floor under the character (set by the floor probe)
+    void SetFloorHeight(float value) { m_floorHeight = value; }
+    // the room the character stands in
+    void SetRoomId(int value) { m_roomId = value; }
 
     // path-tile marks: the last ten tiles whose cost this character raised
     struct PathTileSlot {
@@ -1136,62 +1283,115 @@ public:
     };
 
     // remote players
-    std::uint8_t m_syncState[10] = {};
-    bool m_hasSyncState = false;
-    bool m_weaponMoveVariant = false; // the held weapon uses the second movement block
-    std::vector<SlaveStance> m_slaveStances;
-    vec3 m_lastSlavePos;
+    // The sync state's bytes as they stand, whether a state was made or not; a byte outside them
+    // is left alone.
+    std::uint8_t const* GetSyncStateBytes() const { return m_syncState; }
+    void SetSyncStateByte(int i, std::uint8_t value)
+    {
+        if (i >= 0 && i < 10)
+            m_syncState[i] = value;
+    }
+    bool HasSyncState() const { return m_hasSyncState; }
+    void SetHasSyncState(bool value) { m_hasSyncState = value; }
+    // the held weapon uses the second movement block
+    void SetWeaponMoveVariant(bool value) { m_weaponMoveVariant = value; }
+    std::vector<SlaveStance> const& GetSlaveStances() const { return m_slaveStances; }
+    // A stance outside the list is left alone.
+    void SetSlaveStance(int stance, SlaveStance const& value)
+    {
+        if (stance >= 0 && static_cast<std::size_t>(stance) < m_slaveStances.size())
+            m_slaveStances[static_cast<std::size_t>(stance)] = value;
+    }
+    vec3 GetLastSlavePos() const { return m_lastSlavePos; }
 
     // timers of the AI and action concerns, counted by the update
-    int m_grenadeCooldown = 0;
-    int m_rushTime = -1;
-    int m_threatCooldown = -1;
-    int m_satelliteTimer = 0;
-    int m_pathHoldTimer = -1;
-    int m_blindRunSide = -1;
-    int m_coverSearchDelay = 0;
-    int m_meleeCooldown = 500;
-    GameObject* m_meleeTarget = nullptr;
-    bool m_alarmed = false;           // a shot passed close by, a dead ally seen, a group alert
-    Character* m_shotAtBy = nullptr;  // the first character this frame that shoots at this one
+    int GetGrenadeCooldown() const { return m_grenadeCooldown; }
+    void SetGrenadeCooldown(int value) { m_grenadeCooldown = value; }
+    int GetRushTime() const { return m_rushTime; }
+    void SetRushTime(int value) { m_rushTime = value; }
+    int GetThreatCooldown() const { return m_threatCooldown; }
+    int GetSatelliteTimer() const { return m_satelliteTimer; }
+    void SetSatelliteTimer(int value) { m_satelliteTimer = value; }
+    int GetPathHoldTimer() const { return m_pathHoldTimer; }
+    void SetPathHoldTimer(int value) { m_pathHoldTimer = value; }
+    int GetBlindRunSide() const { return m_blindRunSide; }
+    void SetBlindRunSide(int value) { m_blindRunSide = value; }
+    int GetCoverSearchDelay() const { return m_coverSearchDelay; }
+    int GetMeleeCooldown() const { return m_meleeCooldown; }
+    void SetMeleeCooldown(int value) { m_meleeCooldown = value; }
+    GameObject* GetMeleeTarget() const { return m_meleeTarget; }
+    void SetMeleeTarget(GameObject* value) { m_meleeTarget = value; }
+    // a shot passed close by, a dead ally seen, a group alert
+    bool IsAlarmed() const { return m_alarmed; }
+    void SetAlarmed(bool value) { m_alarmed = value; }
+    // the first character this frame that shoots at this one
+    void SetShotAtBy(Character* value) { m_shotAtBy = value; }
 
     // facing
-    float m_turnRate = 0.0f;
-    GameObject* m_turnObject = nullptr;
-    bool m_faceObjective = false;
-    vec3 m_steerPoint;
-    bool m_soundHeard = false;
-    vec3 m_soundPos;
-    float m_upperBodyPitch = 0.0f;
-    int m_slavePitchNibble = 0;       // from the match state of a remote copy
-    float m_displayYaw = 0.0f;
-    bool m_modelSynchronized = false;
+    float GetTurnRate() const { return m_turnRate; }
+    void SetTurnRate(float value) { m_turnRate = value; }
+    GameObject* GetTurnObject() const { return m_turnObject; }
+    bool IsFaceObjective() const { return m_faceObjective; }
+    void SetFaceObjective(bool value) { m_faceObjective = value; }
+    vec3 GetSteerPoint() const { return m_steerPoint; }
+    void SetSteerPoint(vec3 value) { m_steerPoint = value; }
+    bool IsSoundHeard() const { return m_soundHeard; }
+    void SetSoundHeard(bool value) { m_soundHeard = value; }
+    vec3 GetSoundPos() const { return m_soundPos; }
+    void SetSoundPos(vec3 value) { m_soundPos = value; }
+    float GetUpperBodyPitch() const { return m_upperBodyPitch; }
+    void SetUpperBodyPitch(float value) { m_upperBodyPitch = value; }
+    // from the match state of a remote copy
+    int GetSlavePitchNibble() const { return m_slavePitchNibble; }
+    void SetSlavePitchNibble(int value) { m_slavePitchNibble = value; }
+    void SetDisplayYaw(float value) { m_displayYaw = value; }
+    bool IsModelSynchronized() const { return m_modelSynchronized; }
+    void SetModelSynchronized(bool value) { m_modelSynchronized = value; }
 
     // awareness and targets
-    AwarenessInfo* m_awarenessInfo = nullptr;  // the awareness manager's, not owned
-    GameObject* m_alarm = nullptr;
-    GameObject* m_pinnedTarget = nullptr;
-    bool m_pinnedRush = false, m_pinnedGrenade = false;
-    int m_rushChance = 0, m_grenadeChance = 0, m_grenade2Chance = -1;
-    int m_sharedEventChance = -1;
-    int m_aimCountdown = 0;
-    bool m_aimDirty = true;
-    int m_unarmedAttackRange = 0;
+    GameObject* GetAlarm() const { return m_alarm; }
+    void SetAlarm(GameObject* value) { m_alarm = value; }
+    void SetPinnedTarget(GameObject* value) { m_pinnedTarget = value; }
+    bool IsPinnedGrenade() const { return m_pinnedGrenade; }
+    bool IsPinnedRush() const { return m_pinnedRush; }
+    void SetGrenade2Chance(int value) { m_grenade2Chance = value; }
+    void SetGrenadeChance(int value) { m_grenadeChance = value; }
+    void SetRushChance(int value) { m_rushChance = value; }
+    void SetSharedEventChance(int value) { m_sharedEventChance = value; }
+    int GetAimCountdown() const { return m_aimCountdown; }
+    void SetAimCountdown(int value) { m_aimCountdown = value; }
+    bool IsAimDirty() const { return m_aimDirty; }
+    void SetAimDirty(bool value) { m_aimDirty = value; }
+    int GetUnarmedAttackRange() const { return m_unarmedAttackRange; }
+    void SetUnarmedAttackRange(int value) { m_unarmedAttackRange = value; }
     // The HUD's auto-aim at this character: the scale of its pick zone (percent) and the range
     // in which it locks (a maximum of 0 or less: no limit).
-    int m_autoLockZoneScale = 100, m_autoLockDistanceMin = 0, m_autoLockDistanceMax = 0;
+    void SetAutoLockDistanceMax(int value) { m_autoLockDistanceMax = value; }
+    void SetAutoLockDistanceMin(int value) { m_autoLockDistanceMin = value; }
+    void SetAutoLockZoneScale(int value) { m_autoLockZoneScale = value; }
     int GetAutoLockZoneScale() const { return m_autoLockZoneScale; }
     int GetAutoLockDistanceMin() const { return m_autoLockDistanceMin; }
     int GetAutoLockDistanceMax() const { return m_autoLockDistanceMax; }
     // The shot's hit chance without a weapon, by distance, and the AI accuracy factors far off
     // against a target someone else shoots at and against a player the game is helping (percent).
-    int m_unarmedHitNear = 0, m_unarmedHitFar = 0;
-    int m_unarmedHitChanceNear = 0, m_unarmedHitChanceFar = 0;
-    int m_accuracyBusyTarget = 100, m_accuracyVsPlayerFlag = 100;
-    int m_interestDistance = 0, m_interestVisible = 0, m_interestCurrentTarget = 0, m_interestPlayer = 0;
-    int m_interestRunning = 0, m_interestStanding = 0, m_interestAimingAtMe = 0, m_interestPlayerAimingAtMe = 0;
-    int m_interestNamedTarget = 0, m_interestPerAlly = 0, m_interestPerHumanNear = 0;
-    bool m_isAimedByHud = false;  // the HUD's lock target is this character
+    void SetUnarmedHitFar(int value) { m_unarmedHitFar = value; }
+    void SetUnarmedHitNear(int value) { m_unarmedHitNear = value; }
+    void SetUnarmedHitChanceFar(int value) { m_unarmedHitChanceFar = value; }
+    void SetUnarmedHitChanceNear(int value) { m_unarmedHitChanceNear = value; }
+    void SetAccuracyVsPlayerFlag(int value) { m_accuracyVsPlayerFlag = value; }
+    void SetAccuracyBusyTarget(int value) { m_accuracyBusyTarget = value; }
+    int GetInterestPlayer() const { return m_interestPlayer; }
+    void SetInterestPlayer(int value) { m_interestPlayer = value; }
+    void SetInterestVisible(int value) { m_interestVisible = value; }
+    int GetInterestDistance() const { return m_interestDistance; }
+    void SetInterestDistance(int value) { m_interestDistance = value; }
+    void SetInterestPlayerAimingAtMe(int value) { m_interestPlayerAimingAtMe = value; }
+    void SetInterestAimingAtMe(int value) { m_interestAimingAtMe = value; }
+    void SetInterestStanding(int value) { m_interestStanding = value; }
+    void SetInterestPerHumanNear(int value) { m_interestPerHumanNear = value; }
+    void SetInterestPerAlly(int value) { m_interestPerAlly = value; }
+    // the HUD's lock target is this character
+    void SetAimedByHud(bool value) { m_isAimedByHud = value; }
 
     // ---- using turrets (CharacterTurret.cpp) ----
     bool CanGrabTurret() const;
@@ -1214,10 +1414,14 @@ public:
     // The player's way back from a turret: the centre of the 100-unit cell of a coordinate
     // truncated toward zero (a cell of 0 counts as negative).
     static float TurretExitCoordinate(float v);
-    GameObject* m_turret = nullptr;
-    bool m_turretAligned = false;  // the gun points at the shoot target (within pi/16)
-    GameObject* m_lastTurret = nullptr;
-    vec3 m_turretExitPos;
+    GameObject* GetTurret() const { return m_turret; }
+    void SetTurret(GameObject* value) { m_turret = value; }
+    // the gun points at the shoot target (within pi/16)
+    bool IsTurretAligned() const { return m_turretAligned; }
+    void SetTurretAligned(bool value) { m_turretAligned = value; }
+    GameObject* GetLastTurret() const { return m_lastTurret; }
+    void SetLastTurret(GameObject* value) { m_lastTurret = value; }
+    vec3 GetTurretExitPos() const { return m_turretExitPos; }
     bool TurretExitRequested() const override { return m_turretExitRequested; }
     // The HUD's exit button: the turret is left at the character's next update.
     void RequestTurretExit() { m_turretExitRequested = true; }
@@ -1255,7 +1459,9 @@ public:
     int PerformAction_CallNuke();
     // The floor record names a path-finding floor.
     bool IsStandingOnFloor() const;
-    int m_skillUses[2] = {-1, -1};  // uses left per skill category, -1 without a skill there
+    // Uses left per skill category (0 or 1), -1 without a skill there.
+    int GetSkillUses(int category) const { return m_skillUses[category & 1]; }
+    void SetSkillUses(int category, int uses) { m_skillUses[category & 1] = uses; }
 
     // ---- multiplayer sync state (CharacterSync.cpp) ----
     static constexpr int kSyncStateSize = 10;
@@ -1273,12 +1479,23 @@ public:
     static int EncodeSyncPitch(float pitch);
     // A remote copy moves this share of the way toward the received position each frame (1 or
     // more: it jumps there as the state arrives).
-    float m_syncInterpolation = 1.0f;
+    float GetSyncInterpolation() const { return m_syncInterpolation; }
+    void SetSyncInterpolation(float value) { m_syncInterpolation = value; }
     // The next received position is taken at once (the copy was placed anew), and until then
     // the copy does not drift toward the old one.
-    bool m_syncSnap = false;
+    bool IsSyncSnap() const { return m_syncSnap; }
+    void SetSyncSnap(bool value) { m_syncSnap = value; }
     // Each frame of a remote copy: the step toward the last received position.
     void BlendTowardSyncState();
+
+protected:
+    // The character's services (a vehicle draws its explosion's scatter from them).
+    CharacterContext* m_context;
+    // Where the character is headed and how it moves there, which a vehicle steers by.
+    vec3 m_objectivePos;
+    float m_moveSpeed = 0.0f;
+    float m_objectiveYaw = 0.0f;
+    float m_modelYaw = 0.0f;
 
 private:
     // The inventory keeps the weapon index consistent with the weapon list and unlock flags, and
@@ -1299,19 +1516,41 @@ private:
     bool m_firstSpawnMP = false;
     int m_flashTimer = 0;
     int m_stunTime = 0;
-    // Read and changed only by the character's own steps, by topic.
+    // Changed only by the character's own steps (tests set up and read some through the accessors
+    // above), by topic.
     // state machine conditions:
     int m_reactRoll = 0;
+    int m_reactChanceRecord = -1;
+    int m_stayInCoverChance = 0;
+    int m_shotAtReactChance = 0;
+    int m_aimedAtReactChance = 0;
+    bool m_changeCover = false;
+    bool m_wantFrontCover = false;
+    bool m_warpedToCover = false;
+    GameObject* m_lostEnemy = nullptr;
+    int m_rushRangeSq = 0;
+    int m_reactChance = -1;
+    int m_reactRollPeriod = -1;
     // Given by its spawn point; kept until the next respawn.
     GameObject* m_assignedEnemy = nullptr;
     // script instructions:
     bool m_noFlinchThisState = false;  // flinches ignored until the next state
+    int m_rushDuration = 0;
     // line of sight and shooting on the move:
     bool m_forceMoveShoot = false;
+    int m_moveShootChance = 0;
+    int m_lastMoveShotTime = 0;
     // objectives and waypoints:
     bool m_obstructsNormally = false;
     GameObject* m_pathTarget = nullptr;
     int m_followDistance = 0;
+    int m_roomChaseDepth = 0;
+    int m_objectiveFloor = -1;
+    int m_reachability = 0;
+    float m_pathLength = 0.0f;
+    int m_numLocalObstructors = 0;
+    bool m_hasSteerPoint = false;
+    GameObject* m_localObstructors[kMaxLocalObstructors] = {};
     // cover search and use:
     bool m_inCoverSpot = false, m_wasInCoverSpot = false;
     CoverZone* m_sideCovers[kMaxCoverCandidates] = {};
@@ -1319,30 +1558,137 @@ private:
     bool m_testingCurrentCover = false;
     CoverZone* m_coverKeptAgainstTest = nullptr;  // approached firing once taken
     float m_exitCoverAngle = 0.0f;
+    bool m_enteredCoverZone = false;
+    int m_numSideCovers = 0;
+    int m_seekCoverChance = 0;
+    GameObject* m_leftCover = nullptr;
+    int m_numFrontCovers = 0;
+    CoverZone* m_bestCover = nullptr;
+    float m_coverMaxDistSq = 0.0f;
+    float m_allyCoverMaxDistSq = 0.0f;
+    float m_coverMinEnemyDistSq = 0.0f;
+    float m_coverEnemyRangeSq = -1.0f;
+    float m_coverAllySpacingSq = 0.0f;
+    bool m_advanceFiring = false;
+    int m_advanceFiringChance = 0;
+    int m_advanceFiringMinDistSq = 0;
+    int m_advanceFiringMaxDistSq = 0;
+    bool m_blindRun = false;
+    int m_blindRunChance = 0;
+    bool m_slideIntoCover = false;
+    bool m_noSlide = false;
+    bool m_faceCover = false;
+    int m_playerCoverMoveState = 0;
+    int m_nearPlayerDistSq = 0;
+    bool m_coverButtonArmed = false;
+    int m_coverSearchIndex = 0;
+    int m_frontCoverChance = 0;
     // targets and aiming:
     int m_scriptTimerRecord = 0;
+    int m_interestCurrentTarget = 0;
+    int m_interestRunning = 0;
+    int m_interestNamedTarget = 0;
+    bool m_dodgeSide = false;
+    int m_attackRange = 0;
     // identity:
     std::string m_namedTargetPrefix;  // the record's target name: a character to follow or watch
     std::string m_linkedObjectName;
     int m_behaviourVariantRecord = 0;
     int m_rolledChanceRecord = 0;
     bool m_respawnPending = false;
+    GameObject* m_linkedObject = nullptr;
+    bool m_hasSpineBone = false;
+    std::vector<float> m_resistances;
+    int m_behaviourVariant = 1;
+    bool m_respawnFlag = false;
+    GameObject* m_namedTarget = nullptr;
+    bool m_rolledChance = false;
+    std::string m_characterName;
+    std::uint32_t m_characterFlags = 0;
+    int m_faction = 0;
+    std::uint32_t m_initialCharacterFlags = 0;
+    // skills and shots:
+    std::vector<std::uint8_t> m_skillLevels;
+    int m_skillUses[2] = {-1, -1};
+    float m_traceScatter[2] = {};
+    float m_recoil[2] = {};
+    // cover candidates and a remote player's state:
+    CoverZone* m_frontCovers[kMaxCoverCandidates] = {};
+    std::uint8_t m_syncState[10] = {};
+    std::vector<SlaveStance> m_slaveStances;
     // hits:
+    std::vector<GameObject*> m_attackers;
     bool m_spotted = false;
     int m_hits = 0;                   // hits this character dealt (IncHits)
     bool m_cantFlinchInCover = false; // a cover state refuses small hit reactions
+    int m_initialWeaponLastStandChance = 0;
+    bool m_wasHit = false;
+    GameObject* m_lastAttackerWeapon = nullptr;
+    int m_lastHitZone = -1;
+    int m_flinchChance = 0;
+    int m_lastStandChance = 0;
+    int m_initialLastStandChance = 0;
+    int m_weaponLastStandChance = 0;
+    int m_weaponLastStandTimer = 0;
+    int m_weaponLastStandMin = 0;
+    int m_weaponLastStandMax = 0;
+    int m_slowMotionTimer = 0;
+    int m_difficultyHelpTimer = 0;
+    bool m_difficultyHelpActive = false;
+    int m_revealsOnAttack = 0;
+    GameObject* m_detectedEnemy = nullptr;
+    int m_kills = 0;
+    int m_lastHitKindMP = 0;
+    int m_flinchType = 0;
     // death:
     vec3 m_dieDirection, m_dieRotation;
     vec3 m_killCamTargetPosition;
+    vec3 m_deathFallFrom;
+    vec3 m_deathPosition;
+    vec3 m_deathFallTo;
+    vec3 m_deathLookPoint;
+    bool m_hasKillCamTarget = false;
+    int m_deathStamp = -1;
+    GameObject* m_killCamTarget = nullptr;
     // dismemberment:
     CharacterLimbModel* m_limbModel = nullptr;
+    std::unique_ptr<CharacterLimbs> m_dismemberment;
+    mutable BoneNodes m_bones;
     // The limb model of the character's own scene model, when it has a modular mesh.
     std::unique_ptr<CharacterLimbModel> m_sceneLimbs;
     // equipment:
     int m_weaponSlot = 0;                   // the HUD's weapon slot, cycled on every switch
+    int m_switchToWeapon = -1;
+    int m_replacedWeaponIndex = -1;
+    GameObject* m_preferredCover = nullptr;
+    bool m_canMelee = true;
+    int m_swapWeaponIndex = -1;
+    GameObject* m_rocket = nullptr;
+    bool m_lockThirdWeaponPending = false;
     // actions:
     FireSoundEmitters m_fireSounds;
     bool m_alternateBone = false; // cutscene animations follow "Bip02"
+    bool m_isPressingTrigger = false;
+    bool m_triggerReleased = true;
+    int m_burstLength = 0;
+    int m_burstShots = 0;
+    int m_burstMin = 0;
+    int m_burstMax = 0;
+    int m_burstTimeLeft = 0;
+    int m_burstTimeMin = 0;
+    int m_burstTimeMax = 0;
+    float m_recoilPitch = 0.0f;
+    int m_reactRollTimer = -1;
+    int m_scriptTimer = 0;
+    int m_coverStayMin = -1;
+    int m_coverStayMax = -1;
+    int m_coverStayTimer = 0;
+    float m_visibilityHalfAngle = 0.0f;
+    float m_visibilityDistSq = 0.0f;
+    float m_alertVisibilityDistSq = 0.0f;
+    float m_hearingRangeSq = 0.0f;
+    float m_aimTimeFactor = 0.0f;
+    bool m_rightHand = false;
     // movement:
     bool m_movementTypeChanged = false;
     bool m_transitionStop = false;
@@ -1350,9 +1696,49 @@ private:
     vec3 m_campSpot;
     bool m_altPose = false;
     int m_altPoseTimer = 0;
+    bool m_autoSprint = false;
+    bool m_jumpingDown = false;
+    int m_moveStateTime = 0;
+    float m_moveAnimSpeed = 1.0f;
+    bool m_previousCrouched = false;
+    bool m_stanceChanged = false;
+    int m_stanceChangeTimer = 0;
+    bool m_slideRequested = false;
+    int m_slideTime = 0;
+    bool m_sprintMode = false;
+    bool m_manualSprint = false;
+    bool m_sprintExhausted = false;
+    bool m_healthRegenSwitch = true;
+    int m_sprintRampTime = kSprintRampMs;
+    int m_sprintDecay = 0;
+    float m_sprintBlend = 0.0f;
+    float m_sprintStamina = 100.0f;
+    int m_sprintCooldown = 0;
+    int m_campTimer = 0;
+    int m_pinnedDownReports = 0;
+    bool m_canChangeStance = true;
+    int m_activeCommand = -1;
+    bool m_sliding = false;
+    vec3 m_moveInput;
+    vec3 m_moveDir;
+    int m_sprintTime = 0;
     // ledges, warps and zones:
     PathTileSlot m_pathTileSlots[kPathTileSlots];
     int m_pathTileIndex = -1;
+    vec3 m_jumpVelocity;
+    int m_landingKind = -1;
+    bool m_shouldJumpDown = false;
+    int m_antiJumpZones = 0;
+    int m_jammerZones = 0;
+    bool m_radarJammed = false;
+    float m_floorHeight = 0.0f;
+    int m_roomId = -1;
+    int m_jumpStartFloorY = 0;
+    int m_jumpStartY = 0;
+    int m_antiJumpRailingZones = 0;
+    bool m_snapToFloor = true;
+    GameObject* m_interactionZone = nullptr;
+    bool m_interactionDone = false;
     // facing:
     int m_turnTime = 0;
     GameObject* m_lookAtHolder = nullptr;
@@ -1360,9 +1746,95 @@ private:
     float m_displayYawOffset = 0.0f;
     GameObject* m_displayFaceObject = nullptr;
     bool m_rotatedThisFrame = false;
+    GameObject* m_turnObject = nullptr;
+    bool m_faceObjective = false;
+    vec3 m_steerPoint;
+    bool m_soundHeard = false;
+    vec3 m_soundPos;
+    float m_upperBodyPitch = 0.0f;
+    int m_slavePitchNibble = 0;
+    float m_displayYaw = 0.0f;
+    bool m_modelSynchronized = false;
+    float m_turnRate = 0.0f;
     // awareness and targets:
     SpawnGroup* m_spawnGroup = nullptr;
     float m_closeShootDistance = 0.0f;
+    AwarenessInfo* m_awarenessInfo = nullptr;
+    GameObject* m_alarm = nullptr;
+    GameObject* m_pinnedTarget = nullptr;
+    bool m_pinnedRush = false;
+    int m_sharedEventChance = -1;
+    int m_aimCountdown = 0;
+    int m_unarmedAttackRange = 0;
+    int m_autoLockZoneScale = 100;
+    int m_autoLockDistanceMin = 0;
+    int m_autoLockDistanceMax = 0;
+    int m_unarmedHitNear = 0;
+    int m_unarmedHitFar = 0;
+    int m_unarmedHitChanceNear = 0;
+    int m_unarmedHitChanceFar = 0;
+    int m_accuracyBusyTarget = 100;
+    int m_accuracyVsPlayerFlag = 100;
+    int m_interestDistance = 0;
+    int m_interestVisible = 0;
+    int m_interestPlayer = 0;
+    int m_interestStanding = 0;
+    int m_interestAimingAtMe = 0;
+    int m_interestPlayerAimingAtMe = 0;
+    int m_interestPerAlly = 0;
+    int m_interestPerHumanNear = 0;
+    bool m_isAimedByHud = false;
+    int m_awarenessTimer = 0;
+    bool m_pinnedGrenade = false;
+    int m_rushChance = 0;
+    int m_grenadeChance = 0;
+    int m_grenade2Chance = -1;
+    bool m_aimDirty = true;
+    int m_satelliteTimer = 0;
+    bool m_alarmed = false;
+    int m_awarenessLevel = 0;
+    // remote players' legs:
+    int m_scriptSoundA = -1;
+    int m_scriptSoundB = -1;
+    int m_spawnReleaseTime = 0;
+    bool m_inTakedown = false;
+    // melee, kick and slide:
+    GameObject* m_lastMeleeTarget = nullptr;
+    int m_meleeCooldown = 500;
+    GameObject* m_meleeTarget = nullptr;
+    // grenades:
+    int m_grabbedGrenade = -1;
+    bool m_isThrowingBack = false;
+    GameObject* m_incomingGrenade = nullptr;
+    int m_closeThreatTime = 0;
+    int m_closeThreatLimit = 0;
+    int m_swapGrenadeId = -1;
+    // health:
+    float m_healthRegenDelay = 0.0f;
+    int m_healthWarningLevel = 0;
+    int m_spawnPerkTimer = 0;
+    // remote players:
+    bool m_weaponMoveVariant = false;
+    vec3 m_lastSlavePos;
+    int m_grenadeCooldown = 0;
+    int m_rushTime = -1;
+    int m_threatCooldown = -1;
+    int m_pathHoldTimer = -1;
+    int m_blindRunSide = -1;
+    int m_coverSearchDelay = 0;
+    Character* m_shotAtBy = nullptr;
+    bool m_hasSyncState = false;
+    // using turrets:
+    bool m_turretAligned = false;
+    GameObject* m_lastTurret = nullptr;
+    vec3 m_turretExitPos;
+    GameObject* m_nearTurret = nullptr;
+    GameObject* m_turret = nullptr;
+    // multiplayer sync state:
+    float m_syncInterpolation = 1.0f;
+    bool m_syncSnap = false;
+    // skills, gadgets and kill chains:
+    std::uint32_t m_skillMask = 0;
 
     GameObject* m_shootTarget = nullptr;
     int m_teamMP = -1;

@@ -106,7 +106,7 @@ namespace {
 // The enemies a cover is judged against: active, living, not neutral.
 bool CountsAgainstCover(Character const& enemy)
 {
-    return enemy.m_faction != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
+    return enemy.CurrentFaction() != GameObject::kNeutralFaction && (enemy.m_flags & GameObject::ACTIVE) != 0 && !enemy.IsUnspawned() &&
            enemy.GetHealthPoints() > 0.0f;
 }
 
@@ -201,7 +201,7 @@ namespace {
 // not advance firing (side spots apart after a direct try), else one chance in five.
 bool DecideSlide(Character& c, bool sideSpotsExcluded)
 {
-    if (c.m_noSlide)
+    if (c.IsNoSlide())
         return false;
     CoverZone const* zone = c.GetCover();
     if (zone && c.GoesToOwnCover() &&

@@ -63,10 +63,10 @@ struct RayFlagsOff {
         if (!o || count == 4)
             return;
         Character* c = Character::Cast(o);
-        saved[count++] = {o, o->m_flags, c ? c->m_characterFlags : 0u};
+        saved[count++] = {o, o->m_flags, c ? c->CurrentCharacterFlags() : 0u};
         o->m_flags &= ~kRayHittable;
         if (c)
-            c->m_characterFlags &= ~kAlwaysBlocks;
+            c->SetCharacterFlag(kAlwaysBlocks, false);
     }
     ~RayFlagsOff()
     {
@@ -75,7 +75,7 @@ struct RayFlagsOff {
             Saved const& s = saved[i];
             s.object->m_flags = (s.object->m_flags & ~kRayHittable) | (s.flags & kRayHittable);
             if (Character* c = Character::Cast(s.object))
-                c->m_characterFlags = (c->m_characterFlags & ~kAlwaysBlocks) | (s.characterFlags & kAlwaysBlocks);
+                c->SetCharacterFlag(kAlwaysBlocks, (s.characterFlags & kAlwaysBlocks) != 0);
         }
     }
 };

@@ -257,6 +257,32 @@ void Character::FirstSpawnMP()
     }
 }
 
+void Character::TakeSpawnPointValues(SpawnPoint const& point)
+{
+    Structs::SpawnPoint const& fields = point.Fields();
+    // The point's character flags for this life (the character's own stay its initial ones).
+    if (fields.respawnCharacterFlags >= 0)
+        m_characterFlags = static_cast<std::uint32_t>(fields.respawnCharacterFlags);
+    // The record's behaviour values the point overrides (the rush range comes squared).
+    struct Override {
+        int value;
+        int Character::*member;
+    } const overrides[] = {
+        {fields.overrideParam36, &Character::m_seekCoverChance}, {fields.overrideParam43, &Character::m_reactChance},
+        {fields.overrideParam44, &Character::m_reactRollPeriod}, {fields.overrideParam45, &Character::m_rushChance},
+        {fields.overrideParam47, &Character::m_grenadeChance},   {fields.overrideParam56, &Character::m_frontCoverChance},
+        {fields.overrideParam82, &Character::m_rushRangeSq},     {fields.overrideParam83, &Character::m_rushDuration},
+        {fields.overrideParam87, &Character::m_grenade2Chance},
+    };
+    for (Override const& o : overrides)
+        if (o.value >= 0)
+            this->*o.member = o.value;
+    if (GameObject* linked = point.GetLinkedObject())
+        m_linkedObject = linked;
+    if (GameObject* special = point.GetSpecialTarget())
+        m_nearTurret = special;
+}
+
 bool Character::GoToSpawnPoint(bool startPoint, int modelSlot)
 {
     GameObject* point = startPoint ? m_context->StartPointMP(*this, modelSlot, m_teamMP) : m_context->RandomSpawnPointMP(*this);

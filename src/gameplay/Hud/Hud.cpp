@@ -376,8 +376,8 @@ void Hud::ActivateJoystick(bool on)
 {
     m_joystickActive = on;
     if (!on && m_character) {
-        m_character->m_moveInput = {0, 0, 0};
-        m_character->m_moveDir = {0, 0, 0};
+        m_character->SetMoveInput({0, 0, 0});
+        m_character->SetMoveDir({0, 0, 0});
     }
 }
 

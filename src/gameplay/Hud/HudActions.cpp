@@ -354,7 +354,7 @@ void Hud::UsePerk(Character& c)
     if (!preset)
         return;
     for (int category = 0; category < 2; ++category)
-        if (c.m_skillUses[category] > 0) {
+        if (c.GetSkillUses(category) > 0) {
             c.UseSkill(preset->GetSkill(category));
             return;
         }
@@ -518,7 +518,7 @@ void Hud::UpdateActions(int ms)
             m_ironSightPending = true;
         } else if (IsChangingWeapon(*c)) {
             m_ironSightPending = true;
-        } else if (c->m_sliding) {
+        } else if (c->IsSliding()) {
             m_ironSightPending = false;
         } else if (!c->GetWeapons().empty() && ArmsCameraTransition() <= 0 && !IsGrabbingGrenade(*c) &&
                    c->CurrentAction() != Character::ACTION_THROW_GRENADE && c->CurrentAction() != Character::ACTION_MELEE &&

@@ -800,7 +800,7 @@ void Hud::UpdateControls(int ms, bool cutsceneControls)
             m_world->UpdateGrenadeDestPos(static_cast<int>(aim->GetTouchPosition().X), static_cast<int>(aim->GetTouchPosition().Y));
         UpdateMeleeButton();
         // A slide turns the view back to rest at once.
-        bool const sliding = m_character && m_character->m_sliding;
+        bool const sliding = m_character && m_character->IsSliding();
         if (sliding)
             m_recenterTimer = 0;
         GameSettings const* settings = GameSettings::GetInstance();
@@ -986,8 +986,9 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
     float const k = m_cameraSpeedFactor;
     // The shots' kick, and the view's way back once the shooting stops.
     lumora::core::vector2df const settle = CharacterShot(*c).GetRecoilAttenuation(ms);
-    float const kickYaw = c->m_recoil[0] + settle.X, kickPitch = c->m_recoil[1] + settle.Y;
-    c->m_recoil[0] = c->m_recoil[1] = 0.0f;
+    float const kickYaw = c->GetRecoil(0) + settle.X, kickPitch = c->GetRecoil(1) + settle.Y;
+    c->SetRecoil(0, 0.0f);
+    c->SetRecoil(1, 0.0f);
     // On a turret the look turns the gun, with the shots' kick; the view follows the gun.
     if (auto* turret = c->IsUsingTurret() ? dynamic_cast<Turret*>(c->GetCurrentWeapon()) : nullptr) {
         float const f = static_cast<float>(ms) / 33.333332f;

@@ -20,7 +20,7 @@ int Hud::LockOnCount() const
 bool Hud::IsLockOnTarget(GameObject const* target)
 {
     auto const* c = dynamic_cast<Character const*>(target);
-    return c && c->IsCharacter() && (c->m_characterFlags & kLockOnTargetFlag);
+    return c && c->IsCharacter() && c->HasFlag(kLockOnTargetFlag);
 }
 
 bool Hud::CanLockTarget(GameObject* target)

@@ -171,7 +171,7 @@ void Hud::RenderWeaponPanel()
             fire->Activate();
             fire->SetVisible(true);
         }
-        bool const atTurret = c->m_turret != nullptr;
+        bool const atTurret = c->GetTurret() != nullptr;
         if (atTurret && (m_lastWeapon != kTurretWeaponId || m_lastNextWeapon != kTurretWeaponId)) {
             m_lastWeapon = m_lastNextWeapon = kTurretWeaponId;
             Call(m_engine->FindControlByName("mc_weapons"), "setWeapons", {kTurretWeaponId, kTurretWeaponId});
@@ -198,7 +198,7 @@ void Hud::RenderWeaponPanel()
         size = weapon->GetMaxAmmo();
         int const type = weapon->GetAmmoType();
         reserve = c->GetReserveAmmo(type);
-    } else if (!weapon && c && c->m_turret) {
+    } else if (!weapon && c && c->GetTurret()) {
         // At a turret with no gun: no count, and no size, so the panel is not told.
         magazine = reserve = -1;
     }

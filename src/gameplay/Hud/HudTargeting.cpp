@@ -176,7 +176,7 @@ bool Hud::InAutoAimMode() const
 bool Hud::IsLockableDuringIronSightTransntion(GameObject* object)
 {
     Character const* c = Character::Cast(object);
-    return c && (c->m_characterFlags & kLockableDuringIronSightFlag) != 0;
+    return c && c->HasFlag(kLockableDuringIronSightFlag);
 }
 
 void Hud::ClearLockTarget()

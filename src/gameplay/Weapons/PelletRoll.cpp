@@ -45,7 +45,7 @@ int PelletRoll::Resolve(TargetScreenBoxes const& boxes, Character& shooter, std:
         // A bullet passing close by is heard and alarms.
         if (chest.Scaled(kChestNearMiss).Contains(point) || legs.Scaled(kLegsNearMiss).Contains(point)) {
             target->ReceivedCloseBullet(&shooter);
-            target->m_alarmed = true;
+            target->SetAlarmed(true);
         }
     }
     return n;

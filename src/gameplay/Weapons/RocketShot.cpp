@@ -15,9 +15,9 @@ int RocketShot::DefaultMetatype(bool player, bool onTurret, bool inMatch)
 
 Rocket* RocketShot::ShootRocket(int rocketType)
 {
-    if (m_c.m_rocket) {
-        m_c.m_rocket->Unspawn(false);
-        m_c.m_rocket = nullptr;
+    if (m_c.GetRocket()) {
+        m_c.GetRocket()->Unspawn(false);
+        m_c.SetRocket(nullptr);
     }
     CharacterContext& context = m_c.Context();
     bool const player = m_c.IsMain();
@@ -26,7 +26,7 @@ Rocket* RocketShot::ShootRocket(int rocketType)
     auto* rocket = world ? dynamic_cast<Rocket*>(world->GetAvailableObject(metatype)) : nullptr;
     if (!rocket)
         return nullptr;
-    m_c.m_rocket = rocket;
+    m_c.SetRocket(rocket);
 
     // Off a turret the rocket leaves from the weapon's muzzle; from the feet it would start
     // in the floor.
@@ -42,7 +42,7 @@ Rocket* RocketShot::ShootRocket(int rocketType)
 
     if (context.inMatch && !context.RequestThrowRocket(kMatchRequestMetatype, &m_c, rocket->GetPosition(), direction)) {
         rocket->Unspawn(false);
-        m_c.m_rocket = nullptr;
+        m_c.SetRocket(nullptr);
         return nullptr;
     }
     if (m_onTurret && (!player || !context.railMode))
@@ -55,6 +55,6 @@ Rocket* RocketShot::ShootRocket(int rocketType)
     rocket->m_homingStartDistance = held ? held->m_rocketHoming2 : 0;
     rocket->Throw(&m_c, direction);
     rocket->Activate(&m_c, true);
-    m_c.m_rocket = nullptr;
+    m_c.SetRocket(nullptr);
     return rocket;
 }

@@ -70,6 +70,6 @@ bool TargetScreenBoxes::CheckHeadShotHit(Character const& shooter, Character& ta
     if (distance <= r)
         return true;
     if (distance <= kNearMissRadii * r)
-        target.m_alarmed = true;
+        target.SetAlarmed(true);
     return false;
 }

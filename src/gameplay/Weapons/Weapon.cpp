@@ -207,7 +207,7 @@ void Weapon::Update(int ms)
     GameObject::Update(ms);
     KeepModelBinding();
     if (!m_attached && !m_attachNodeName.empty() && AttachToOwner(m_attachNodeName.c_str())) {
-        owner->m_rightHand = true;
+        owner->SetRightHand(true);
         UpdateAttachmentPos();
     }
     UpdateSights(ms);

@@ -20,7 +20,7 @@ void Weapon::MoveToLeftHandForSight(int ms)
         return;
     bool const grip = m_weaponId == kGripSightWeaponId || m_sightAnimVariant || m_attachmentSightVariant;
     AttachToOwner(grip ? "HandLeftGunHold_Grip" : "HandLeftGunHold");
-    owner->m_rightHand = false;
+    owner->SetRightHand(false);
 }
 
 bool Weapon::SwitchIronSightCamera(bool enter, int ms)

@@ -46,7 +46,7 @@ void Weapon::UpdateConeRadius(int ms)
         return;
     ConeTable const& t = GetConeTable(GetOwnerCharacterStance());
     int rate = t[8];
-    float const m = owner->m_moveDir.getLength();
+    float const m = owner->GetMoveDir().getLength();
     int index = 1;
     if (owner->IsWalking()) {
         index = 2;

@@ -93,8 +93,8 @@ struct ArmsAnimation : ::testing::Test {
     }
     void Still()
     {
-        player->m_moveDir = {};
-        player->m_sprintMode = false;
+        player->SetMoveDir({});
+        player->SetSprintMode(false);
         player->SetAction(Character::ACTION_NONE);
         context.moveStick = 0.0f;
     }
@@ -134,8 +134,8 @@ TEST_F(ArmsAnimation, EachOwnerSituationPlaysItsArmsAnimation)
         Frames(3);
         ASSERT_EQ(Playing(), "idle") << "before " << s.owner;
         context.moveStick = s.stick;
-        player->m_moveDir = s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3();
-        player->m_sprintMode = s.sprint;
+        player->SetMoveDir(s.moving ? GameObject::vec3(1, 0, 0) : GameObject::vec3());
+        player->SetSprintMode(s.sprint);
         player->SetAction(s.action);
         Frames(3);
         EXPECT_EQ(Playing(), s.playing) << s.owner;

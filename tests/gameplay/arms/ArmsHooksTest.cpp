@@ -167,19 +167,19 @@ TEST_F(Hooks, TheDeathViewMovesTheDeadPlayerBesideAKillerInSight)
     manager.Add(killer, false);
     killer->SetPosition({0, 0, 1000});
     player->SetLastAttacker(killer);
-    player->m_lastHitKindMP = 1;
+    player->SetLastHitKindMP(1);
     player->m_flags |= GameObject::SNAP_TO_FLOOR;
     rig->ProcessScriptInstruction(493, 0);
     EXPECT_EQ(player->m_warpDuration, 150);
     EXPECT_TRUE(player->m_warpToPosition.getDistanceFrom({0, 0, 1300}) < 1e-3f) << "300 units along the killer's yaw";
     EXPECT_EQ(player->m_flags & GameObject::SNAP_TO_FLOOR, 0u);
 
-    for (auto refuse : {+[](Character* p, Character*, OpenFloorContext&) { p->m_lastHitKindMP = 2; },
+    for (auto refuse : {+[](Character* p, Character*, OpenFloorContext&) { p->SetLastHitKindMP(2); },
                         +[](Character*, Character*, OpenFloorContext& g) { g.open = false; },
                         +[](Character* p, Character*, OpenFloorContext&) { p->SetLastAttacker(p); }}) {
         player->m_warpDuration = 0;
         player->SetLastAttacker(killer);
-        player->m_lastHitKindMP = 0;
+        player->SetLastHitKindMP(0);
         grids.open = true;
         refuse(player, killer, grids);
         EXPECT_FALSE(rig->DeathView());

@@ -340,8 +340,8 @@ TEST_F(Arms, FootstepsFollowTheIntervalOrTheDistanceWhicheverComesFirst)
         FPArms* rig = Rig(ArmsRecord(0, 140, 80, 200, 90, 1000));
         rig->m_ownerSilent = row.silent;
         context.moveStick = 0.8f;
-        player->m_moveDir = {1, 0, 0};
-        player->m_sprintMode = row.sprint;
+        player->SetMoveDir({1, 0, 0});
+        player->SetSprintMode(row.sprint);
         player->SetPosition({0, 0, 0});
         rig->m_lastStepPosition = player->GetPosition();
         std::vector<float> stepsAt;
@@ -364,7 +364,7 @@ TEST_F(Arms, FootstepsFollowTheIntervalOrTheDistanceWhicheverComesFirst)
         if (steps > 0) {
             EXPECT_FLOAT_EQ(rig->m_lastStepVolume, row.sprint ? 0.9f : 0.8f) << row.how;
         }
-        player->m_sprintMode = false;
+        player->SetSprintMode(false);
     }
 }
 
@@ -398,7 +398,7 @@ TEST_F(Arms, ConditionsAnswerForTheRigOrPassToTheOwner)
     EXPECT_TRUE(rig->SA_CheckCondition(state, 257));
     rifle->m_armsStateFlag = false;
     EXPECT_FALSE(rig->SA_CheckCondition(state, 257));
-    player->m_lockThirdWeaponPending = true;
+    player->SetThirdWeaponLockPending(true);
     EXPECT_TRUE(rig->SA_CheckCondition(state, 243));
     player->SetAction(Character::ACTION_RELOAD);
     EXPECT_FALSE(rig->SA_CheckCondition(state, 243)) << "not while reloading";
@@ -430,7 +430,7 @@ TEST_F(Arms, CutsceneInstructionsStartAndEndTheOwnersCutscene)
     EXPECT_FALSE(rig->Hud().cutsceneMode);
     player->SetCurrentWeaponIndex(0);
     rig->ProcessScriptInstruction(239, 0);
-    EXPECT_EQ(player->m_switchToWeapon, 1) << "back to the weapon held when the cutscene started";
+    EXPECT_EQ(player->GetSwitchToWeapon(), 1) << "back to the weapon held when the cutscene started";
     rig->ProcessScriptInstruction(214, 1);
     EXPECT_TRUE(rig->Hud().quickTimeTapped);
     GameObject knife(0, nullptr, &world);

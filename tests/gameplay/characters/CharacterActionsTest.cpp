@@ -37,15 +37,15 @@ TEST_F(Actions, OneActionAtATime)
 TEST_F(Actions, BurstLengthIsDrawnForSoldiers)
 {
     Character* s = Soldier();
-    s->m_burstMin = 3;
-    s->m_burstMax = 7;
+    s->SetBurstMin(3);
+    s->SetBurstMax(7);
     context.Script({6});
     s->StartAction_Shoot();
-    EXPECT_EQ(s->m_burstLength, 3 + 6 % 4);
+    EXPECT_EQ(s->GetBurstLength(), 3 + 6 % 4);
     s->EndAction();
-    s->m_burstMax = 3;
+    s->SetBurstMax(3);
     s->StartAction_Shoot();
-    EXPECT_EQ(s->m_burstLength, 3);
+    EXPECT_EQ(s->GetBurstLength(), 3);
 }
 
 TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload)
@@ -59,7 +59,7 @@ TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload
     EXPECT_FALSE(s->StartAction_SwitchWeapon(true));
     EXPECT_TRUE(s->StartAction_SwitchToWeapon(1));
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_SWITCH_TO);
-    EXPECT_EQ(s->m_switchToWeapon, 1);
+    EXPECT_EQ(s->GetSwitchToWeapon(), 1);
     s->EndAction_SwitchWeapon();
     EXPECT_FALSE(s->IsPerformingAction());
 }
@@ -67,9 +67,9 @@ TEST_F(Actions, SwitchingNeedsTwoUnlockedWeaponsAndOnlyAChosenWeaponBeatsAReload
 TEST_F(Actions, PlayerMeleeNeedsAMeleeWeapon)
 {
     Character* p = Player();
-    p->m_canMelee = false;
+    p->SetCanUseMelee(false);
     EXPECT_FALSE(p->StartAction_Melee());
-    p->m_canMelee = true;
+    p->SetCanUseMelee(true);
     EXPECT_TRUE(p->StartAction_Melee());
 }
 

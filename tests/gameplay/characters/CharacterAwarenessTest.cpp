@@ -22,7 +22,8 @@ TEST_F(AwarenessRules, EnemiesByFactionOutsideAMatchAndByTeamInOne)
     };
     for (Case const& c : cases) {
         context.inMatch = c.match;
-        a->m_faction = c.factionA, b->m_faction = c.factionB;
+        a->SetFaction(c.factionA);
+        b->SetFaction(c.factionB);
         a->SetMatchTeam(c.teamA), b->SetMatchTeam(c.teamB);
         EXPECT_EQ(a->IsEnemyWith(*b), c.enemies) << c.match << c.factionA << c.factionB << c.teamA << c.teamB;
         EXPECT_EQ(b->IsEnemyWith(static_cast<GameObject const*>(a)), c.enemies);
@@ -67,7 +68,7 @@ TEST_F(AwarenessRules, ATurretInAMatchWithoutTeamsSparesItsOwnerAndFightsTheOthe
 TEST_F(AwarenessRules, SoundsAreHeardWithinTheirKindsShareOfTheHearingRange)
 {
     Character* s = Soldier();
-    s->m_hearingRangeSq = 1000.0f * 1000.0f;
+    s->SetHearingRangeSq(1000.0f * 1000.0f);
     struct Case {
         int kind;
         float distance;
@@ -79,21 +80,21 @@ TEST_F(AwarenessRules, SoundsAreHeardWithinTheirKindsShareOfTheHearingRange)
         {0, 1000.0f, true}, {0, 1100.0f, false}, // a shot: the range itself
     };
     for (Case const& c : cases) {
-        s->m_soundHeard = false;
-        s->m_awarenessLevel = 0;
+        s->SetSoundHeard(false);
+        s->SetAwarenessLevel(0);
         s->AddDetectedSound({c.distance, 0, 0}, c.distance * c.distance, c.kind);
-        EXPECT_EQ(s->m_soundHeard, c.heard) << c.kind << " at " << c.distance;
-        EXPECT_EQ(s->m_awarenessLevel, c.heard ? 3 : 0);
+        EXPECT_EQ(s->IsSoundHeard(), c.heard) << c.kind << " at " << c.distance;
+        EXPECT_EQ(s->GetAwarenessLevel(), c.heard ? 3 : 0);
     }
 }
 
 TEST_F(AwarenessRules, APendingSoundOrAVisibleEnemyShutsOutSounds)
 {
     Character* s = Soldier();
-    s->m_hearingRangeSq = 1e6f;
+    s->SetHearingRangeSq(1e6f);
     s->AddDetectedSound({10, 0, 0}, 100.0f, 0);
     s->AddDetectedSound({20, 0, 0}, 400.0f, 0);
-    EXPECT_EQ(s->m_soundPos.X, 10.0f);
+    EXPECT_EQ(s->GetSoundPos().X, 10.0f);
 
     Character* p = Player();
     AwarenessInfo record(&world);
@@ -104,9 +105,9 @@ TEST_F(AwarenessRules, APendingSoundOrAVisibleEnemyShutsOutSounds)
     ASSERT_EQ(s->GetNumVisibleEnemies(), 1);
     EXPECT_EQ(s->GetVisibleEnemy(0), p);
     EXPECT_TRUE(s->IsInVisibles(p));
-    s->m_soundHeard = false;
+    s->SetSoundHeard(false);
     s->AddDetectedSound({30, 0, 0}, 900.0f, 3);
-    EXPECT_FALSE(s->m_soundHeard);
+    EXPECT_FALSE(s->IsSoundHeard());
     s->SetAwarenessRecord(nullptr);
 }
 
@@ -135,24 +136,24 @@ TEST_F(AwarenessRules, TheNearerOfTwoDetectedEnemiesIsKept)
     near->m_position = {100, 0, 0};
     s->AddDetectedEnemy(far);
     s->AddDetectedEnemy(near);
-    EXPECT_EQ(s->m_detectedEnemy, near);
+    EXPECT_EQ(s->GetSightedTarget(), near);
     s->AddDetectedEnemy(far);
-    EXPECT_EQ(s->m_detectedEnemy, near);
-    EXPECT_EQ(s->m_awarenessLevel, 3);
+    EXPECT_EQ(s->GetSightedTarget(), near);
+    EXPECT_EQ(s->GetAwarenessLevel(), 3);
 }
 
 TEST_F(AwarenessRules, VisionWidensAndReachesFartherOnceAlerted)
 {
     Character* s = Soldier();
-    s->m_visibilityHalfAngle = 0.5f;
-    s->m_visibilityDistSq = 100.0f;
-    s->m_alertVisibilityDistSq = 400.0f;
+    s->SetVisibilityHalfAngle(0.5f);
+    s->SetVisibilityDistSq(100.0f);
+    s->SetAlertVisibilityDistSq(400.0f);
     EXPECT_FLOAT_EQ(s->GetVisibilityAngle(), 0.5f);
     EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 100.0f);
     s->SetAwarenessLevel(3);
     EXPECT_FLOAT_EQ(s->GetVisibilityAngle(), 1.0f);
     EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 400.0f);
-    s->m_alertVisibilityDistSq = -1.0f;  // no alert range: the normal one
+    s->SetAlertVisibilityDistSq(-1.0f);  // no alert range: the normal one
     EXPECT_FLOAT_EQ(s->GetVisibilityDistSQ(), 100.0f);
     Character* p = Player();
     p->SetAwarenessTimer(900);
@@ -162,7 +163,7 @@ TEST_F(AwarenessRules, VisionWidensAndReachesFartherOnceAlerted)
 TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
 {
     Character* p = Player();
-    p->m_revealsOnAttack = 100;
+    p->SetRevealsOnAttack(100);
     TestRifle silenced;
     silenced.silenced = true;
     Arm(p, silenced);
@@ -170,12 +171,12 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
     victim->m_position = {0, 0, 1000};
     Character* watcher = Soldier("watcher");  // looks along +z at the victim
     watcher->m_position = {0, 0, 0};
-    watcher->m_visibilityHalfAngle = 0.3f;
-    watcher->m_visibilityDistSq = -1.0f;
+    watcher->SetVisibilityHalfAngle(0.3f);
+    watcher->SetVisibilityDistSq(-1.0f);
     Character* listener = Soldier("listener");  // turned away, but within a fifth of its hearing
     listener->m_position = {0, 0, 1100};
     listener->m_rotation.Y = 3.14159f;
-    listener->m_hearingRangeSq = 600.0f * 600.0f;
+    listener->SetHearingRangeSq(600.0f * 600.0f);
     Character* blind = Soldier("blind");  // turned away and too far to hear
     blind->m_position = {0, 0, 2000};
     blind->m_rotation.Y = 3.14159f;
@@ -186,32 +187,32 @@ TEST_F(AwarenessRules, ADeadVictimOfASilencedShotLearnsNothingButWitnessesDo)
 
     victim->SetHealthPoints(0.0f);
     victim->TestDetectEnemy(p);
-    EXPECT_EQ(victim->m_detectedEnemy, nullptr);
+    EXPECT_EQ(victim->GetSightedTarget(), nullptr);
     victim->AlertWitnesses(awareness, p);
-    EXPECT_EQ(watcher->m_detectedEnemy, p);
-    EXPECT_EQ(listener->m_detectedEnemy, p);
-    EXPECT_EQ(blind->m_detectedEnemy, nullptr);
+    EXPECT_EQ(watcher->GetSightedTarget(), p);
+    EXPECT_EQ(listener->GetSightedTarget(), p);
+    EXPECT_EQ(blind->GetSightedTarget(), nullptr);
 
     TestRifle loud;
     Arm(p, loud);
     victim->TestDetectEnemy(p);
-    EXPECT_EQ(victim->m_detectedEnemy, p);
+    EXPECT_EQ(victim->GetSightedTarget(), p);
 }
 
 TEST_F(AwarenessRules, AnAttackerThatRevealsNothingOrIsAFriendIsNotDetected)
 {
     Character* p = Player();
     Character* s = Soldier();
-    p->m_revealsOnAttack = 0;
+    p->SetRevealsOnAttack(0);
     s->TestDetectEnemy(p);
-    EXPECT_EQ(s->m_detectedEnemy, nullptr);
+    EXPECT_EQ(s->GetSightedTarget(), nullptr);
     Character* comrade = Soldier("comrade");
-    comrade->m_revealsOnAttack = 100;
+    comrade->SetRevealsOnAttack(100);
     s->TestDetectEnemy(comrade);
-    EXPECT_EQ(s->m_detectedEnemy, nullptr);
-    p->m_revealsOnAttack = 100;
+    EXPECT_EQ(s->GetSightedTarget(), nullptr);
+    p->SetRevealsOnAttack(100);
     s->TestDetectEnemy(p);
-    EXPECT_EQ(s->m_detectedEnemy, p);
+    EXPECT_EQ(s->GetSightedTarget(), p);
 }
 
 TEST_F(AwarenessRules, OnlyTheNearestUnclaimedSoldierRingsTheAlarm)
@@ -222,7 +223,8 @@ TEST_F(AwarenessRules, OnlyTheNearestUnclaimedSoldierRingsTheAlarm)
     manager.Add(alarm, false);
     alarm->m_position = {100, 0, 0};
     far->m_position = {900, 0, 0};
-    near->m_alarm = far->m_alarm = alarm;
+    near->SetAlarm(alarm);
+    far->SetAlarm(alarm);
     EXPECT_TRUE(far->ShouldRingAlarm());  // nobody runs to it yet
     near->SetTarget(alarm);
     EXPECT_FALSE(far->ShouldRingAlarm());
@@ -264,8 +266,8 @@ TEST_F(AwarenessRules, LeavingOrReenteringTheGameEmptiesTheRecordAndOnlyTheSoldi
         record->AddActiveEnemy(other, 100.0f);
         ASSERT_TRUE(record->IsInActives(other));
         if (c.perceives)
-            holder->m_characterFlags |= Character::CF_PERCEPTION;
-        holder->m_initialCharacterFlags = holder->m_characterFlags;
+            holder->SetCharacterFlag(Character::CF_PERCEPTION, true);
+        holder->SetInitialCharacterFlags(holder->CurrentCharacterFlags());
 
         if (c.event == kUnspawn)
             holder->Unspawn(false);

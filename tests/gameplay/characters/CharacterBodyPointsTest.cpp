@@ -62,7 +62,9 @@ protected:
     static void Place(Character& c, vector3df const& at, float yaw)
     {
         c.SetPosition(at);
-        c.m_rotation.Y = c.m_modelYaw = c.m_displayYaw = yaw;
+        c.m_rotation.Y = yaw;
+        c.SetModelYaw(yaw);
+        c.SetDisplayYaw(yaw);
         c.Synchronize3dObject();
     }
 
@@ -98,7 +100,7 @@ TEST_F(CharacterBodyPoints, HeadFeetAndKneesAreTheModelsBonesWhereverTheCharacte
 TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBack)
 {
     Character* c = Make("soldier_lsdb");
-    ASSERT_TRUE(c->m_hasSpineBone);
+    ASSERT_TRUE(c->HasSpineBone());
     Place(*c, {0, 0, 0}, 0.0f);
     auto* model = dynamic_cast<SceneLevelObject*>(c->Get3DObject());
     ASSERT_NE(model, nullptr);
@@ -116,7 +118,7 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     target.m_position = vector3df(0, 100, 100);
     c->SetShootTarget(&target);
     c->UpdateUpperBody(1000);
-    EXPECT_NEAR(c->m_upperBodyPitch, kPi / 4, 1e-5f);
+    EXPECT_NEAR(c->GetUpperBodyPitch(), kPi / 4, 1e-5f);
     lumora::core::quaternion const want = pose * lumora::core::quaternion(0.0f, -kPi / 8, -kPi / 8);
     lumora::core::quaternion const got = spine->getRotation();
     EXPECT_NEAR(std::fabs(got.dotProduct(want)), 1.0f, 1e-5f) << "the pose, bent by half the pitch twice";
@@ -129,7 +131,7 @@ TEST_F(CharacterBodyPoints, TheSpineBendsByHalfThePitchOnTopOfItsPoseAndComesBac
     // Aiming level: the pitch eases back to nothing and the spine keeps its pose.
     target.m_position = vector3df(0, 0, 100);
     c->UpdateUpperBody(1000);
-    EXPECT_NEAR(c->m_upperBodyPitch, 0.0f, 1e-6f);
+    EXPECT_NEAR(c->GetUpperBodyPitch(), 0.0f, 1e-6f);
     c->RestoreUpperBodyBeforeSwitchAnim();
     EXPECT_EQ(spine->getRotation(), pose);
     c->SetShootTarget(nullptr);

@@ -52,7 +52,7 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
         ASSERT_NE(room, nullptr);
     Character* chaser = Make("chaser", 2);
     Character* enemy = Make("enemy", 1);
-    EXPECT_EQ(chaser->m_roomChaseDepth, 1);
+    EXPECT_EQ(chaser->GetRoomChaseDepth(), 1);
     chaser->m_room = rooms[0];
     struct Row {
         int enemyRoom;  // -1: in no room
@@ -62,20 +62,20 @@ TEST_F(Chase, ALostEnemyIsChasedWithinTheRecordsRoomDepth)
     for (Row const& row : rows) {
         enemy->m_room = row.enemyRoom >= 0 ? rooms[static_cast<std::size_t>(row.enemyRoom)] : nullptr;
         enemy->m_position = {500, 0, 0};
-        chaser->m_roomChaseDepth = row.depth;
-        chaser->m_lostEnemy = enemy;
+        chaser->SetRoomChaseDepth(row.depth);
+        chaser->SetLastShootTarget(enemy);
         chaser->SetTarget(enemy);
-        chaser->m_activeCommand = 0;
+        chaser->SetActiveCommand(0);
         chaser->RefreshObjectivePosition();
         EXPECT_EQ(chaser->GetTarget() == enemy, row.chased) << row.enemyRoom << " " << row.depth;
-        EXPECT_EQ(chaser->m_lostEnemy == enemy, row.chased);
+        EXPECT_EQ(chaser->GetLastShootTarget() == enemy, row.chased);
         if (row.chased)
-            EXPECT_EQ(chaser->m_objectivePos.X, 500.0f);
+            EXPECT_EQ(chaser->GetObjectivePos().X, 500.0f);
         else
             EXPECT_EQ(chaser->GetActiveCommand(), -1);
     }
     // A target that is not the lost enemy is followed whatever its room.
-    chaser->m_lostEnemy = nullptr;
+    chaser->SetLastShootTarget(nullptr);
     chaser->SetTarget(enemy);
     chaser->RefreshObjectivePosition();
     EXPECT_EQ(chaser->GetTarget(), enemy);

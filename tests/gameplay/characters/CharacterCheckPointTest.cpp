@@ -35,7 +35,7 @@ struct CharacterCheckPoint : CharacterWorld {
             CharacterInventory(c).SetAmmo(t, k.reserve[t]);
         c.SetNumGrenades(k.grenades[0], 0);
         c.SetNumGrenades(k.grenades[1], 1);
-        c.m_canMelee = k.melee;
+        c.SetCanUseMelee(k.melee);
     }
     void ExpectKit(Character& c, Kit const& k)
     {
@@ -47,7 +47,7 @@ struct CharacterCheckPoint : CharacterWorld {
             EXPECT_EQ(c.GetReserveAmmo(t), k.reserve[t]) << "type " << t;
         EXPECT_EQ(c.GetNumGrenades(0), k.grenades[0]);
         EXPECT_EQ(c.GetNumGrenades(1), k.grenades[1]);
-        EXPECT_EQ(c.m_canMelee, k.melee);
+        EXPECT_EQ(c.CanUseMelee(), k.melee);
     }
 
     CheckPointRifle rifle, launcher;
@@ -105,7 +105,7 @@ TEST_F(CharacterCheckPoint, ADeadCharacterAgesAsACorpse)
     EXPECT_EQ(level.GetCorpseOrder(), -1) << "alive";
     world.SetTime(500);
     s->SetHealthPoints(0.0f);
-    s->m_deathStamp = 200;
+    s->SetDeathStamp(200);
     EXPECT_EQ(level.GetDeathTime(), 200);
     EXPECT_EQ(level.GetCorpseOrder(), 300);
     world.SetTime(900);

@@ -30,11 +30,11 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
     };
     using C = Character*;
     std::vector<Row> const rows = {
-        {69, [](C s, C) { s->m_activeCommand = 1; s->m_reachability = 0; }, 1},  // command 1: unreachable
-        {69, [](C s, C) { s->m_reachability = 2; s->m_pathLength = 0; s->m_hasSteerPoint = false; }, 1},
-        {69, [](C s, C) { s->m_objectiveFloor = -1; s->m_objectivePos = {100, 0, 0}; }, 0},
-        {70, [](C s, C) { s->m_reachability = 3; }, 1},
-        {70, [](C s, C) { s->m_reachability = 0; }, 0},
+        {69, [](C s, C) { s->SetActiveCommand(1); s->SetReachability(0); }, 1},  // command 1: unreachable
+        {69, [](C s, C) { s->SetReachability(2); s->SetPathLength(0); s->SetHasSteerPoint(false); }, 1},
+        {69, [](C s, C) { s->SetObjectiveFloor(-1); s->SetObjectivePos({100, 0, 0}); }, 0},
+        {70, [](C s, C) { s->SetReachability(3); }, 1},
+        {70, [](C s, C) { s->SetReachability(0); }, 0},
         {72, [](C s, C) { s->m_rotation.Y = 2.5f; }, 1},
         {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 100}; }, 1},
         {73, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, -100}; }, 0},
@@ -42,51 +42,51 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {75, [](C s, C p) { s->SetTarget(p); p->m_position = {100, 0, 100}; }, 1},
         {75, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 100}; }, 0},
         {75, [](C, C) {}, 0},  // without a target: not asked, answered "no"
-        {71, [](C s, C) { s->m_steerPoint = {0, 0, -50}; }, 1},
-        {71, [](C s, C) { s->m_steerPoint = {10, 0, 50}; }, 0},
-        {139, [](C s, C) { s->m_activeCommand = 0; }, 1},
-        {143, [](C s, C) { s->m_activeCommand = 5; }, 1},
-        {145, [](C s, C) { s->m_activeCommand = 5; }, 0},
+        {71, [](C s, C) { s->SetSteerPoint({0, 0, -50}); }, 1},
+        {71, [](C s, C) { s->SetSteerPoint({10, 0, 50}); }, 0},
+        {139, [](C s, C) { s->SetActiveCommand(0); }, 1},
+        {143, [](C s, C) { s->SetActiveCommand(5); }, 1},
+        {145, [](C s, C) { s->SetActiveCommand(5); }, 0},
         {84, [](C, C p) { p->SetCrouched(true); }, 1},
-        {88, [](C s, C) { s->m_blindRunSide = -2; }, -2},
+        {88, [](C s, C) { s->SetBlindRunSide(-2); }, -2},
         {92, [](C s, C) { s->m_movementType = 5; }, 1},
-        {95, [](C s, C) { s->m_behaviourVariant = 2; }, 2},
+        {95, [](C s, C) { s->SetBehaviourVariant(2); }, 2},
         {98, [](C, C) {}, 1},
-        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 0; }, 1},
-        {110, [](C s, C) { s->m_characterFlags |= Character::CF_MAY_CROUCH; s->m_stanceChangeTimer = 10; }, 0},
+        {110, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH, true); s->SetStanceChangeTimer(0); }, 1},
+        {110, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH, true); s->SetStanceChangeTimer(10); }, 0},
         {113, [](C s, C) { s->SetMaxHealthPoints(50); s->SetHealthPoints(37.5f); }, 75},
         {113, [](C s, C) { s->SetMaxHealthPoints(0); }, 0},
-        {114, [](C s, C p) { s->m_detectedEnemy = p; }, 1},
+        {114, [](C s, C p) { s->SetSightedTarget(p); }, 1},
         {115, [](C, C) {}, 1},
-        {115, [](C s, C p) { s->m_detectedEnemy = p; p->m_position = {100, 0, 0}; }, 0},
+        {115, [](C s, C p) { s->SetSightedTarget(p); p->m_position = {100, 0, 0}; }, 0},
         {118, [](C s, C p) { s->SetShootTarget(p); }, 1},
         {120, [](C, C) {}, 0},
         {122, [](C, C) {}, 1},
         {123, [](C, C) {}, 1},
-        {125, [](C s, C p) { s->m_unarmedAttackRange = 500; s->SetShootTarget(p); p->m_position = {0, 0, 400}; }, 1},
-        {125, [](C s, C p) { s->m_unarmedAttackRange = 500; s->SetShootTarget(p); p->m_position = {0, 0, 600}; }, 0},
+        {125, [](C s, C p) { s->SetUnarmedAttackRange(500); s->SetShootTarget(p); p->m_position = {0, 0, 400}; }, 1},
+        {125, [](C s, C p) { s->SetUnarmedAttackRange(500); s->SetShootTarget(p); p->m_position = {0, 0, 600}; }, 0},
         {130, [](C s, C p) { s->SetShootTarget(p); }, 1},
-        {131, [](C s, C) { s->m_aimCountdown = 0; }, 1},
-        {131, [](C s, C) { s->m_aimCountdown = 3; }, 0},
-        {133, [](C s, C) { s->m_awarenessLevel = 2; }, 2},
-        {134, [](C s, C) { s->m_alarmed = true; }, 1},
+        {131, [](C s, C) { s->SetAimCountdown(0); }, 1},
+        {131, [](C s, C) { s->SetAimCountdown(3); }, 0},
+        {133, [](C s, C) { s->SetAwarenessLevel(2); }, 2},
+        {134, [](C s, C) { s->SetAlarmed(true); }, 1},
         {147, [](C s, C p) { p->SetTarget(s); }, 1},
         {148, [](C, C) {}, 0},
-        {149, [](C s, C) { s->m_soundHeard = true; }, 1},
+        {149, [](C s, C) { s->SetSoundHeard(true); }, 1},
         {152, [](C s, C p) { s->m_coverZone = p; }, 1},
         {156, [](C s, C p) { s->m_coverZone = p; s->m_forcedCover = p; }, 1},
-        {165, [](C s, C) { s->m_antiJumpRailingZones = 1; }, 1},
+        {165, [](C s, C) { s->SetAntiJumpRailingZones(1); }, 1},
         {179, [](C s, C) { s->SetNumGrenades(3, 0); }, 3},
         {183, [](C, C) {}, 0},
         {341, [](C, C) {}, 0},
-        {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1001; }, 1},
-        {226, [](C s, C p) { s->SetShootTarget(p); s->m_closeThreatLimit = 1000; s->m_closeThreatTime = 1000; }, 0},
-        {226, [](C s, C) { s->m_closeThreatLimit = 0; s->m_closeThreatTime = 50; }, 0},  // no shoot target
-        {226, [](C s, C p) { s->SetShootTarget(p); s->m_characterFlags |= Character::CF_KEEP_STANDING; s->m_closeThreatTime = 50; }, 0},
-        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 2; }, 1},
-        {185, [](C s, C p) { s->SetLastAttacker(p); s->m_lastHitZone = 1; }, 0},
-        {186, [](C s, C) { s->m_flinchType = Character::FLINCH_SMALL; }, 1},
-        {191, [](C s, C) { s->m_flinchType = Character::FLINCH_LAST_STAND; }, 1},
+        {226, [](C s, C p) { s->SetShootTarget(p); s->SetCloseThreatLimit(1000); s->SetCloseThreatTime(1001); }, 1},
+        {226, [](C s, C p) { s->SetShootTarget(p); s->SetCloseThreatLimit(1000); s->SetCloseThreatTime(1000); }, 0},
+        {226, [](C s, C) { s->SetCloseThreatLimit(0); s->SetCloseThreatTime(50); }, 0},  // no shoot target
+        {226, [](C s, C p) { s->SetShootTarget(p); s->SetCharacterFlag(Character::CF_KEEP_STANDING, true); s->SetCloseThreatTime(50); }, 0},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->SetLastHitZone(2); }, 1},
+        {185, [](C s, C p) { s->SetLastAttacker(p); s->SetLastHitZone(1); }, 0},
+        {186, [](C s, C) { s->ForceFlinchType(Character::FLINCH_SMALL); }, 1},
+        {191, [](C s, C) { s->ForceFlinchType(Character::FLINCH_LAST_STAND); }, 1},
         {192, [](C, C) {}, 0},
         {193, [](C s, C) { s->SetDeathType(1); }, 1},
         {196, [](C s, C) { s->SetDeathType(5); }, 1},
@@ -96,14 +96,14 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {202, [](C s, C) { s->SetFlashTime(1); }, 1},
         {204, [](C s, C) { s->SetCrouched(true); }, 1},
         {219, [](C, C) {}, 1},
-        {221, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 1},
-        {225, [](C s, C) { s->m_characterFlags |= Character::CF_KEEP_STANDING; }, 1},
-        {235, [](C s, C) { s->m_burstTimeLeft = 321; }, 321},
-        {241, [](C s, C) { s->m_turnRate = 0.5f; }, 0},
-        {244, [](C s, C) { s->m_scriptTimer = 77; }, 77},
-        {247, [](C s, C) { s->m_inTakedown = true; }, 1},
+        {221, [](C s, C) { s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true); }, 1},
+        {225, [](C s, C) { s->SetCharacterFlag(Character::CF_KEEP_STANDING, true); }, 1},
+        {235, [](C s, C) { s->SetBurstTimeLeft(321); }, 321},
+        {241, [](C s, C) { s->SetTurnRate(0.5f); }, 0},
+        {244, [](C s, C) { s->SetScriptTimer(77); }, 77},
+        {247, [](C s, C) { s->SetInTakedown(true); }, 1},
         {247, [](C, C) {}, 0},
-        {267, [](C s, C) { s->m_isPressingTrigger = true; }, 1},
+        {267, [](C s, C) { s->SetPressingTrigger(true); }, 1},
         {268, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); }, 1},
         {275, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, 1},
         {277, [](C s, C p) { s->SetShootTarget(p); }, 1},
@@ -111,14 +111,14 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {310, [](C s, C) { s->SetIronSightState(true); }, 1},
         {329, [](C, C) {}, 1},  // no weapon: nothing in the magazine
         // The shared ten-second event: one soldier at a time unless it always takes part.
-        {82, [](C s, C) { s->m_sharedEventChance = 100; s->m_world->SetEventTimer(5000); }, 1},
-        {82, [](C s, C) { s->m_sharedEventChance = 99; s->m_world->SetEventTimer(5000); }, 0},
-        {82, [](C s, C) { s->m_sharedEventChance = 0; }, 0},
-        {116, [](C s, C) { s->m_advanceFiring = true; }, 1},
+        {82, [](C s, C) { s->SetSharedEventChance(100); s->m_world->SetEventTimer(5000); }, 1},
+        {82, [](C s, C) { s->SetSharedEventChance(99); s->m_world->SetEventTimer(5000); }, 0},
+        {82, [](C s, C) { s->SetSharedEventChance(0); }, 0},
+        {116, [](C s, C) { s->SetAdvanceFiring(true); }, 1},
         {116, [](C, C) {}, 0},
         // Hit from behind on a turret: let go; from the front: hold on.
-        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 1},
-        {215, [](C s, C p) { s->m_wasHit = true; s->SetLastAttacker(p); p->m_position = {0, 0, 100}; }, 0},
+        {215, [](C s, C p) { s->SetWasHit(true); s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 1},
+        {215, [](C s, C p) { s->SetWasHit(true); s->SetLastAttacker(p); p->m_position = {0, 0, 100}; }, 0},
         {215, [](C s, C p) { s->SetLastAttacker(p); p->m_position = {0, 0, -100}; }, 0},  // not this frame
         // The stealth opening: the player close behind a soldier that may be surprised.
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, -300}; }, 1},
@@ -126,21 +126,21 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {216, [](C s, C p) { s->m_flags |= 1u << 23; p->m_position = {0, 0, 300}; }, 0},
         {216, [](C, C p) { p->m_position = {0, 0, -300}; }, 0},
         // On a turret whose gun points at the shoot target.
-        {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); s->m_turretAligned = true; }, 1},
-        {218, [](C s, C) { s->SetUsingTurret(true); s->m_turretAligned = true; }, 0},
-        {218, [](C s, C p) { s->SetShootTarget(p); s->m_turretAligned = true; }, 0},
+        {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); s->SetTurretAligned(true); }, 1},
+        {218, [](C s, C) { s->SetUsingTurret(true); s->SetTurretAligned(true); }, 0},
+        {218, [](C s, C p) { s->SetShootTarget(p); s->SetTurretAligned(true); }, 0},
         {218, [](C s, C p) { s->SetUsingTurret(true); s->SetShootTarget(p); }, 0},
-        {227, [](C s, C) { s->m_roomChaseDepth = 1; }, 1},
-        {227, [](C s, C) { s->m_roomChaseDepth = 1; s->m_characterFlags |= Character::CF_KEEP_CROUCHED; }, 0},
+        {227, [](C s, C) { s->SetRoomChaseDepth(1); }, 1},
+        {227, [](C s, C) { s->SetRoomChaseDepth(1); s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true); }, 0},
         {227, [](C, C) {}, 0},
-        {230, [](C s, C p) { s->m_incomingGrenade = p; }, 1},
+        {230, [](C s, C p) { s->SetIncomingGrenade(p); }, 1},
         {230, [](C, C) {}, 0},
         {231, [](C, C) {}, 0},  // without rooms the player is nowhere else
         // Escort: the player lags behind, far and ahead of no waypoint still to go.
-        {292, [](C s, C p) { s->m_nearPlayerDistSq = 10000; p->m_position = {0, 0, -500}; }, 1},
-        {292, [](C s, C p) { s->m_nearPlayerDistSq = 10000; p->m_position = {0, 0, -50}; }, 0},
+        {292, [](C s, C p) { s->SetNearPlayerDistSq(10000); p->m_position = {0, 0, -500}; }, 1},
+        {292, [](C s, C p) { s->SetNearPlayerDistSq(10000); p->m_position = {0, 0, -50}; }, 0},
         {292, [](C s, C p) {
-             s->m_nearPlayerDistSq = 10000;
+             s->SetNearPlayerDistSq(10000);
              p->m_position = {0, 0, 900};
              auto* w = new GameObject(0, nullptr, s->m_world);
              w->m_position = {0, 0, 1000};
@@ -149,7 +149,7 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
              s->CopyTargetList(list, 1);
          }, 0},
         {292, [](C s, C p) {
-             s->m_nearPlayerDistSq = 10000;
+             s->SetNearPlayerDistSq(10000);
              p->m_position = {0, 0, -900};
              auto* w = new GameObject(0, nullptr, s->m_world);
              w->m_position = {0, 0, 1000};
@@ -166,10 +166,10 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {318, [](C, C) {}, 0},
         {322, [](C, C) {}, 0},
         // The activity the match state carries.
-        {334, [](C s, C) { s->m_syncState[6] = 1 << 2; }, 1},
-        {337, [](C s, C) { s->m_syncState[6] = 4 << 2 | 0x60; }, 1},
-        {340, [](C s, C) { s->m_syncState[6] = 7 << 2; }, 1},
-        {340, [](C s, C) { s->m_syncState[6] = 6 << 2; }, 0},
+        {334, [](C s, C) { s->SetSyncStateByte(6, 1 << 2); }, 1},
+        {337, [](C s, C) { s->SetSyncStateByte(6, 4 << 2 | 0x60); }, 1},
+        {340, [](C s, C) { s->SetSyncStateByte(6, 7 << 2); }, 1},
+        {340, [](C s, C) { s->SetSyncStateByte(6, 6 << 2); }, 0},
     };
     for (Row const& row : rows) {
         Character* p = Player();
@@ -240,18 +240,18 @@ TEST_F(Conditions, AHitThisFrameIsToldByWhatDealtItAndAnsweredOnce)
             GameObject rocket(GameObject::kTypeRocket, row.source == kOwnSideRocket ? mate : player, &world);
             GameObject grenade(GameObject::kTypeGrenade, player, &world);
             GameObject* const sources[] = {&rifle, &rocket, &rocket, &grenade, nullptr};
-            s->m_wasHit = true;
+            s->SetWasHit(true);
             s->SetLastAttacker(row.source == kRifle || row.source == kBareHands ? player : sources[row.source]);
-            s->m_lastAttackerWeapon = sources[row.source];
+            s->SetLastAttackerWeapon(sources[row.source]);
             int const id = 317 + i;
             EXPECT_EQ(Ask(s, id), answers[i]) << "source " << row.source << ", condition " << id;
             bool const consumed = answers[i] > 0;
-            EXPECT_EQ(s->m_wasHit, !consumed) << "source " << row.source << ", condition " << id;
+            EXPECT_EQ(s->WasHit(), !consumed) << "source " << row.source << ", condition " << id;
             if (consumed) {
                 EXPECT_EQ(Ask(s, id), id == 317 ? -1 : 0) << "asked again in the frame";
             }
             s->SetLastAttacker(nullptr);
-            s->m_lastAttackerWeapon = nullptr;
+            s->SetLastAttackerWeapon(nullptr);
         }
     }
 }
@@ -268,14 +268,14 @@ TEST_F(Conditions, ObjectIdsAndIdsOutsideTheRangeGoToTheGameObject)
 TEST_F(Conditions, ConsumingIdsAnswerOnce)
 {
     Character* s = Soldier();
-    s->m_respawnFlag = true;
+    s->SetRespawnFlag(true);
     EXPECT_EQ(Ask(s, 81), 1);
     EXPECT_EQ(Ask(s, 81), 0);
-    s->m_activeCommand = 4;
+    s->SetActiveCommand(4);
     EXPECT_EQ(Ask(s, 141), 0);  // only its own command is consumed
-    EXPECT_EQ(s->m_activeCommand, 4);
+    EXPECT_EQ(s->GetActiveCommand(), 4);
     EXPECT_EQ(Ask(s, 142), 1);
-    EXPECT_EQ(s->m_activeCommand, -1);
+    EXPECT_EQ(s->GetActiveCommand(), -1);
     EXPECT_EQ(Ask(s, 142), 0);
     s->SetAction(Character::ACTION_GENERIC + 1);
     EXPECT_EQ(Ask(s, 279), 0);
@@ -287,18 +287,18 @@ TEST_F(Conditions, TheReactRollIsRenewedOnlyWhenItsTimerRanOut)
 {
     Character* s = Soldier();
     Character* p = Player();
-    s->m_detectedEnemy = p;
-    s->m_reactChance = 50;
-    s->m_reactRollPeriod = 1000;
-    s->m_reactRollTimer = -1;
+    s->SetSightedTarget(p);
+    s->SetReactChance(50);
+    s->SetReactRollPeriod(1000);
+    s->SetReactRollTimer(-1);
     context.Script({49, 10});
     EXPECT_EQ(Ask(s, 228), 1);
-    EXPECT_EQ(s->m_reactRollTimer, 1000);
+    EXPECT_EQ(s->GetReactRollTimer(), 1000);
     EXPECT_EQ(Ask(s, 228), 1);  // the same roll
     EXPECT_TRUE(context.ScriptedLeft());
-    s->m_reactRollTimer = -1;
+    s->SetReactRollTimer(-1);
     context.Script({});
-    s->m_detectedEnemy = nullptr;
+    s->SetSightedTarget(nullptr);
     EXPECT_EQ(Ask(s, 228), 0);
 }
 
@@ -356,10 +356,10 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
     // Without a shoot target the soldier picks one first.
     {
         Character* s = Soldier();
-        s->m_attackRange = 1000;
-        s->m_interestDistance = 100;
+        s->SetWeaponAttackRange(1000);
+        s->SetInterestDistance(100);
         Character* p = Player();
-        p->m_revealsOnAttack = 100;
+        p->SetRevealsOnAttack(100);
         p->m_position = {0, 0, 300};
         TestRifle rifle;
         rifle.weaponClass = 2;
@@ -368,7 +368,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
         EXPECT_EQ(Ask(s, 80), 1);
         EXPECT_EQ(s->GetShootingTarget(), p);
         s->SetWeapons({});
-        p->m_revealsOnAttack = 0; // nobody else's to choose
+        p->SetRevealsOnAttack(0); // nobody else's to choose
     }
     for (Row const& row : rows) {
         Character* s = Soldier();
@@ -406,19 +406,20 @@ TEST_F(Conditions, CoverChangesFollowTheStayTimerAndChances)
     Character* s = Soldier();
     GameObject* zone = Pooled(1);
     s->m_coverZone = zone;
-    s->m_coverStayMin = 1000, s->m_coverStayMax = 3000;
-    s->m_coverStayTimer = -1;
-    s->m_stayInCoverChance = 60;
+    s->SetCoverStayMin(1000);
+    s->SetCoverStayMax(3000);
+    s->SetCoverStayTimer(-1);
+    s->SetStayInCoverChance(60);
     context.Script({40, 500});  // 40 stays (not above 60): the timer is rolled in [1000, 3000)
     EXPECT_EQ(Ask(s, 169), 0);
-    EXPECT_EQ(s->m_coverStayTimer, 1500);
+    EXPECT_EQ(s->GetCoverStayTimer(), 1500);
     EXPECT_EQ(Ask(s, 169), 0);  // the timer runs
-    s->m_coverStayTimer = -1;
+    s->SetCoverStayTimer(-1);
     context.Script({61});
     EXPECT_EQ(Ask(s, 169), 1);
     EXPECT_EQ(Ask(s, 171), 1);
     EXPECT_EQ(Ask(s, 169), 0);  // already decided
-    s->m_preferredCover = zone;
+    s->SetPreferredCover(zone);
     EXPECT_EQ(Ask(s, 169), 0);  // the preferred cover is the held one
     EXPECT_EQ(Ask(s, 166), 1);
 }
@@ -429,14 +430,14 @@ TEST_F(Conditions, ARushRunsUntilItsTimeIsUpOrItsEnemyIsNear)
     Character* p = Player();
     p->m_position = {0, 0, 300};
     s->SetShootTarget(p);
-    s->m_rushRangeSq = 500 * 500;
-    s->m_rushDuration = 2000;
-    s->m_rushTime = 100;
-    s->m_rushChance = 100;
+    s->SetRushRangeSq(500 * 500);
+    s->SetRushDuration(2000);
+    s->SetRushTime(100);
+    s->SetRushChance(100);
     EXPECT_EQ(Ask(s, 176), 0);  // rushing and in range already
     EXPECT_EQ(Ask(s, 178), 1);
     EXPECT_EQ(Ask(s, 177), 0);  // nothing seen
-    s->m_rushTime = 2500;
+    s->SetRushTime(2500);
     context.Script({99});
     EXPECT_EQ(Ask(s, 176), 1);
     EXPECT_EQ(Ask(s, 178), 0);
@@ -446,13 +447,15 @@ TEST_F(Conditions, ADeletedObjectIsForgottenEverywhere)
 {
     Character* s = Soldier();
     GameObject* o = Pooled(1);
-    s->m_alarm = s->m_lostEnemy = s->m_pinnedTarget = o;
+    s->SetAlarm(o);
+    s->SetLastShootTarget(o);
+    s->SetPinnedTarget(o);
     s->AddLocalObstructor(o);
     s->OnObjectDeleted(o);
-    EXPECT_EQ(s->m_alarm, nullptr);
-    EXPECT_EQ(s->m_lostEnemy, nullptr);
-    EXPECT_EQ(s->m_pinnedTarget, nullptr);
-    EXPECT_EQ(s->m_numLocalObstructors, 0);
+    EXPECT_EQ(s->GetAlarm(), nullptr);
+    EXPECT_EQ(s->GetLastShootTarget(), nullptr);
+    EXPECT_EQ(s->GetReactionTarget(), nullptr);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 0);
 }
 
 } // namespace
@@ -478,7 +481,7 @@ struct GrenadeDecisions : Conditions {
         world.SetGrenadeTimer(-1);
         player = Player();
         soldier = Soldier();
-        soldier->m_detectedEnemy = player;
+        soldier->SetSightedTarget(player);
         record = std::make_unique<AwarenessInfo>(&world);
         record->SetOwner(soldier);
         soldier->SetAwarenessRecord(record.get());
@@ -486,8 +489,8 @@ struct GrenadeDecisions : Conditions {
         record->AddVisibleCharacter(player, 2);
         soldier->SetNumGrenades(1, 0);
         soldier->SetNumGrenades(1, 1);
-        soldier->m_grenadeChance = 50;
-        soldier->m_grenade2Chance = 50;
+        soldier->SetGrenadeChance(50);
+        soldier->SetGrenade2Chance(50);
         player->m_position = {0, 0, 1000};
     }
     void TearDown() override { soldier->SetAwarenessRecord(nullptr); }
@@ -508,12 +511,12 @@ TEST_F(GrenadeDecisions, EachRuleCanStopAThrow)
     std::vector<Row> const rows = {
         {"all met", [](T) {}, 1, 1, 1},
         {"busy", [](T t) { t.soldier->SetAction(Character::ACTION_SHOOT); }, 0, 0, 0},
-        {"cooling down", [](T t) { t.soldier->m_grenadeCooldown = 1; }, 1, 0, 0},
+        {"cooling down", [](T t) { t.soldier->SetGrenadeCooldown(1); }, 1, 0, 0},
         {"no type-0 grenade", [](T t) { t.soldier->SetNumGrenades(0, 0); }, 0, 0, 1},
         {"no type-1 grenade", [](T t) { t.soldier->SetNumGrenades(0, 1); }, 1, 1, 0},
         {"a grenade in hand", [](T t) { t.soldier->SetHeldGrenade(t.player); }, 0, 0, 0},
         {"shared timer runs", [](T t) { t.world.SetGrenadeTimer(1); }, 1, 1, 0},
-        {"enemy not seen", [](T t) { t.soldier->m_detectedEnemy = t.Soldier("other"); }, 1, 0, 0},
+        {"enemy not seen", [](T t) { t.soldier->SetSightedTarget(t.Soldier("other")); }, 1, 0, 0},
         {"enemy too near", [](T t) { t.player->m_position = {0, 0, 499}; }, 1, 0, 1},
         {"enemy too far", [](T t) { t.player->m_position = {0, 0, 30001}; }, 1, 0, 1},
         {"one pooled type-1 grenade", [](T t) { t.pooled[1]->m_status &= ~GameObject::UNSPAWNED; }, 1, 1, 0},
@@ -535,11 +538,11 @@ TEST_F(GrenadeDecisions, TheChanceIsDrawnAgainstEachRecordValue)
 {
     context.Script({50});
     EXPECT_EQ(Ask(soldier, 181), 0);
-    EXPECT_EQ(soldier->m_grenadeCooldown, Character::kGrenadeCooldownMs);  // asked: the next try waits
-    soldier->m_grenadeCooldown = 0;
+    EXPECT_EQ(soldier->GetGrenadeCooldown(), Character::kGrenadeCooldownMs);  // asked: the next try waits
+    soldier->SetGrenadeCooldown(0);
     context.Script({50});
     EXPECT_EQ(Ask(soldier, 182), 0);
-    soldier->m_grenade2Chance = 51;
+    soldier->SetGrenade2Chance(51);
     context.Script({50});
     EXPECT_EQ(Ask(soldier, 182), 1);
 }
@@ -612,9 +615,9 @@ TEST_F(Conditions, ObjectConditionsReadTheCharactersTheyAskAbout)
         {286, [](C s, C p) { s->SetTarget(p); p->SetAction(Character::ACTION_GENERIC); }, 0},
         {288, [](C, C p) { p->SetAction(Character::ACTION_GENERIC + 1); }, 1},
         {288, [](C, C p) { p->SetAction(Character::ACTION_RELOAD); }, 0},
-        {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[2] = 2; }, 2},
-        {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 0); p->m_skillLevels[0] = 1; }, 1},
-        {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->m_skillLevels.assign(Character::kSkills, 1); }, 0},
+        {391, [](C s, C p) { s->m_metatype = 1565; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 0)); p->SetSkillLevel(2, 2); }, 2},
+        {391, [](C s, C p) { s->m_metatype = 96; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 0)); p->SetSkillLevel(0, 1); }, 1},
+        {391, [](C s, C p) { s->m_metatype = 95; s->m_instigator = p; p->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 1)); }, 0},
     };
     for (Row const& row : rows) {
         manager.Clear();

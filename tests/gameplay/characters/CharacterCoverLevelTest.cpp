@@ -108,7 +108,7 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
 {
     Character* player = Player();
     player->m_position = {1050, 0, 1850};
-    player->m_revealsOnAttack = 100;
+    player->SetRevealsOnAttack(100);
     player->InitFloor();
     Character* watcher = Guard("watcher", {1050, 0, 550}, 0.0f);               // faces the player
     Character* stroller = Guard("stroller", {2050, 0, 550}, 3.14159265f);     // looks away
@@ -129,16 +129,16 @@ TEST_F(CoverLevelScenario, ASoldierWhoSeesThePlayerTakesCoverAndFiresOneWhoDoesN
         awareness.Update(16);
         world.Update(16);
     }
-    ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->m_awarenessLevel << " timer "
-                           << watcher->m_awarenessTimer << " visible " << watcher->GetNumVisibleEnemies() << " record "
-                           << watcher->m_awarenessInfo << " health " << watcher->GetHealthPoints() << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
+    ASSERT_LT(frame, 1000) << "state " << StateOf(watcher) << " level " << watcher->GetAwarenessLevel() << " timer "
+                           << watcher->GetAwarenessTimer() << " visible " << watcher->GetNumVisibleEnemies() << " record "
+                           << watcher->GetAwarenessRecord() << " health " << watcher->GetHealthPoints() << " p-unspawned " << player->IsUnspawned() << " p-updated " << player->WasUpdatedLastFrame() << " p-flags " << player->m_flags << " enemy " << watcher->IsEnemyWith(*player) << " det " << player->IsDetectableBy(watcher);
     EXPECT_EQ(StateOf(watcher), kFire);
     EXPECT_EQ(watcher->GetShootingTarget(), player);
     EXPECT_EQ(watcher->GetCover(), facingHim);
     EXPECT_TRUE(facingHim->TestInZone(watcher));
     EXPECT_EQ(turnedAway->GetUsedSpots(), 0);
-    EXPECT_GE(watcher->m_burstLength, 3);
-    EXPECT_LE(watcher->m_burstLength, 5);
+    EXPECT_GE(watcher->GetBurstLength(), 3);
+    EXPECT_LE(watcher->GetBurstLength(), 5);
 
     // A few seconds more: the other one never saw anybody.
     for (int more = 0; more < 300; ++more) {

@@ -91,9 +91,9 @@ struct CoverLevel : CharacterWorld {
     bool Search(Character* s)
     {
         s->FindCover();
-        for (int call = 0; call < 64 && s->m_coverSearchIndex != 0; ++call)
+        for (int call = 0; call < 64 && s->GetCoverSearchIndex() != 0; ++call)
             s->FindCover();
-        return s->m_coverSearchIndex == 0;
+        return s->GetCoverSearchIndex() == 0;
     }
 };
 
@@ -131,7 +131,7 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
              return l.Zone({1450, 0, 850});
          }},
         {"an ally's cover too near this soldier refuses every zone", [](CoverLevel& l, Character* s) {
-             s->m_coverAllySpacingSq = 300.0f * 300.0f;
+             s->SetCoverAllySpacingSq(300.0f * 300.0f);
              CoverZone* theirs = l.Zone({1050, 0, 650});
              Character* ally = l.Seeker({2500, 0, 2500}, "ally");
              theirs->TakeCoverSpot(ally, false);
@@ -140,7 +140,7 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
              return nullptr;
          }},
         {"a side cover when the soldier does not want one in front", [](CoverLevel& l, Character* s) {
-             s->m_wantFrontCover = false;
+             s->SetWantFrontCover(false);
              l.Zone({1050, 0, 850});
              return l.Zone({1650, 0, 500});
          }},
@@ -153,16 +153,16 @@ TEST(CoverSearch, ChoosesByDistanceEnemySideAndRoom)
         CoverLevel level;
         Character* s = level.Seeker(seekerAt);
         level.Enemy({1050, 0, 1850});
-        s->m_characterFlags |= Character::CF_NEAREST_COVER;
-        s->m_wantFrontCover = true;
+        s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
+        s->SetWantFrontCover(true);
         CoverZone* const expected = row.setUp(level, s);
         ASSERT_TRUE(level.Search(s)) << row.what;
         EXPECT_EQ(s->GetCover(), expected) << row.what;
         if (expected) {
             EXPECT_EQ(s->GetTarget(), expected) << row.what;
-            EXPECT_EQ(s->m_coverSearchDelay, 0) << row.what;
+            EXPECT_EQ(s->GetCoverSearchDelay(), 0) << row.what;
         } else {
-            EXPECT_EQ(s->m_coverSearchDelay, 5000) << row.what;
+            EXPECT_EQ(s->GetCoverSearchDelay(), 5000) << row.what;
         }
     }
 }
@@ -175,19 +175,19 @@ TEST(CoverSearch, OnePassingZoneIsExaminedPerCall)
     level.Zone({1050, 0, 2900});  // too far: passed over in the same call
     CoverZone* a = level.Zone({850, 0, 850});
     CoverZone* b = level.Zone({1250, 0, 850});
-    s->m_wantFrontCover = true;
+    s->SetWantFrontCover(true);
     s->FindCover();
-    EXPECT_EQ(s->m_coverSearchIndex, 2);
-    EXPECT_EQ(s->m_numFrontCovers, 1);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 2);
+    EXPECT_EQ(s->GetNumFrontCovers(), 1);
     EXPECT_EQ(s->GetCover(), nullptr);
     s->FindCover();
-    EXPECT_EQ(s->m_coverSearchIndex, 3);
-    EXPECT_EQ(s->m_numFrontCovers, 2);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 3);
+    EXPECT_EQ(s->GetNumFrontCovers(), 2);
     // The frame update carries the search on; the end chooses at random in the front list (the
     // update's own pose roll may come first: both rolls odd).
     level.context.Script({1, 1});
     s->Update(16);
-    EXPECT_EQ(s->m_coverSearchIndex, 0);
+    EXPECT_EQ(s->GetCoverSearchIndex(), 0);
     EXPECT_EQ(s->GetCover(), b);
     EXPECT_EQ(b->GetUsedSpots(), 1);
     EXPECT_EQ(a->GetUsedSpots(), 0);
@@ -202,13 +202,13 @@ TEST(CoverSearch, TheSeventeenthFrontCoverIsListedNowhereButCanBeTheBest)
         if (150 + 100 * i != 1050)
             level.Zone({150.0f + 100.0f * static_cast<float>(i), 0, 850});
     CoverZone* straightAhead = level.Zone({1050, 0, 850});
-    s->m_wantFrontCover = true;
-    s->m_characterFlags |= Character::CF_NEAREST_COVER;
+    s->SetWantFrontCover(true);
+    s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
     ASSERT_TRUE(level.Search(s));
-    EXPECT_EQ(s->m_numFrontCovers, 16);
-    for (CoverZone* listed : s->m_frontCovers)
-        EXPECT_NE(listed, straightAhead);
-    EXPECT_EQ(s->m_bestCover, straightAhead);
+    EXPECT_EQ(s->GetNumFrontCovers(), 16);
+    for (int i = 0; i < Character::kMaxCoverCandidates; ++i)
+        EXPECT_NE(s->GetFrontCover(i), straightAhead);
+    EXPECT_EQ(s->GetBestCover(), straightAhead);
     EXPECT_EQ(s->GetCover(), straightAhead);
 }
 
@@ -228,12 +228,12 @@ TEST(CoverSearch, WithEveryZoneTakenTheSoldierKeepsItsCover)
         holder->SetCoverZone(zone);
         EXPECT_FALSE(zone->HasRoom(s));
     }
-    s->m_changeCover = true;
+    s->SetChangeCover(true);
     ASSERT_TRUE(level.Search(s));
     EXPECT_EQ(s->GetCover(), mine);
     EXPECT_EQ(mine->GetUsedSpots(), 1);
-    EXPECT_EQ(s->m_coverSearchDelay, 5000);
-    EXPECT_FALSE(s->m_changeCover);
+    EXPECT_EQ(s->GetCoverSearchDelay(), 5000);
+    EXPECT_FALSE(s->IsChangeCover());
 }
 
 TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFiring)
@@ -253,10 +253,10 @@ TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFir
         s->FindCover();
         EXPECT_EQ(s->GetCover(), forced);
         EXPECT_EQ(s->GetTarget(), forced);
-        EXPECT_EQ(s->m_coverSearchIndex, 0) << "no search in the same call";
-        EXPECT_EQ(s->m_advanceFiring, row.advance) << row.zone.Y;
-        EXPECT_FALSE(s->m_blindRun);
-        EXPECT_EQ(s->m_slideIntoCover, !row.advance) << "certain when running in, else the roll";
+        EXPECT_EQ(s->GetCoverSearchIndex(), 0) << "no search in the same call";
+        EXPECT_EQ(s->IsAdvanceFiring(), row.advance) << row.zone.Y;
+        EXPECT_FALSE(s->IsBlindRun());
+        EXPECT_EQ(s->IsSlideIntoCover(), !row.advance) << "certain when running in, else the roll";
     }
     // A forced cover without room pushes its farthest occupant out.
     CoverLevel level;
@@ -266,7 +266,7 @@ TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFir
     ASSERT_TRUE(full->TakeCoverSpot(holder, false));
     holder->SetCoverZone(full);
     t->m_forcedCover = full;
-    t->m_preferredCover = full;
+    t->SetPreferredCover(full);
     t->FindCover();
     EXPECT_EQ(t->GetCover(), full);
     EXPECT_EQ(holder->GetCover(), nullptr);
@@ -307,7 +307,7 @@ TEST(CoverSearch, AnEnemyWalkingBehindTheCoverMakesItInvalidAndTheNextSearchFace
     level.Place(player, {1050, 0, 50});
     EXPECT_EQ(s->SA_CheckCondition(state, 153), 0);
     EXPECT_EQ(s->SA_CheckCondition(state, 154), 0);
-    s->m_wantFrontCover = false;
+    s->SetWantFrontCover(false);
     ASSERT_TRUE(level.Search(s));
     EXPECT_EQ(s->GetCover(), back);
     EXPECT_EQ(front->GetUsedSpots(), 0) << "the spot left behind is given back";
@@ -319,19 +319,19 @@ TEST(CoverSearch, ALeftCoverIsPassedOverByTheNextSearch)
     Character* s = level.Seeker({1050, 0, 550});
     level.Enemy({1050, 0, 1850});
     CoverZone* first = level.Zone({1050, 0, 850});
-    s->m_characterFlags |= Character::CF_NEAREST_COVER;
-    s->m_wantFrontCover = true;
+    s->SetCharacterFlag(Character::CF_NEAREST_COVER, true);
+    s->SetWantFrontCover(true);
     ASSERT_TRUE(level.Search(s));
     ASSERT_EQ(s->GetCover(), first);
     s->ProcessScriptInstruction(459, 0);
     EXPECT_EQ(s->GetCover(), nullptr);
     EXPECT_EQ(s->GetTarget(), nullptr);
-    EXPECT_EQ(s->m_leftCover, first);
+    EXPECT_EQ(s->GetLeftCover(), first);
     EXPECT_EQ(first->GetUsedSpots(), 0);
     CoverZone* second = level.Zone({1250, 0, 850});
     ASSERT_TRUE(level.Search(s));
     EXPECT_EQ(s->GetCover(), second);
-    EXPECT_EQ(s->m_leftCover, nullptr);
+    EXPECT_EQ(s->GetLeftCover(), nullptr);
 }
 
 TEST(CoverSearch, ArrivalDecisionsFollowTheirRollsAndDistances)
@@ -350,17 +350,17 @@ TEST(CoverSearch, ArrivalDecisionsFollowTheirRollsAndDistances)
     for (Row const& row : rows) {
         CoverLevel level;
         Character* s = level.InCover({1050, 0, 550}, {1050, 0, 850});
-        s->m_advanceFiringChance = row.advanceChance;
-        s->m_advanceFiringMinDistSq = row.advanceMin * row.advanceMin;
-        s->m_advanceFiringMaxDistSq = row.advanceMax * row.advanceMax;
-        s->m_blindRunChance = 50;
-        s->m_noSlide = row.noSlide;
+        s->SetAdvanceFiringChance(row.advanceChance);
+        s->SetAdvanceFiringMinDistSq(row.advanceMin * row.advanceMin);
+        s->SetAdvanceFiringMaxDistSq(row.advanceMax * row.advanceMax);
+        s->SetBlindRunChance(50);
+        s->SetNoSlide(row.noSlide);
         level.context.Script(row.rolls);
         level.context.Script({0});  // the slide's own roll when it comes to one
         s->DecideCoverArrival(false);
-        EXPECT_EQ(s->m_advanceFiring, row.advance) << row.advanceMin;
-        EXPECT_EQ(s->m_blindRun, row.blind);
-        EXPECT_EQ(s->m_slideIntoCover, row.slide);
+        EXPECT_EQ(s->IsAdvanceFiring(), row.advance) << row.advanceMin;
+        EXPECT_EQ(s->IsBlindRun(), row.blind);
+        EXPECT_EQ(s->IsSlideIntoCover(), row.slide);
     }
 }
 
@@ -380,21 +380,21 @@ TEST(CoverSearch, ABlindRunTakesTheEnemysSideAndEndsNearTheCover)
         CoverLevel level;
         Character* s = level.InCover({1050, 0, 550}, {1050, 0, 1250});
         Character* enemy = level.Enemy(row.enemy);
-        s->m_blindRun = true;
-        s->m_detectedEnemy = enemy;
+        s->SetBlindRun(true);
+        s->SetSightedTarget(enemy);
         EXPECT_EQ(s->ShouldRunBlindCover(), row.runs) << row.enemy.X;
-        EXPECT_EQ(s->m_blindRunSide, row.side) << row.enemy.X;
+        EXPECT_EQ(s->GetBlindRunSide(), row.side) << row.enemy.X;
     }
     // Within 150 units of the cover nothing changes; once over (-2) it stays over.
     CoverLevel level;
     Character* s = level.InCover({1050, 0, 1150}, {1050, 0, 1250});
-    s->m_blindRun = true;
-    s->m_blindRunSide = 1;
+    s->SetBlindRun(true);
+    s->SetBlindRunSide(1);
     EXPECT_FALSE(s->ShouldRunBlindCover());
-    EXPECT_EQ(s->m_blindRunSide, 1);
-    s->m_blindRunSide = -2;
+    EXPECT_EQ(s->GetBlindRunSide(), 1);
+    s->SetBlindRunSide(-2);
     EXPECT_FALSE(s->ShouldRunBlindCover());
-    EXPECT_EQ(s->m_blindRunSide, -2);
+    EXPECT_EQ(s->GetBlindRunSide(), -2);
 }
 
 TEST(CoverSearch, AShooterFacesItsTargetExceptOnTheWayIntoItsCover)
@@ -406,17 +406,17 @@ TEST(CoverSearch, AShooterFacesItsTargetExceptOnTheWayIntoItsCover)
     s->StartAction_Shoot();
     s->Update(16);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-5f) << "running into cover: its way decides";
-    s->m_advanceFiring = true;
+    s->SetAdvanceFiring(true);
     s->Update(16);
     EXPECT_NEAR(std::fabs(s->m_rotation.Y), kPi / 2, 1e-4f) << "advancing firing: faces the enemy";
     // Facing the cover wins over the enemy; without a zone it is let go.
     s->m_rotation.Y = 0.0f;
-    s->m_faceCover = true;
+    s->SetFaceCover(true);
     s->Update(16);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-5f);
     s->ReleaseCover();
     s->Update(16);
-    EXPECT_FALSE(s->m_faceCover);
+    EXPECT_FALSE(s->IsFaceCover());
 }
 
 TEST(CoverConditions, ThePlayersFireIsAnsweredOnceEveryThreeSecondsAndNotInsideCover)
@@ -433,18 +433,18 @@ TEST(CoverConditions, ThePlayersFireIsAnsweredOnceEveryThreeSecondsAndNotInsideC
         CoverLevel level;
         Character* s = level.InCover({1050, 0, row.inZone ? 850.0f : 550.0f}, {1050, 0, 850});
         Character* player = level.Enemy({1050, 0, 1850});
-        s->m_shotAtReactChance = 40;
-        s->m_aimedAtReactChance = 20;
+        s->SetShotAtReactChance(40);
+        s->SetAimedAtReactChance(20);
         if (row.shooting) {
             player->SetShootTarget(s);
             player->StartAction_Shoot();
         }
-        s->m_isAimedByHud = row.aiming;
+        s->SetAimedByHud(row.aiming);
         level.context.Script(row.rolls);
         Structs::GameObjectState record;
         GameObjectState state{record};
         EXPECT_EQ(s->SA_CheckCondition(state, 172), row.reacts) << row.shooting << row.aiming << row.inZone;
-        EXPECT_EQ(s->m_threatCooldown, 3000);
+        EXPECT_EQ(s->GetThreatCooldown(), 3000);
         EXPECT_FALSE(level.context.ScriptedLeft());
         level.context.Script({0});
         EXPECT_EQ(s->SA_CheckCondition(state, 172), 0) << "cooling down";
@@ -468,28 +468,28 @@ TEST(CoverConditions, EachIdAnswersFromTheCoverState)
         {158, [](L, C, Z) {}, 1},
         {159, [](L, C, Z) {}, 0},
         {162, [](L, C, Z) {}, 1},
-        {162, [](L, C s, Z) { s->m_coverSearchIndex = 2; }, 0},
+        {162, [](L, C s, Z) { s->SetCoverSearchIndex(2); }, 0},
         {86, [](L, C, Z) {}, 1},
-        {86, [](L, C s, Z) { s->m_advanceFiring = true; }, 0},
-        {86, [](L, C s, Z) { s->m_characterFlags |= Character::CF_NO_RUN; }, 0},
+        {86, [](L, C s, Z) { s->SetAdvanceFiring(true); }, 0},
+        {86, [](L, C s, Z) { s->SetCharacterFlag(Character::CF_NO_RUN, true); }, 0},
         {86, [](L, C s, Z) { s->SetTarget(nullptr); }, 0},
         {97, [](L, C s, Z) { s->SetCrouched(true); }, 1},
         {97, [](L, C s, Z) { s->ReleaseCover(); s->SetCrouched(true); }, 0},
-        {290, [](L l, C s, Z) { s->m_nearPlayerDistSq = 500 * 500; l.Place(l.Player(), {1050, 0, 1350}); }, 1},
-        {290, [](L l, C s, Z) { s->m_nearPlayerDistSq = 400 * 400; l.Place(l.Player(), {1050, 0, 1350}); }, 0},
+        {290, [](L l, C s, Z) { s->SetNearPlayerDistSq(500 * 500); l.Place(l.Player(), {1050, 0, 1350}); }, 1},
+        {290, [](L l, C s, Z) { s->SetNearPlayerDistSq(400 * 400); l.Place(l.Player(), {1050, 0, 1350}); }, 0},
         {74, [](L, C, Z) {}, 1},  // runs to its cover
-        {74, [](L, C s, Z) { s->m_advanceFiring = true; }, 0},
+        {74, [](L, C s, Z) { s->SetAdvanceFiring(true); }, 0},
         {78, [](L, C s, Z) {
-             s->m_slideIntoCover = true;
-             s->m_characterFlags |= Character::CF_MAY_CROUCH;
-             s->m_steerPoint = {1050, 0, 900};
-             s->m_pathLength = 360.0f;
+             s->SetSlideIntoCover(true);
+             s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
+             s->SetSteerPoint({1050, 0, 900});
+             s->SetPathLength(360.0f);
          }, 1},
         {78, [](L, C s, Z) {
-             s->m_slideIntoCover = true;
-             s->m_characterFlags |= Character::CF_MAY_CROUCH;
-             s->m_steerPoint = {1050, 0, 900};
-             s->m_pathLength = 380.0f;
+             s->SetSlideIntoCover(true);
+             s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
+             s->SetSteerPoint({1050, 0, 900});
+             s->SetPathLength(380.0f);
          }, 0},
     };
     for (Row const& row : rows) {
@@ -509,33 +509,33 @@ TEST(CoverScript, InstructionsOfCover)
     level.Enemy({1050, 0, 1850});
     CoverZone* zone = level.Zone({1050, 0, 850});
     // 189 rolls the wish for a front cover, then searches.
-    s->m_frontCoverChance = 30;
+    s->SetFrontCoverChance(30);
     level.context.Script({29});
     s->ProcessScriptInstruction(189, 0);
-    EXPECT_TRUE(s->m_wantFrontCover);
-    EXPECT_NE(s->m_coverSearchIndex, 0);
+    EXPECT_TRUE(s->IsWantFrontCover());
+    EXPECT_NE(s->GetCoverSearchIndex(), 0);
     level.context.Script({30});
     s->ProcessScriptInstruction(189, 0);
-    EXPECT_FALSE(s->m_wantFrontCover);
+    EXPECT_FALSE(s->IsWantFrontCover());
     EXPECT_EQ(s->GetCover(), zone) << "the search ended with the only zone";
     // 459 leaves it, remembered as left.
     s->ProcessScriptInstruction(459, 0);
     EXPECT_EQ(s->GetCover(), nullptr);
-    EXPECT_EQ(s->m_leftCover, zone);
+    EXPECT_EQ(s->GetLeftCover(), zone);
     // 465 names the target as preferred cover only when it is one.
     s->SetTarget(zone);
     s->ProcessScriptInstruction(465, 0);
-    EXPECT_EQ(s->m_preferredCover, zone);
+    EXPECT_EQ(s->GetPreferredCover(), zone);
     s->SetTarget(level.world.GetPlayer());
     s->ProcessScriptInstruction(465, 0);
-    EXPECT_EQ(s->m_preferredCover, nullptr);
+    EXPECT_EQ(s->GetPreferredCover(), nullptr);
     // 84 turns to the held zone and keeps facing it; 85 lets go and advances firing.
     s->ProcessScriptInstruction(84, 0);
-    EXPECT_FALSE(s->m_faceCover) << "no zone held: nothing";
+    EXPECT_FALSE(s->IsFaceCover()) << "no zone held: nothing";
     zone->TakeCoverSpot(s, false);
     s->OccupyCover(zone);
     s->ProcessScriptInstruction(84, 0);
-    EXPECT_TRUE(s->m_faceCover);
+    EXPECT_TRUE(s->IsFaceCover());
     EXPECT_TRUE(s->IsFacingCoverZone());
     // 15 units along the zone's facing is still inside it from the middle, not from its front.
     level.Place(s, {1050, 0, 850});
@@ -543,15 +543,15 @@ TEST(CoverScript, InstructionsOfCover)
     float const front = zone->GetZoneBox().MaxEdge.Z;
     level.Place(s, {1050, 0, front - 10.0f});
     EXPECT_TRUE(s->IsNearFrontCoverZone());
-    s->m_blindRunSide = 1;
+    s->SetBlindRunSide(1);
     s->ProcessScriptInstruction(85, 0);
-    EXPECT_FALSE(s->m_faceCover);
-    EXPECT_TRUE(s->m_advanceFiring);
-    EXPECT_EQ(s->m_blindRunSide, -1);
+    EXPECT_FALSE(s->IsFaceCover());
+    EXPECT_TRUE(s->IsAdvanceFiring());
+    EXPECT_EQ(s->GetBlindRunSide(), -1);
     s->ProcessScriptInstruction(251, 1);
-    EXPECT_TRUE(s->m_noSlide);
+    EXPECT_TRUE(s->IsNoSlide());
     s->ProcessScriptInstruction(251, 0);
-    EXPECT_FALSE(s->m_noSlide);
+    EXPECT_FALSE(s->IsNoSlide());
 }
 
 TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
@@ -566,7 +566,7 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     ASSERT_TRUE(zone->TakeCoverSpot(s, false));
     s->OccupyCover(zone);
     s->RefreshObjectivePosition();
-    EXPECT_EQ(s->m_objectivePos, zone->GetBestCoverPosition(s));
+    EXPECT_EQ(s->GetObjectivePos(), zone->GetBestCoverPosition(s));
     // Walking anywhere else gives the spot back.
     s->SetTarget(other);
     s->RefreshObjectivePosition();
@@ -586,7 +586,7 @@ TEST(CoverObjective, AZoneTargetLeadsToTheSpotHeldInIt)
     s->OccupyCover(lever);
     s->RefreshObjectivePosition();
     EXPECT_EQ(s->GetTarget(), lever);
-    EXPECT_EQ(s->m_objectivePos, lever->GetBestCoverPosition(s));
+    EXPECT_EQ(s->GetObjectivePos(), lever->GetBestCoverPosition(s));
 }
 
 // Entering the interaction state in an interaction zone: the zone interacts (its one-shot
@@ -629,7 +629,7 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
         s->SetInteractionZone(zone);
         s->m_flags |= kFlag23;
         s->m_rotation.Y = 0.25f;
-        s->m_floorHeight = 40.0f;
+        s->SetFloorHeight(40.0f);
         Structs::GameObjectState record;
         record.type = GameObjectState::kInteraction;
         InteractionState state{record};
@@ -641,10 +641,10 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
         EXPECT_EQ(s->GetTarget(), nullptr);
         EXPECT_EQ(s->GetCover(), nullptr);
         EXPECT_EQ(zone->GetUsedSpots(), 0);
-        EXPECT_TRUE(s->m_interactionDone);
-        EXPECT_EQ(s->m_shouldJumpDown, c.type == 18);
+        EXPECT_TRUE(s->IsInteractionDone());
+        EXPECT_EQ(s->ShouldJumpDown(), c.type == 18);
         if (c.type == 18) {
-            EXPECT_EQ(s->m_jumpStartFloorY, 40);
+            EXPECT_EQ(s->GetJumpStartFloorY(), 40);
         }
     }
     // Another state's entry leaves the zone alone.
@@ -660,7 +660,7 @@ TEST(CoverObjective, EnteringTheInteractionStateRunsTheZonesInteraction)
     Structs::GameObjectState record;
     GameObjectState idle{record};
     s->SA_OnFocusGain(idle);
-    EXPECT_FALSE(s->m_interactionDone);
+    EXPECT_FALSE(s->IsInteractionDone());
     EXPECT_EQ(zone->SA_CheckCondition(idle, InteractionZone::kConditionExecute), 0);
 }
 
@@ -699,21 +699,21 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
     EXPECT_TRUE(p->HasJustEnteredCover());
     p->TakeCover();
     EXPECT_EQ(p->GetActiveCommand(), 5);
-    p->m_objectivePos = {1060, 0, 890};
+    p->SetObjectivePos({1060, 0, 890});
     p->EndTakeCover();
     EXPECT_EQ(p->GetActiveCommand(), -1);
     EXPECT_EQ(p->m_position.X, 1060.0f);
-    EXPECT_TRUE(p->m_coverButtonArmed);
+    EXPECT_TRUE(p->IsCoverButtonArmed());
     EXPECT_TRUE(p->CanExitCoverFront());
     level.world.SetStepHeight(0);  // no step at all: the floor ahead is not reachable
     EXPECT_FALSE(p->CanExitCoverFront());
     level.world.SetStepHeight(30);
-    p->m_playerCoverMoveState = 3;
+    p->SetPlayerCoverMoveState(3);
     p->StartExitCoverFront();
     EXPECT_EQ(p->GetActiveCommand(), 7);
     EXPECT_TRUE(p->IsInCutscene());
-    EXPECT_FALSE(p->m_coverButtonArmed);
-    EXPECT_EQ(p->m_playerCoverMoveState, 0);
+    EXPECT_FALSE(p->IsCoverButtonArmed());
+    EXPECT_EQ(p->GetPlayerCoverMoveState(), 0);
     EXPECT_NEAR(p->m_position.X, 1060.0f, 1e-3f);
     EXPECT_NEAR(p->m_position.Z, 885.0f, 1e-3f);  // 15 from the tile edge at 900
     EXPECT_TRUE(p->IsExitingCover());

@@ -25,7 +25,7 @@ TEST_F(Damage, RefusedHitsChangeNothing)
     Character* p = Player();
     Character* s = Soldier();
     EXPECT_EQ(p->DamageHealth(s, 0.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_FALSE(p->m_wasHit);
+    EXPECT_FALSE(p->WasHit());
     p->SetInCutscene(true);
     EXPECT_EQ(p->DamageHealth(s, 500.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(p->GetHealthPoints(), 100.0f);
@@ -55,12 +55,12 @@ TEST(DamageMatch, TheSynchronizerDecidesADirectHit)
     context.inMatch = true;
     Character a(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     Character b(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    b.m_characterFlags = Character::CF_VULNERABLE;
+    b.SetCharacterFlags(Character::CF_VULNERABLE);
     b.SetHealthPoints(100.0f);
     b.SetMaxHealthPoints(100);
     EXPECT_EQ(b.DamageHealth(&a, 30.0f, Character::DAMAGE_HEADSHOT), 0);
     EXPECT_EQ(b.GetHealthPoints(), 100.0f);
-    EXPECT_FALSE(b.m_wasHit);
+    EXPECT_FALSE(b.WasHit());
     context.allow = true;
     b.DamageHealth(&a, 30.0f, Character::DAMAGE_MELEE);
     EXPECT_EQ(b.GetHealthPoints(), 70.0f);
@@ -91,13 +91,13 @@ TEST_F(Damage, LastStandFromTheFrontOnce)
     Character* p = Player();
     p->m_position = {0, 0, 100};  // in front of the soldier (facing +z at yaw 0)
     Character* s = Soldier();
-    s->m_lastStandChance = 100;
+    s->SetLastStandChance(100);
     s->SetHealthPoints(50.0f);
     context.Script({50});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LONG);
-    EXPECT_EQ(s->m_lastStandChance, 0);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LONG);
+    EXPECT_EQ(s->GetLastStandChance(), 0);
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
     EXPECT_TRUE(s->IsDead());
 }
@@ -107,7 +107,7 @@ TEST_F(Damage, NoLastStandFromBehind)
     Character* p = Player();
     p->m_position = {0, 0, -100};
     Character* s = Soldier();
-    s->m_lastStandChance = 100;
+    s->SetLastStandChance(100);
     s->SetHealthPoints(50.0f);
     context.Script({0});
     EXPECT_EQ(s->DamageHealth(p, 99.0f, Character::DAMAGE_BULLET), 1);
@@ -127,22 +127,22 @@ TEST_F(Damage, WeaponLastStandMakesTheSoldierInvulnerable)
     Character* s = Soldier();
     LastStandWeapon rifle, pistol;
     s->SetWeapons({&rifle, &pistol});
-    s->m_characterFlags |= Character::CF_WEAPON_LAST_STAND;
-    s->m_weaponLastStandChance = 100;
-    s->m_weaponLastStandMin = 1000;
-    s->m_weaponLastStandMax = 3000;
+    s->SetCharacterFlag(Character::CF_WEAPON_LAST_STAND, true);
+    s->SetWeaponLastStandChance(100);
+    s->SetWeaponLastStandMin(1000);
+    s->SetWeaponLastStandMax(3000);
     s->SetHealthPoints(50.0f);
     context.Script({0, 0, 500});
     EXPECT_EQ(s->DamageHealth(p, 60.0f, Character::DAMAGE_BULLET), 0);
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
-    EXPECT_EQ(s->m_weaponLastStandTimer, 1500);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LAST_STAND);
+    EXPECT_EQ(s->GetWeaponLastStandTimer(), 1500);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     EXPECT_FALSE(s->HasFlag(Character::CF_VULNERABLE));
     EXPECT_FALSE(s->m_flags & GameObject::FLASHABLE);
     EXPECT_EQ(s->DamageHealth(p, 150.0f, Character::DAMAGE_BULLET), 0);
     EXPECT_EQ(s->GetHealthPoints(), 1.0f);
     s->StopFlinch();
-    EXPECT_EQ(s->m_flinchType, Character::FLINCH_LAST_STAND);
+    EXPECT_EQ(s->GetFlinchType(), Character::FLINCH_LAST_STAND);
 }
 
 TEST_F(Damage, FlinchByDamage)
@@ -150,16 +150,16 @@ TEST_F(Damage, FlinchByDamage)
     Character* p = Player();
     for (auto [damage, flinch] : {std::pair{15.0f, 2}, {25.0f, 3}, {5.0f, 1}}) {
         Character* s = Soldier();
-        s->m_flinchChance = 100;
+        s->SetFlinchChance(100);
         context.Script({99});
         s->DamageHealth(p, damage, Character::DAMAGE_BULLET);
-        EXPECT_EQ(s->m_flinchType, flinch) << damage;
+        EXPECT_EQ(s->GetFlinchType(), flinch) << damage;
     }
     Character* calm = Soldier();
-    calm->m_flinchChance = 0;
+    calm->SetFlinchChance(0);
     context.Script({0});
     calm->DamageHealth(p, 25.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(calm->m_flinchType, 0);
+    EXPECT_EQ(calm->GetFlinchType(), 0);
 }
 
 TEST_F(Damage, FlinchOnlyRisesAndNeedsTheFlag)
@@ -167,11 +167,11 @@ TEST_F(Damage, FlinchOnlyRisesAndNeedsTheFlag)
     Character* s = Soldier();
     s->SetFlinchType(3);
     s->SetFlinchType(1);
-    EXPECT_EQ(s->m_flinchType, 3);
+    EXPECT_EQ(s->GetFlinchType(), 3);
     s->StopFlinch();
     s->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
     s->SetFlinchType(2);
-    EXPECT_EQ(s->m_flinchType, 0);
+    EXPECT_EQ(s->GetFlinchType(), 0);
 }
 
 TEST_F(Damage, DeathKinds)
@@ -192,7 +192,7 @@ TEST_F(Damage, DeathKinds)
         context.Script({99, 99, 99});
         EXPECT_EQ(victim->DamageHealth(killer, k.damage, k.type), 1);
         EXPECT_EQ(victim->GetDeathType(), k.kind) << k.damage << " " << k.type;
-        EXPECT_GE(victim->m_deathStamp, 0);
+        EXPECT_GE(victim->GetDeathStamp(), 0);
     }
 }
 
@@ -236,7 +236,7 @@ TEST(DamageWall, KilledInFrontOfAWallSlidesToIt)
     killer.m_position = {10, 0, -500};
     Character victim(GameObject::kTypeCharacter, nullptr, nullptr, &context);
     victim.SetHasHeadBone(true);
-    victim.m_characterFlags = Character::CF_VULNERABLE;
+    victim.SetCharacterFlags(Character::CF_VULNERABLE);
     victim.SetHealthPoints(10.0f);
     victim.SetMaxHealthPoints(10);
     EXPECT_EQ(victim.DamageHealth(&killer, 50.0f, Character::DAMAGE_BULLET), 1);
@@ -258,15 +258,15 @@ TEST_F(Damage, PlayerEarnsCreditsAndGetsAKillCamera)
     context.Script({99});
     s2->DamageHealth(p, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(context.m_credits, 15);
-    EXPECT_EQ(p->m_kills, 2);
+    EXPECT_EQ(p->GetKills(), 2);
 
     p->SetHealthPoints(1.0f);
     s->m_position = {300, 0, 0};
     p->DamageHealth(s2, 10.0f, Character::DAMAGE_BULLET);
     EXPECT_TRUE(p->IsDead());
-    EXPECT_TRUE(p->m_hasKillCamTarget);
-    EXPECT_EQ(p->m_killCamTarget, s2);
-    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_TRUE(p->HasKillCamTarget());
+    EXPECT_EQ(p->GetKillCamTarget(), s2);
+    EXPECT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
 }
 
@@ -274,12 +274,12 @@ TEST_F(Damage, DifficultyHelpStartsUnderThirtyPercent)
 {
     context.difficulty = 1;
     Character* p = Player();
-    p->m_difficultyHelpTimer = 10001;
+    p->SetDifficultyHelpTimer(10001);
     p->DamageHealth(Soldier(), 75.0f, Character::DAMAGE_BULLET);
-    EXPECT_TRUE(p->m_difficultyHelpActive);
-    EXPECT_EQ(p->m_difficultyHelpTimer, 0);
-    EXPECT_TRUE(p->m_sprintExhausted);
-    EXPECT_EQ(p->m_sprintRampTime, 1500);
+    EXPECT_TRUE(p->IsDifficultyHelpActive());
+    EXPECT_EQ(p->GetDifficultyHelpTimer(), 0);
+    EXPECT_TRUE(p->IsSprintExhausted());
+    EXPECT_EQ(p->GetSprintRampTime(), 1500);
 }
 
 }  // namespace
@@ -317,7 +317,7 @@ TEST_F(MatchDamage, TeammatesGrenadeDoesNotHurt)
     grenade->m_instigator = foe;
     b->DamageHealth(grenade, 50.0f, Character::DAMAGE_GRENADE_215);
     EXPECT_EQ(b->GetHealthPoints(), 50.0f);
-    EXPECT_EQ(b->m_lastHitKindMP, 2);
+    EXPECT_EQ(b->GetLastHitKindMP(), 2);
     EXPECT_EQ(b->GetLastAttacker(), foe);
 }
 
@@ -328,7 +328,7 @@ TEST_F(MatchDamage, ClaymoreHurtsItsOwnerButNotTeammates)
     EXPECT_EQ(b->GetHealthPoints(), 100.0f);
     a->DamageHealth(claymore, 40.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(a->GetHealthPoints(), 60.0f);
-    EXPECT_EQ(a->m_lastHitKindMP, 14);
+    EXPECT_EQ(a->GetLastHitKindMP(), 14);
 }
 
 TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
@@ -347,11 +347,11 @@ TEST_F(MatchDamage, HeldKillChainsChangeTheKindAndANukeSparesNoOne)
         }
         GameObject* weapon = Thing(0, k.metatype, owner);
         victim->DamageHealth(weapon, 1.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(victim->m_lastHitKindMP, k.kind) << k.metatype;
+        EXPECT_EQ(victim->GetLastHitKindMP(), k.kind) << k.metatype;
     }
     GameObject* nuke = Thing(0, 1515, a);
     b->DamageHealth(nuke, 10.0f, Character::DAMAGE_BULLET);
-    EXPECT_EQ(b->m_lastHitKindMP, 13);
+    EXPECT_EQ(b->GetLastHitKindMP(), 13);
     EXPECT_EQ(b->GetHealthPoints(), 90.0f);
 }
 
@@ -371,7 +371,7 @@ TEST_F(MatchDamage, AnAirstrikesBombsAnswerToTheirCallerAndSpareHisSide)
         k.victim->DamageHealth(bomb, 40.0f, Character::DAMAGE_BULLET);
         EXPECT_EQ(k.victim->GetHealthPoints(), k.health) << k.who;
     }
-    EXPECT_EQ(foe->m_lastHitKindMP, 9);
+    EXPECT_EQ(foe->GetLastHitKindMP(), 9);
     EXPECT_EQ(foe->GetLastAttacker(), a) << "the plane, not its caller, is blamed";
     EXPECT_EQ(foe->DamageHealth(bomb, 100.0f, Character::DAMAGE_BULLET), 1);
     EXPECT_EQ(foe->GetLastAttacker(), a);
@@ -387,11 +387,11 @@ TEST_F(Damage, TheGrenadeThatSlowsTheWorld)
     GameObject* grenade = Pooled(215);
     grenade->m_type = GameObject::kTypeGrenade;
     p->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
-    EXPECT_EQ(p->m_slowMotionTimer, 2500);
+    EXPECT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     Character* s = Soldier();
     s->DamageHealth(grenade, 10.0f, Character::DAMAGE_GRENADE_215);
-    EXPECT_EQ(s->m_slowMotionTimer, 0);
+    EXPECT_EQ(s->GetSlowMotionTimer(), 0);
 }
 
 }  // namespace

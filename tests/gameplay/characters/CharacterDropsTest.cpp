@@ -30,7 +30,7 @@ TEST_F(Drops, BloodNeedsTheFlagAndGore)
     Pooled(59);
     Character* s = Soldier();
     EXPECT_EQ(s->StartBlood(false), nullptr);
-    s->m_characterFlags |= Character::CF_BLEEDS;
+    s->SetCharacterFlag(Character::CF_BLEEDS, true);
     context.dismemberment = false;
     EXPECT_EQ(s->StartBlood(false), nullptr);
     context.dismemberment = true;
@@ -58,7 +58,7 @@ TEST_F(Drops, InteractionZoneWithATargetWaitsForTheAreaToClear)
     EXPECT_FALSE(s->ShouldInteractWithZone());
     other->m_position = {150, 0, 0};
     EXPECT_TRUE(s->ShouldInteractWithZone());
-    s->m_interactionDone = true;
+    s->SetInteractionDone(true);
     EXPECT_FALSE(s->ShouldInteractWithZone());
     s->SetInteractionZone(nullptr);
     EXPECT_FALSE(s->IsInInteractionZone());

@@ -79,7 +79,7 @@ struct CharacterWorld : ::testing::Test {
     Character* Player(int health = 100)
     {
         Character* c = Make(CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE | Character::CF_MAY_CROUCH, health));
-        c->m_faction = 1;
+        c->SetFaction(1);
         world.SetPlayer(c);
         return c;
     }

@@ -59,11 +59,11 @@ TEST_F(Floor, LedgeOfForty)
         return true;
     };
     EXPECT_TRUE(c.CanJumpDown());
-    EXPECT_EQ(c.m_jumpStartFloorY, 0);
+    EXPECT_EQ(c.GetJumpStartFloorY(), 0);
     c.EnterAntiJumpZone(false);
     EXPECT_FALSE(c.CanJumpDown());
     c.ExitAntiJumpZone(false);
-    c.m_moveInput = {0, 0, -1};
+    c.SetMoveInput({0, 0, -1});
     EXPECT_FALSE(c.CanJumpDown());
 }
 
@@ -71,7 +71,7 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
 {
     context.slideHeightLimit = 30;
     world.SetFrameTime(33);
-    c.m_characterFlags |= Character::CF_MAY_CROUCH;
+    c.SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     // Sprinting along +z (last step 20 units), the floor a tile ahead by how much it climbs.
     for (auto [rise, slides] : {std::pair{0.0f, true}, {30.0f, true}, {-200.0f, true}, {40.0f, false}}) {
         SCOPED_TRACE(rise);
@@ -81,12 +81,12 @@ TEST_F(Floor, ASprintsCrouchSlidesUnlessTheGroundAheadClimbs)
             return true;
         };
         c.SetCrouched(false);
-        c.m_slideRequested = false;
-        c.m_sprintBlend = 1.0f;
+        c.SetSlideRequested(false);
+        c.SetSprintBlend(1.0f);
         c.m_lastPosition = c.m_position - Character::vec3(0, 0, 20);
         c.Crouch(true);
         EXPECT_TRUE(c.IsCrouched());
-        EXPECT_EQ(c.m_slideRequested, slides);
+        EXPECT_EQ(c.IsSlideRequested(), slides);
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(Floor, DyingNextToADropFallsOffIt)
 
 TEST_F(Floor, DropPointsPreferTheCharactersRoom)
 {
-    c.m_roomId = 1;
+    c.SetRoomId(1);
     context.room = [](lumora::core::vector3df const&) { return 2; };
     bool haveFallback = false;
     GameObject::vec3 pos(130, 0, 130), fallback(-1, -1, -1);
@@ -180,13 +180,13 @@ TEST_F(Floor, DeathKindsFromTheFallTest)
     };
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_FALL);
-    EXPECT_EQ(c.m_deathFallTo, GameObject::vec3(200, 0, 50));
+    EXPECT_EQ(c.GetDeathFallTo(), GameObject::vec3(200, 0, 50));
 
     c.StopDeath();
-    c.m_antiJumpRailingZones = 1;
+    c.SetAntiJumpRailingZones(1);
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_RAILING);
-    c.m_antiJumpRailingZones = 0;
+    c.SetAntiJumpRailingZones(0);
 
     // A head shot keeps its kind unless the roll is above 50; a crouched body never falls.
     c.StopDeath();
@@ -220,13 +220,13 @@ TEST_F(Floor, TheDeathWarpTurnsTheBodyTowardItsFall)
     c.m_rotation.Y = 2.0f;
     c.OnDeath(nullptr, 5.0f, Character::DAMAGE_BULLET, true);
     ASSERT_EQ(c.GetDeathType(), Character::DEATH_FALL);
-    EXPECT_EQ(c.m_deathLookPoint, c.m_deathFallTo);
+    EXPECT_EQ(c.GetDeathLookPoint(), c.GetDeathFallTo());
     EXPECT_EQ(c.ProcessScriptInstruction(443, 0), 0);
-    GameObject::vec3 const toFall = c.m_deathFallTo - c.m_position;
+    GameObject::vec3 const toFall = c.GetDeathFallTo() - c.m_position;
     // The same direction, reached by the shortest turn from 2 rad.
     EXPECT_NEAR(GetAngleDeltaRad(std::atan2(toFall.Z, toFall.X) - 1.5707964f, c.m_warpToRotation.Y), 0.0f, 1e-5f);
     EXPECT_LE(std::fabs(c.m_warpToRotation.Y - 2.0f), 3.1415927f);
-    EXPECT_EQ(c.m_warpToPosition, c.m_deathPosition);
+    EXPECT_EQ(c.m_warpToPosition, c.GetDeathPosition());
     EXPECT_EQ(c.m_warpDuration, Character::kDeathWarpMs);
 
     c.StopDeath();
@@ -246,7 +246,7 @@ TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
         return true;
     };
     c.m_position = {90, 0, 50};
-    c.m_jumpStartY = 0;
+    c.SetJumpStartY(0);
     c.StartJumpDown({300, 0, 0});
     int frames = 0;
     while (c.IsJumpingDown() && frames < 100) {
@@ -255,7 +255,7 @@ TEST_F(Floor, JumpDownFallsAndLandsOnTheFloorBelow)
     }
     EXPECT_FALSE(c.IsJumpingDown());
     EXPECT_LT(frames, 30);
-    EXPECT_TRUE(c.m_snapToFloor);
+    EXPECT_TRUE(c.SnapsToFloor());
     EXPECT_GT(c.m_position.X, 100.0f);
     c.Update(33);
     EXPECT_EQ(c.m_position.Y, -200.0f);  // snapped onto the floor after landing
@@ -283,12 +283,12 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
     };
     std::vector<Case> const cases = {
         {"from straight behind", [](Character&, Character&) {}, 1},
-        {"no melee target", [](Character& t, Character&) { t.m_meleeTarget = nullptr; }, 0},
+        {"no melee target", [](Character& t, Character&) { t.SetMeleeTarget(nullptr); }, 0},
         {"in a match", [this](Character&, Character&) { context.inMatch = true; }, 0},
         {"in a multiplayer world", [this](Character&, Character&) { world.SetMultiplayer(true); }, 0},
         {"crouched", [](Character& t, Character&) { t.SetCrouched(true); }, 0},
-        {"victim in last stand", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_LAST_STAND; }, 0},
-        {"victim flinching", [](Character&, Character& w) { w.m_flinchType = Character::FLINCH_BIG; }, 1},
+        {"victim in last stand", [](Character&, Character& w) { w.ForceFlinchType(Character::FLINCH_LAST_STAND); }, 0},
+        {"victim flinching", [](Character&, Character& w) { w.ForceFlinchType(Character::FLINCH_BIG); }, 1},
         {"taker turned 23 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.4f; }, 1},
         {"taker turned 40 degrees", [](Character& t, Character&) { t.m_rotation.Y = 0.7f; }, 0},
         {"victim turned 40 degrees", [](Character&, Character& w) { w.m_rotation.Y = 0.7f; }, 1},
@@ -306,16 +306,16 @@ TEST_F(Floor, ATakedownFromBehindNeedsTheVictimsBackAndFreeFloorBehindIt)
         c.m_position = {50, 0, 50};
         c.m_rotation = {};
         c.SetCrouched(false);
-        c.m_meleeTarget = &v;
+        c.SetMeleeTarget(&v);
         v.m_position = {50, 0, 150};
         v.m_rotation = {};
-        v.m_flinchType = Character::FLINCH_NONE;
+        v.ForceFlinchType(Character::FLINCH_NONE);
         v.m_floor.m_type = GameObject::CollisionResult::k_floor;
         v.m_floor.m_distance = 1.0f;
         k.setUp(c, v);
         EXPECT_EQ(c.SA_CheckCondition(state, 246), k.answer) << k.what;
     }
-    c.m_meleeTarget = nullptr;
+    c.SetMeleeTarget(nullptr);
 }
 
 }  // namespace

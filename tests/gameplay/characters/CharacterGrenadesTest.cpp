@@ -59,7 +59,7 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     c->SetCurrentGrenadeId(0);
     c->StartAction_GrabGrenade(-1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_GRAB_GRENADE);
-    EXPECT_EQ(c->m_grabbedGrenade, 0);
+    EXPECT_EQ(c->GetGrabbedGrenade(), 0);
     c->PerformAction_GrabGrenade();
     ASSERT_EQ(c->GetHeldGrenade(), g);
     EXPECT_FALSE(g->IsUnspawned());
@@ -73,7 +73,7 @@ TEST_F(CharacterGrenades, GrabbingTakesAPooledGrenadeIntoTheHand)
     c->PerformAction_ReleaseGrenade();
     EXPECT_TRUE(g->IsUnspawned());
     EXPECT_EQ(c->GetHeldGrenade(), nullptr);
-    EXPECT_EQ(c->m_grabbedGrenade, -1);
+    EXPECT_EQ(c->GetGrabbedGrenade(), -1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
 }
 
@@ -307,7 +307,7 @@ TEST_F(CharacterGrenades, ASoldierThrowsAtItsShootTargetAndWarnsIt)
     context.Script({0, 0, 0, 0, 0, 0});
     c->StartAction_ThrowGrenade(nullptr, 0);
     c->PerformAction_ThrowGrenade(-1);
-    EXPECT_EQ(target->m_incomingGrenade, g);
+    EXPECT_EQ(target->GetIncomingGrenade(), g);
     EXPECT_NEAR(g->m_velocity.Z, 500.0f + 0.5f * 640.0f, 0.05f);
     EXPECT_EQ(g->GetExplodeTime(), 5000);
 }
@@ -349,7 +349,7 @@ TEST_F(CharacterGrenades, AThrownBackFragCostsNothingWhileOtherTypesCostOne)
         c->SetNumGrenades(2, k.type);
         TestGrenade* lying = Flying(k.metatype, {0, 0, 50}, {}, Soldier());
         c->StartAction_ThrowGrenade(lying, -1);
-        EXPECT_TRUE(c->m_isThrowingBack);
+        EXPECT_TRUE(c->IsThrowingBack());
         c->PerformAction_ThrowGrenade(-1);
         EXPECT_EQ(c->GetNumGrenades(k.type), k.left) << k.metatype;
         EXPECT_EQ(lying->m_thrower, c);
@@ -367,7 +367,7 @@ TEST_F(CharacterGrenades, TheLastGrenadeMovesTheSelectionToTheNextTypeInStock)
     c->SetAction(Character::ACTION_THROW_GRENADE);
     c->EndAction_ThrowGrenade();
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_grenadeCooldown, Character::kGrenadeCooldownMs);
+    EXPECT_EQ(c->GetGrenadeCooldown(), Character::kGrenadeCooldownMs);
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);  // 6, 0 empty; 1 next after wrapping
 
     Character* empty = Soldier();
@@ -396,7 +396,7 @@ TEST_F(CharacterGrenades, AnAllyCallsOutItsFragsAndFlashes)
     for (Case const& k : cases) {
         context.m_sounds.clear();
         Character* ally = Soldier("ally");
-        ally->m_faction = 1;
+        ally->SetFaction(1);
         PooledGrenade(k.metatype);
         ally->StartAction_ThrowGrenade(nullptr, k.type);
         bool const called = !context.m_sounds.empty() && context.m_sounds.back().id == k.event;
@@ -482,10 +482,10 @@ TEST_F(CharacterGrenades, ScriptInstructionsThrowReleaseAndEndTheGrenadeActions)
     c->SetAction(Character::ACTION_THROW_GRENADE);
     c->ProcessScriptInstruction(423, 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_grenadeCooldown, Character::kGrenadeCooldownMs);
+    EXPECT_EQ(c->GetGrenadeCooldown(), Character::kGrenadeCooldownMs);
     c->StartAction_SwapGrenade(3);
     c->ProcessScriptInstruction(421, 0);
-    EXPECT_EQ(c->m_swapGrenadeId, -1);
+    EXPECT_EQ(c->GetSwapGrenadeId(), -1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
 }
 

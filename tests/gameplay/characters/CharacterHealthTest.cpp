@@ -14,7 +14,7 @@ TEST_F(Health, RegenerationWaitsForTheDelayThenRunsByDifficulty)
     Character* s = Soldier();
     p->DamageHealth(s, 50.0f, Character::DAMAGE_BULLET);
     EXPECT_EQ(p->GetHealthPoints(), 50.0f);
-    EXPECT_EQ(p->m_healthRegenDelay, 3500.0f);
+    EXPECT_EQ(p->GetHealthRegenDelay(), 3500.0f);
     for (int t = 100; t < 3500; t += 100)
         p->UpdateHealth(100);
     EXPECT_EQ(p->GetHealthPoints(), 50.0f);
@@ -73,11 +73,11 @@ TEST_F(Health, WarningLevelsAndTheirSounds)
     }
     p->SetHealthPoints(25.0f);
     p->UpdateHealth(0);
-    EXPECT_EQ(p->m_healthWarningLevel, 1);
+    EXPECT_EQ(p->GetHealthWarningLevel(), 1);
     EXPECT_TRUE(context.IsSoundPlaying(100));
     p->SetHealthPoints(10.0f);
     p->UpdateHealth(0);
-    EXPECT_EQ(p->m_healthWarningLevel, 2);
+    EXPECT_EQ(p->GetHealthWarningLevel(), 2);
     EXPECT_TRUE(context.IsSoundPlaying(94));
     EXPECT_FALSE(context.IsSoundPlaying(100));
     p->SetHealthPoints(90.0f);
@@ -98,10 +98,10 @@ TEST_F(Health, VipAndSkillMaximums)
     EXPECT_EQ(c->GetMaxHealthPoints(), 1000);
     c->SetVip(false);
     c->SetMaxHealthPoints(100);
-    c->m_skillLevels.assign(16, 0);
-    c->m_skillMask = 1u << 14;
-    c->m_skillLevels[14] = 1;
-    c->m_spawnPerkTimer = 100;
+    c->SetSkillLevels(std::vector<std::uint8_t>(16, 0));
+    c->SetSkillMask(1u << 14);
+    c->SetSkillLevel(14, 1);
+    c->SetSpawnPerkTimer(100);
     EXPECT_EQ(c->GetMaxHealthPoints(), 150);
     c->SetHealthPoints(150.0f);
     c->UpdateHealth(200);

@@ -48,9 +48,9 @@ TEST(Legs, StanceFromTheMatchStateAndWeapon)
     };
     for (Case k : {Case{0, 0x00, false, 0}, Case{0, 0x20, false, 1}, Case{0, 0x30, false, 2}, Case{6 << 2, 0x20, false, 3},
                    Case{6 << 2, 0x10, false, 2}, Case{0, 0x20, true, 5}, Case{6 << 2, 0, true, 7}}) {
-        c.m_syncState[6] = k.byte6;
-        c.m_syncState[7] = k.byte7;
-        c.m_weaponMoveVariant = k.variant;
+        c.SetSyncStateByte(6, k.byte6);
+        c.SetSyncStateByte(7, k.byte7);
+        c.SetWeaponMoveVariant(k.variant);
         EXPECT_EQ(c.SlaveStanceIndex(), k.stance) << int(k.byte6) << " " << int(k.byte7);
     }
 }
@@ -59,8 +59,8 @@ TEST(Legs, WalkCycleByDirectionWithWeights)
 {
     Character c(GameObject::kTypeCharacter, nullptr, nullptr);
     c.InitSlaveStances();  // no model: ids stay -1, strides are known
-    c.m_slaveStances[1] = {1, 2, 3, 4, 161};
-    c.m_syncState[7] = 0x20;
+    c.SetSlaveStance(1, {1, 2, 3, 4, 161});
+    c.SetSyncStateByte(7, 0x20);
     float f = 0, s = 0;
     int stride = 0;
     EXPECT_EQ(c.GetSlaveMoveAnim({1, 0, 3}, f, s, stride), 1);
@@ -71,7 +71,7 @@ TEST(Legs, WalkCycleByDirectionWithWeights)
     EXPECT_EQ(c.GetSlaveMoveAnim({1, 0, -1}, f, s, stride), 3);
     EXPECT_EQ(c.GetSlaveMoveAnim({0, 0, 0}, f, s, stride), 4);
     EXPECT_EQ(f, 0.0f);
-    EXPECT_EQ(c.m_slaveStances[3].stride, 330);
+    EXPECT_EQ(c.GetSlaveStances()[3].stride, 330);
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ TEST(Bones, AHeadBoneMakesAModelHuman)
         c.Load(std::move(r));
         ASSERT_NE(c.Get3DObject(), nullptr);
         EXPECT_EQ(c.IsHuman(), head);
-        EXPECT_EQ(c.m_hasSpineBone, head);
+        EXPECT_EQ(c.HasSpineBone(), head);
     }
 }
 
@@ -130,7 +130,7 @@ struct RemoteLegs : ::testing::Test {
     // Moves the copy by (x, z) from where its legs last were, then updates its legs.
     void Step(float x, float z)
     {
-        c.m_position = c.m_lastSlavePos + GameObject::vec3(x, 0.0f, z);
+        c.m_position = c.GetLastSlavePos() + GameObject::vec3(x, 0.0f, z);
         c.UpdateSlaveLegAnim();
     }
 
@@ -172,9 +172,9 @@ TEST_F(RemoteLegs, WalkCycleAndWeightsByMovementAndStance)
              Case{"sliding", kSliding, kMoving, false, 0, 0, 51, -1, 0, 0, 0},
          }) {
         SCOPED_TRACE(k.what);
-        c.m_syncState[6] = k.byte6;
-        c.m_syncState[7] = k.byte7;
-        c.m_weaponMoveVariant = k.variant;
+        c.SetSyncStateByte(6, k.byte6);
+        c.SetSyncStateByte(7, k.byte7);
+        c.SetWeaponMoveVariant(k.variant);
         c.m_rotation.Y = k.yaw;
         model()->SwitchBackgroundAnim(-1, 0);
         model()->UpdateBackgroundAnim(0);
@@ -194,7 +194,7 @@ TEST_F(RemoteLegs, WalkCycleAndWeightsByMovementAndStance)
 
 TEST_F(RemoteLegs, StandingStillKeepsTheCycleFrozen)
 {
-    c.m_syncState[7] = kMoving;
+    c.SetSyncStateByte(7, kMoving);
     Step(10, 40);
     int const anim = model()->GetCurrentBackgroundAnim();
     float const time = model()->GetBackgroundAnimTime();
@@ -214,14 +214,14 @@ TEST_F(RemoteLegs, StoppingOrDyingGivesTheBaseAnimationBack)
     for (bool die : {false, true}) {
         c.SetHealthPoints(100);
         c.m_baseAnimId = 7;
-        c.m_syncState[7] = kMoving;
+        c.SetSyncStateByte(7, kMoving);
         model()->SwitchAnim(3, 0);
         Step(0, 30);
         ASSERT_GE(model()->GetCurrentBackgroundAnim(), 0);
         if (die)
             c.SetHealthPoints(0);
         else
-            c.m_syncState[7] = 0;
+            c.SetSyncStateByte(7, 0);
         Step(0, 30);
         EXPECT_EQ(model()->GetCurrentBackgroundAnim(), -1);
         EXPECT_FALSE(model()->IsMotionFilterEnabled());
@@ -232,7 +232,7 @@ TEST_F(RemoteLegs, StoppingOrDyingGivesTheBaseAnimationBack)
 
 TEST_F(RemoteLegs, AFullBodyAnimationGivesWayToTheLegs)
 {
-    c.m_syncState[7] = kMoving;
+    c.SetSyncStateByte(7, kMoving);
     Step(0, 30);
     model()->SwitchAnim(Character::kSlaveFullBodyAnimRes, 0);
     Step(0, 30);
@@ -272,13 +272,13 @@ TEST_F(RemoteLegs, TheUpdateFiltersAModelNobodySawAndAnimatesACopyOnlyWhenShown)
         world.SetMotionFilterSuppressed(k.suppressed);
         model()->EnableAnimate(true);
         model()->SetMotionFilterEnabled(!k.filter);
-        c.m_syncState[7] = k.moving ? kMoving : 0;
-        c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
-        c.m_modelSynchronized = k.shown;
+        c.SetSyncStateByte(7, k.moving ? kMoving : 0);
+        c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
+        c.SetModelSynchronized(k.shown);
         c.Update(33);
         EXPECT_EQ(model()->IsMotionFilterEnabled(), k.filter);
         EXPECT_EQ(model()->IsAnimateEnabled(), k.animate);
-        EXPECT_FALSE(c.m_modelSynchronized) << "used once";
+        EXPECT_FALSE(c.IsModelSynchronized()) << "used once";
     }
     world.SetMotionFilterSuppressed(false);
 }
@@ -297,14 +297,14 @@ TEST_F(RemoteLegs, ARemoteModelFiltersTheUpperBodysBones)
 
 TEST_F(RemoteLegs, TheCharactersUpdateMovesTheLegs)
 {
-    c.m_syncState[7] = kMoving;
-    c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
+    c.SetSyncStateByte(7, kMoving);
+    c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
     c.Update(33);
     EXPECT_EQ(model()->GetCurrentBackgroundAnim(), Mix(853, 855));
     // A copy nobody sees is not animated.
     model()->SwitchBackgroundAnim(-1, 0);
     c.m_flags &= ~static_cast<std::uint32_t>(GameObject::VISIBLE);
-    c.m_position = c.m_lastSlavePos + GameObject::vec3(0, 0, 51);
+    c.m_position = c.GetLastSlavePos() + GameObject::vec3(0, 0, 51);
     c.Update(33);
     EXPECT_EQ(model()->GetCurrentBackgroundAnim(), -1);
 }

@@ -41,7 +41,7 @@ TEST_F(Level, ObjectFilesMakeThePlayerAndSoldiers)
             EXPECT_TRUE(c->IsHuman());
         } else {
             ++soldiers;
-            EXPECT_EQ(c->m_faction, 1);
+            EXPECT_EQ(c->CurrentFaction(), 1);
             EXPECT_EQ(c->m_metatype, 80);
         }
     }

@@ -22,7 +22,7 @@ struct LineOfSight : CharacterWorld {
     Character* Candidate(float degrees)
     {
         Character* c = Soldier("enemy");
-        c->m_faction = 1;
+        c->SetFaction(1);
         float const a = degrees * 3.14159265f / 180.0f;
         c->m_position = {300.0f * std::sin(a), 0.0f, 300.0f * std::cos(a)};
         return c;
@@ -54,15 +54,15 @@ TEST_F(LineOfSight, TheRayLeavesTheFlagsItLiftedAsTheyWere)
 {
     Character* s = Soldier();
     Character* p = Player();
-    s->m_characterFlags |= 1u << 26;
+    s->SetCharacterFlag(1u << 26, true);
     std::uint32_t const flags[2] = {s->m_flags, p->m_flags};
-    std::uint32_t const characterFlags[2] = {s->m_characterFlags, p->m_characterFlags};
+    std::uint32_t const characterFlags[2] = {s->CurrentCharacterFlags(), p->CurrentCharacterFlags()};
     Result r;
     EXPECT_TRUE(s->TestLineOfSight(p, {0, 0, 100}, {0, 0, 0}, r));
     EXPECT_EQ(s->m_flags, flags[0]);
     EXPECT_EQ(p->m_flags, flags[1]);
-    EXPECT_EQ(s->m_characterFlags, characterFlags[0]);
-    EXPECT_EQ(p->m_characterFlags, characterFlags[1]);
+    EXPECT_EQ(s->CurrentCharacterFlags(), characterFlags[0]);
+    EXPECT_EQ(p->CurrentCharacterFlags(), characterFlags[1]);
 }
 
 TEST_F(LineOfSight, TwoPointsCountTheExposedBodyPoints)
@@ -85,11 +85,11 @@ TEST_F(LineOfSight, TwoPointsCountTheExposedBodyPoints)
 TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
     TestRifle rifle;
     Arm(s, rifle);
-    s->m_moveShootChance = 100;
-    s->m_burstTimeLeft = 1000;
+    s->SetMoveShootChance(100);
+    s->SetBurstTimeLeft(1000);
     Character* off40 = Candidate(40.0f);
     Character* off20 = Candidate(20.0f);
     AwarenessInfo record(&world);
@@ -104,44 +104,46 @@ TEST_F(LineOfSight, AMovingSoldierTakesAVisibleEnemyWithin30Degrees)
     context.Script({0});
     EXPECT_TRUE(s->UpdateMoveAutoShoot(200));
     EXPECT_EQ(s->GetShootingTarget(), off20);
-    EXPECT_EQ(s->m_lastMoveShotTime, 200);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 200);
     s->SetAwarenessRecord(nullptr);
 }
 
 TEST_F(LineOfSight, ABurstEndsInAPauseFromItsRangeAndThenANewBurst)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
     TestRifle rifle;
     Arm(s, rifle);
-    s->m_burstMin = 300, s->m_burstMax = 500;
-    s->m_burstTimeMin = 1000, s->m_burstTimeMax = 2000;
-    s->m_burstTimeLeft = -1;
+    s->SetBurstMin(300);
+    s->SetBurstMax(500);
+    s->SetBurstTimeMin(1000);
+    s->SetBurstTimeMax(2000);
+    s->SetBurstTimeLeft(-1);
     context.Script({150, 400});
     EXPECT_FALSE(s->UpdateMoveAutoShoot(100));
-    EXPECT_EQ(s->m_burstLength, 450);
-    EXPECT_EQ(s->m_burstShots, 1);
+    EXPECT_EQ(s->GetBurstLength(), 450);
+    EXPECT_EQ(s->GetBurstShots(), 1);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(110));  // the pause runs
-    EXPECT_EQ(s->m_burstLength, 450);
-    s->m_burstLength = -1;
+    EXPECT_EQ(s->GetBurstLength(), 450);
+    s->SetBurstLength(-1);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(120));
-    EXPECT_EQ(s->m_burstTimeLeft, 1400);
-    EXPECT_EQ(s->m_burstShots, 0);
+    EXPECT_EQ(s->GetBurstTimeLeft(), 1400);
+    EXPECT_EQ(s->GetBurstShots(), 0);
     // Without the move-shoot flag nothing is decided.
-    s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT);
-    s->m_burstTimeLeft = -1;
-    s->m_burstLength = 7;
+    s->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_MOVE_SHOOT), false);
+    s->SetBurstTimeLeft(-1);
+    s->SetBurstLength(7);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(130));
-    EXPECT_EQ(s->m_burstLength, 7);
+    EXPECT_EQ(s->GetBurstLength(), 7);
     // An opportunity waits for the last shot's animation (1 ms for this rifle) to have played.
-    s->m_characterFlags |= Character::CF_MOVE_SHOOT;
-    s->m_burstTimeLeft = 500;
-    s->m_lastMoveShotTime = 140;
+    s->SetCharacterFlag(Character::CF_MOVE_SHOOT, true);
+    s->SetBurstTimeLeft(500);
+    s->SetLastMoveShotTime(140);
     EXPECT_FALSE(s->UpdateMoveAutoShoot(140));
-    EXPECT_EQ(s->m_lastMoveShotTime, 140);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 140);
     context.Script({99});
     EXPECT_FALSE(s->UpdateMoveAutoShoot(141));
-    EXPECT_EQ(s->m_lastMoveShotTime, 141);
+    EXPECT_EQ(s->GetLastMoveShotTime(), 141);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ struct Melee : CharacterWorld {
         Floor({".........", ".........", ".........", ".........", ".........", ".........", ".........",
                ".........", "........."});
         attacker = Soldier("attacker");
-        attacker->m_unarmedAttackRange = 200;
+        attacker->SetUnarmedAttackRange(200);
         attacker->m_damage = 30;
         Stand(attacker, {0, 0, 0});
         record.SetOwner(attacker);
@@ -83,7 +83,7 @@ TEST_F(Melee, TheAngleLimitIsAnEighthTurnInSinglePlayerAndAQuarterInAMatch)
         context.inMatch = c.inMatch;
         Character* e = Enemy(c.degrees, 150);
         EXPECT_EQ(attacker->CheckMelee(c.inFront, c.behind), c.chosen ? e : nullptr);
-        EXPECT_EQ(attacker->m_meleeTarget, c.chosen ? e : nullptr);
+        EXPECT_EQ(attacker->GetMeleeTarget(), c.chosen ? e : nullptr);
     }
 }
 
@@ -93,20 +93,20 @@ TEST_F(Melee, TheLaterOfTwoQualifyingEnemiesIsChosenEvenWhenFarther)
     Character* farEnemy = Enemy(5, 190);
     ASSERT_EQ(attacker->GetVisibleEnemy(0), nearEnemy);
     EXPECT_EQ(attacker->CheckMelee(true, false), farEnemy);
-    EXPECT_EQ(attacker->m_lastMeleeTarget, farEnemy);
+    EXPECT_EQ(attacker->GetLastMeleeTarget(), farEnemy);
 }
 
 TEST_F(Melee, AnEnemyOutOfReachOrNotStrikableIsNotChosen)
 {
     Character* e = Enemy(0, 150);
-    attacker->m_unarmedAttackRange = 150;  // the distance must be below the range
+    attacker->SetUnarmedAttackRange(150);  // the distance must be below the range
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
-    attacker->m_unarmedAttackRange = 151;
+    attacker->SetUnarmedAttackRange(151);
     EXPECT_EQ(attacker->CheckMelee(true, false), e);
     e->m_flags &= ~kStrikable;
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
     e->m_flags |= kStrikable;
-    attacker->m_canMelee = false;
+    attacker->SetCanUseMelee(false);
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
 }
 
@@ -117,8 +117,8 @@ TEST_F(Melee, AnEnemyBehindAWallIsNotChosenAndTheLastChoiceStays)
     Floor({".........", ".........", ".........", ".........", ".........", "#########", ".........",
            ".........", "........."});
     EXPECT_EQ(attacker->CheckMelee(true, false), nullptr);
-    EXPECT_EQ(attacker->m_meleeTarget, nullptr);
-    EXPECT_EQ(attacker->m_lastMeleeTarget, e);
+    EXPECT_EQ(attacker->GetMeleeTarget(), nullptr);
+    EXPECT_EQ(attacker->GetLastMeleeTarget(), e);
 }
 
 TEST_F(Melee, AMeleeHitNeedsTheTargetInFrontWhileAKickLandsAnyway)
@@ -127,9 +127,9 @@ TEST_F(Melee, AMeleeHitNeedsTheTargetInFrontWhileAKickLandsAnyway)
     ASSERT_EQ(attacker->CheckMelee(true, false), e);
     float const health = e->GetHealthPoints();
     attacker->m_rotation.Y = 3.1415927f;  // it turned away between the choice and the hit
-    attacker->m_meleeCooldown = 0;
+    attacker->SetMeleeCooldown(0);
     attacker->PerformAction_Melee();
-    EXPECT_EQ(attacker->m_meleeCooldown, Character::kMeleeCooldownMs);
+    EXPECT_EQ(attacker->GetMeleeCooldown(), Character::kMeleeCooldownMs);
     EXPECT_EQ(e->GetHealthPoints(), health);
     attacker->PerformAction_Kick();
     EXPECT_LT(e->GetHealthPoints(), health);
@@ -171,7 +171,7 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
         victim->SetAwarenessLevel(c.awareness);
         Stand(player, {0, 0, 0});
         Stand(victim, {0, 0, 100});
-        player->m_meleeTarget = victim;
+        player->SetMeleeTarget(victim);
         if (c.kick)
             player->PerformAction_Kick();
         else
@@ -186,17 +186,17 @@ TEST_F(Melee, ThePlayersMeleeKillCountsAndAnUnawareVictimCountsAsStealth)
 TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
 {
     Character* player = Player();
-    player->m_slideRequested = true;
-    player->m_sprintTime = 900;
-    player->m_sprintDecay = 300;
-    player->m_slideTime = 50;
+    player->SetSlideRequested(true);
+    player->SetSprintElapsed(900);
+    player->SetSprintDecay(300);
+    player->SetSlideTime(50);
     player->PerformAction_Slide();
-    EXPECT_TRUE(player->m_sliding);
+    EXPECT_TRUE(player->IsSliding());
     EXPECT_TRUE(player->IsCrouched());
-    EXPECT_FALSE(player->m_slideRequested);
-    EXPECT_EQ(player->m_slideTime, 0);
-    EXPECT_EQ(player->m_sprintTime, 0);
-    EXPECT_EQ(player->m_sprintDecay, 0);
+    EXPECT_FALSE(player->IsSlideRequested());
+    EXPECT_EQ(player->GetSlideTime(), 0);
+    EXPECT_EQ(player->GetSprintElapsed(), 0);
+    EXPECT_EQ(player->GetSprintDecay(), 0);
     EXPECT_EQ(context.m_trophies, std::vector<int>{13});
     attacker->PerformAction_Slide();
     context.inMatch = true;
@@ -207,7 +207,7 @@ TEST_F(Melee, TheSlideStartsCrouchedAndThePlayersFirstUnlocksItsTrophy)
 TEST_F(Melee, ScriptInstructionsStrikeKickAndSlide)
 {
     Character* e = Enemy(0, 150);
-    attacker->m_meleeTarget = e;
+    attacker->SetMeleeTarget(e);
     float const health = e->GetHealthPoints();
     attacker->ProcessScriptInstruction(400, 0);
     float const afterMelee = e->GetHealthPoints();
@@ -215,7 +215,7 @@ TEST_F(Melee, ScriptInstructionsStrikeKickAndSlide)
     attacker->ProcessScriptInstruction(401, 0);
     EXPECT_LT(e->GetHealthPoints(), afterMelee);
     attacker->ProcessScriptInstruction(410, 0);
-    EXPECT_TRUE(attacker->m_sliding);
+    EXPECT_TRUE(attacker->IsSliding());
 }
 
 } // namespace

@@ -11,13 +11,13 @@ TEST(CharacterModel, ConstructionDefaults)
     EXPECT_EQ(c.GetHealthPoints(), 0.0f);
     EXPECT_TRUE(c.IsDead());
     EXPECT_EQ(c.GetCurrentWeaponIndex(), -1);
-    EXPECT_EQ(c.m_lastHitZone, -1);
+    EXPECT_EQ(c.GetLastHitZone(), -1);
     EXPECT_EQ(c.GetDeathType(), Character::DEATH_NONE);
-    EXPECT_EQ(c.m_sprintStamina, 100.0f);
-    EXPECT_EQ(c.m_sprintRampTime, 500);
-    EXPECT_EQ(c.m_difficultyHelpTimer, 5000);
-    EXPECT_TRUE(c.m_canChangeStance);
-    EXPECT_TRUE(c.m_triggerReleased);
+    EXPECT_EQ(c.GetSprintStamina(), 100.0f);
+    EXPECT_EQ(c.GetSprintRampTime(), 500);
+    EXPECT_EQ(c.GetDifficultyHelpTimer(), 5000);
+    EXPECT_TRUE(c.CanChangeStance());
+    EXPECT_TRUE(c.IsTriggerReleased());
     EXPECT_EQ(c.CurrentAction(), Character::ACTION_NONE);
     EXPECT_EQ(c.GetSyncStateSizeMP(), 10);
 }
@@ -28,7 +28,7 @@ TEST(CharacterModel, DifficultyHelpTimerStartsByDifficulty)
         CharacterContext context;
         context.difficulty = difficulty;
         Character c(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-        EXPECT_EQ(c.m_difficultyHelpTimer, start) << difficulty;
+        EXPECT_EQ(c.GetDifficultyHelpTimer(), start) << difficulty;
     }
 }
 
@@ -43,7 +43,7 @@ TEST(CharacterModel, HumanNeedsAHeadBoneUnlessMainAndNeverAVehicle)
     vehicle.SetHasHeadBone(true);
     EXPECT_FALSE(vehicle.IsHuman());
     Character player(GameObject::kTypeCharacter, nullptr, nullptr, &context);
-    player.m_characterFlags = Character::CF_MAIN;
+    player.SetCharacterFlags(Character::CF_MAIN);
     EXPECT_TRUE(player.IsHuman());
 }
 
@@ -104,7 +104,7 @@ TEST(CharacterModel, FlinchQueriesMatchOneKindEach)
                                             &Character::ShouldFlinchBig,   &Character::ShouldFlinchMelee,
                                             &Character::ShouldFlinchLong,  &Character::ShouldFlinchLastStand};
     for (int t = 1; t <= 6; ++t) {
-        c.m_flinchType = t;
+        c.ForceFlinchType(t);
         for (int q = 0; q < 6; ++q)
             EXPECT_EQ((c.*queries[q])(), q + 1 == t) << t << " " << q;
         EXPECT_TRUE(c.ShouldFlinch());
@@ -114,12 +114,12 @@ TEST(CharacterModel, FlinchQueriesMatchOneKindEach)
 TEST(CharacterModel, CamouflageNeedsSkillFourAndAnUpgradeUnlessAlways)
 {
     Character c(GameObject::kTypeCharacter, nullptr, nullptr);
-    c.m_skillLevels.assign(16, 0);
+    c.SetSkillLevels(std::vector<std::uint8_t>(16, 0));
     EXPECT_FALSE(c.HasCamouflage(true));
-    c.m_skillMask = 1u << 4;
+    c.SetSkillMask(1u << 4);
     EXPECT_TRUE(c.HasCamouflage(true));
     EXPECT_FALSE(c.HasCamouflage(false));
-    c.m_skillLevels[4] = 1;
+    c.SetSkillLevel(4, 1);
     EXPECT_TRUE(c.HasCamouflage(false));
 }
 

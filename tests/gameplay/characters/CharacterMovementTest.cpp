@@ -22,8 +22,8 @@ TEST_F(Movement, SpeedTable)
                    Case{"very slow", false, false, 5, 1.0f / 9.0f}}) {
         s->SetCrouched(k.crouched);
         s->m_movementType = k.movementType;
-        s->m_moveSpeed = 1.0f;
-        s->m_awarenessLevel = 3;
+        s->SetMoveSpeed(1.0f);
+        s->SetAwarenessLevel(3);
         s->SetShootTarget(s);  // a soldier in combat with a target does not sprint
         EXPECT_NEAR(s->GetMovementSpeed(100), k.perMs * 100.0f, 1e-4f) << k.what;
     }
@@ -64,9 +64,9 @@ TEST_F(Movement, FailingTheMissionTakesALivingPlayerOutOfTheSights)
 TEST_F(Movement, SlideFromSprintSpeedDownToWalk)
 {
     Character* p = Player();
-    p->m_sliding = true;
+    p->SetSliding(true);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.6944444f - (0.6944444f - 0.25f) / 1800.0f, 1e-5f);
-    p->m_slideTime = 1799;
+    p->SetSlideTime(1799);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.25f, 1e-5f);
 }
 
@@ -78,14 +78,14 @@ TEST_F(Movement, SprintRampAndDecay)
     EXPECT_TRUE(p->IsSprinting());
     EXPECT_TRUE(p->ShouldSprint());
     p->Update(250);
-    EXPECT_EQ(p->m_sprintTime, 250);
+    EXPECT_EQ(p->GetSprintElapsed(), 250);
     EXPECT_NEAR(p->GetMovementSpeed(1), 0.5f + 0.5f * (0.6944444f - 0.5f), 1e-5f);
-    EXPECT_FLOAT_EQ(p->m_sprintBlend, 0.5f);
+    EXPECT_FLOAT_EQ(p->GetSprintBlend(), 0.5f);
     p->SwitchSprintMode(false);
-    EXPECT_EQ(p->m_sprintDecay, 250);
+    EXPECT_EQ(p->GetSprintDecay(), 250);
     p->SwitchSprintMode(true);
-    EXPECT_EQ(p->m_sprintTime, 250);
-    EXPECT_EQ(p->m_sprintDecay, 0);
+    EXPECT_EQ(p->GetSprintElapsed(), 250);
+    EXPECT_EQ(p->GetSprintDecay(), 0);
 }
 
 TEST_F(Movement, SprintWaitsForTheCamera)
@@ -93,7 +93,7 @@ TEST_F(Movement, SprintWaitsForTheCamera)
     Character* p = Player();
     context.cameraInterpolating = true;
     p->SwitchSprintMode(true);
-    EXPECT_FALSE(p->m_sprintMode);
+    EXPECT_FALSE(p->IsSprintMode());
 }
 
 TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
@@ -103,14 +103,14 @@ TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
     context.moveStick = 1.0f;
     p->SwitchSprintMode(true);
     int elapsed = 0;
-    while (p->m_sprintCooldown == 0 && elapsed < 20000) {
+    while (p->GetSprintCooldown() == 0 && elapsed < 20000) {
         p->Update(100);
         elapsed += 100;
     }
     EXPECT_EQ(elapsed, 10000);
-    EXPECT_EQ(p->m_sprintStamina, 0.0f);
-    EXPECT_EQ(p->m_sprintCooldown, 3000);
-    EXPECT_FALSE(p->m_sprintMode);
+    EXPECT_EQ(p->GetSprintStamina(), 0.0f);
+    EXPECT_EQ(p->GetSprintCooldown(), 3000);
+    EXPECT_FALSE(p->IsSprintMode());
     bool exhaustedSound = false, breathing = false;
     for (auto const& s : context.m_sounds) {
         exhaustedSound = exhaustedSound || (s.id == 755 && s.kind == CharacterContext::SoundRequest::Play);
@@ -120,20 +120,20 @@ TEST_F(Movement, StaminaEmptiesAfterTenSecondsAndRefillsAfterTheCooldown)
     EXPECT_TRUE(breathing);
     for (int t = 100; t < 3000; t += 100)
         p->Update(100);
-    EXPECT_EQ(p->m_sprintStamina, 0.0f);
+    EXPECT_EQ(p->GetSprintStamina(), 0.0f);
     p->Update(100);
-    EXPECT_EQ(p->m_sprintStamina, 100.0f);
+    EXPECT_EQ(p->GetSprintStamina(), 100.0f);
 }
 
 TEST_F(Movement, TurningSoldierSlowsAndPlaysSlower)
 {
     Character* s = Soldier();
-    s->m_moveSpeed = 1.0f;
-    s->m_moveStateTime = 1000;
+    s->SetMoveSpeed(1.0f);
+    s->SetMoveStateTime(1000);
     float const f = s->MoveSpeedFactor(120.0f * 3.14159265f / 180.0f, 100.0f);
     EXPECT_FLOAT_EQ(f, 0.75f);
-    EXPECT_NEAR(s->m_moveAnimSpeed, 0.695f, 1e-5f);
-    EXPECT_EQ(s->m_moveStateTime, 300);
+    EXPECT_NEAR(s->GetMoveAnimSpeed(), 0.695f, 1e-5f);
+    EXPECT_EQ(s->GetMoveStateTime(), 300);
 }
 
 TEST_F(Movement, StanceRules)
@@ -141,14 +141,14 @@ TEST_F(Movement, StanceRules)
     Character* s = Soldier();
     s->Crouch(false);
     EXPECT_FALSE(s->IsCrouched());  // not allowed to crouch
-    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     s->Crouch(false);
     EXPECT_TRUE(s->IsCrouched());
-    EXPECT_TRUE(s->m_stanceChanged);
-    s->m_characterFlags |= Character::CF_KEEP_CROUCHED;
+    EXPECT_TRUE(s->IsStanceChanged());
+    s->SetCharacterFlag(Character::CF_KEEP_CROUCHED, true);
     s->Stand();
     EXPECT_TRUE(s->IsCrouched());
-    s->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED);
+    s->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_KEEP_CROUCHED), false);
     s->SetCanChangeStance(2);
     s->Stand();
     EXPECT_TRUE(s->IsCrouched());
@@ -162,12 +162,12 @@ TEST_F(Movement, MoveTurnsInputByTheYaw)
     Character* s = Soldier();
     s->m_rotation.Y = 0.0f;
     EXPECT_TRUE(s->Move({0, 0, 1}));
-    EXPECT_NEAR(s->m_moveDir.Z, 1.0f, 1e-6f);
+    EXPECT_NEAR(s->GetMoveDir().Z, 1.0f, 1e-6f);
     EXPECT_FALSE(s->Move({0, 0, 0}));
-    EXPECT_EQ(s->m_moveDir, GameObject::vec3());
+    EXPECT_EQ(s->GetMoveDir(), GameObject::vec3());
     s->SetStunTime(100);
     s->Move({0, 0, 1});
-    EXPECT_FLOAT_EQ(s->m_moveSpeed, 0.25f);
+    EXPECT_FLOAT_EQ(s->GetMoveSpeed(), 0.25f);
 }
 
 TEST_F(Movement, JumpDownVelocityAndLanding)
@@ -175,18 +175,18 @@ TEST_F(Movement, JumpDownVelocityAndLanding)
     world.SetStepHeight(50);
     Character* s = Soldier();
     s->StartJumpDown({100, 0, 0});
-    EXPECT_FLOAT_EQ(s->m_jumpVelocity.X, 300.0f);
-    EXPECT_FLOAT_EQ(s->m_jumpVelocity.Y, 500.0f);
+    EXPECT_FLOAT_EQ(s->GetJumpVelocity().X, 300.0f);
+    EXPECT_FLOAT_EQ(s->GetJumpVelocity().Y, 500.0f);
     EXPECT_TRUE(s->IsJumpingDown());
     // A drop of 40 with a step height of 50 is no landing.
-    s->m_floorHeight = -40.0f;
+    s->SetFloorHeight(-40.0f);
     EXPECT_FALSE(s->Land(30, false));
-    s->m_floorHeight = -200.0f;
+    s->SetFloorHeight(-200.0f);
     s->m_position.Y = -170.0f;
-    s->m_jumpStartY = -160;
+    s->SetJumpStartY(-160);
     EXPECT_TRUE(s->Land(30, false));
     EXPECT_FALSE(s->IsJumpingDown());
-    EXPECT_EQ(s->m_landingKind, -1);
+    EXPECT_EQ(s->GetLandingKind(), -1);
 }
 
 TEST_F(Movement, WarpsFarAreInstantNearAreTimed)
@@ -207,13 +207,13 @@ TEST_F(Movement, ZoneCounters)
     s->EnterAntiJumpZone(false);
     s->ExitAntiJumpZone(false);
     s->ExitAntiJumpZone(false);
-    EXPECT_EQ(s->m_antiJumpZones, 0);
+    EXPECT_EQ(s->GetAntiJumpZones(), 0);
     s->EnterJammerZone();
     s->EnterJammerZone();
     s->ExitJammerZone();
-    EXPECT_TRUE(s->m_radarJammed);
+    EXPECT_TRUE(s->IsRadarJammed());
     s->ExitJammerZone();
-    EXPECT_FALSE(s->m_radarJammed);
+    EXPECT_FALSE(s->IsRadarJammed());
 }
 
 TEST_F(Movement, TimedTurnLandsOnTheTarget)
@@ -224,10 +224,10 @@ TEST_F(Movement, TimedTurnLandsOnTheTarget)
     s->FaceObject(t, 90);         // 90 degrees a second
     s->Update(500);
     EXPECT_NEAR(s->m_rotation.Y, -0.7853982f, 1e-4f);
-    EXPECT_GT(s->m_turnRate, 0.0f);
+    EXPECT_GT(s->GetTurnRate(), 0.0f);
     s->Update(5000);
     EXPECT_FLOAT_EQ(s->m_rotation.Y, -1.5707964f);
-    EXPECT_EQ(s->m_turnRate, 0.0f);
+    EXPECT_EQ(s->GetTurnRate(), 0.0f);
     s->m_target = t;
     EXPECT_TRUE(s->IsFacingTarget());
 }
@@ -249,20 +249,20 @@ TEST_F(Movement, MoveStateTurnsTheWayIntoAnimationSpeed)
     record.speed = 80;
     MoveState state(record);
     Character* s = Soldier();
-    s->m_moveSpeed = 1.0f;
-    s->m_moveStateTime = 1000;
-    s->m_modelYaw = 0.0f;
-    s->m_objectiveYaw = 120.0f * 3.14159265f / 180.0f;
-    s->m_objectivePos = {-866.0f, 0.0f, -500.0f};  // the objective 1000 units away that way
+    s->SetMoveSpeed(1.0f);
+    s->SetMoveStateTime(1000);
+    s->SetModelYaw(0.0f);
+    s->SetObjectiveYaw(120.0f * 3.14159265f / 180.0f);
+    s->SetObjectivePos({-866.0f, 0.0f, -500.0f});  // the objective 1000 units away that way
     s->UpdateMove(state);
-    EXPECT_NEAR(s->m_moveAnimSpeed, 0.695f * 0.8f, 1e-5f);
-    EXPECT_FLOAT_EQ(s->m_rotation.Y, s->m_objectiveYaw);  // no shoot target: it looks along its way
+    EXPECT_NEAR(s->GetMoveAnimSpeed(), 0.695f * 0.8f, 1e-5f);
+    EXPECT_FLOAT_EQ(s->m_rotation.Y, s->GetObjectiveYaw());  // no shoot target: it looks along its way
     // Straight ahead from a standing start the ramp holds the speed at 0.45 at first.
-    s->m_moveStateTime = 0;
-    s->m_objectiveYaw = 0.0f;
-    s->m_objectivePos = {0.0f, 0.0f, 1000.0f};
+    s->SetMoveStateTime(0);
+    s->SetObjectiveYaw(0.0f);
+    s->SetObjectivePos({0.0f, 0.0f, 1000.0f});
     s->UpdateMove(state);
-    EXPECT_NEAR(s->m_moveAnimSpeed, 0.9f * 0.8f, 1e-5f);
+    EXPECT_NEAR(s->GetMoveAnimSpeed(), 0.9f * 0.8f, 1e-5f);
 }
 
 TEST_F(Movement, FirstMatchSpawnIsHiddenAndWaits)
@@ -315,35 +315,36 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         enemy->m_position = {0, 0, 1000};
         lost->m_position = {-1000, 0, 0};
         s->m_rotation.Y = 3.0f;
-        s->m_hasSteerPoint = true;
-        s->m_steerPoint = {1000, 0, 0};
-        s->m_activeCommand = c.command;
+        s->SetHasSteerPoint(true);
+        s->SetSteerPoint({1000, 0, 0});
+        s->SetActiveCommand(c.command);
         if (c.goal == kCover)
             s->m_coverZone = &goal;
         if (c.goal == kAlarm)
-            s->m_alarm = &goal;
+            s->SetAlarm(&goal);
         if (c.goal != kNone)
             s->SetTarget(&goal);
         if (c.shootTarget)
             s->SetShootTarget(enemy);
         if (c.lostEnemy)
-            s->m_lostEnemy = lost;
-        s->m_advanceFiring = c.advanceFiring;
+            s->SetLastShootTarget(lost);
+        s->SetAdvanceFiring(c.advanceFiring);
         if (c.turning)
-            s->m_turnRate = 0.001f;
+            s->SetTurnRate(0.001f);
         if (c.keepsStanding)
-            s->m_characterFlags |= Character::CF_KEEP_STANDING;
+            s->SetCharacterFlag(Character::CF_KEEP_STANDING, true);
         s->UpdateMove(state);
         float const half = 1.5707964f;
-        float const expected[] = {-half, s->m_objectiveYaw, 0.0f, half, 3.0f};
+        float const expected[] = {-half, s->GetObjectiveYaw(), 0.0f, half, 3.0f};
         EXPECT_NEAR(s->m_rotation.Y, expected[c.facing], 1e-4f);
         if (c.facing == kObjective && c.shootTarget) {
-            EXPECT_GT(std::fabs(s->m_objectiveYaw), 0.1f) << "the objective lies another way than the enemy";
+            EXPECT_GT(std::fabs(s->GetObjectiveYaw()), 0.1f) << "the objective lies another way than the enemy";
         }
         s->ClearShootTarget();
         s->SetTarget(nullptr);
-        s->m_coverZone = s->m_alarm = nullptr;
-        s->m_lostEnemy = nullptr;
+        s->m_coverZone = nullptr;
+        s->SetAlarm(nullptr);
+        s->SetLastShootTarget(nullptr);
         for (Character* gone : {s, enemy, lost})
             gone->Unspawn(false);
     }

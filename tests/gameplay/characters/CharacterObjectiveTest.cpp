@@ -22,32 +22,32 @@ TEST_F(Objective, AHeldObjectiveIgnoresNewPositionsOnlyWithoutATarget)
 {
     Character* s = Soldier();
     s->SelectGoToPosition({100, 0, 0});
-    EXPECT_EQ(s->m_objectivePos.X, 100.0f);
+    EXPECT_EQ(s->GetObjectivePos().X, 100.0f);
     EXPECT_EQ(s->GetActiveCommand(), 0);
-    s->m_pathHoldTimer = 2000;
+    s->SetPathHoldTimer(2000);
     s->SelectGoToPosition({200, 0, 0});
-    EXPECT_EQ(s->m_objectivePos.X, 100.0f);
+    EXPECT_EQ(s->GetObjectivePos().X, 100.0f);
     s->SetTarget(Waypoint(50));
     s->SelectGoToPosition({300, 0, 0});
-    EXPECT_EQ(s->m_objectivePos.X, 300.0f);
-    EXPECT_EQ(s->m_pathHoldTimer, -1);
+    EXPECT_EQ(s->GetObjectivePos().X, 300.0f);
+    EXPECT_EQ(s->GetPathHoldTimer(), -1);
     s->StopGoTo();
     EXPECT_EQ(s->GetActiveCommand(), -1);
-    EXPECT_EQ(s->m_objectivePos, s->m_position);
+    EXPECT_EQ(s->GetObjectivePos(), s->m_position);
 }
 
 TEST_F(Objective, AnObjectiveOffTheWalkableTilesIsReachedWithin75)
 {
     Character* s = Soldier();
-    s->m_reachability = 2;
-    s->m_hasSteerPoint = true;
-    s->m_objectiveFloor = -1;
+    s->SetReachability(2);
+    s->SetHasSteerPoint(true);
+    s->SetObjectiveFloor(-1);
     for (auto [d, reached] : {std::pair{70.0f, true}, {75.0f, true}, {80.0f, false}}) {
-        s->m_objectivePos = {d, 0, d};
+        s->SetObjectivePos({d, 0, d});
         EXPECT_EQ(s->IsObjectiveReached(), reached) << d;
     }
-    s->m_activeCommand = 1;
-    s->m_objectivePos = {};
+    s->SetActiveCommand(1);
+    s->SetObjectivePos({});
     EXPECT_FALSE(s->IsObjectiveReached());
 }
 
@@ -92,15 +92,15 @@ TEST_F(Objective, LocalObstructorsCompactFromTheEndAndStopAtSixteen)
     for (GameObject* o : {a, b, c})
         EXPECT_TRUE(s->AddLocalObstructor(o));
     s->RemoveLocalObstructor(b);
-    EXPECT_EQ(s->m_numLocalObstructors, 3);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 3);
     s->RemoveLocalObstructor(c);
-    EXPECT_EQ(s->m_numLocalObstructors, 1);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 1);
     EXPECT_TRUE(s->AddLocalObstructor(b));
-    EXPECT_EQ(s->m_numLocalObstructors, 2);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 2);
     for (int i = 2; i < Character::kMaxLocalObstructors; ++i)
         EXPECT_TRUE(s->AddLocalObstructor(Waypoint(static_cast<float>(i))));
     EXPECT_FALSE(s->AddLocalObstructor(c));
-    EXPECT_EQ(s->m_numLocalObstructors, Character::kMaxLocalObstructors);
+    EXPECT_EQ(s->GetNumLocalObstructors(), Character::kMaxLocalObstructors);
     EXPECT_TRUE(s->AddLocalObstructor(a));  // already held
 
     s->m_flags |= GameObject::OBSTRUCT;
@@ -130,11 +130,11 @@ TEST_F(Objective, WithoutPathFindingOnlyNonHumansAndTheSpotItselfAreReachable)
     jeep->Load(CharacterRecord("jeep", 0, 500));
     manager.Add(jeep, false);
     EXPECT_TRUE(jeep->GoTo({0, 0, 100}, -1, 2.0f));
-    EXPECT_TRUE(jeep->m_hasSteerPoint);
-    EXPECT_EQ(jeep->m_steerPoint, GameObject::vec3(0, 0, 100));
-    EXPECT_FLOAT_EQ(jeep->m_pathLength, 100.0f);
-    EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(jeep->m_moveSpeed, 2.0f);
+    EXPECT_TRUE(jeep->HasSteerPoint());
+    EXPECT_EQ(jeep->GetSteerPoint(), GameObject::vec3(0, 0, 100));
+    EXPECT_FLOAT_EQ(jeep->GetPathLength(), 100.0f);
+    EXPECT_NEAR(jeep->GetObjectiveYaw(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(jeep->GetMoveSpeed(), 2.0f);
 }
 
 TEST_F(Objective, ReachabilityOfAnObjectLeavesTheTargetAsItWas)
@@ -145,7 +145,7 @@ TEST_F(Objective, ReachabilityOfAnObjectLeavesTheTargetAsItWas)
     s->SetTarget(here);
     EXPECT_FALSE(s->TestReachability(there));
     EXPECT_EQ(s->GetTarget(), here);
-    EXPECT_EQ(s->m_objectivePos.X, 500.0f);
+    EXPECT_EQ(s->GetObjectivePos().X, 500.0f);
 }
 
 } // namespace
@@ -165,15 +165,15 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     jeep->m_targetIndex = 0;
     jeep->SetTarget(points[0]);
     jeep->m_position = jeep->m_lastPosition = {1000, 0, 1000};
-    jeep->m_activeCommand = 0;
+    jeep->SetActiveCommand(0);
     Structs::GameObjectState record;
     record.speed = 100;
     MoveState state(record);
 
     // Never planned: the first update plans to waypoint 0 (not towards the origin).
     jeep->UpdateMove(state);
-    EXPECT_EQ(jeep->m_objectivePos, points[0]->m_position);
-    EXPECT_EQ(jeep->m_steerPoint, points[0]->m_position);
+    EXPECT_EQ(jeep->GetObjectivePos(), points[0]->m_position);
+    EXPECT_EQ(jeep->GetSteerPoint(), points[0]->m_position);
     EXPECT_EQ(jeep->GetActiveCommand(), 0);
     // Arrived (swept onto it this frame): the command ends; the waypoint sends it on.
     jeep->m_lastPosition = {520, 0, 0};
@@ -182,16 +182,16 @@ TEST_F(Objective, TheMoveUpdateHeadsForEachWaypointOfALoopingListInTurn)
     EXPECT_EQ(jeep->GetActiveCommand(), -1);
     jeep->SetWPReached();
     ASSERT_EQ(jeep->GetTarget(), points[1]);
-    jeep->m_activeCommand = 0;
+    jeep->SetActiveCommand(0);
     // The steer point is passed, so the new waypoint is planned at once.
     jeep->UpdateMove(state);
-    EXPECT_EQ(jeep->m_objectivePos, points[1]->m_position);
-    EXPECT_NEAR(jeep->m_objectiveYaw, 0.0f, 1e-2f);  // +z, straight ahead
+    EXPECT_EQ(jeep->GetObjectivePos(), points[1]->m_position);
+    EXPECT_NEAR(jeep->GetObjectiveYaw(), 0.0f, 1e-2f);  // +z, straight ahead
     // Half way there the same target re-plans every update.
     jeep->m_lastPosition = jeep->m_position;
     jeep->m_position = {500, 0, 250};
     jeep->UpdateMove(state);
-    EXPECT_FLOAT_EQ(jeep->m_pathLength, 250.0f);
+    EXPECT_FLOAT_EQ(jeep->GetPathLength(), 250.0f);
     EXPECT_EQ(jeep->GetActiveCommand(), 0);
 }
 
@@ -206,14 +206,14 @@ TEST_F(Objective, ANewTargetWaitsForTheSteerPointToBePassed)
     jeep->m_position = jeep->m_lastPosition = {0, 0, 0};
     jeep->SetTarget(far);
     EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));
-    EXPECT_EQ(jeep->m_steerPoint, far->m_position);
+    EXPECT_EQ(jeep->GetSteerPoint(), far->m_position);
     jeep->SetTarget(other);
     jeep->m_position = {0, 0, 100};
     EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(false));
-    EXPECT_EQ(jeep->m_objectivePos, far->m_position) << "only re-aimed";
-    EXPECT_NEAR(jeep->m_objectiveYaw, std::atan2(-100.0f, 1000.0f) - 1.5707963f, 1e-5f);
+    EXPECT_EQ(jeep->GetObjectivePos(), far->m_position) << "only re-aimed";
+    EXPECT_NEAR(jeep->GetObjectiveYaw(), std::atan2(-100.0f, 1000.0f) - 1.5707963f, 1e-5f);
     EXPECT_TRUE(jeep->RefreshObjectivePositionAndPathfinding(true));
-    EXPECT_EQ(jeep->m_objectivePos, other->m_position);
+    EXPECT_EQ(jeep->GetObjectivePos(), other->m_position);
 }
 
 } // namespace

@@ -48,14 +48,14 @@ TEST_F(CharacterOptions, TheChosenDifficultyScalesThePlayersHealthRegenerationAn
         Character* p = LoadedPlayer();
         EXPECT_EQ(p->GetBaseMaxHealthPoints(), c.maxHealth);
         EXPECT_FLOAT_EQ(p->GetHealthRegen(), c.regen);
-        EXPECT_EQ(p->m_difficultyHelpTimer, c.helpStart);
-        p->m_difficultyHelpTimer = 7000;
+        EXPECT_EQ(p->GetDifficultyHelpTimer(), c.helpStart);
+        p->SetDifficultyHelpTimer(7000);
         p->SetMaxHealthPoints(100);
         p->SetHealthPoints(100.0f);
         p->DamageHealth(Soldier(), 80.0f, Character::DAMAGE_BULLET);
-        EXPECT_EQ(p->m_healthRegenDelay, c.regenDelay);
-        EXPECT_EQ(p->m_difficultyHelpActive, c.helped);
-        EXPECT_EQ(p->m_difficultyHelpTimer, c.helped ? 0 : 7000);
+        EXPECT_EQ(p->GetHealthRegenDelay(), c.regenDelay);
+        EXPECT_EQ(p->IsDifficultyHelpActive(), c.helped);
+        EXPECT_EQ(p->GetDifficultyHelpTimer(), c.helped ? 0 : 7000);
     }
 }
 
@@ -68,7 +68,7 @@ TEST_F(CharacterOptions, AChangedDifficultyCountsFromItsNextUse)
     EXPECT_FLOAT_EQ(p->GetHealthRegen(), 20.0f);
     EXPECT_EQ(p->GetBaseMaxHealthPoints(), 125) << "the health set at load stays";
     p->Respawn();
-    EXPECT_EQ(p->m_difficultyHelpTimer, 0) << "the respawn restarts the help timer by the new one";
+    EXPECT_EQ(p->GetDifficultyHelpTimer(), 0) << "the respawn restarts the help timer by the new one";
 }
 
 TEST_F(CharacterOptions, GodModeKeepsThePlayersHealthAgainstEveryLoss)

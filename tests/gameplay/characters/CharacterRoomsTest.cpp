@@ -65,8 +65,8 @@ TEST_F(CharacterRooms, AnAlertedSoldierWithinItsChaseDepthOfThePlayersRoomWakesI
                          Case{1, 0, 3, false}, Case{0, 2, 3, false}}) {
         SCOPED_TRACE(::testing::Message() << "room " << k.room << " depth " << k.depth << " awareness " << k.awareness);
         Character* s = In(k.room, Character::CF_VULNERABLE);
-        s->m_roomChaseDepth = k.depth;
-        s->m_awarenessLevel = k.awareness;
+        s->SetRoomChaseDepth(k.depth);
+        s->SetAwarenessLevel(k.awareness);
         Sleep();
         s->UpdateRooms();
         for (int r = 0; r < 3; ++r)
@@ -80,15 +80,15 @@ TEST_F(CharacterRooms, TheUpdateWakesTheRoomAndThePlayerWakesNone)
     Character* player = In(0, Character::CF_MAIN);
     world->SetPlayer(player);
     Character* s = In(1, Character::CF_VULNERABLE);
-    s->m_roomChaseDepth = 1;
-    s->m_awarenessLevel = 3;
+    s->SetRoomChaseDepth(1);
+    s->SetAwarenessLevel(3);
     Sleep();
     s->Update(16);
     EXPECT_EQ(s->m_room, rooms[1]);
     EXPECT_TRUE(rooms[1]->IsActive());
     Sleep();
-    player->m_roomChaseDepth = 1;
-    player->m_awarenessLevel = 3;
+    player->SetRoomChaseDepth(1);
+    player->SetAwarenessLevel(3);
     player->m_room = rooms[1];
     player->UpdateRooms();
     EXPECT_FALSE(rooms[1]->IsActive());

@@ -29,54 +29,54 @@ TEST_F(Script, EachInstructionChangesItsState)
         {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
-        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_aimDirty; }},
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->IsAimDirty(); }},
         {166, 0, [](C s, C p) { s->SetReaction(p, true, true); },
-         [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && !s->m_pinnedGrenade; }},
-        {167, 0, [](C s, C p) { s->SetReaction(p, true, true); s->m_soundHeard = true; },
-         [](C s, C) { return !s->m_pinnedTarget && !s->m_pinnedRush && s->m_pinnedGrenade && !s->m_soundHeard; }},
-        {183, 42, [](C, C) {}, [](C s, C) { return s->m_revealsOnAttack == 42; }},
-        {184, 0, [](C s, C p) { s->m_namedTarget = p; }, [](C s, C p) { return s->GetShootingTarget() == p; }},
-        {191, 0, [](C s, C p) { s->m_detectedEnemy = p; }, [](C s, C p) { return s->GetTarget() == p; }},
+         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && !s->IsPinnedGrenade(); }},
+        {167, 0, [](C s, C p) { s->SetReaction(p, true, true); s->SetSoundHeard(true); },
+         [](C s, C) { return !s->GetReactionTarget() && !s->IsPinnedRush() && s->IsPinnedGrenade() && !s->IsSoundHeard(); }},
+        {183, 42, [](C, C) {}, [](C s, C) { return s->GetRevealsOnAttack() == 42; }},
+        {184, 0, [](C s, C p) { s->SetNamedTarget(p); }, [](C s, C p) { return s->GetShootingTarget() == p; }},
+        {191, 0, [](C s, C p) { s->SetSightedTarget(p); }, [](C s, C p) { return s->GetTarget() == p; }},
         {192, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return !s->GetTarget() && !s->GetShootingTarget(); }},
-        {248, 2, [](C, C) {}, [](C s, C) { return s->m_awarenessLevel == 2; }},
+        {248, 2, [](C, C) {}, [](C s, C) { return s->GetAwarenessLevel() == 2; }},
         {249, 0, [](C, C) {}, [](C s, C) { return s->GetAwarenessRecord() == nullptr; }},  // no manager: nothing
-        {256, 0, [](C, C) {}, [](C s, C) { return s->m_namedTarget == nullptr; }},
-        {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->m_namedTarget == p; }},
+        {256, 0, [](C, C) {}, [](C s, C) { return s->GetAttackFocus() == nullptr; }},
+        {256, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C p) { return s->GetAttackFocus() == p; }},
         {256, 0,
          [](C s, C) {
              auto* plain = new GameObject(GameObject::kTypeObject, nullptr, s->m_world);
              s->m_world->GetGameObjectManager()->Add(plain, false);
              s->SetTarget(plain);
          },
-         [](C s, C) { return s->GetTarget() != nullptr && s->m_namedTarget == nullptr; }},  // not a character
-        {165, 0, [](C s, C p) { s->SetShootTarget(p); s->m_lostEnemy = p; },
-         [](C s, C) { return s->GetShootingTarget() == nullptr && s->m_lostEnemy == nullptr; }},
-        {276, 0, [](C, C) {}, [](C s, C p) { return s->m_detectedEnemy == p && s->GetTarget() == p; }},
-        {387, 0, [](C s, C) { s->m_aimDirty = false; }, [](C s, C) { return s->m_aimDirty; }},
+         [](C s, C) { return s->GetTarget() != nullptr && s->GetAttackFocus() == nullptr; }},  // not a character
+        {165, 0, [](C s, C p) { s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C) { return s->GetShootingTarget() == nullptr && s->GetLastShootTarget() == nullptr; }},
+        {276, 0, [](C, C) {}, [](C s, C p) { return s->GetSightedTarget() == p && s->GetTarget() == p; }},
+        {387, 0, [](C s, C) { s->SetAimDirty(false); }, [](C s, C) { return s->IsAimDirty(); }},
         {228, 4, [](C, C) {}, [](C s, C) { return s->m_movementType == 4; }},
         {254, 1, [](C, C) {}, [](C s, C) { return s->HasFlag(Character::CF_PUSHED_BY_ENEMIES); }},
-        {267, 0, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == 300; }},
-        {267, 0, [](C s, C) { s->m_rushTime = -1; }, [](C s, C) { return s->m_rushTime == 0; }},
-        {267, 1, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == 0; }},
-        {266, 0, [](C s, C) { s->m_rushTime = 300; s->m_rushDuration = 1000; }, [](C s, C) { return s->m_rushTime == 300; }},
-        {266, 1, [](C s, C) { s->m_rushTime = 300; }, [](C s, C) { return s->m_rushTime == -1; }},
-        {271, 150, [](C, C) {}, [](C s, C) { return s->m_moveSpeed == 1.5f; }},
-        {445, 0, [](C, C) {}, [](C s, C) { return s->m_burstShots == 1; }},
-        {447, 0, [](C s, C) { s->m_burstShots = 3; s->m_burstLength = 5; }, [](C s, C) { return !s->m_burstShots && !s->m_burstLength; }},
-        {265, 0, [](C, C) {}, [](C s, C) { return !s->m_triggerReleased; }},
+        {267, 0, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == 300; }},
+        {267, 0, [](C s, C) { s->SetRushTime(-1); }, [](C s, C) { return s->GetRushTime() == 0; }},
+        {267, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == 0; }},
+        {266, 0, [](C s, C) { s->SetRushTime(300); s->SetRushDuration(1000); }, [](C s, C) { return s->GetRushTime() == 300; }},
+        {266, 1, [](C s, C) { s->SetRushTime(300); }, [](C s, C) { return s->GetRushTime() == -1; }},
+        {271, 150, [](C, C) {}, [](C s, C) { return s->GetMoveSpeed() == 1.5f; }},
+        {445, 0, [](C, C) {}, [](C s, C) { return s->GetBurstShots() == 1; }},
+        {447, 0, [](C s, C) { s->SetBurstShots(3); s->SetBurstLength(5); }, [](C s, C) { return !s->GetBurstShots() && !s->GetBurstLength(); }},
+        {265, 0, [](C, C) {}, [](C s, C) { return !s->IsTriggerReleased(); }},
         {390, 0, [](C, C) {}, [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT; }},
-        {252, 1, [](C, C) {}, [](C s, C) { return !s->m_canMelee; }},
+        {252, 1, [](C, C) {}, [](C s, C) { return !s->CanUseMelee(); }},
         {178, 0x30, [](C, C) {}, [](C s, C) { return s->HasFlag(0x30); }},
-        {179, 0x8, [](C s, C) { s->m_characterFlags |= 0x8; }, [](C s, C) { return !s->HasFlag(0x8); }},
-        {215, 0, [](C s, C) { s->m_activeCommand = 5; }, [](C s, C) { return s->m_activeCommand == -1; }},
+        {179, 0x8, [](C s, C) { s->SetCharacterFlag(0x8, true); }, [](C s, C) { return !s->HasFlag(0x8); }},
+        {215, 0, [](C s, C) { s->SetActiveCommand(5); }, [](C s, C) { return s->GetActiveCommand() == -1; }},
         {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
-         [](C s, C) { return s->m_objectivePos == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
-        {185, 0, [](C s, C) { s->m_soundHeard = true; s->m_soundPos = {-80, 0, 10}; },
-         [](C s, C) { return s->m_objectivePos == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
+         [](C s, C) { return s->GetObjectivePos() == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
+        {185, 0, [](C s, C) { s->SetSoundHeard(true); s->SetSoundPos({-80, 0, 10}); },
+         [](C s, C) { return s->GetObjectivePos() == GameObject::vec3(-80, 0, 10) && s->GetActiveCommand() == 0; }},
         {185, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // nobody, nothing heard
         {458, 0, [](C, C) {}, [](C s, C) { return s->GetActiveCommand() == -1; }},  // not the player
-        {462, 0, [](C s, C) { s->m_activeCommand = 7; s->SetInCutscene(true); },
+        {462, 0, [](C s, C) { s->SetActiveCommand(7); s->SetInCutscene(true); },
          [](C s, C) { return s->GetActiveCommand() == -1 && !s->IsInCutscene(); }},
     };
     for (Row const& row : rows) {
@@ -113,7 +113,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         world.SetTakedownRig(rig);
         rig->Unspawn(false);
         s->SetFPArms(&arms);
-        s->m_meleeTarget = p;
+        s->SetMeleeTarget(p);
         p->m_position = {300, 0, 40};
         p->m_rotation = {0, 1.5f, 0};
     };
@@ -121,7 +121,7 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     std::vector<Row> const rows = {
         {393, 250, takedown,
          [rig, &arms, quarterTurn](C s, C p) {
-             return s->m_inTakedown && p->m_inTakedown && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
+             return s->IsInTakedown() && p->IsInTakedown() && p->GetHealthPoints() == 0.0f && !rig->IsUnspawned() &&
                     rig->GetPosition() == GameObject::vec3(300, 0, 40) && rig->GetRotation().Y == 1.5f &&
                     arms.GetTarget() == rig && p->GetTarget() == rig && s->m_warpToPosition == rig->GetPosition() &&
                     std::fabs(s->m_warpToRotation.Y - (std::atan2(40.0f, 300.0f) - quarterTurn)) < 1e-5f &&
@@ -129,17 +129,17 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          }},
         // Without the rig, the arms or a melee target nothing happens.
         {393, 250, [&](C s, C p) { takedown(s, p); world.SetTakedownRig(nullptr); },
-         [](C s, C p) { return !s->m_inTakedown && !p->m_inTakedown && p->IsAlive() && s->m_warpElapsed < 0; }},
+         [](C s, C p) { return !s->IsInTakedown() && !p->IsInTakedown() && p->IsAlive() && s->m_warpElapsed < 0; }},
         {393, 250, [&](C s, C p) { takedown(s, p); s->SetFPArms(nullptr); },
-         [rig](C s, C p) { return !s->m_inTakedown && p->IsAlive() && rig->IsUnspawned(); }},
-        {393, 250, [&](C s, C p) { takedown(s, p); s->m_meleeTarget = nullptr; },
-         [](C s, C p) { return !s->m_inTakedown && p->IsAlive(); }},
+         [rig](C s, C p) { return !s->IsInTakedown() && p->IsAlive() && rig->IsUnspawned(); }},
+        {393, 250, [&](C s, C p) { takedown(s, p); s->SetMeleeTarget(nullptr); },
+         [](C s, C p) { return !s->IsInTakedown() && p->IsAlive(); }},
         {394, 0, [this, rig](C, C) { world.SetTakedownRig(rig); rig->ClearTriggers(); },
          [rig](C s, C) { return rig->m_user == s && rig->m_triggerer == s && rig->Triggered(0); }},
         {394, 0, [this](C, C) { world.SetTakedownRig(nullptr); }, [](C, C) { return true; }},
         // The death warp: 300 ms back to where it died, turned toward the look point from where
         // it is now, pitch and roll kept.
-        {443, 0, [](C s, C) { s->m_deathPosition = {100, 0, 0}; s->m_deathLookPoint = {600, 0, 0}; s->m_rotation = {0.2f, 0.4f, 0.1f}; },
+        {443, 0, [](C s, C) { s->SetDeathPosition({100, 0, 0}); s->SetDeathLookPoint({600, 0, 0}); s->m_rotation = {0.2f, 0.4f, 0.1f}; },
          [&](C s, C) {
              return s->m_warpToPosition == GameObject::vec3(100, 0, 0) && s->m_warpDuration == 300 && s->m_warpElapsed == 0 &&
                     s->m_warpRotates && std::fabs(s->m_warpToRotation.Y + quarterTurn) < 1e-5f &&
@@ -147,17 +147,17 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          }},
         // A body that died where it stands keeps facing the way it did.
         {443, 0, [](C s, C p) { s->m_rotation.Y = 0.7f; s->OnDeath(p, 1.0f, Character::DAMAGE_SCRIPT, true); },
-         [](C s, C) { return s->m_warpToPosition == s->m_deathPosition && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
+         [](C s, C) { return s->m_warpToPosition == s->GetDeathPosition() && std::fabs(s->m_warpToRotation.Y - 0.7f) < 1e-5f; }},
         // Weapons: a chosen switch goes to the remembered weapon, any other to the next one.
-        {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->m_switchToWeapon = 2; },
+        {403, 0, [&](C s, C) { armThree(s); s->SetAction(Character::ACTION_SWITCH_TO); s->SetSwitchToWeapon(2); },
          [](C s, C) { return s->GetCurrentWeaponIndex() == 2; }},
-        {403, 0, [&](C s, C) { armThree(s); s->m_switchToWeapon = 2; }, [](C s, C) { return s->GetCurrentWeaponIndex() == 1; }},
-        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
-        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->m_swapWeaponIndex = 1; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT && s->m_swapWeaponIndex == -1; }},
-        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RECEIVE_WEAPON); s->m_swapWeaponIndex = 2; },
-         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->m_swapWeaponIndex == -1; }},
+        {403, 0, [&](C s, C) { armThree(s); s->SetSwitchToWeapon(2); }, [](C s, C) { return s->GetCurrentWeaponIndex() == 1; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SWAP_WEAPON); s->SetSwapWeaponIndex(1); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->GetSwapWeaponIndex() == -1; }},
+        {420, 0, [](C s, C) { s->SetAction(Character::ACTION_SHOOT); s->SetSwapWeaponIndex(1); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_SHOOT && s->GetSwapWeaponIndex() == -1; }},
+        {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RECEIVE_WEAPON); s->SetSwapWeaponIndex(2); },
+         [](C s, C) { return s->CurrentAction() == Character::ACTION_NONE && s->GetSwapWeaponIndex() == -1; }},
         {422, 0, [](C s, C) { s->SetAction(Character::ACTION_RELOAD); }, [](C s, C) { return s->CurrentAction() == Character::ACTION_RELOAD; }},
         // The character's own weapon, not the player's.
         {455, 0, [&](C s, C p) { armThree(s); Arm(p, rifles[1]); rifles[0].SetVisible(true); rifles[1].SetVisible(true); },
@@ -166,21 +166,21 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
          [&](C, C) { return (rifles[0].m_flags & GameObject::VISIBLE) != 0; }},
         {455, 1, [](C, C) {}, [](C s, C) { return s->GetCurrentWeapon() == nullptr; }},  // unarmed: nothing
         {79, 90, [](C s, C p) { s->SetTarget(p); p->m_position = {0, 0, 500}; },
-         [&](C s, C) { return s->m_faceObjective && s->m_turnRate == turn90 && !s->m_turnObject; }},
-        {79, 90, [](C, C) {}, [](C s, C) { return !s->m_faceObjective && s->m_turnRate == 0.0f; }},
-        {80, 0, [](C s, C p) { s->m_alarm = p; p->m_rotation.Y = 1.25f; }, [](C s, C) { return s->m_rotation.Y == 1.25f; }},
+         [&](C s, C) { return s->IsFaceObjective() && s->GetTurnRate() == turn90 && !s->GetTurnObject(); }},
+        {79, 90, [](C, C) {}, [](C s, C) { return !s->IsFaceObjective() && s->GetTurnRate() == 0.0f; }},
+        {80, 0, [](C s, C p) { s->SetAlarm(p); p->m_rotation.Y = 1.25f; }, [](C s, C) { return s->m_rotation.Y == 1.25f; }},
         {80, 0, [](C s, C) { s->m_rotation.Y = 0.5f; }, [](C s, C) { return s->m_rotation.Y == 0.5f; }},
-        {171, 0, [](C s, C p) { s->m_incomingGrenade = p; }, [](C s, C) { return s->m_incomingGrenade == nullptr; }},
-        {193, 0, [](C s, C p) { s->m_nearTurret = p; }, [](C s, C p) { return s->GetTarget() == p; }},
+        {171, 0, [](C s, C p) { s->SetIncomingGrenade(p); }, [](C s, C) { return s->GetIncomingGrenade() == nullptr; }},
+        {193, 0, [](C s, C p) { s->SetNearTurret(p); }, [](C s, C p) { return s->GetTarget() == p; }},
         {193, 0, [](C s, C p) { s->SetTarget(p); }, [](C s, C) { return s->GetTarget() == nullptr; }},
-        {102, 0, [](C s, C) { s->m_scriptSoundA = 612; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 612; }},
-        {102, 0, [](C s, C) { s->m_scriptSoundA = -1; }, [this](C, C) { return context.m_sounds.empty(); }},
-        {244, 0, [](C s, C) { s->m_scriptSoundB = 613; }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 613; }},
+        {102, 0, [](C s, C) { s->SetScriptSoundA(612); }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 612; }},
+        {102, 0, [](C s, C) { s->SetScriptSoundA(-1); }, [this](C, C) { return context.m_sounds.empty(); }},
+        {244, 0, [](C s, C) { s->SetScriptSoundB(613); }, [this](C, C) { return !context.m_sounds.empty() && context.m_sounds.back().id == 613; }},
         {247, 3, [](C, C) {}, [this](C, C) { return context.m_barkSets == std::vector<int>{3}; }},
         {450, 0, [this](C, C) { world.GetAllyState().hp = 37; }, [](C s, C) { return s->GetHealthPoints() == 37.0f; }},
-        {457, 0, [this](C, C) { world.SetTime(4321); }, [](C s, C) { return s->m_spawnReleaseTime == 4321; }},
-        {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->m_floorHeight = 300.0f; },
-         [](C s, C) { return s->IsJumpingDown() && s->m_jumpStartY == 320 && s->m_jumpStartFloorY == 300; }},
+        {457, 0, [this](C, C) { world.SetTime(4321); }, [](C s, C) { return s->GetSpawnReleaseTime() == 4321; }},
+        {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->SetFloorHeight(300.0f); },
+         [](C s, C) { return s->IsJumpingDown() && s->GetJumpStartY() == 320 && s->GetJumpStartFloorY() == 300; }},
         {288, 0, [](C, C) {}, [this](C s, C) { return s->IsDead() && context.m_stealthKills == 0; }},
         {287, 0, [](C, C) {}, [this](C s, C p) { return s->IsDead() && context.m_stealthKills == 1 && p->IsAlive(); }},
         {98, 174, [](C s, C) { s->m_position = {40, 0, -70}; },
@@ -223,15 +223,15 @@ TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
         Character* s = Soldier();
         s->m_position = {1000.0f, 0.0f, 500.0f};
         s->m_movementType = 3;
-        s->m_closeThreatTime = 700;
+        s->SetCloseThreatTime(700);
         GameObject grenade(0, nullptr, &world);
-        s->m_incomingGrenade = row.grenade ? &grenade : nullptr;
+        s->SetIncomingGrenade(row.grenade ? &grenade : nullptr);
         context.Script(row.rolls);
         EXPECT_EQ(s->ProcessScriptInstruction(row.opcode, 0), 0);
-        s->m_incomingGrenade = nullptr;
+        s->SetIncomingGrenade(nullptr);
         SCOPED_TRACE(row.opcode);
-        EXPECT_FLOAT_EQ(s->m_objectivePos.X, row.x);
-        EXPECT_FLOAT_EQ(s->m_objectivePos.Z, row.z);
+        EXPECT_FLOAT_EQ(s->GetObjectivePos().X, row.x);
+        EXPECT_FLOAT_EQ(s->GetObjectivePos().Z, row.z);
         EXPECT_FALSE(context.ScriptedLeft());
         if (row.movement >= 0) {
             EXPECT_EQ(s->m_movementType, row.movement);
@@ -239,8 +239,8 @@ TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
         }
         // Stepping back: movement type 3 is given up; the limit depends on the way back.
         EXPECT_NE(s->m_movementType, 3);
-        EXPECT_TRUE(s->m_closeThreatLimit == 1000 || s->m_closeThreatLimit == 5000);
-        EXPECT_EQ(s->m_closeThreatTime, 0);
+        EXPECT_TRUE(s->GetCloseThreatLimit() == 1000 || s->GetCloseThreatLimit() == 5000);
+        EXPECT_EQ(s->GetCloseThreatTime(), 0);
     }
 }
 
@@ -286,28 +286,28 @@ TEST_F(Script, FlinchesAreIgnoredUntilTheNextState)
 TEST_F(Script, TheBurstPauseIsRolledWithinItsBounds)
 {
     Character* s = Soldier();
-    s->m_burstTimeMin = 100;
-    s->m_burstTimeMax = 300;
+    s->SetBurstTimeMin(100);
+    s->SetBurstTimeMax(300);
     context.Script({250});
     s->ProcessScriptInstruction(446, 0);
-    EXPECT_EQ(s->m_burstTimeLeft, 150);
+    EXPECT_EQ(s->GetBurstTimeLeft(), 150);
 }
 
 TEST_F(Script, AnInstantTurnFacesTheDetectedEnemyElseTheSound)
 {
     Character* s = Soldier();
-    s->m_soundHeard = true;
-    s->m_soundPos = {100, 0, 0};
+    s->SetSoundHeard(true);
+    s->SetSoundPos({100, 0, 0});
     s->ProcessScriptInstruction(81, 0);
     EXPECT_NEAR(s->m_rotation.Y, -1.5707963f, 1e-4f);
     Character* p = Player();
     p->m_position = {0, 0, 100};
-    s->m_detectedEnemy = p;
+    s->SetSightedTarget(p);
     s->ProcessScriptInstruction(81, 0);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);
     s->ProcessScriptInstruction(81, 90);
-    EXPECT_NEAR(s->m_turnRate, 0.0015708f, 1e-6f);
-    EXPECT_EQ(s->m_turnObject, p);
+    EXPECT_NEAR(s->GetTurnRate(), 0.0015708f, 1e-6f);
+    EXPECT_EQ(s->GetTurnObject(), p);
 }
 
 TEST_F(Script, OtherInstructionsReachTheObjectsSet)
@@ -343,7 +343,7 @@ TEST_F(Script, AnEnemysJammerZoneJamsThePlayersRadar)
         Character* p = Player();
         Character* owner = row.ownerFaction ? Soldier("owner") : nullptr;
         if (owner)
-            owner->m_faction = row.ownerFaction;
+            owner->SetFaction(row.ownerFaction);
         GameObject jammer(GameObject::kTypeObject, nullptr, &world);
         jammer.m_metatype = row.targetMetatype;
         GameObject zone(GameObject::kTypeTriggerZone, nullptr, &world);
@@ -351,8 +351,8 @@ TEST_F(Script, AnEnemysJammerZoneJamsThePlayersRadar)
         zone.m_instigator = owner;
         for (int arg : row.args)
             zone.ProcessScriptInstruction(483, arg);
-        EXPECT_EQ(p->m_jammerZones, row.zones) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
-        EXPECT_EQ(p->m_radarJammed, row.jammed) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+        EXPECT_EQ(p->GetJammerZones(), row.zones) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
+        EXPECT_EQ(p->IsRadarJammed(), row.jammed) << row.targetMetatype << " " << row.ownerFaction << " " << row.args.size();
     }
 }
 
@@ -378,10 +378,10 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     EXPECT_FALSE(s->HasFlag(0x10));
 
     lever->ProcessScriptInstruction(58, 0);
-    ASSERT_EQ(s->m_numLocalObstructors, 1);
-    EXPECT_EQ(s->m_localObstructors[0], lever);
+    ASSERT_EQ(s->GetNumLocalObstructors(), 1);
+    EXPECT_EQ(s->GetLocalObstructor(0), lever);
     lever->ProcessScriptInstruction(59, 0);
-    EXPECT_EQ(s->m_numLocalObstructors, 0);
+    EXPECT_EQ(s->GetNumLocalObstructors(), 0);
 
     struct Ammo {
         int arg;
@@ -401,10 +401,10 @@ TEST_F(Script, AnObjectsInstructionsReachItsTargetCharacterAndThePlayer)
     EXPECT_TRUE(CharacterInventory(*p).IsIdWeaponUnlocked(0));
 
     lever->ProcessScriptInstruction(220, 0);
-    EXPECT_TRUE(p->m_sprintMode);
-    p->m_manualSprint = true;
+    EXPECT_TRUE(p->IsSprintMode());
+    p->SetManualSprint(true);
     lever->ProcessScriptInstruction(219, 0);
-    EXPECT_FALSE(p->m_manualSprint);
+    EXPECT_FALSE(p->IsManualSprint());
 
     // Instructions for a character change nothing on an object that is not one.
     auto* crate = new GameObject(GameObject::kTypeObject, nullptr, &world);
@@ -477,21 +477,21 @@ TEST_F(Script, ObjectsScriptThePlayerAndCharacterTargets)
     std::vector<Row> const rows = {
         {286, 0, [](C, C) {}, [](C, C p) { return p->m_movementType == 5; }},
         {289, 1, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->HasFlag(0x1000u); }},
-        {289, 0, [](C s, C p) { s->SetTarget(p); p->m_characterFlags |= 0x1001u; }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
-        {310, 0, [](C s, C p) { p->m_turret = s; }, [](C, C p) { return p->m_turret == nullptr; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},
-        {434, 2, [](C, C) {}, [](C, C p) { return !p->m_canChangeStance; }},  // 2 toggles
-        {434, 1, [](C, C p) { p->m_canChangeStance = false; }, [](C, C p) { return p->m_canChangeStance; }},
-        {435, 0, [](C, C) {}, [](C, C p) { return p->m_antiJumpZones == 1 && p->m_antiJumpRailingZones == 0; }},
-        {435, 1, [](C, C) {}, [](C, C p) { return p->m_antiJumpRailingZones == 1; }},
-        {436, 0, [](C, C p) { p->m_antiJumpZones = 2; }, [](C, C p) { return p->m_antiJumpZones == 1; }},
-        {440, 1, [](C, C p) { p->m_antiJumpZones = 2; p->m_antiJumpRailingZones = 3; },
-         [](C, C p) { return p->m_antiJumpZones == 2 && p->m_antiJumpRailingZones == 0; }},
+        {289, 0, [](C s, C p) { s->SetTarget(p); p->SetCharacterFlag(0x1001u, true); }, [](C, C p) { return p->HasFlag(1u) && !p->HasFlag(0x1000u); }},
+        {310, 0, [](C s, C p) { p->SetTurret(s); }, [](C, C p) { return p->GetTurret() == nullptr; }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},
+        {434, 2, [](C, C) {}, [](C, C p) { return !p->CanChangeStance(); }},  // 2 toggles
+        {434, 1, [](C, C p) { p->SetCanChangeStance(false); }, [](C, C p) { return p->CanChangeStance(); }},
+        {435, 0, [](C, C) {}, [](C, C p) { return p->GetAntiJumpZones() == 1 && p->GetAntiJumpRailingZones() == 0; }},
+        {435, 1, [](C, C) {}, [](C, C p) { return p->GetAntiJumpRailingZones() == 1; }},
+        {436, 0, [](C, C p) { p->SetAntiJumpZones(2); }, [](C, C p) { return p->GetAntiJumpZones() == 1; }},
+        {440, 1, [](C, C p) { p->SetAntiJumpZones(2); p->SetAntiJumpRailingZones(3); },
+         [](C, C p) { return p->GetAntiJumpZones() == 2 && p->GetAntiJumpRailingZones() == 0; }},
         // Stand, and stay so: a crouched player gets up, a standing one does not crouch.
-        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
-        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->m_canChangeStance; }},
-        {253, 0, [](C, C) {}, [](C, C p) { return !p->m_healthRegenSwitch; }},
-        {253, 1, [](C, C p) { p->m_healthRegenSwitch = false; }, [](C, C p) { return p->m_healthRegenSwitch; }},
+        {433, 0, [](C, C p) { p->SetCrouched(true); }, [](C, C p) { return !p->IsCrouched() && !p->CanChangeStance(); }},
+        {433, 0, [](C, C) {}, [](C, C p) { return !p->IsCrouched() && !p->CanChangeStance(); }},
+        {253, 0, [](C, C) {}, [](C, C p) { return !p->IsHealthRegenSwitch(); }},
+        {253, 1, [](C, C p) { p->SetHealthRegenSwitch(false); }, [](C, C p) { return p->IsHealthRegenSwitch(); }},
         {449, 0, [this](C s, C p) { s->SetTarget(p); p->SetHealthPoints(37.5f); world.GetAllyState().character = nullptr; },
          [this](C, C p) { return world.GetAllyState().character == p && world.GetAllyState().hp == 37; }},
         {449, 0, [this](C s, C) { s->SetTarget(nullptr); world.GetAllyState().character = nullptr; world.GetAllyState().hp = 5; },

@@ -88,7 +88,7 @@ protected:
         objects->Add(c, false);
         c->SetPosition(at);
         c->m_rotation.Y = yaw;
-        c->m_faction = faction;
+        c->SetFaction(faction);
         c->m_room = rooms[static_cast<std::size_t>(room)];
         c->m_lastUpdateTime = world->GetPreviousTime();
         return c;
@@ -107,12 +107,12 @@ protected:
     {
         AwarenessInfo* record = awareness.GetAwarenessInfo(soldier);
         ASSERT_NE(record, nullptr);
-        soldier->m_lostEnemy = it;
+        soldier->SetLastShootTarget(it);
         record->CheckEnemiesInRange();
         ASSERT_TRUE(record->IsInActives(it));
         record->UpdateTimers(1);
-        soldier->m_awarenessLevel = 2;
-        soldier->m_awarenessTimer = 0;
+        soldier->SetAwarenessLevel(2);
+        soldier->SetAwarenessTimer(0);
         awareness.UpdateAwareness(record);
     }
     static void Remove(std::initializer_list<Character*> bodies)
@@ -193,21 +193,21 @@ TEST_F(Sight, AnEnemyItWasSentAfterOrLostIsLookedForOutsideItsConeButNotThroughW
         if (c.sentAfterIt)
             soldier->SetAssignedEnemy(it);
         if (c.lostIt)
-            soldier->m_lostEnemy = it;
+            soldier->SetLastShootTarget(it);
         if (c.itWasSentAfterMe)
             it->SetAssignedEnemy(soldier);
         // The enemies are known from an earlier pass and due for a look.
         record->CheckEnemiesInRange();
         record->UpdateTimers(1);
-        soldier->m_awarenessLevel = c.level;
-        soldier->m_awarenessTimer = 0;
+        soldier->SetAwarenessLevel(c.level);
+        soldier->SetAwarenessTimer(0);
         EXPECT_EQ(awareness.UpdateAwareness(record), 1);
 
         EXPECT_EQ(soldier->IsInVisibles(it), c.itSeen);
         if (nearOne) {
             EXPECT_EQ(soldier->IsInVisibles(nearOne), c.nearSeen);
         }
-        EXPECT_EQ(soldier->m_awarenessLevel, c.levelAfter);
+        EXPECT_EQ(soldier->GetAwarenessLevel(), c.levelAfter);
         GameObject* const sighted[] = {nullptr, it, nearOne};
         EXPECT_EQ(soldier->GetSightedTarget(), sighted[c.sighted]);
         EXPECT_EQ(theirs->IsInVisibles(soldier), c.seenBack);

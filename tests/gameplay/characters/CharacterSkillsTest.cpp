@@ -27,9 +27,9 @@ struct SkillWorld {
     SkillWorld()
     {
         context.inMatch = true;
-        p.m_characterFlags = Character::CF_MAIN;
-        p.m_skillUses[0] = 2;
-        p.m_skillUses[1] = 1;
+        p.SetCharacterFlags(Character::CF_MAIN);
+        p.SetSkillUses(0, 2);
+        p.SetSkillUses(1, 1);
         StandOnFloor(true);
     }
     void StandOnFloor(bool on)
@@ -63,10 +63,10 @@ TEST_F(Skills, SkillBitsAndLevels)
     EXPECT_TRUE(p.HasSkill(6));
     EXPECT_TRUE(p.HasSkill(31));
     EXPECT_FALSE(p.HasSkill(7));
-    EXPECT_EQ(p.m_skillMask, (1u << 6) | (1u << 31));
+    EXPECT_EQ(p.GetSkillMask(), (1u << 6) | (1u << 31));
     EXPECT_EQ(p.GetSkillUpgradeLevel(3), 0);
-    p.m_skillLevels.assign(16, 0);
-    p.m_skillLevels[3] = 2;
+    p.SetSkillLevels(std::vector<std::uint8_t>(16, 0));
+    p.SetSkillLevel(3, 2);
     EXPECT_EQ(p.GetSkillUpgradeLevel(3), 2);
     EXPECT_EQ(p.GetSkillUpgradeLevel(20), 0);
 }
@@ -82,18 +82,19 @@ TEST_F(Skills, GadgetActionsStartOnlyWithAFreeObjectOnAFloor)
                       {2, 1564, Character::ACTION_THROW_SENSOR},
                       {3, 233, Character::ACTION_THROW_JAMMER}};
     for (Row const& r : rows) {
-        p.m_skillUses[0] = p.m_skillUses[1] = 5;
+        p.SetSkillUses(0, 5);
+        p.SetSkillUses(1, 5);
         int const slot = r.skill < 2 ? 0 : 1;
         p.EndAction();
         EXPECT_FALSE(p.UseSkill(r.skill)) << r.skill;
-        EXPECT_EQ(p.m_skillUses[slot], 5);
+        EXPECT_EQ(p.GetSkillUses(slot), 5);
         Pooled(r.metatype);
         StandOnFloor(false);
         EXPECT_FALSE(p.UseSkill(r.skill));
         StandOnFloor(true);
         EXPECT_TRUE(p.UseSkill(r.skill));
         EXPECT_EQ(p.CurrentAction(), r.action);
-        EXPECT_EQ(p.m_skillUses[slot], 4);
+        EXPECT_EQ(p.GetSkillUses(slot), 4);
     }
     EXPECT_FALSE(p.UseSkill(4));
     EXPECT_FALSE(p.UseSkill(-1));
@@ -121,7 +122,7 @@ TEST_F(Skills, BlockedTileEndsTheThrowWithoutAGadgetYetTheUseCounts)
     // Walkable but a blocking bit: 1 | 1 << 7 does not read exactly 1 under the mask.
     context.tile = [](lumora::core::vector3df const&) { return 1u | 1u << 7; };
     ASSERT_TRUE(p.UseSkill(2));
-    EXPECT_EQ(p.m_skillUses[1], 0);
+    EXPECT_EQ(p.GetSkillUses(1), 0);
     p.EndAction_ThrowSensor();
     EXPECT_EQ(p.CurrentAction(), Character::ACTION_NONE);
     EXPECT_TRUE(sensor->IsUnspawned());
@@ -228,10 +229,10 @@ TEST_F(Skills, SatelliteTimer)
 {
     context.killChainCounter = 3;
     p.StartKillchainSatellite();
-    EXPECT_EQ(p.m_satelliteTimer, 20000);
+    EXPECT_EQ(p.GetSatelliteTimer(), 20000);
     EXPECT_EQ(context.killChainCounter, 0);
     p.EndKillchainSatellite();
-    EXPECT_EQ(p.m_satelliteTimer, 0);
+    EXPECT_EQ(p.GetSatelliteTimer(), 0);
 }
 
 } // namespace

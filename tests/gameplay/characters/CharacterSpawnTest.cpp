@@ -33,17 +33,17 @@ TEST_F(Spawn, RecordFillsHealthFlagsAndScaledValues)
     Character* c = Make(std::move(r));
     EXPECT_EQ(c->GetHealthPoints(), 150.0f);
     EXPECT_EQ(c->GetBaseMaxHealthPoints(), 150);
-    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE | Character::CF_BLEEDS);
-    EXPECT_EQ(c->m_initialCharacterFlags, c->m_characterFlags);
-    EXPECT_EQ(c->m_flinchChance, 30);
-    EXPECT_EQ(c->m_initialLastStandChance, 20);
-    EXPECT_EQ(c->m_weaponLastStandChance, 40);
-    EXPECT_FLOAT_EQ(c->m_visibilityHalfAngle, 90 * 0.017453292f * 0.5f);
-    EXPECT_EQ(c->m_visibilityDistSq, 1000000.0f);
-    EXPECT_EQ(c->m_alertVisibilityDistSq, -5.0f);
-    EXPECT_EQ(c->m_hearingRangeSq, 90000.0f);
-    EXPECT_FLOAT_EQ(c->m_aimTimeFactor, 1.5f);
-    EXPECT_EQ(c->m_resistances, (std::vector<float>{0.5f, 0.25f, 0.0f}));
+    EXPECT_EQ(c->CurrentCharacterFlags(), Character::CF_VULNERABLE | Character::CF_BLEEDS);
+    EXPECT_EQ(c->GetInitialCharacterFlags(), c->CurrentCharacterFlags());
+    EXPECT_EQ(c->GetFlinchChance(), 30);
+    EXPECT_EQ(c->GetInitialLastStandChance(), 20);
+    EXPECT_EQ(c->GetWeaponLastStandChance(), 40);
+    EXPECT_FLOAT_EQ(c->GetVisibilityHalfAngle(), 90 * 0.017453292f * 0.5f);
+    EXPECT_EQ(c->GetVisibilityDistSq(), 1000000.0f);
+    EXPECT_EQ(c->GetAlertVisibilityDistSq(), -5.0f);
+    EXPECT_EQ(c->GetHearingRangeSq(), 90000.0f);
+    EXPECT_FLOAT_EQ(c->GetAimTimeFactor(), 1.5f);
+    EXPECT_EQ(c->GetResistances(), (std::vector<float>{0.5f, 0.25f, 0.0f}));
     EXPECT_STREQ(c->GetCharacterName(), "Guard");
     EXPECT_EQ(c->m_rotation.X, 0.0f);
     EXPECT_EQ(c->m_rotation.Z, 0.0f);
@@ -105,7 +105,7 @@ TEST_F(Spawn, DisplayNameFromTheStringTableWhenTheRecordGivesAnId)
         r->characterName = k.text;
         r->params[75] = k.id;
         Character* c = Make(std::move(r));
-        EXPECT_EQ(c->m_characterName, k.shown) << k.id;
+        EXPECT_EQ(std::string(c->GetCharacterName() ? c->GetCharacterName() : ""), k.shown) << k.id;
     }
 }
 
@@ -147,15 +147,15 @@ TEST_F(Spawn, RespawnSkipsLockedSlotsAndStopsAfterOneLap)
 TEST_F(Spawn, ARespawnForgetsTheAlarm)
 {
     Character* c = Soldier();
-    c->m_alarmed = true;
+    c->SetAlarmed(true);
     c->ResetAll();
-    EXPECT_FALSE(c->m_alarmed);
-    c->m_alarmed = true;
+    EXPECT_FALSE(c->IsAlarmed());
+    c->SetAlarmed(true);
     c->Unspawn(false);
-    c->m_alarmed = true;
+    c->SetAlarmed(true);
     context.Script({0, 0, 0, 0});
     c->Respawn();
-    EXPECT_FALSE(c->m_alarmed);
+    EXPECT_FALSE(c->IsAlarmed());
 }
 
 TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
@@ -169,11 +169,11 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     Character* c = Make(std::move(r));
     c->Initialize();
     EXPECT_TRUE(c->IsCrouched());
-    c->m_lastStandChance = 0;
-    c->m_weaponLastStandChance = 0;
-    c->m_reactChance = 0;
-    c->m_characterFlags = 0;
-    c->m_flinchType = 3;
+    c->SetLastStandChance(0);
+    c->SetWeaponLastStandChance(0);
+    c->SetReactChance(0);
+    c->SetCharacterFlags(0);
+    c->ForceFlinchType(3);
     c->m_rotation.Y = 2.0f;
     c->Unspawn(false);
     EXPECT_TRUE(c->IsUnspawned());
@@ -187,13 +187,13 @@ TEST_F(Spawn, UnspawnAndRespawnRestoreTheStart)
     EXPECT_FALSE(c->IsUnspawned());
     EXPECT_EQ(c->GetHealthPoints(), 80.0f);
     EXPECT_EQ(c->GetDeathType(), 0);
-    EXPECT_EQ(c->m_flinchType, 0);
-    EXPECT_EQ(c->m_lastStandChance, 100);
-    EXPECT_EQ(c->m_weaponLastStandChance, 100);
-    EXPECT_EQ(c->m_reactChance, 35);
-    EXPECT_EQ(c->m_behaviourVariant, 2);
-    EXPECT_EQ(c->m_characterFlags, c->m_initialCharacterFlags);
-    EXPECT_EQ(c->m_sprintStamina, 100.0f);
+    EXPECT_EQ(c->GetFlinchType(), 0);
+    EXPECT_EQ(c->GetLastStandChance(), 100);
+    EXPECT_EQ(c->GetWeaponLastStandChance(), 100);
+    EXPECT_EQ(c->GetReactChance(), 35);
+    EXPECT_EQ(c->GetBehaviourVariant(), 2);
+    EXPECT_EQ(c->CurrentCharacterFlags(), c->GetInitialCharacterFlags());
+    EXPECT_EQ(c->GetSprintStamina(), 100.0f);
 }
 
 // A soldier that leaves play gives its place back to the point that made it, whether it was out
@@ -247,12 +247,12 @@ TEST_F(Spawn, NamedTargetIsTheFirstSpawnedCharacterWithThePrefix)
     Character* other = Soldier("private_1");
     Character* captain = Soldier("captain_2");
     follower->OnCharacterSpawned(other);
-    EXPECT_EQ(follower->m_namedTarget, nullptr);
+    EXPECT_EQ(follower->GetAttackFocus(), nullptr);
     follower->OnCharacterSpawned(captain);
-    EXPECT_EQ(follower->m_namedTarget, captain);
+    EXPECT_EQ(follower->GetAttackFocus(), captain);
     Character* captain2 = Soldier("Captain_3");
     follower->OnCharacterSpawned(captain2);
-    EXPECT_EQ(follower->m_namedTarget, captain);  // the first stays while it is in play
+    EXPECT_EQ(follower->GetAttackFocus(), captain);  // the first stays while it is in play
 }
 
 TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
@@ -272,9 +272,9 @@ TEST_F(Spawn, LevelLoaderMakesCharactersFromTheirRecords)
     ASSERT_NE(c, nullptr);
     // The generated health list {50, 51} replaces the plain 77 at difficulty 1.
     EXPECT_EQ(c->GetBaseMaxHealthPoints(), 51);
-    EXPECT_EQ(c->m_faction, 2);
+    EXPECT_EQ(c->CurrentFaction(), 2);
     EXPECT_EQ(c->GetWeapons().size(), 2u);
-    EXPECT_EQ(c->m_characterFlags, Character::CF_VULNERABLE);
+    EXPECT_EQ(c->CurrentCharacterFlags(), Character::CF_VULNERABLE);
     // The generated lists arrive too, through the story inventory: capacities {57, 58} by type,
     // grenade stock {46, 47} and grenade capacities {63, 64}. The level makes no weapon of the
     // listed metatypes, so no weapon uses a type and the reserves {9, 10} are not given.

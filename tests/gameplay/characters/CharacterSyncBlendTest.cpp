@@ -60,7 +60,7 @@ protected:
 TEST_F(SyncBlend, ANearPositionIsApproachedAFifthOfTheWayEachFrame)
 {
     ASSERT_NE(room, nullptr);
-    EXPECT_FLOAT_EQ(copy->m_syncInterpolation, 0.2f);
+    EXPECT_FLOAT_EQ(copy->GetSyncInterpolation(), 0.2f);
     Receive(copy, 600, -400);
     EXPECT_EQ(copy->m_position.X, 100.0f) << "the state alone does not move it";
     copy->BlendTowardSyncState();
@@ -108,8 +108,8 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
     for (Row const& row : rows) {
         copy->m_position = {100.0f, 0.0f, 0.0f};
         copy->m_room = row.inRoom ? room : nullptr;
-        copy->m_syncSnap = row.snapRequest;
-        copy->m_syncInterpolation = row.blend;
+        copy->SetSyncSnap(row.snapRequest);
+        copy->SetSyncInterpolation(row.blend);
         copy->SetHealthPoints(row.dead ? 0.0f : 100.0f);
         Character::SyncStateGameObject s = {};
         s[0] = static_cast<std::uint8_t>(row.x & 0xff);
@@ -117,14 +117,14 @@ TEST_F(SyncBlend, FarPositionsCopiesOutsideRoomsAndCopiesPlacedAnewJump)
         s[4] = row.dead ? 0 : 100;
         copy->SyncStateFromMP(s);
         EXPECT_FLOAT_EQ(copy->m_position.X, row.afterState) << row.what;
-        EXPECT_FALSE(copy->m_syncSnap) << row.what;
+        EXPECT_FALSE(copy->IsSyncSnap()) << row.what;
         copy->BlendTowardSyncState();
         EXPECT_FLOAT_EQ(copy->m_position.X, row.afterFrame) << row.what;
     }
     // While a placed copy waits for its first position it stays put.
     copy->SetHealthPoints(100.0f);
     copy->m_position = {-50.0f, 0.0f, 0.0f};
-    copy->m_syncSnap = true;
+    copy->SetSyncSnap(true);
     copy->BlendTowardSyncState();
     EXPECT_EQ(copy->m_position.X, -50.0f);
 }

@@ -84,11 +84,11 @@ TEST_F(Sync, ServerMasterStateIsBitExact)
     sender.SetHealthPoints(1500.0f);
     sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
-    sender.m_lastHitKindMP = 5;
+    sender.SetLastHitKindMP(5);
     sender.SetAction(Character::ACTION_RELOAD);
     sender.SetWeapons(std::vector<GameObject*>(10, nullptr));  // the index is kept only for a weapon carried
     sender.SetCurrentWeaponIndex(9);
-    sender.m_moveDir = {0, 0, 1};
+    sender.SetMoveDir({0, 0, 1});
     sender.SetCrouched(true);
     sender.SetIronSightState(true);
     sender.SetFlashTime(5);
@@ -118,7 +118,7 @@ TEST_F(Sync, ActivityCodesInOrder)
     };
     for (Row const& r : rows) {
         sender.SetAction(r.action);
-        sender.m_sliding = r.sliding;
+        sender.SetSliding(r.sliding);
         State s = {};
         sender.SyncStateToMP(s);
         EXPECT_EQ(s[6] >> 2 & 7, r.code) << r.action;
@@ -156,7 +156,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     sender.SetHealthPoints(1500.0f);
     sender.SetLastAttacker(&attacker);
     context.byId[3] = &attacker;
-    sender.m_lastHitKindMP = 1;
+    sender.SetLastHitKindMP(1);
     sender.SetCrouched(true);
     sender.SetStunTime(10);
     sender.m_rotation.Y = kPi / 2;
@@ -174,10 +174,10 @@ TEST_F(Sync, RemoteCopyTakesTheState)
     EXPECT_FLOAT_EQ(copy.m_position.Z, 4000.0f);
     EXPECT_FLOAT_EQ(copy.GetHealthPoints(), 1500.0f);
     EXPECT_EQ(copy.GetLastAttacker(), &attacker);
-    EXPECT_EQ(copy.m_lastHitKindMP, 1);
+    EXPECT_EQ(copy.GetLastHitKindMP(), 1);
     EXPECT_NEAR(copy.m_rotation.Y, 1.5647f, 1e-4f);
     EXPECT_TRUE(copy.IsCrouched());
-    EXPECT_FALSE(copy.m_previousCrouched);
+    EXPECT_FALSE(copy.IsPreviousCrouched());
     EXPECT_EQ(copy.GetStunTime(), 1000);
     EXPECT_EQ(copy.GetFlashTime(), 0);
     EXPECT_EQ(copy.GetCurrentWeaponIndex(), 1);
@@ -193,7 +193,7 @@ TEST_F(Sync, RemoteCopyTakesTheState)
 TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
 {
     constexpr std::uint32_t kCarried = 1u << 29;
-    sender.m_characterFlags |= kCarried;
+    sender.SetCharacterFlag(kCarried, true);
     sender.m_owner = &attacker;
     context.byId[3] = &attacker;
     sender.SetFPArms(&arms);
@@ -202,11 +202,11 @@ TEST_F(Sync, CarriedCharacterSendsItsHolderInsteadOfThePitch)
     sender.SyncStateToMP(s);
     EXPECT_EQ(s[9] >> 4, 3);
 
-    copy.m_characterFlags |= kCarried;
-    copy.m_slavePitchNibble = 5;
+    copy.SetCharacterFlag(kCarried, true);
+    copy.SetSlavePitchNibble(5);
     ASSERT_TRUE(copy.SyncStateFromMP(s));
     EXPECT_EQ(copy.m_owner, &attacker);
-    EXPECT_EQ(copy.m_slavePitchNibble, 5);
+    EXPECT_EQ(copy.GetSlavePitchNibble(), 5);
 }
 
 TEST_F(Sync, WithoutArmsThePitchNibbleStaysAndTurretsSendTheirModelYaw)
@@ -219,7 +219,7 @@ TEST_F(Sync, WithoutArmsThePitchNibbleStaysAndTurretsSendTheirModelYaw)
 
     sender.m_metatype = 48;
     sender.m_rotation.Y = 0.0f;
-    sender.m_modelYaw = kPi / 2;
+    sender.SetModelYaw(kPi / 2);
     sender.SyncStateToMP(s);
     EXPECT_EQ(static_cast<std::int8_t>(s[8]), 63);
 }
@@ -301,10 +301,10 @@ TEST_F(Sync, DeadHumanStaysWhereItFell)
 
 TEST_F(Sync, DeadMainCharacterSendsWhereItDied)
 {
-    sender.m_characterFlags |= Character::CF_MAIN;
+    sender.SetCharacterFlag(Character::CF_MAIN, true);
     sender.SetHealthPoints(0.0f);
     sender.m_position = {500, 0, 500};
-    sender.m_deathPosition = {-40000, 0, 7};
+    sender.SetDeathPosition({-40000, 0, 7});
     State s = {};
     sender.SyncStateToMP(s);
     // Beyond the 16-bit range the coordinate stops at its end.
@@ -336,15 +336,15 @@ TEST_F(Sync, CreateAndDestroy)
     GameObject const& object = copy;
     copy.DestroySyncStateMP();
     EXPECT_EQ(object.GetSyncStateMP(), nullptr) << "no state before one is made";
-    copy.m_syncState[3] = 9;
+    copy.SetSyncStateByte(3, 9);
     copy.CreateSyncStateMP();
-    EXPECT_TRUE(copy.m_hasSyncState);
-    EXPECT_EQ(object.GetSyncStateMP(), copy.m_syncState);
-    EXPECT_EQ(copy.m_syncState[3], 0);
-    EXPECT_FLOAT_EQ(copy.m_syncInterpolation, 0.2f);
+    EXPECT_TRUE(copy.HasSyncState());
+    EXPECT_EQ(object.GetSyncStateMP(), copy.GetSyncStateBytes());
+    EXPECT_EQ(copy.GetSyncStateBytes()[3], 0);
+    EXPECT_FLOAT_EQ(copy.GetSyncInterpolation(), 0.2f);
     EXPECT_EQ(copy.GetSyncStateSizeMP(), Character::kSyncStateSize);
     copy.DestroySyncStateMP();
-    EXPECT_FALSE(copy.m_hasSyncState);
+    EXPECT_FALSE(copy.HasSyncState());
     EXPECT_EQ(object.GetSyncStateMP(), nullptr);
 }
 

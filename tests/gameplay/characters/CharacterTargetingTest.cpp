@@ -14,8 +14,8 @@ struct Targeting : CharacterWorld {
     Character* Candidate(char const* name, int faction, vec3 position, bool human = true)
     {
         Character* c = human ? Soldier(name) : Vehicle(name);
-        c->m_faction = faction;
-        c->m_revealsOnAttack = 100;
+        c->SetFaction(faction);
+        c->SetRevealsOnAttack(100);
         c->m_position = position;
         return c;
     }
@@ -32,38 +32,39 @@ TEST_F(Targeting, InterestPointsAddTheRecordsWeightsAndScaleByTheCandidatesRevea
 {
     Character* s = Soldier();
     Character* p = Player();
-    p->m_revealsOnAttack = 50;
+    p->SetRevealsOnAttack(50);
     p->m_position = {0, 0, 5000};
     p->SetCrouched(true);
-    s->m_attackRange = 1000;
-    s->m_interestPlayer = 30;
+    s->SetWeaponAttackRange(1000);
+    s->SetInterestPlayer(30);
     EXPECT_EQ(s->GetInterestPoints(p), 15);
 
     p->m_position = {0, 0, 250};  // a quarter of the range away: three quarters of 40
-    p->m_revealsOnAttack = 100;
-    s->m_interestDistance = 40;
+    p->SetRevealsOnAttack(100);
+    s->SetInterestDistance(40);
     EXPECT_EQ(s->GetInterestPoints(p), 30 + 30);
-    s->m_interestStanding = 7;
-    s->m_interestPlayerAimingAtMe = 100;
-    s->m_interestAimingAtMe = 1000;
+    s->SetInterestStanding(7);
+    s->SetInterestPlayerAimingAtMe(100);
+    s->SetInterestAimingAtMe(1000);
     p->SetCrouched(false);
     p->SetShootTarget(s);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
-    s->m_interestPerAlly = 5;
+    s->SetInterestPerAlly(5);
     Character* ally = Soldier("ally");
     ally->SetShootTarget(p);
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100 + 5);
     ally->SetHealthPoints(0.0f);  // a dead ally's aim counts no more
     EXPECT_EQ(s->GetInterestPoints(p), 60 + 7 + 100);
-    p->m_revealsOnAttack = 0;
+    p->SetRevealsOnAttack(0);
     EXPECT_EQ(s->GetInterestPoints(p), 0);
 }
 
 TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
 {
     Character* s = Soldier();
-    s->m_interestVisible = s->m_interestDistance = 50;
-    s->m_attackRange = 2000;
+    s->SetInterestVisible(50);
+    s->SetInterestDistance(50);
+    s->SetWeaponAttackRange(2000);
     Character* v = Candidate("jeep", 1, {0, 0, 400}, false);
     EXPECT_EQ(s->GetInterestPoints(v), -1);
     s->SelectEnemy();
@@ -76,11 +77,11 @@ TEST_F(Targeting, ANearVehicleOutsideAMatchIsNeverChosen)
 TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
 {
     Character* s = Soldier();
-    s->m_attackRange = 5000;
-    s->m_interestDistance = 100;
-    s->m_interestPerHumanNear = 10;
+    s->SetWeaponAttackRange(5000);
+    s->SetInterestDistance(100);
+    s->SetInterestPerHumanNear(10);
     Character* v = Candidate("truck", 1, {0, 0, 1000}, false);
-    v->m_characterFlags |= 1u << 20;
+    v->SetCharacterFlag(1u << 20, true);
     EXPECT_EQ(s->GetInterestPoints(v), 0);
     Candidate("escort", 1, {0, 0, 1300});
     EXPECT_EQ(s->GetInterestPoints(v), 80 + 10);
@@ -89,8 +90,8 @@ TEST_F(Targeting, AFlaggedVehicleScoresOnlyWithHumanEnemiesNearIt)
 TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
 {
     Character* s = Soldier();
-    s->m_attackRange = 1000;
-    s->m_interestDistance = 100;
+    s->SetWeaponAttackRange(1000);
+    s->SetInterestDistance(100);
     Character* first = Candidate("first", 1, {300, 0, 0});
     Candidate("second", 1, {-300, 0, 0});
     s->SelectEnemy();
@@ -99,7 +100,7 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
     s->SelectEnemy();
     EXPECT_EQ(s->GetShootingTarget(), nearer);
     EXPECT_NEAR(s->m_rotation.Y, 0.0f, 1e-4f);  // faces +z at once
-    nearer->m_revealsOnAttack = 0;  // out of the choice
+    nearer->SetRevealsOnAttack(0);  // out of the choice
     nearer->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
     first->SetHealthPoints(0.0f);
     s->SelectEnemy();
@@ -111,8 +112,8 @@ TEST_F(Targeting, EqualScoresKeepTheFirstAndTheBestIsFacedAndAimed)
 TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
 {
     Character* s = Soldier();
-    s->m_attackRange = 1000;
-    s->m_interestDistance = 100;
+    s->SetWeaponAttackRange(1000);
+    s->SetInterestDistance(100);
     constexpr std::uint32_t kEscorted = 1u << 20;
     struct Case {
         bool escorted, alive, human;
@@ -138,7 +139,7 @@ TEST_F(Targeting, OutsideAMatchOnlyEscortedNeutralsAreTargets)
         n->SetHasHeadBone(c.human);
         n->Load(std::move(record));
         manager.Add(n, false);
-        n->m_revealsOnAttack = 100;
+        n->SetRevealsOnAttack(100);
         n->m_position = {0, 0, c.neutralAt};
         if (!c.alive)
             n->SetHealthPoints(0.0f);
@@ -158,13 +159,13 @@ TEST_F(Targeting, InAMatchAVisibleHumanOutranksAHigherScoringVehicle)
     context.inMatch = true;
     Character* s = Soldier();
     s->SetMatchTeam(0);
-    s->m_attackRange = 10000;
-    s->m_interestDistance = 100;
+    s->SetWeaponAttackRange(10000);
+    s->SetInterestDistance(100);
     Character* v = Candidate("jeep", 2, {0, 0, 1000}, false);
     v->SetMatchTeam(1);
     Character* h = Candidate("rifleman", 2, {0, 0, 9999});
     h->SetMatchTeam(1);
-    h->m_revealsOnAttack = 1;  // scores 0
+    h->SetRevealsOnAttack(1);  // scores 0
     AwarenessInfo record(&world);
     record.SetOwner(s);
     s->SetAwarenessRecord(&record);
@@ -184,7 +185,7 @@ TEST_F(Targeting, AimingCountsDownFromTheWeaponsAimTimeAfterEachChange)
     Character* s = Soldier();
     Character* a = Candidate("a", 1, {0, 0, 100});
     Character* b = Candidate("b", 1, {0, 0, 200});
-    s->m_aimTimeFactor = 0.5f;
+    s->SetAimTimeFactor(0.5f);
     s->SetShootTarget(a);
     s->AimEnemy();  // unarmed: nothing changes
     EXPECT_TRUE(s->HasEnemyInAim());
@@ -193,20 +194,20 @@ TEST_F(Targeting, AimingCountsDownFromTheWeaponsAimTimeAfterEachChange)
     Arm(s, rifle);
     s->AimEnemy();
     EXPECT_FALSE(s->HasEnemyInAim());
-    EXPECT_EQ(s->m_aimCountdown, 500);
+    EXPECT_EQ(s->GetAimCountdown(), 500);
     s->UpdateAim(300);
     s->AimEnemy();  // the same target: the countdown goes on
-    EXPECT_EQ(s->m_aimCountdown, 200);
+    EXPECT_EQ(s->GetAimCountdown(), 200);
     s->UpdateAim(999);
     EXPECT_TRUE(s->HasEnemyInAim());
     s->SetShootTarget(b);
     s->AimEnemy();
-    EXPECT_EQ(s->m_aimCountdown, 500);
+    EXPECT_EQ(s->GetAimCountdown(), 500);
     s->UpdateAim(500);
     s->UnaimEnemy();
     s->AimEnemy();
-    EXPECT_EQ(s->m_aimCountdown, 500);
-    EXPECT_FLOAT_EQ(s->GetAttackRange(), static_cast<float>(s->m_attackRange));
+    EXPECT_EQ(s->GetAimCountdown(), 500);
+    EXPECT_FLOAT_EQ(s->GetAttackRange(), static_cast<float>(s->GetWeaponAttackRange()));
 }
 
 TEST_F(Targeting, TheClosestEnemySkipsNeutralsUnlessAsked)
@@ -252,12 +253,12 @@ TEST_F(Targeting, TheRecordGivesTheWeightsAndRanges)
     EXPECT_EQ(s->GetAutoLockDistanceMax(), 3000);
     EXPECT_EQ(s->GetAutoLockDistanceMin(), 200);
     EXPECT_EQ(s->GetAutoLockZoneScale(), 150);
-    EXPECT_EQ(s->m_interestDistance, 40);
-    EXPECT_EQ(s->m_interestPlayer, 30);
-    EXPECT_EQ(s->m_unarmedAttackRange, 120);
-    EXPECT_EQ(s->m_rushRangeSq, 490000);
+    EXPECT_EQ(s->GetInterestDistance(), 40);
+    EXPECT_EQ(s->GetInterestPlayer(), 30);
+    EXPECT_EQ(s->GetUnarmedAttackRange(), 120);
+    EXPECT_EQ(s->GetRushRangeSq(), 490000);
     s->ProcessScriptInstruction(448, 0);
-    EXPECT_EQ(s->m_scriptTimer, 900);
+    EXPECT_EQ(s->GetScriptTimer(), 900);
 }
 
 TEST_F(Targeting, ARushRangeWhoseSquareIsPastAnIntReachesAnyDistance)
@@ -267,7 +268,7 @@ TEST_F(Targeting, ARushRangeWhoseSquareIsPastAnIntReachesAnyDistance)
         record->params[82] = range;
         Character* s = Make(std::move(record));
         std::int64_t const square = std::int64_t{range} * range;
-        EXPECT_EQ(s->m_rushRangeSq, square <= std::numeric_limits<int>::max() ? square : std::numeric_limits<int>::max())
+        EXPECT_EQ(s->GetRushRangeSq(), square <= std::numeric_limits<int>::max() ? square : std::numeric_limits<int>::max())
             << range;
     }
 }
@@ -290,7 +291,7 @@ TEST_F(Targeting, SidesAnswerThroughTheObject)
         SCOPED_TRACE(k.what);
         Character* c = k.vehicle ? Vehicle(k.what) : Soldier(k.what);
         c->SetHasHeadBone(k.headBone);
-        c->m_faction = k.faction;
+        c->SetFaction(k.faction);
         GameObject const& object = *c;
         EXPECT_EQ(object.IsAllyCharacter(), k.ally);
         EXPECT_EQ(object.IsEnemyCharacter(), k.enemy);
@@ -304,9 +305,9 @@ namespace {
 TEST_F(Targeting, TheFrameUpdateRunsTheAimCountdown)
 {
     Character* s = Soldier();
-    s->m_aimCountdown = 50;
+    s->SetAimCountdown(50);
     s->Update(30);
-    EXPECT_EQ(s->m_aimCountdown, 20);
+    EXPECT_EQ(s->GetAimCountdown(), 20);
     s->Update(30);
     EXPECT_TRUE(s->HasEnemyInAim());
 }
@@ -319,7 +320,7 @@ TEST_F(Targeting, ThePlayerWalkingIntoASoldierPushesItAsideAndAlertsIt)
 {
     Character* p = Player();
     Character* s = Soldier();
-    p->m_revealsOnAttack = 10;
+    p->SetRevealsOnAttack(10);
     s->m_position = {0, 0, 0};
     struct Row {
         GameObject::vec3 from, to;  // the player's last and current position
@@ -331,22 +332,22 @@ TEST_F(Targeting, ThePlayerWalkingIntoASoldierPushesItAsideAndAlertsIt)
         {{0, 0, 100}, {0, 0, 100}, false},   // standing
     };
     for (Row const& row : rows) {
-        s->m_awarenessLevel = 0;
-        s->m_detectedEnemy = nullptr;
+        s->SetAwarenessLevel(0);
+        s->SetSightedTarget(nullptr);
         p->m_lastPosition = row.from;
         p->m_position = row.to;
         GameObject::vec3 const push = s->GetEnemiesPosModifier();
         EXPECT_EQ(push.getLengthSQ() > 0.0f, row.pushed) << row.to.Z;
         EXPECT_EQ(push.Y, 0.0f);
-        EXPECT_EQ(s->m_awarenessLevel, row.pushed ? 3 : 0) << row.to.Z;
-        EXPECT_EQ(s->m_detectedEnemy, row.pushed ? p : nullptr);
+        EXPECT_EQ(s->GetAwarenessLevel(), row.pushed ? 3 : 0) << row.to.Z;
+        EXPECT_EQ(s->GetSightedTarget(), row.pushed ? p : nullptr);
         if (row.pushed) {
             // The player's step of 20 turned by 60 degrees, the other way with the dodge side.
             EXPECT_NEAR(push.getLength(), 20.0f, 1e-3f);
             EXPECT_NEAR(std::fabs(push.X), 20.0f * std::sin(60.0f * 3.14159265f / 180.0f), 1e-3f);
-            s->m_dodgeSide = true;
+            s->SetDodgeSide(true);
             EXPECT_NEAR(s->GetEnemiesPosModifier().X, -push.X, 1e-3f);
-            s->m_dodgeSide = false;
+            s->SetDodgeSide(false);
         }
     }
 }
@@ -360,7 +361,7 @@ TEST_F(Targeting, TheFrameUpdateMovesAPushedSoldierAside)
     p->m_position = {0, 0, 100};
     s->Update(16);
     EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0)) << "without the flag it stands";
-    s->m_characterFlags |= Character::CF_PUSHED_BY_ENEMIES;
+    s->SetCharacterFlag(Character::CF_PUSHED_BY_ENEMIES, true);
     s->Update(16);
     EXPECT_NEAR(s->m_position.getLength(), 20.0f, 1e-3f);
     EXPECT_EQ(s->m_position.Y, 0.0f);

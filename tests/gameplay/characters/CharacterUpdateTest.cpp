@@ -19,7 +19,7 @@ TEST_F(Update, SlowMotionEndsOnTheFrameItRunsOut)
     Character* s = Soldier();
     p->SetHealthPoints(5.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
-    ASSERT_EQ(p->m_slowMotionTimer, 2500);
+    ASSERT_EQ(p->GetSlowMotionTimer(), 2500);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
     p->Update(2000);
     EXPECT_EQ(world.GetSpeedFactorTarget(), 0.5f);
@@ -33,14 +33,14 @@ TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)
     p->SetHealthPoints(100.0f);
     for (int t = 0; t < 10000; t += 100)
         p->Update(100);
-    EXPECT_EQ(p->m_pinnedDownReports, 1);
+    EXPECT_EQ(p->GetPinnedDownReports(), 1);
     p->m_position = {50, 0, 50};  // still within 100 units
     for (int t = 0; t < 10000; t += 100)
         p->Update(100);
-    EXPECT_EQ(p->m_pinnedDownReports, 2);
+    EXPECT_EQ(p->GetPinnedDownReports(), 2);
     p->m_position = {500, 0, 0};
     p->Update(100);
-    EXPECT_EQ(p->m_campTimer, 0);
+    EXPECT_EQ(p->GetCampTimer(), 0);
 }
 
 TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
@@ -50,7 +50,7 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
     s->m_position = {-1000, 0, 0};  // to the player's left: yaw pi/2
     p->SetHealthPoints(1.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
-    ASSERT_TRUE(p->m_hasKillCamTarget);
+    ASSERT_TRUE(p->HasKillCamTarget());
     p->Update(33);
     EXPECT_NEAR(p->m_rotation.Y, 0.13962634f, 1e-5f);
     for (int i = 0; i < 20; ++i)
@@ -64,25 +64,25 @@ TEST_F(Update, DeadCharactersStillCountTheirTimers)
     s->SetHealthPoints(0.0f);
     s->SetFlashTime(300);
     s->SetStunTime(50);
-    s->m_weaponLastStandTimer = 100;
+    s->SetWeaponLastStandTimer(100);
     s->Update(100);
     EXPECT_EQ(s->GetFlashTime(), 200);
     EXPECT_EQ(s->GetStunTime(), 0);  // never below 0
-    EXPECT_EQ(s->m_weaponLastStandTimer, 0);
+    EXPECT_EQ(s->GetWeaponLastStandTimer(), 0);
     s->Update(100);
-    EXPECT_EQ(s->m_weaponLastStandTimer, -100);  // counted with no lower bound
+    EXPECT_EQ(s->GetWeaponLastStandTimer(), -100);  // counted with no lower bound
 }
 
 TEST_F(Update, StanceChangeIsNoticedOnceAndHoldsItsTimer)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_MAY_CROUCH;
+    s->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
     s->Crouch(true);
     s->Update(33);
-    EXPECT_TRUE(s->m_stanceChanged);
-    EXPECT_EQ(s->m_stanceChangeTimer, 5000 - 33);
+    EXPECT_TRUE(s->IsStanceChanged());
+    EXPECT_EQ(s->GetStanceChangeTimer(), 5000 - 33);
     s->Update(33);
-    EXPECT_FALSE(s->m_stanceChanged);
+    EXPECT_FALSE(s->IsStanceChanged());
 }
 
 TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
@@ -90,27 +90,27 @@ TEST_F(Update, DifficultyHelpEndsAfterTheLimit)
     context.difficulty = 2;
     Character* p = Player();
     p->SetHealthPoints(100.0f);
-    p->m_difficultyHelpActive = true;
-    p->m_difficultyHelpTimer = 0;
+    p->SetDifficultyHelpActive(true);
+    p->SetDifficultyHelpTimer(0);
     p->Update(2500);
-    EXPECT_TRUE(p->m_difficultyHelpActive);
+    EXPECT_TRUE(p->IsDifficultyHelpActive());
     p->Update(1);
-    EXPECT_FALSE(p->m_difficultyHelpActive);
-    EXPECT_EQ(p->m_difficultyHelpTimer, 0);
+    EXPECT_FALSE(p->IsDifficultyHelpActive());
+    EXPECT_EQ(p->GetDifficultyHelpTimer(), 0);
 }
 
 TEST_F(Update, DisplayYawApproachesTheYawByAFifth)
 {
     Character* s = Soldier();
-    s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+    s->SetCharacterFlag(Character::CF_SMOOTH_YAW, true);
     s->m_rotation.Y = 1.0f;
     s->Synchronize3dObject();
-    EXPECT_FLOAT_EQ(s->m_modelYaw, 0.2f);
+    EXPECT_FLOAT_EQ(s->GetModelYaw(), 0.2f);
     EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);  // the logical yaw stays
-    EXPECT_TRUE(s->m_modelSynchronized);
-    s->m_characterFlags |= Character::CF_AIMS_DIRECTLY;
+    EXPECT_TRUE(s->IsModelSynchronized());
+    s->SetCharacterFlag(Character::CF_AIMS_DIRECTLY, true);
     s->Synchronize3dObject();
-    EXPECT_FLOAT_EQ(s->m_modelYaw, 1.0f);
+    EXPECT_FLOAT_EQ(s->GetModelYaw(), 1.0f);
 }
 
 // How fast the shown yaw follows: a shooter whose target is the player on the run turns faster
@@ -138,17 +138,17 @@ TEST_F(Update, DisplayYawFollowsFasterWhenTheShootTargetIsThePlayerOnTheRun)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         Character* s = Soldier();
-        s->m_characterFlags |= Character::CF_SMOOTH_YAW;
+        s->SetCharacterFlag(Character::CF_SMOOTH_YAW, true);
         s->m_rotation.Y = 1.0f;
         s->SetShootTarget(c.targetsPlayer ? p : other);
         if (c.shooting)
             s->SetAction(Character::ACTION_SHOOT);
-        s->m_faceObjective = c.faceObjective;
+        s->SetFaceObjective(c.faceObjective);
         context.moveStick = c.stick == Stick::Walk ? 0.4f : c.stick == Stick::Still ? 0.0f : 0.9f;
-        p->m_sprintMode = c.stick == Stick::Sprint;
-        p->m_sprintStamina = 1.0f;
+        p->SetSprintMode(c.stick == Stick::Sprint);
+        p->SetSprintStamina(1.0f);
         s->Synchronize3dObject();
-        EXPECT_FLOAT_EQ(s->m_modelYaw, c.fraction);
+        EXPECT_FLOAT_EQ(s->GetModelYaw(), c.fraction);
         EXPECT_FLOAT_EQ(s->m_rotation.Y, 1.0f);
     }
 }
@@ -234,9 +234,9 @@ TEST_F(Update, AHitIsSeenByTheStateMachineBeforeTheUpdateClearsIt)
 {
     Character* s = Soldier();
     s->DamageHealth(Player(), 5.0f, Character::DAMAGE_BULLET);
-    EXPECT_TRUE(s->m_wasHit);
+    EXPECT_TRUE(s->WasHit());
     s->Update(33);
-    EXPECT_FALSE(s->m_wasHit);
+    EXPECT_FALSE(s->WasHit());
 }
 
 }  // namespace
@@ -247,7 +247,7 @@ TEST_F(Update, HiddenRemoteCopyStopsAfterItsTimers)
 {
     Character* remote = Soldier("remote");
     remote->m_flags = GameObject::REMOTE_PLAYER;
-    remote->m_hasSyncState = true;
+    remote->SetHasSyncState(true);
     remote->SetFlashTime(100);
     remote->FaceObject(Player(), 90);
     std::vector<char const*> trace;
@@ -347,19 +347,19 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
         gun.m_position = base.m_position;
         gun.m_rotation = {0.1f, 7 * deg, 0.2f};
         s->SetTurretWeapon(&gun);
-        s->m_turret = &base;
+        s->SetTurret(&base);
         s->SetUsingTurret(c.onTurret);
         s->m_position = {0, 0, 0};
         float const a = c.targetAt * deg;
         p->m_position = base.m_position + GameObject::vec3(-std::sin(a), 0.0f, std::cos(a)) * 1000.0f;
         if (c.hasTarget)
             s->SetShootTarget(p);
-        s->m_turretAligned = true;
+        s->SetTurretAligned(true);
         s->Update(33);
 
         EXPECT_NEAR(gun.m_rotation.Y, c.gunYaw * deg, 1e-4f);
         EXPECT_EQ(gun.m_rotation.X, 0.1f);
-        EXPECT_EQ(s->m_turretAligned, c.aligned);
+        EXPECT_EQ(s->IsTurretAligned(), c.aligned);
         Structs::GameObjectState record;
         GameObjectState state{record};
         EXPECT_EQ(s->SA_CheckCondition(state, 218), c.aligned ? 1 : 0);
@@ -373,7 +373,7 @@ TEST_F(Update, AGunnerSwingsItsTurretWithinItsLimitAndStandsBehindIt)
             EXPECT_EQ(s->m_position, GameObject::vec3(0, 0, 0));
         }
         s->SetTurretWeapon(nullptr);
-        s->m_turret = nullptr;
+        s->SetTurret(nullptr);
         s->SetUsingTurret(false);
         s->ClearShootTarget();
         s->Unspawn(false);
@@ -408,14 +408,14 @@ TEST_F(Update, ThePlayersLastTurretCoolsUntilColdOrTakenOver)
         TestTurretGun gun(&world);
         gun.heat = c.heat;
         p->SetTurretWeapon(&gun);
-        p->m_lastTurret = &turret;
+        p->SetLastTurret(&turret);
         turret.m_user = c.user == kAnother ? other : c.user == kThePlayer ? p : nullptr;
         p->SetUsingTurret(c.onTurret);
         p->Update(16);
-        EXPECT_EQ(p->m_lastTurret, c.kept ? &turret : nullptr);
+        EXPECT_EQ(p->GetLastTurret(), c.kept ? &turret : nullptr);
         EXPECT_EQ(gun.cooledFor, c.cooledFor);
         p->SetTurretWeapon(nullptr);
-        p->m_lastTurret = nullptr;
+        p->SetLastTurret(nullptr);
         p->SetUsingTurret(false);
         turret.m_user = nullptr;
     }

@@ -149,9 +149,9 @@ TEST_F(HudActionsTest, IronSightTogglesWinsOverFireAndWaitsForASnipersShotOrAWea
     (void)sniper;
     // A slide drops the request; a reload lets the frame's other buttons act instead.
     player->SetCurrentWeaponIndex(0);
-    player->m_sliding = true;
+    player->SetSliding(true);
     Press({26});
-    player->m_sliding = false;
+    player->SetSliding(false);
     Press({});
     EXPECT_FALSE(player->IsInIronSight());
     player->SetAction(Character::ACTION_RELOAD);
@@ -197,7 +197,7 @@ TEST_F(HudActionsTest, GrenadeButtonsTakeTheirTypeAndTheGameThrowsWhenItAims)
         player->SetCurrentWeaponIndex(0);
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), Character::ACTION_GRAB_GRENADE) << c.event;
-        EXPECT_EQ(player->m_grabbedGrenade, c.grabbed) << c.event;
+        EXPECT_EQ(player->GetGrabbedGrenade(), c.grabbed) << c.event;
         Press({});
         EXPECT_EQ(player->CurrentAction(), Character::ACTION_THROW_GRENADE) << "aimed by the game: thrown at once";
     }
@@ -388,10 +388,10 @@ TEST_F(HudActionsTest, TheGunshipsButtonsSwitchToTheFirstWeaponOfTheirClass)
     for (Case const& c : cases) {
         player->ResetAll();
         player->SetCurrentWeaponIndex(c.current);
-        player->m_switchToWeapon = -1;
+        player->SetSwitchToWeapon(-1);
         Press({c.event});
         EXPECT_EQ(player->CurrentAction(), c.action) << c.event;
-        EXPECT_EQ(player->m_switchToWeapon, c.slot) << c.event;
+        EXPECT_EQ(player->GetSwitchToWeapon(), c.slot) << c.event;
     }
 }
 
@@ -412,7 +412,7 @@ TEST_F(HudActionsTest, MeleeByButtonOrShakeUnlessTheFrameSwallowsIt)
     for (Case const& c : cases) {
         player->ResetAll();
         player->SetCurrentWeaponIndex(0);
-        player->m_meleeTarget = c.inReach ? enemy : nullptr;
+        player->SetMeleeTarget(c.inReach ? enemy : nullptr);
         accelerometer.m_x = c.shake;
         for (int e : c.events)
             hud.SetEvent(e);

@@ -61,12 +61,12 @@ TEST_F(HudCharacterJudgeTest, ANearMissAlarmsTheCharacterItPassed)
     HudTargetView view;
     HudCharacterJudge judge(view);
     judge.SetAttacker(player);
-    ASSERT_FALSE(soldier->m_alarmed);
+    ASSERT_FALSE(soldier->IsAlarmed());
     judge.SetNearMiss(soldier);
     EXPECT_TRUE(judge.HasNearMiss(soldier));
-    EXPECT_TRUE(soldier->m_alarmed);
-    EXPECT_FALSE(other->m_alarmed) << "only the character passed";
+    EXPECT_TRUE(soldier->IsAlarmed());
+    EXPECT_FALSE(other->IsAlarmed()) << "only the character passed";
     judge.ClearNearMisses();
     EXPECT_FALSE(judge.HasNearMiss(soldier));
-    EXPECT_TRUE(soldier->m_alarmed) << "the alarm outlasts the shot";
+    EXPECT_TRUE(soldier->IsAlarmed()) << "the alarm outlasts the shot";
 }

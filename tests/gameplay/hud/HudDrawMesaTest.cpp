@@ -247,7 +247,7 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
         SCOPED_TRACE(c.what);
         hud->m_radar.Clear();
         enemy->SetSensed(c.sensed);
-        enemy->m_skillMask = c.camouflaged ? 1u << 4 : 0u;
+        enemy->SetSkillMask(c.camouflaged ? 1u << 4 : 0u);
         enemy->SetAction(c.firing ? Character::ACTION_SHOOT : Character::ACTION_NONE);
         enemyRifle.silenced = c.silenced;
         enemy->SetVip(c.vip);
@@ -258,7 +258,7 @@ TEST_F(HudDrawMesaTest, InAMatchAnEnemyIsABlipOnlyWhileSomethingGivesHimAway)
     // The zone's mark cleared: no longer reported, the blip stays where he was and fades.
     hud->m_radar.Clear();
     enemy->SetAction(Character::ACTION_NONE);
-    enemy->m_skillMask = 0;
+    enemy->SetSkillMask(0);
     enemy->SetVip(false);
     enemy->SetSensed(true);
     Draw();

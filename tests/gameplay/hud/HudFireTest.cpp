@@ -138,7 +138,7 @@ TEST_F(HudFireTest, InIronSightTheRollIsCentredOnTheViewport)
 TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
 {
     Character* soldier = Enemy(0.0f);
-    soldier->m_characterFlags |= Character::CF_BLEEDS;
+    soldier->SetCharacterFlag(Character::CF_BLEEDS, true);
     Frame();
     tracker.touchBegan({800, 400}, 1);
     for (int i = 0; i < 5 && soldier->IsAlive(); ++i)
@@ -156,7 +156,7 @@ TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
 TEST_F(HudFireTest, ACharactersAutoLockZoneAndRangeAreItsOwn)
 {
     Character* soldier = Enemy(0.0f);  // 600 units ahead of the player
-    soldier->m_autoLockZoneScale = 150;
+    soldier->SetAutoLockZoneScale(150);
     HudLockTarget target;
     ASSERT_TRUE(hud.CreateLockTarget(soldier, target));
     EXPECT_EQ(target.zoneScale, 150);
@@ -167,8 +167,8 @@ TEST_F(HudFireTest, ACharactersAutoLockZoneAndRangeAreItsOwn)
     Case const cases[] = {{0, 0, true},   {0, -1, true},  {601, 0, false},  {599, 0, true},
                           {0, 599, false}, {0, 601, true}, {600, 600, true}, {601, 5000, false}};
     for (Case const& k : cases) {
-        soldier->m_autoLockDistanceMin = k.min;
-        soldier->m_autoLockDistanceMax = k.max;
+        soldier->SetAutoLockDistanceMin(k.min);
+        soldier->SetAutoLockDistanceMax(k.max);
         EXPECT_EQ(hud.IsInAutoLockRange(soldier, 0), k.in) << k.min << ".." << k.max;
     }
     GameObject crate(GameObject::kTypeObject, nullptr, &world);

@@ -510,7 +510,7 @@ TEST_F(HudFrameTest, TheRadarShowsThePlayersEnemiesAndAlliesAsTheLevelListsThem)
         std::unique_ptr<Structs::Character> record = CharacterRecord(name, flags, 100);
         record->params[CharacterField::faction] = faction;
         Character* c = Make(std::move(record));
-        c->m_faction = faction;
+        c->SetFaction(faction);
         return c;
     };
     Character* player = make("player", Character::CF_MAIN | Character::CF_VULNERABLE, GameObject::kGoodFaction);
@@ -689,7 +689,7 @@ TEST_F(HudFrameTest, APlayerWithNoHandWeaponsShowsTheTurretsGunOnlyAtTheTurret)
         bool selectorShown;
     };
     for (Case const c : {Case{true, true, 1, true}, Case{false, true, 1, false}, Case{true, false, 1, false}}) {
-        player->m_turret = c.atTurret ? gun : nullptr;
+        player->SetTurret(c.atTurret ? gun : nullptr);
         player->SetTurretWeapon(c.withGun ? gun : nullptr);
         player->SetUsingTurret(c.withGun);
         selector->SetVisible(!c.selectorShown);

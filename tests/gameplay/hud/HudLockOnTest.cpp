@@ -78,9 +78,9 @@ protected:
     Character* Target(float x, float z)
     {
         Character* c = level.Soldier("target");
-        c->m_characterFlags |= Hud::kLockOnTargetFlag;
+        c->SetCharacterFlag(Hud::kLockOnTargetFlag, true);
         // Pickable by aiming as a level's soldier is (the test record leaves the scale at 0).
-        c->m_autoLockZoneScale = 100;
+        c->SetAutoLockZoneScale(100);
         c->m_position = {x, 0, z};
         view.seen.push_back(c);
         return c;

@@ -60,27 +60,27 @@ TEST_F(HudMovement, ATouchOnTheStickMovesThePlayer)
     // Half a deflection to the right: half speed sideways.
     tracker.touchMoved({255, 400}, 1);
     Frame();
-    EXPECT_NEAR(player->m_moveInput.X, 0.5f, 1e-5f);
-    EXPECT_NEAR(player->m_moveInput.Z, 0.0f, 1e-5f);
+    EXPECT_NEAR(player->GetMoveInput().X, 0.5f, 1e-5f);
+    EXPECT_NEAR(player->GetMoveInput().Z, 0.0f, 1e-5f);
     EXPECT_TRUE(player->IsMoving());
     EXPECT_NEAR(hud.m_previousMoveMagnitude, 0.5f, 1e-5f);
 
     // Pushed beyond the rim diagonally: never faster than a full stick.
     tracker.touchMoved({320, 280}, 1);
     Frame();
-    float const speed = std::sqrt(player->m_moveInput.X * player->m_moveInput.X + player->m_moveInput.Z * player->m_moveInput.Z);
+    float const speed = std::sqrt(player->GetMoveInput().X * player->GetMoveInput().X + player->GetMoveInput().Z * player->GetMoveInput().Z);
     EXPECT_NEAR(speed, 1.0f, 1e-5f);
-    EXPECT_GT(player->m_moveInput.Z, 0.0f);
+    EXPECT_GT(player->GetMoveInput().Z, 0.0f);
 
     hud.m_invertMoveX = true;
     Frame();
-    EXPECT_LT(player->m_moveInput.X, 0.0f);
+    EXPECT_LT(player->GetMoveInput().X, 0.0f);
 
     // The joystick switched off stops the player at once and ignores the stick.
     hud.ActivateJoystick(false);
     EXPECT_FALSE(player->IsMoving());
     Frame();
-    EXPECT_EQ(player->m_moveInput.X, 0.0f);
+    EXPECT_EQ(player->GetMoveInput().X, 0.0f);
     hud.ActivateJoystick(true);
 
     tracker.touchEnded({320, 280}, 1);
@@ -108,13 +108,13 @@ TEST_F(HudMovement, TheLevelsSwitchesMirrorTheStickUntilTheHudIsReset)
         for (int which : c.switches)
             hud.SetMovementSwitch(which, true);
         Frame();
-        EXPECT_GT(player->m_moveInput.X * c.x, 0.1f) << c.switches.size();
-        EXPECT_GT(player->m_moveInput.Z * c.z, 0.1f) << c.switches.size();
+        EXPECT_GT(player->GetMoveInput().X * c.x, 0.1f) << c.switches.size();
+        EXPECT_GT(player->GetMoveInput().Z * c.z, 0.1f) << c.switches.size();
     }
     hud.ResetHud();
     Frame();
-    EXPECT_GT(player->m_moveInput.X, 0.1f) << "reset: not mirrored";
-    EXPECT_GT(player->m_moveInput.Z, 0.1f) << "reset: not mirrored";
+    EXPECT_GT(player->GetMoveInput().X, 0.1f) << "reset: not mirrored";
+    EXPECT_GT(player->GetMoveInput().Z, 0.1f) << "reset: not mirrored";
 }
 
 namespace {
@@ -390,12 +390,12 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     ASSERT_NE(sprint, nullptr);
     Look();
     EXPECT_TRUE(sprint->IsActive());
-    EXPECT_FALSE(player->m_sprintMode) << "no finger";
+    EXPECT_FALSE(player->IsSprintMode()) << "no finger";
 
     tracker.touchBegan({200, 150}, 1);
     Look();
     Look();
-    EXPECT_TRUE(player->m_sprintMode);
+    EXPECT_TRUE(player->IsSprintMode());
     // The finger sliding sideways on it turns the view as the camera stick would.
     float const yaw = player->GetRotation().Y;
     tracker.touchMoved({255, 150}, 1);
@@ -403,7 +403,7 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     EXPECT_NEAR(player->GetRotation().Y, yaw + 0.5f * 0.13f, 1e-5f);
     tracker.touchEnded({255, 150}, 1);
     Look();
-    EXPECT_FALSE(player->m_sprintMode) << "the finger lifted";
+    EXPECT_FALSE(player->IsSprintMode()) << "the finger lifted";
 
     struct Case {
         char const* why;
@@ -417,7 +417,7 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
         Look();
         EXPECT_FALSE(sprint->IsActive()) << c.why;
         EXPECT_EQ(sprint->GetAlpha(), 127) << c.why;
-        EXPECT_FALSE(player->m_sprintMode) << c.why;
+        EXPECT_FALSE(player->IsSprintMode()) << c.why;
         tracker.touchEnded({200, 150}, 2);
         Look();
         player->Context().triggerHeld = false;
@@ -429,5 +429,5 @@ TEST_F(HudSprinting, AFingerOnTheSprintStickSprintsWhileTheCharacterMayAndTheSti
     tracker.touchBegan({200, 150}, 3);
     Look();
     Look();
-    EXPECT_TRUE(player->m_sprintMode) << "the stick sprints again ";
+    EXPECT_TRUE(player->IsSprintMode()) << "the stick sprints again ";
 }

@@ -209,7 +209,7 @@ TEST_F(HudNameTagsTest, WhoGetsTheTag)
         SCOPED_TRACE(k.what);
         c->m_position = {k.x, 0, k.z};
         c->SetCharacterName(k.named ? "Bravo" : nullptr);
-        c->m_characterFlags = k.flagged ? Character::CF_NAME_TAG : 0u;
+        c->SetCharacterFlags(k.flagged ? Character::CF_NAME_TAG : 0u);
         c->SetHealthPoints(k.dead ? 0.0f : 100.0f);
         view.hidden.clear();
         if (k.hidden)

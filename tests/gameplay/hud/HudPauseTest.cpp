@@ -217,7 +217,7 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
         SCOPED_TRACE(c.what);
         hud.m_multiplayer = c.multiplayer;
         hud.m_introScreenShowing = c.intro;
-        player->m_moveInput = {1, 0, 1};
+        player->SetMoveInput({1, 0, 1});
         player->PressTrigger();
         sounds.calls.clear();
         hud.SetCustomMode(true);
@@ -233,7 +233,7 @@ TEST_F(HudPauseTest, WhatThePauseStopsByItsArguments)
             EXPECT_EQ(root->IsInCustom(), !c.paused) << "with its controls";
         }
         EXPECT_FALSE(player->IsPressingTrigger()) << "the trigger is let go in every case";
-        EXPECT_EQ(player->m_moveInput.getLength() == 0.0f, c.multiplayer) << "a match's player stops";
+        EXPECT_EQ(player->GetMoveInput().getLength() == 0.0f, c.multiplayer) << "a match's player stops";
         EXPECT_EQ(hud.IsGamePaused(), c.paused);
         EXPECT_EQ(manager->GetMenuStackTop(kInGameMovie) == Screen("menu_IGM"), c.menu);
         EXPECT_EQ(hud.IsInInGameMenu(), c.menu);

@@ -134,11 +134,11 @@ TEST_F(HudQuickTimeEventsTest, TheTapTargetFollowsItsObjectAndATapSucceedsTheEve
 
     // A tap while the player vaults out of cover answers nothing.
     int const command = player->GetActiveCommand();
-    player->m_activeCommand = 7;
+    player->SetActiveCommand(7);
     hud.SetEvent(34);
     hud.UpdateControls(33, true);
     EXPECT_TRUE(level.world.IsQteActive()) << "leaving the cover";
-    player->m_activeCommand = command;
+    player->SetActiveCommand(command);
     // The target's script raises event 34 on the tap.
     hud.SetEvent(34);
     hud.UpdateControls(33, true);

@@ -88,7 +88,7 @@ protected:
     {
         Character* s = Soldier("enemy", 100);
         s->SetPosition({x, 0.0f, z});
-        s->m_autoLockZoneScale = 100;
+        s->SetAutoLockZoneScale(100);
         view.seen.push_back(s);
         return s;
     }
@@ -127,9 +127,9 @@ TEST_F(HudTargetingTest, ASoldierIsLockedNearTheReticleAndWithinHisAutoLockRange
         hud.ClearLockTarget();
         player->ClearShootTarget();
         Character* soldier = Enemy(c.x, 600.0f);
-        soldier->m_autoLockDistanceMin = c.min;
-        soldier->m_autoLockDistanceMax = c.max;
-        soldier->m_autoLockZoneScale = c.zoneScale;
+        soldier->SetAutoLockDistanceMin(c.min);
+        soldier->SetAutoLockDistanceMax(c.max);
+        soldier->SetAutoLockZoneScale(c.zoneScale);
         hud.UpdateAutoAim(33);
         EXPECT_EQ(hud.GetLockTarget().object, c.locked ? soldier : nullptr);
         EXPECT_EQ(player->GetShootingTarget(), c.locked ? soldier : nullptr);
@@ -432,8 +432,8 @@ TEST_F(HudTargetingTest, AMatchsLockOnWeaponAlsoTargetsTheEnemiesHelicoptersAndT
     hud.m_multiplayer = true;
     rifle->m_rocketHoming = 1;
     Character* overhead = body(224, enemy, 0);
-    overhead->m_characterFlags |= Hud::kLockOnTargetFlag;
-    overhead->m_autoLockZoneScale = 100;
+    overhead->SetCharacterFlag(Hud::kLockOnTargetFlag, true);
+    overhead->SetAutoLockZoneScale(100);
     hud.UpdateAutoAim(33);
     EXPECT_EQ(hud.GetLockTarget().object, overhead);
 }

@@ -39,13 +39,13 @@ TEST_F(HudTurretCameraTest, TheLookTurnsTheMannedGunWithTheShotsKick)
     // A shot's kick goes into the gun once.
     gun->ResetTurretRotation();
     hud.m_cameraInput = {0, 0};
-    p->m_recoil[0] = 0.02f;
-    p->m_recoil[1] = 0.01f;
+    p->SetRecoil(0, 0.02f);
+    p->SetRecoil(1, 0.01f);
     hud.UpdateCameraMovement(66, false);
     EXPECT_NEAR(gun->m_yaw, 0.02f * 66 / 33.333332f, 1e-5f);
     EXPECT_NEAR(gun->m_pitch, -0.01f * 66 / 33.333332f, 1e-5f);
-    EXPECT_EQ(p->m_recoil[0], 0.0f);
-    EXPECT_EQ(p->m_recoil[1], 0.0f);
+    EXPECT_EQ(p->GetRecoil(0), 0.0f);
+    EXPECT_EQ(p->GetRecoil(1), 0.0f);
 
     // A long push stops at the gun's limit.
     for (int i = 0; i < 200; ++i) {

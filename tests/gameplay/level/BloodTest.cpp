@@ -55,9 +55,9 @@ protected:
         soldier->SetPosition({100, 0, 0});
         soldier->ChangeRoom(roomA);
         soldier->Synchronize3dObject();
-        soldier->m_faction = player->m_faction + 1;
-        soldier->m_characterFlags |= Character::CF_BLEEDS;
-        soldier->m_flinchChance = 30;
+        soldier->SetFaction(player->CurrentFaction() + 1);
+        soldier->SetCharacterFlag(Character::CF_BLEEDS, true);
+        soldier->SetFlinchChance(30);
         ASSERT_TRUE(soldier->IsHuman());
 
         // The player's rifle, leaving an impact every shot, its muzzle a node of its model.
@@ -103,7 +103,8 @@ protected:
         while (Context().ScriptedLeft())
             Context().Rand();
         Context().Script(std::vector<int>(40, 300));
-        player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
+        player->SetTraceScatter(0, 0.0f);
+        player->SetTraceScatter(1, 0.0f);
         soldier->SetHealthPoints(1000.0f);
         return CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit* hits, int, lumora::core::vector2df&) {
             if (part < 0)
@@ -147,7 +148,7 @@ TEST_F(Blood, AHitLeavesItsDecalAndAPuffWhereSeenAndAMissNeither)
         for (int metatype : kBloodKinds)
             before.push_back(Spawned(metatype));
         settings.m_dismemberment = c.option;
-        soldier->m_flinchChance = c.flinch;
+        soldier->SetFlinchChance(c.flinch);
         Camera(c.seen, soldier->GetPosition() + vec3(0, 0, -c.cameraFromSoldier));
 
         CharacterShot::Result const shot = Shoot(c.part);

@@ -223,7 +223,7 @@ protected:
     void Shoot()
     {
         player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-        player->m_upperBodyPitch = 0.0f;
+        player->SetUpperBodyPitch(0.0f);
         CharacterShot(*player).PerformAction_Shoot([](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });
     }
     // Where p falls on the screen, rows counted from the top.
@@ -364,8 +364,8 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     impact->Unspawn(false);
     rifle->m_impactCycle = 1;
     CharacterContext sounds;
-    CharacterContext* const own = player->m_context;
-    player->m_context = &sounds;
+    CharacterContext* const own = player->GetContext();
+    player->SetContext(&sounds);
     gameplay->Update(33);
     Frame();
 
@@ -373,13 +373,13 @@ TEST_F(EffectsInPlay, ThePlayersPelletFliesThroughItsScreenPointLeavesAnImpactAn
     vector3df const spot(150, 3, 100);
     auto const pixel = ScreenAt(spot);
     player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-    player->m_upperBodyPitch = 0.0f;
+    player->SetUpperBodyPitch(0.0f);
     CharacterShot::Result const shot =
         CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
             point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
             return 0;
         });
-    player->m_context = own;
+    player->SetContext(own);
     EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
 
     // The impact stands one unit off the floor under the pellet's pixel, in the player's room.
@@ -425,7 +425,7 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
             o->m_status &= ~static_cast<std::uint32_t>(GameObject::POOLED);
     rifle->m_impactCycle = 1;
     CharacterContext sounds;
-    CharacterContext* const own = player->m_context;
+    CharacterContext* const own = player->GetContext();
     gameplay->Update(33);
     Frame();
     SceneRoom* const room = player->m_room;
@@ -439,14 +439,14 @@ TEST_F(EffectsInPlay, ThePlayersPelletOnMetalLeavesTheMetalImpactAndSoundsMetal)
     vector3df const spot(150, 3, 100);
     auto const pixel = ScreenAt(spot);
     player->m_rotation.Y = -std::numbers::pi_v<float> / 2.0f;
-    player->m_upperBodyPitch = 0.0f;
-    player->m_context = &sounds;
+    player->SetUpperBodyPitch(0.0f);
+    player->SetContext(&sounds);
     CharacterShot::Result const shot =
         CharacterShot(*player).PerformAction_Shoot([&](int, CharacterShot::Hit*, int, lumora::core::vector2df& point) {
             point = {static_cast<float>(pixel[0]) + 0.5f, static_cast<float>(pixel[1]) + 0.5f};
             return 0;
         });
-    player->m_context = own;
+    player->SetContext(own);
     EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
     EXPECT_FALSE(impact->IsUnspawned()) << "the metal impact";
     EXPECT_LT(vector3df(impact->GetPosition().X - spot.X, 0, impact->GetPosition().Z - spot.Z).getLength(), 6.0f);

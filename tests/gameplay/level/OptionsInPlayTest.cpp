@@ -29,9 +29,9 @@ TEST_F(OptionsInPlay, TheDifficultyAndGodModeReachThePlayerAndTheSoldiers)
     Character* soldier = FirstSoldier();
     ASSERT_NE(soldier, nullptr);
     player->SetPosition({400, 0, 0});
-    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->SetCharacterFlag(Character::CF_VULNERABLE, true);
     soldier->SetPosition({-400, 0, 0});
-    soldier->m_faction = GameObject::kBadFaction;
+    soldier->SetFaction(GameObject::kBadFaction);
     soldier->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
     ASSERT_TRUE(soldier->IsEnemy());
     Weapon* rifle = HoldRifle(*soldier, model, vec3(20, 100, 0));

@@ -75,7 +75,7 @@ protected:
         soldier->SetPosition({-300, 0, 0});
         soldier->ChangeRoom(roomA);
         soldier->m_rotation.Y = kFacingPlusX;
-        soldier->m_faction = player->m_faction + 1;
+        soldier->SetFaction(player->CurrentFaction() + 1);
 
         // A rifle that traces and leaves an impact every shot, its muzzle a node of its model.
         std::string const bytes = gd::ObjectRecordBytes(gd::WeaponRecord("M4", Weapon::CLASS_ASSAULT, 3));
@@ -223,7 +223,8 @@ TEST_F(OthersShots, TheWhizzIsHeardForAMissAimedAtThePlayerOrInAMatchForALineThr
         soldier->Context().inMatch = c.match;
         Rolls(300);
         soldier->m_rotation.Y = c.yaw;
-        soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
+        soldier->SetTraceScatter(0, 0.0f);
+        soldier->SetTraceScatter(1, 0.0f);
         soldier->SetShootTarget(c.aimed ? player : nullptr);
         Accuracy(c.accuracy);
         player->SetHealthPoints(100.0f);
@@ -250,7 +251,8 @@ TEST_F(OthersShots, AShooterWithoutAWeaponTracesOneShotInThreeAndLeavesItsImpact
         SCOPED_TRACE(c.roll);
         // Every roll the same (the hit on the player rolls too): 300 traces without scatter.
         Rolls(c.roll);
-        soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
+        soldier->SetTraceScatter(0, 0.0f);
+        soldier->SetTraceScatter(1, 0.0f);
         player->SetHealthPoints(100.0f);
         CharacterShot::Result const shot = Shoot();
         ASSERT_TRUE(shot.fired);
@@ -306,7 +308,8 @@ TEST_F(OthersShots, AMissLeavesTheImpactOfTheSurfaceItMeets)
         MuzzleAt({20, 100, 0});
         player->SetPosition({c.playerX, 0, 0});
         soldier->SetShootTarget(player);
-        soldier->m_traceScatter[0] = soldier->m_traceScatter[1] = 0.0f;
+        soldier->SetTraceScatter(0, 0.0f);
+        soldier->SetTraceScatter(1, 0.0f);
         Rolls(300);
         CharacterShot::Result const shot = Shoot();
         ASSERT_TRUE(shot.fired);

@@ -89,15 +89,16 @@ protected:
     std::vector<int> Shoot(float pitch)
     {
         CharacterContext sounds;
-        CharacterContext* const own = player->m_context;
-        player->m_context = &sounds;
+        CharacterContext* const own = player->GetContext();
+        player->SetContext(&sounds);
         // Every roll 300: the traces without scatter.
         sounds.Script(std::vector<int>(40, 300));
-        player->m_traceScatter[0] = player->m_traceScatter[1] = 0.0f;
-        player->m_upperBodyPitch = pitch;
+        player->SetTraceScatter(0, 0.0f);
+        player->SetTraceScatter(1, 0.0f);
+        player->SetUpperBodyPitch(pitch);
         CharacterShot::Result const shot = CharacterShot(*player).PerformAction_Shoot(
             [](int, CharacterShot::Hit*, int, lumora::core::vector2df&) { return 0; });
-        player->m_context = own;
+        player->SetContext(own);
         EXPECT_EQ(shot.codes[0], CharacterShot::PELLET_NOTHING);
         std::vector<int> heard;
         for (CharacterContext::SoundRequest const& r : sounds.m_sounds)

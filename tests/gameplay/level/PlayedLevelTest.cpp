@@ -88,7 +88,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
         CharacterInventory(*player).SetAmmo(k, 10 + 3 * k);
     player->SetNumGrenades(3, 0);
     player->SetNumGrenades(1, 1);
-    player->m_canMelee = false;
+    player->SetCanUseMelee(false);
     player->SetPosition({1234.0f, 0.0f, 55.0f});
     player->SetRotation({0.0f, 1.5f, 0.0f});
     world().GetLevelStats().kills = 4;
@@ -101,7 +101,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
         CharacterInventory(*player).SetAmmo(k, 0);
     player->SetNumGrenades(0, 0);
     player->SetNumGrenades(0, 1);
-    player->m_canMelee = true;
+    player->SetCanUseMelee(true);
     player->SetPosition({0.0f, 0.0f, 0.0f});
     world().GetLevelStats().kills = 99;
     int const live = GameObject::LiveCount();
@@ -129,7 +129,7 @@ TEST_F(PlayedLevel, ACheckpointGivesThePlayerBackAsItWasSaved)
         EXPECT_EQ(restored->GetReserveAmmo(k), 10 + 3 * k) << "ammunition type " << k;
     EXPECT_EQ(restored->GetNumGrenades(0), 3);
     EXPECT_EQ(restored->GetNumGrenades(1), 1);
-    EXPECT_FALSE(restored->m_canMelee);
+    EXPECT_FALSE(restored->CanUseMelee());
     EXPECT_EQ(restored->GetPosition().X, 1234.0f);
     EXPECT_EQ(restored->GetPosition().Z, 55.0f);
     EXPECT_EQ(restored->GetRotation().Y, 1.5f);
@@ -198,12 +198,12 @@ TEST_F(PlayedLevel, ThePlayersSprintBlursTheScreen)
     gameplay->SetPostEffects(&stack);
     gameplay->GetScreenEffects().m_options = {false, true, false};
     Character* player = Player();
-    player->m_sprintMode = true;
-    player->m_sprintTime = 2000;
+    player->SetSprintMode(true);
+    player->SetSprintElapsed(2000);
     gameplay->Update(33);
     EXPECT_GT(gameplay->GetScreenEffects().SprintLevel(), 1.0f);
     EXPECT_TRUE(stack.IsEffectActive(PostEffects::RadialCircleBlur));
-    player->m_sprintMode = false;
+    player->SetSprintMode(false);
     gameplay->Update(33);
     EXPECT_LT(gameplay->GetScreenEffects().SprintLevel(), 0.0f) << "fading back";
     gameplay->SetPostEffects(nullptr);
@@ -218,7 +218,7 @@ TEST_F(PlayedLevel, ThePlayersWoundsAndFlashBangsShowOnTheScreen)
     Character* player = Player();
     Character* soldier = FirstSoldier();
     ASSERT_NE(soldier, nullptr);
-    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->SetCharacterFlag(Character::CF_VULNERABLE, true);
     player->DamageHealth(soldier, player->GetFullHealth() * 0.2f, Character::DAMAGE_BULLET);
     EXPECT_EQ(effects.Current(), -1) << "above half health no wound shows";
     player->DamageHealth(soldier, player->GetFullHealth() * 0.4f, Character::DAMAGE_BULLET);

@@ -22,7 +22,7 @@ protected:
             Character* c = Character::Cast(o);
             if (!c || c->IsMain())
                 continue;
-            c->m_faction = GameObject::kBadFaction;
+            c->SetFaction(GameObject::kBadFaction);
             c->SetHasHeadBone(true);  // a person (the generated soldiers have no model)
             c->m_metatype = kGuard;
             c->m_status |= GameObject::POOLED;
@@ -108,13 +108,13 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     Character* first = Alive().front();
     EXPECT_EQ(first->GetNumGrenades(0), 2) << "the point's grenade stock";
     EXPECT_EQ(first->GetNumGrenades(1), 1);
-    EXPECT_EQ(first->m_rushChance, 77) << "the point's overrides";
-    EXPECT_EQ(first->m_rushRangeSq, 900);
+    EXPECT_EQ(first->GetRushChance(), 77) << "the point's overrides";
+    EXPECT_EQ(first->GetRushRangeSq(), 900);
 
     // A death: the body is taken away and another takes its place.
-    first->m_characterFlags |= Character::CF_VULNERABLE;
+    first->SetCharacterFlag(Character::CF_VULNERABLE, true);
     first->DamageAllHealth(Player());
-    ASSERT_GE(first->m_deathStamp, 0);
+    ASSERT_GE(first->GetDeathStamp(), 0);
     ASSERT_TRUE(PlayUntilAlive(2, 2));
     EXPECT_TRUE(first->IsUnspawned() || first->IsAlive()) << "the body went (or came back as the next one)";
 
@@ -124,7 +124,7 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     EXPECT_FALSE(point->IsOpen());
     EXPECT_EQ(host->GetCharacterManager().m_numOpened, 0);
     for (Character* c : Alive()) {
-        c->m_characterFlags |= Character::CF_VULNERABLE;
+        c->SetCharacterFlag(Character::CF_VULNERABLE, true);
         c->DamageAllHealth(Player());
     }
     for (int frame = 0; frame < 60; ++frame)

@@ -92,7 +92,7 @@ CoverFight WatchTheGuardTakeCover(SampleGame& game)
     // Out on its patrol first: its way then leads elsewhere than to the cover.
     for (int ms = 0; ms < kSetOutMs && !f.onPatrol; ms += SampleGame::kFrameMs) {
         game.Frame();
-        f.onPatrol = StateIndex(*guard) == sample::kSoldierWalk && guard->m_hasSteerPoint;
+        f.onPatrol = StateIndex(*guard) == sample::kSoldierWalk && guard->HasSteerPoint();
     }
     f.heldBefore = guard->GetCoverZone() != nullptr;
 

@@ -50,16 +50,16 @@ TEST_F(SampleMission, TheGuardsCoverZoneStandsByTheOpeningForSoldiersOnly)
                                          static_cast<float>(sample::kCoverPosition[1]))));
 
     // The guard's search as its record gives it.
-    EXPECT_FLOAT_EQ(guard->m_coverMaxDistSq, Squared(sample::kCoverMaxDist));
-    EXPECT_FLOAT_EQ(guard->m_allyCoverMaxDistSq, Squared(sample::kCoverMaxDist));
-    EXPECT_FLOAT_EQ(guard->m_coverMinEnemyDistSq, Squared(sample::kCoverMinEnemyDist));
-    EXPECT_FLOAT_EQ(guard->m_coverEnemyRangeSq, -1.0f) << "enemies count at any distance";
-    EXPECT_FLOAT_EQ(guard->m_coverAllySpacingSq, Squared(sample::kCoverAllySpacing));
-    EXPECT_EQ(guard->m_frontCoverChance, sample::kFrontCoverChance);
-    EXPECT_EQ(guard->m_advanceFiringChance, 0);
-    EXPECT_EQ(guard->m_blindRunChance, 0);
-    EXPECT_EQ(guard->m_coverStayMin, -1);
-    EXPECT_EQ(guard->m_coverStayMax, -1);
+    EXPECT_FLOAT_EQ(guard->GetCoverMaxDistSq(), Squared(sample::kCoverMaxDist));
+    EXPECT_FLOAT_EQ(guard->GetAllyCoverMaxDistSq(), Squared(sample::kCoverMaxDist));
+    EXPECT_FLOAT_EQ(guard->GetCoverMinEnemyDistSq(), Squared(sample::kCoverMinEnemyDist));
+    EXPECT_FLOAT_EQ(guard->GetCoverEnemyRangeSq(), -1.0f) << "enemies count at any distance";
+    EXPECT_FLOAT_EQ(guard->GetCoverAllySpacingSq(), Squared(sample::kCoverAllySpacing));
+    EXPECT_EQ(guard->GetFrontCoverChance(), sample::kFrontCoverChance);
+    EXPECT_EQ(guard->GetAdvanceFiringChance(), 0);
+    EXPECT_EQ(guard->GetBlindRunChance(), 0);
+    EXPECT_EQ(guard->GetCoverStayMin(), -1);
+    EXPECT_EQ(guard->GetCoverStayMax(), -1);
 
     // Its one spot, once held, lies inside the zone: a guard that reaches it is in cover.
     ASSERT_TRUE(zone->TakeCoverSpot(guard, false));
@@ -110,7 +110,7 @@ TEST_F(SampleMission, AGuardWithNoCoverWorthTakingAimsFromWhereItStands)
     EXPECT_FALSE(ran) << "it ran for a cover nearer the player";
     ASSERT_TRUE(aimed);
     // The search ran (it passes through its state within the frame) and found nothing.
-    EXPECT_GT(guard->m_coverSearchDelay, 0) << "no cover search ended empty";
+    EXPECT_GT(guard->GetCoverSearchDelay(), 0) << "no cover search ended empty";
     EXPECT_EQ(guard->GetCoverZone(), nullptr);
     EXPECT_EQ(zone->GetUsedSpots(), 0);
     EXPECT_EQ(guard->GetShootingTarget(), player);

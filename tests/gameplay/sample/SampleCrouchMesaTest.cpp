@@ -93,16 +93,16 @@ TEST(SampleCrouchMesa, TheCrouchButtonLowersTheViewAndACrouchWhileSprintingSlide
         fingers.Frames(3);
         fingers.Up(crouch, hud(sample::kHudCrouchButton, 0, 0));
         seen.slideStartX = player->GetPosition().X;
-        for (int i = 0; i < 120 && (!seen.slid || player->m_sliding); ++i) {
+        for (int i = 0; i < 120 && (!seen.slid || player->IsSliding()); ++i) {
             fingers.Frames(1);
-            if (player->m_sliding) {
+            if (player->IsSliding()) {
                 seen.slid = true;
                 ++seen.slideFrames;
             }
         }
         fingers.Frames(2);
         seen.slideEndX = player->GetPosition().X;
-        seen.slidingAfter = player->m_sliding;
+        seen.slidingAfter = player->IsSliding();
         seen.crouchedAfterSlide = player->IsCrouched();
         fingers.Up(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
         fingers.Frames(2);

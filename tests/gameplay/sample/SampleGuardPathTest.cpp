@@ -47,21 +47,21 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     ASSERT_TRUE(guard->RefreshObjectivePositionAndPathfinding(true));
     EXPECT_GT(PathFinding::GetNumPathRequests(), 0);
     EXPECT_GT(PathFinding::GetNumInvestigatedNodes(), 0) << "the search ran";
-    EXPECT_NE(guard->m_reachability, PathFinding::k_noPath);
-    ASSERT_TRUE(guard->m_hasSteerPoint);
+    EXPECT_NE(guard->GetReachability(), PathFinding::k_noPath);
+    ASSERT_TRUE(guard->HasSteerPoint());
     // The first leg heads for the opening, not straight at the player.
-    EXPECT_GE(guard->m_steerPoint.Z, sample::kPortalNear - 100.0f);
+    EXPECT_GE(guard->GetSteerPoint().Z, sample::kPortalNear - 100.0f);
 
     // It walks: each step re-plans and goes 20 units its planned way, as the grid lets it.
     Structs::GameObjectState record;
     record.speed = 100;
     MoveState walk(record);
-    guard->m_activeCommand = 0;
+    guard->SetActiveCommand(0);
     float deepest = 0.0f;
     bool crossedInOpening = false;
     for (int step = 0; step < 200 && guard->GetPosition().X > 850.0f; ++step) {
         guard->UpdateMove(walk);
-        float const yaw = guard->m_objectiveYaw;
+        float const yaw = guard->GetObjectiveYaw();
         vec3 const before = guard->GetPosition();
         guard->m_lastPosition = before;
         guard->MoveFromAnimationMotion(vec3(-std::sin(yaw), 0.0f, std::cos(yaw)) * 20.0f, 33);

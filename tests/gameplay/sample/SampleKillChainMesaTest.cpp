@@ -153,7 +153,7 @@ Seen PlayAStreak(bool militarySupport, bool& ready, bool tapTheButton = false)
         sampletest::Fingers fingers(game);
         fingers.Tap(sampletest::HudOnScreen(float(sample::kHudKillChainButton[0]), float(sample::kHudKillChainButton[1])));
         seen.chainsUsed = hud->GetKillChains().GetCount(0);
-        seen.satelliteMs = player->m_satelliteTimer;
+        seen.satelliteMs = player->GetSatelliteTimer();
         for (int i = 0; i < 30; ++i)
             game.Frame();
         seen.buttonUsed = button && button->IsVisible() && button->IsActive();

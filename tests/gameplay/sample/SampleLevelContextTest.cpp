@@ -227,8 +227,9 @@ TEST_F(LevelContext, SkillsCountWithTheArmorysValues)
     player->SetSkill(8);
     EXPECT_EQ(player->GetMaxHealthPoints(), 125);
     EXPECT_FLOAT_EQ(player->SprintStaminaMax(), 130.0f);
-    player->m_skillLevels.assign(16, 0);
-    player->m_skillLevels[5] = player->m_skillLevels[8] = 1;
+    player->SetSkillLevels(std::vector<std::uint8_t>(16, 0));
+    player->SetSkillLevel(5, 1);
+    player->SetSkillLevel(8, 1);
     EXPECT_EQ(player->GetMaxHealthPoints(), 135);
     EXPECT_FLOAT_EQ(player->SprintStaminaMax(), 160.0f);
 }

@@ -136,7 +136,7 @@ LimbLoss ShootTheGuardsLegs(sampletest::SampleGame& game)
     r.feetBefore = SoldierPixels(feetArea);
 
     // Shot dead in the legs; every roll of the death comes out lowest, so each calf is cut.
-    guard->m_lastHitZone = CharacterShot::PART_LEGS;
+    guard->SetLastHitZone(CharacterShot::PART_LEGS);
     guard->Context().Script(std::vector<int>(16, 0));
     guard->DamageHealth(player, 1000.0f, Character::DAMAGE_BULLET);
     std::vector<GameObject*> carriers = Carriers(*world, *guard);

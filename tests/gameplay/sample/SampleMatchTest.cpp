@@ -50,6 +50,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -158,6 +159,12 @@ private:
     std::vector<SecondDevice*> mOthers;
 };
 
+// The distance between two points in the horizontal plane.
+double HorizontalDistance(GameObject::vec3 const& a, GameObject::vec3 const& b)
+{
+    return std::hypot(a.X - b.X, a.Z - b.Z);
+}
+
 class SampleMatch : public sampletest::SampleMission {
 protected:
     void TearDown() override
@@ -229,10 +236,72 @@ protected:
         StartFromTheLobby();
     }
 
+    // The host calls the airstrike in: the place of the waypoint its plane takes.
+    void CallTheAirstrike(GameObject::vec3& waypoint)
+    {
+        ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+        ASSERT_NE(mPlane->GetTarget(), nullptr);
+        waypoint = mPlane->GetTarget()->GetPosition();
+    }
+
+    // The host's airstrike on the other player in a team match of two: the level's pooled plane,
+    // bomb and blast, the caller (the host) and his enemy, both in play and standing on the floor.
+    void HostForAnAirstrike()
+    {
+        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+        mWorld = mGame->Game()->GetWorld();
+        mPlane = mWorld->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+        mBomb = mWorld->GetAvailableObject(sample::kAirstrikeBombMetatype);
+        mBlast = mWorld->GetAvailableObject(sample::kAirstrikeBlastMetatype);
+        ASSERT_NE(mPlane, nullptr) << "the match level pools no airstrike plane";
+        ASSERT_NE(mBomb, nullptr) << "the match level pools no airstrike bomb";
+        ASSERT_NE(mBlast, nullptr) << "the match level pools no airstrike blast";
+        mCallerId = mSync->GetLocalPlayerId();
+        mEnemyId = 1 - mCallerId;
+        mCaller = mMatch->GetCharacter(mCallerId);
+        mEnemy = mMatch->GetCharacter(mEnemyId);
+        ASSERT_TRUE(mCaller && mEnemy);
+        ASSERT_TRUE(mSecond->Pump([&] { return !mEnemy->IsUnspawned() && mCaller->IsStandingOnFloor() && mEnemy->IsStandingOnFloor(); }))
+            << "the two players never stood in play";
+    }
+
+    // Each character held on the floor beside the point (dx along x) on every frame until the
+    // blast has come and left play, or the victim is dead; each frame the blast is in play runs
+    // eachBlastFrame. False when that never came.
+    struct Place {
+        Character* c;
+        float dx;
+    };
+    bool HoldUnderTheBlast(GameObject::vec3 const& at, float floorY, std::initializer_list<Place> places, GameObject const* blast,
+                           Character const* victim, std::function<void()> const& eachBlastFrame = {})
+    {
+        bool blasted = false;
+        return mSecond->Pump([&] {
+            for (Place const& p : places) {
+                p.c->SetPosition(GameObject::vec3(at.X + p.dx, floorY, at.Z));
+                p.c->InitRoom();
+            }
+            if (!blast->IsUnspawned()) {
+                blasted = true;
+                if (eachBlastFrame)
+                    eachBlastFrame();
+            }
+            return (blasted && blast->IsUnspawned()) || victim->IsDead();
+        });
+    }
+
     std::string mOldBind = CWlanIPhone::s_bindAddress;
     WorldSynchronizer* mSync = nullptr;
     WorldMatchWorld* mMatch = nullptr;
     std::unique_ptr<SecondDevice> mSecond;
+    // HostForAnAirstrike's cast.
+    World* mWorld = nullptr;
+    GameObject* mPlane = nullptr;
+    GameObject* mBomb = nullptr;
+    GameObject* mBlast = nullptr;
+    int mCallerId = -1, mEnemyId = -1;
+    Character* mCaller = nullptr;
+    Character* mEnemy = nullptr;
 };
 
 TEST_F(SampleMatch, AMatchHostedFromTheMenusPlaysTheSampleMatchLevelOverItsLink)
@@ -568,20 +637,12 @@ TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
 // names that waypoint to the other devices. A second call finds no plane free.
 TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlongItsHeading)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    ASSERT_NE(plane, nullptr) << "the match level pools no airstrike plane";
-    ASSERT_EQ(plane->m_targetCount, int(std::size(sample::kAirstrikeWaypoints))) << "the plane's waypoints";
-    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
-    Character* caller = mMatch->GetCharacter(local);
-    Character* enemy = mMatch->GetCharacter(other);
-    ASSERT_TRUE(caller && enemy);
-    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor(); }));
-    ASSERT_TRUE(caller->IsEnemyWith(enemy)) << "the two players are on one side";
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
+    ASSERT_EQ(mPlane->m_targetCount, int(std::size(sample::kAirstrikeWaypoints))) << "the plane's waypoints";
+    ASSERT_TRUE(mCaller->IsEnemyWith(mEnemy)) << "the two players are on one side";
 
     // The waypoint nearest to the enemy, in the horizontal plane.
-    GameObject::vec3 const e = enemy->GetPosition();
+    GameObject::vec3 const e = mEnemy->GetPosition();
     std::size_t nearest = 0;
     for (std::size_t i = 1; i < std::size(sample::kAirstrikeWaypoints); ++i) {
         auto const d = [&](std::size_t k) {
@@ -591,28 +652,28 @@ TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlong
         if (d(i) < d(nearest))
             nearest = i;
     }
-    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_TRUE(mSecond->Pump([&] { return !plane->IsUnspawned(); })) << "the plane never came";
+    EXPECT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_TRUE(mSecond->Pump([&] { return !mPlane->IsUnspawned(); })) << "the plane never came";
     sample::AirstrikeWaypoint const& w = sample::kAirstrikeWaypoints[nearest];
-    GameObject const* target = plane->GetTarget();
+    GameObject const* target = mPlane->GetTarget();
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(std::string(target->GetName() ? target->GetName() : ""), sample::kAirstrikeWaypointPrefix + std::to_string(nearest))
         << "not the waypoint nearest to the enemy at " << e.X << ", " << e.Z;
     double const theta = w.heading * 3.14159265358979 / 180.0;
-    GameObject::vec3 const at = plane->GetPosition();
+    GameObject::vec3 const at = mPlane->GetPosition();
     EXPECT_NEAR(at.X, w.x + sample::kAirstrikeApproach * std::sin(theta), 2.0);
     EXPECT_NEAR(at.Z, w.z - sample::kAirstrikeApproach * std::cos(theta), 2.0);
-    EXPECT_NEAR(plane->GetRotation().Y, theta, 1e-3);
+    EXPECT_NEAR(mPlane->GetRotation().Y, theta, 1e-3);
     // Its state carries the waypoint's place in its list in place of x.
     int place = -1;
-    for (int i = 0; i < plane->m_targetCount; ++i)
-        if (plane->GetTargetListObject(i) == target)
+    for (int i = 0; i < mPlane->m_targetCount; ++i)
+        if (mPlane->GetTargetListObject(i) == target)
             place = i;
     ASSERT_GE(place, 0);
     std::uint8_t state[SyncStateGameObject::kObjectSize] = {};
-    SyncStateGameObject::Write(*plane, 0.0f, 1.0f, state, mMatch->GetAirstrikeWaypoint());
+    SyncStateGameObject::Write(*mPlane, 0.0f, 1.0f, state, mMatch->GetAirstrikeWaypoint());
     EXPECT_EQ(static_cast<std::int16_t>(state[0] | state[1] << 8), static_cast<std::int16_t>(place));
-    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
+    EXPECT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_NO_OBJECT) << "a second plane";
 }
 
 // Wherever the enemy stands, under either side's waypoint, the airstrike takes the waypoint
@@ -620,27 +681,19 @@ TEST_F(SampleMatch, AnAirstrikeTakesTheWaypointNearestTheEnemyAndStartsBackAlong
 // the plane took a waypoint at random, and came for the caller's own side as often as not).
 TEST_F(SampleMatch, AnAirstrikeComesForTheEnemyUnderEitherWaypoint)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    ASSERT_NE(plane, nullptr);
-    int const local = mSync->GetLocalPlayerId();
-    Character* caller = mMatch->GetCharacter(local);
-    Character* enemy = mMatch->GetCharacter(1 - local);
-    ASSERT_TRUE(caller && enemy);
-    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
-    float const floorY = enemy->GetPosition().Y;
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
+    float const floorY = mEnemy->GetPosition().Y;
     for (int round = 0; round < 3; ++round)
         for (std::size_t i = 0; i < std::size(sample::kAirstrikeWaypoints); ++i) {
             sample::AirstrikeWaypoint const& w = sample::kAirstrikeWaypoints[i];
-            enemy->SetPosition(GameObject::vec3(float(w.x) + 60.0f, floorY, float(w.z) - 50.0f));
-            enemy->InitRoom();
-            mMatch->SpawnAirstrikeMP(*plane, caller);
-            GameObject const* target = plane->GetTarget();
+            mEnemy->SetPosition(GameObject::vec3(float(w.x) + 60.0f, floorY, float(w.z) - 50.0f));
+            mEnemy->InitRoom();
+            mMatch->SpawnAirstrikeMP(*mPlane, mCaller);
+            GameObject const* target = mPlane->GetTarget();
             ASSERT_NE(target, nullptr);
             EXPECT_EQ(std::string(target->GetName() ? target->GetName() : ""), sample::kAirstrikeWaypointPrefix + std::to_string(i))
                 << "round " << round << ": the enemy stood by waypoint " << i;
-            plane->Unspawn(false);
+            mPlane->Unspawn(false);
         }
 }
 
@@ -649,19 +702,13 @@ TEST_F(SampleMatch, AnAirstrikeComesForTheEnemyUnderEitherWaypoint)
 // next airstrike finds it free again.
 TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    ASSERT_NE(plane, nullptr);
-    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
-    ASSERT_NE(caller, nullptr);
-    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
-    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_FALSE(plane->IsUnspawned()) << "the plane never came";
-    GameObject const* waypoint = plane->GetTarget();
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
+    ASSERT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_FALSE(mPlane->IsUnspawned()) << "the plane never came";
+    GameObject const* waypoint = mPlane->GetTarget();
     ASSERT_NE(waypoint, nullptr);
-    GameObject::vec3 const w = waypoint->GetPosition(), start = plane->GetPosition();
-    double const theta = plane->GetRotation().Y;
+    GameObject::vec3 const w = waypoint->GetPosition(), start = mPlane->GetPosition();
+    double const theta = mPlane->GetRotation().Y;
     double const dirX = -std::sin(theta), dirZ = std::cos(theta);  // from the start toward the waypoint
     EXPECT_NEAR(start.Y, sample::kAirstrikeHeight, 1.0);
     // Along the heading from the start: how far it came, and how far it strays off that line.
@@ -674,14 +721,14 @@ TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
     double last = 0.0, worstAcross = 0.0, worstHeight = 0.0;
     bool backwards = false;
     ASSERT_TRUE(mSecond->Pump([&] {
-        GameObject::vec3 const p = plane->GetPosition();
+        GameObject::vec3 const p = mPlane->GetPosition();
         backwards = backwards || along(p) < last - 1e-3;
         last = along(p);
         worstAcross = std::max(worstAcross, across(p));
         worstHeight = std::max(worstHeight, std::fabs(double(p.Y) - start.Y));
-        return along(p) >= toWaypoint - sample::kAirstrikeOverTarget || plane->IsUnspawned() || ++frames > 400;
+        return along(p) >= toWaypoint - sample::kAirstrikeOverTarget || mPlane->IsUnspawned() || ++frames > 400;
     })) << "the plane did not reach its waypoint: it came " << last << " of " << toWaypoint;
-    ASSERT_FALSE(plane->IsUnspawned()) << "the plane left before its waypoint";
+    ASSERT_FALSE(mPlane->IsUnspawned()) << "the plane left before its waypoint";
     EXPECT_FALSE(backwards);
     EXPECT_LT(worstAcross, 5.0) << "the plane strays off its heading";
     EXPECT_LT(worstHeight, 1.0) << "the plane does not keep its height";
@@ -694,103 +741,81 @@ TEST_F(SampleMatch, TheAirstrikePlaneFliesOverItsWaypointAndLeavesPlay)
     double beyond = 0.0;
     frames = 0;
     EXPECT_TRUE(mSecond->Pump([&] {
-        if (!plane->IsUnspawned())
-            beyond = along(plane->GetPosition()) - toWaypoint;
-        return plane->IsUnspawned() || ++frames > 400;
+        if (!mPlane->IsUnspawned())
+            beyond = along(mPlane->GetPosition()) - toWaypoint;
+        return mPlane->IsUnspawned() || ++frames > 400;
     })) << "the plane never left play";
-    EXPECT_TRUE(plane->IsUnspawned());
+    EXPECT_TRUE(mPlane->IsUnspawned());
     EXPECT_GT(beyond, 0.5 * sample::kAirstrikePlaneSpeed * sample::kAirstrikeFlyOnMs / 1000.0) << "it did not fly on past its waypoint";
-    EXPECT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE) << "the plane is not free again";
+    EXPECT_EQ(mCaller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE) << "the plane is not free again";
 }
 
 // Over its waypoint the plane drops its bomb straight down from where it is; the bomb goes off
 // on the floor by the enemy the plane came for and leaves play again.
 TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFloor)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
-    ASSERT_NE(plane, nullptr);
-    ASSERT_NE(bomb, nullptr) << "the match level pools no airstrike bomb";
-    int const local = mSync->GetLocalPlayerId();
-    Character* caller = mMatch->GetCharacter(local);
-    Character* enemy = mMatch->GetCharacter(1 - local);
-    ASSERT_TRUE(caller && enemy);
-    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
-    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(plane->GetTarget(), nullptr);
-    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
-    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
 
     // The bomb comes into play under the plane, near the waypoint, at the plane's height.
     GameObject::vec3 planeThen{}, dropped{};
     ASSERT_TRUE(mSecond->Pump([&] {
-        planeThen = plane->GetPosition();
-        return !bomb->IsUnspawned() || plane->IsUnspawned();
+        planeThen = mPlane->GetPosition();
+        return !mBomb->IsUnspawned() || mPlane->IsUnspawned();
     })) << "no bomb was dropped";
-    ASSERT_FALSE(bomb->IsUnspawned()) << "the plane left without dropping its bomb";
-    dropped = bomb->GetPosition();
+    ASSERT_FALSE(mBomb->IsUnspawned()) << "the plane left without dropping its bomb";
+    dropped = mBomb->GetPosition();
     // Where the plane was in the frame that dropped it: at most a frame's flight back.
     double const frameFlight = sample::kAirstrikePlaneSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
-    EXPECT_LT(flat(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
+    EXPECT_LT(HorizontalDistance(dropped, planeThen), frameFlight + 1.0) << "the bomb is not dropped from the plane";
     EXPECT_NEAR(dropped.Y, planeThen.Y, 1.0);
-    EXPECT_LE(flat(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
+    EXPECT_LE(HorizontalDistance(dropped, w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
 
     // It falls straight down and goes off on the floor.
     double lowest = dropped.Y, drift = 0.0;
     ASSERT_TRUE(mSecond->Pump([&] {
-        if (bomb->IsUnspawned())
+        if (mBomb->IsUnspawned())
             return true;
-        lowest = std::min<double>(lowest, bomb->GetPosition().Y);
-        drift = std::max<double>(drift, flat(bomb->GetPosition(), dropped));
+        lowest = std::min<double>(lowest, mBomb->GetPosition().Y);
+        drift = std::max<double>(drift, HorizontalDistance(mBomb->GetPosition(), dropped));
         return false;
     })) << "the bomb never went off";
     EXPECT_LT(drift, 1.0) << "the bomb does not fall straight down";
     EXPECT_NEAR(lowest, dropped.Y - sample::kAirstrikeHeight, 80.0) << "the bomb does not go off at the floor";
-    EXPECT_LT(flat(enemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
-    EXPECT_NE(world->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
+    EXPECT_LT(HorizontalDistance(mEnemy->GetPosition(), dropped), double(sample::kAirstrikeBombRadius)) << "the bomb falls far from the enemy";
+    EXPECT_NE(mWorld->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
 // The bomb's blast goes off where the bomb reaches the floor: straight under the point the plane
 // dropped it from, not at the waypoint where the plane put it; then it leaves play.
 TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
-    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
-    ASSERT_TRUE(plane && bomb && blast);
-    Character* caller = mMatch->GetCharacter(mSync->GetLocalPlayerId());
-    ASSERT_NE(caller, nullptr);
-    ASSERT_TRUE(mSecond->Pump([&] { return caller->IsStandingOnFloor(); }));
-    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(plane->GetTarget(), nullptr);
-    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
-    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
 
-    ASSERT_TRUE(mSecond->Pump([&] { return !bomb->IsUnspawned() || plane->IsUnspawned(); })) << "no bomb was dropped";
-    ASSERT_FALSE(bomb->IsUnspawned());
-    GameObject::vec3 const dropped = bomb->GetPosition();
+    ASSERT_TRUE(mSecond->Pump([&] { return !mBomb->IsUnspawned() || mPlane->IsUnspawned(); })) << "no bomb was dropped";
+    ASSERT_FALSE(mBomb->IsUnspawned());
+    GameObject::vec3 const dropped = mBomb->GetPosition();
     // Where the blast stands in each frame it is in play, until it leaves.
     bool seen = false;
     GameObject::vec3 last{};
     ASSERT_TRUE(mSecond->Pump([&] {
-        if (blast->IsUnspawned())
+        if (mBlast->IsUnspawned())
             return seen;
         seen = true;
-        last = blast->GetPosition();
+        last = mBlast->GetPosition();
         return false;
     })) << "the blast never came, or never left";
     // The rooms' floors stop no rounds: the bomb goes off by its fall's time, within the frame
     // after the one its fall reached the floor in.
     double const frameFall = sample::kAirstrikeBombSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
     double const floorY = dropped.Y - sample::kAirstrikeHeight;
-    EXPECT_LT(flat(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << flat(dropped, w) << " from the waypoint";
+    EXPECT_LT(HorizontalDistance(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << HorizontalDistance(dropped, w) << " from the waypoint";
     EXPECT_LE(last.Y, floorY + 1.0) << "the blast goes off above the floor";
     EXPECT_GE(last.Y, floorY - 2.0 * frameFall - 1.0) << "the blast goes off far under the floor";
-    EXPECT_GT(flat(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
+    EXPECT_GT(HorizontalDistance(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
 }
 
 // The bomb's blast, the plane's own weapon, kills the caller's enemy under it as the bomb reaches
@@ -798,50 +823,28 @@ TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
 // plane, it hurt no one.
 TEST_F(SampleMatch, TheAirstrikesBlastKillsTheCallersEnemyUnderItAndTheKillIsHis)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
-    GameObject* blast = world->GetAvailableObject(sample::kAirstrikeBlastMetatype);
-    ASSERT_NE(plane, nullptr);
-    ASSERT_NE(blast, nullptr) << "the match level pools no airstrike blast";
-    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
-    Character* caller = mMatch->GetCharacter(local);
-    Character* enemy = mMatch->GetCharacter(other);
-    ASSERT_TRUE(caller && enemy);
+    ASSERT_NO_FATAL_FAILURE(HostForAnAirstrike());
     WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
-    ASSERT_NE(block.players[local].GetTeamSigned(), block.players[other].GetTeamSigned());
-    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
-    float const callersHealth = caller->GetHealthPoints();
-    ASSERT_GT(enemy->GetHealthPoints(), 0.0f);
-    ASSERT_LT(enemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage)) << "the blast could not kill him";
-    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
-    ASSERT_NE(plane->GetTarget(), nullptr);
-    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
-    float const floorY = caller->GetPosition().Y;
+    ASSERT_NE(block.players[mCallerId].GetTeamSigned(), block.players[mEnemyId].GetTeamSigned());
+    float const callersHealth = mCaller->GetHealthPoints();
+    ASSERT_GT(mEnemy->GetHealthPoints(), 0.0f);
+    ASSERT_LT(mEnemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage)) << "the blast could not kill him";
+    GameObject::vec3 w;
+    ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
+    float const floorY = mCaller->GetPosition().Y;
 
     // Both stand on the floor under the waypoint, a little apart, until the blast is over.
-    bool blasted = false;
-    ASSERT_TRUE(mSecond->Pump([&] {
-        float side = -40.0f;
-        for (Character* c : {caller, enemy}) {
-            c->SetPosition(GameObject::vec3(w.X + side, floorY, w.Z));
-            c->InitRoom();
-            side = -side;
-        }
-        if (!blast->IsUnspawned()) {
-            blasted = true;
-            EXPECT_EQ(blast->GetOwner(), plane) << "the blast is not the plane's";
-        }
-        return (blasted && blast->IsUnspawned()) || enemy->IsDead();
-    })) << "no blast came";
-    EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
-    EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
-    EXPECT_EQ(enemy->m_lastHitKindMP, 9) << "not counted as the airstrike's";
-    EXPECT_FALSE(caller->IsDead());
-    EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
-    EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";
-    EXPECT_EQ(block.players[other].GetDeaths(), 1);
-    EXPECT_EQ(block.players[local].GetDeaths(), 0);
+    ASSERT_TRUE(HoldUnderTheBlast(w, floorY, {{mCaller, -40.0f}, {mEnemy, 40.0f}}, mBlast, mEnemy,
+                                  [&] { EXPECT_EQ(mBlast->GetOwner(), mPlane) << "the blast is not the plane's"; }))
+        << "no blast came";
+    EXPECT_TRUE(mEnemy->IsDead()) << "the enemy under the blast lived";
+    EXPECT_EQ(mEnemy->GetLastAttacker(), mCaller) << "the blast is not the caller's";
+    EXPECT_EQ(mEnemy->GetLastHitKindMP(), 9) << "not counted as the airstrike's";
+    EXPECT_FALSE(mCaller->IsDead());
+    EXPECT_EQ(mCaller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
+    EXPECT_EQ(block.players[mCallerId].GetKills(), 1) << "the kill is not the caller's";
+    EXPECT_EQ(block.players[mEnemyId].GetDeaths(), 1);
+    EXPECT_EQ(block.players[mCallerId].GetDeaths(), 0);
 }
 
 // In a team match of three the airstrike's blast kills the caller's enemy and spares his team
@@ -891,24 +894,12 @@ TEST_F(SampleMatch, TheAirstrikesBlastSparesTheCallersTeamMateBesideTheEnemyItKi
 
     // The mate and the enemy side by side under the waypoint until the blast is over; the
     // caller farther off, still within its reach.
-    bool blasted = false;
-    ASSERT_TRUE(mSecond->Pump([&] {
-        struct Place {
-            Character* c;
-            float dx;
-        };
-        for (Place const& p : {Place{enemy, -40.0f}, Place{mate, 40.0f}, Place{caller, 150.0f}}) {
-            p.c->SetPosition(GameObject::vec3(w.X + p.dx, floorY, w.Z));
-            p.c->InitRoom();
-        }
-        blasted = blasted || !blast->IsUnspawned();
-        return (blasted && blast->IsUnspawned()) || enemy->IsDead();
-    })) << "no blast came";
+    ASSERT_TRUE(HoldUnderTheBlast(w, floorY, {{enemy, -40.0f}, {mate, 40.0f}, {caller, 150.0f}}, blast, enemy)) << "no blast came";
     int frames = 0;
     mSecond->Pump([&] { return ++frames > 10; });
     EXPECT_TRUE(enemy->IsDead()) << "the enemy under the blast lived";
     EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
-    EXPECT_FALSE(mate->IsDead()) << "the blast killed the caller's team mate (hit kind " << mate->m_lastHitKindMP << ")";
+    EXPECT_FALSE(mate->IsDead()) << "the blast killed the caller's team mate (hit kind " << mate->GetLastHitKindMP() << ")";
     EXPECT_EQ(mate->GetHealthPoints(), matesHealth) << "the blast hurt the caller's team mate";
     EXPECT_EQ(caller->GetHealthPoints(), callersHealth) << "the blast hurt its caller";
     EXPECT_EQ(block.players[local].GetKills(), 1) << "the kill is not the caller's";
@@ -978,7 +969,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     ASSERT_NE(preset, nullptr);
     // The armory's preset carries the perk; the player holds one charge of it.
     preset->SetSkill(perk.skill);
-    player->m_skillUses[0] = 1;
+    player->SetSkillUses(0, 1);
     for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
         mGame->Frame();
     ASSERT_TRUE(player->IsStandingOnFloor());
@@ -994,7 +985,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     int const room = player->Context().RoomAt(feet);
     EXPECT_GE(room, 0);
     EXPECT_EQ(player->Context().RoomAt(at), room) << "the gadget lies in the player's room";
-    EXPECT_EQ(player->m_skillUses[0], 0) << "the charge is used";
+    EXPECT_EQ(player->GetSkillUses(0), 0) << "the charge is used";
     EXPECT_EQ(player->CurrentAction(), Character::ACTION_NONE) << "the placing ended";
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         EXPECT_EQ(world->GetAvailableObject(metatype) == nullptr, metatype == perk.metatype)

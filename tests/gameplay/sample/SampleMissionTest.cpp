@@ -270,10 +270,10 @@ TEST_F(SampleMission, SoldierBsMoveUpdatePlansItsPatrolOnTheFloorGrid)
         GameObject* point = soldier->m_targetList[static_cast<std::size_t>(i)];
         ASSERT_EQ(soldier->GetTarget(), point);
         EXPECT_EQ(point->m_name, "patrol_b_" + std::to_string(i));
-        soldier->m_activeCommand = 0;
+        soldier->SetActiveCommand(0);
         soldier->UpdateMove(walk);
-        EXPECT_FLOAT_EQ(soldier->m_objectivePos.X, point->GetPosition().X);
-        EXPECT_FLOAT_EQ(soldier->m_objectivePos.Z, point->GetPosition().Z);
+        EXPECT_FLOAT_EQ(soldier->GetObjectivePos().X, point->GetPosition().X);
+        EXPECT_FLOAT_EQ(soldier->GetObjectivePos().Z, point->GetPosition().Z);
         EXPECT_TRUE(soldier->IsObjectiveReachable()) << "a straight walk across room b";
         EXPECT_EQ(soldier->GetActiveCommand(), 0);
         // It walks onto it (the last step passing it by 3 units) and the waypoint sends it on;

@@ -65,7 +65,7 @@ Placed TapThePerk()
         }
         // The preset carries the claymore (skill 0); the player holds one charge of it.
         preset->SetSkill(0);
-        player->m_skillUses[0] = 1;
+        player->SetSkillUses(0, 1);
         GameObject* claymore = world->GetAvailableObject(sample::kClaymoreMetatype);
         seen.pooledBefore = claymore != nullptr;
         for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
@@ -84,7 +84,7 @@ Placed TapThePerk()
         seen.dz = std::abs(at.Z - feet.Z);
         int const room = player->Context().RoomAt(feet);
         seen.sameRoom = room >= 0 && player->Context().RoomAt(at) == room;
-        seen.usesLeft = player->m_skillUses[0];
+        seen.usesLeft = player->GetSkillUses(0);
         seen.action = player->CurrentAction();
     });
     if (!run.ready)

@@ -219,7 +219,7 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
                 game.Frame();
         };
         seen.holdAtHip = HoldOf(rifle);
-        seen.rightAtHip = player->m_rightHand;
+        seen.rightAtHip = player->IsRightHand();
         seen.hip = RifleColumns();
         // The spine lags behind a turn; the sight taken by the HUD's toggle (event 26, what the
         // sight button raises) starts it from rest.
@@ -234,7 +234,7 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
         seen.swayPitchInSight = rig->Effects().SwayPitch();
         seen.inSight = player->IsInIronSight();
         seen.holdInSight = HoldOf(rifle);
-        seen.rightInSight = player->m_rightHand;
+        seen.rightInSight = player->IsRightHand();
         frames(30);
         seen.sight = RifleColumns();
         // The toggle again: out of the sight, and the body gives the rifle back to the right hand.
@@ -242,13 +242,13 @@ TEST(SampleSightMesa, TheHudsToggleSettlesTheArmsAndHoldsTheRifleAtTheLeftGripUn
         frames(30);
         seen.outAfter = !player->IsInIronSight();
         seen.holdAfter = HoldOf(rifle);
-        seen.rightAfter = player->m_rightHand;
+        seen.rightAfter = player->IsRightHand();
         seen.back = RifleColumns();
         // A sight a script takes (no toggle of the player's) leaves the rifle where it is.
         player->EnterIronSight(-1);
         frames(2);
         seen.holdScripted = HoldOf(rifle);
-        seen.rightScripted = player->m_rightHand;
+        seen.rightScripted = player->IsRightHand();
         player->ExitIronSight(-1);
         frames(30);
     });

@@ -83,7 +83,7 @@ TEST_F(SoldierWalk, TheWalkMovesTheSoldierTheWayItsBodyFacesAndNotItsModel)
     ASSERT_GE(Walk(), 3) << "the walk is a record of the soldier's animation set";
     // Facing +x in room b, away from the walls.
     soldier->SetPosition({1300, soldier->GetPosition().Y, 500});
-    soldier->m_modelYaw = soldier->m_rotation.Y = -kPi / 2;
+    soldier->SetModelYaw(soldier->m_rotation.Y = -kPi / 2);
     lumora::core::vector3df const start = soldier->GetPosition();
     for (int i = 0; i < 12; ++i)
         Step(kFrame);
@@ -95,7 +95,7 @@ TEST_F(SoldierWalk, TheWalkMovesTheSoldierTheWayItsBodyFacesAndNotItsModel)
     EXPECT_NEAR(model->Object().GetMotionNode()->getPosition().getLength(), 0.0f, 1e-4f);
     EXPECT_NEAR(model->GetMotionDeltaPosition().Z, kStride, 0.1f);
     // Turned to +z: the same walk goes that way.
-    soldier->m_modelYaw = soldier->m_rotation.Y = 0.0f;
+    soldier->SetModelYaw(soldier->m_rotation.Y = 0.0f);
     lumora::core::vector3df const turned = soldier->GetPosition();
     Step(kFrame);
     EXPECT_NEAR(soldier->GetPosition().Z - turned.Z, kStride, 0.1f);
@@ -108,7 +108,7 @@ TEST_F(SoldierWalk, AWallOfTheLevelStopsTheWalk)
     Walk();
     // Toward the far wall of room b (z 1000), clear of the portals: the grid's last row holds.
     soldier->SetPosition({1500, soldier->GetPosition().Y, 800});
-    soldier->m_modelYaw = soldier->m_rotation.Y = 0.0f;
+    soldier->SetModelYaw(soldier->m_rotation.Y = 0.0f);
     for (int i = 0; i < 100; ++i)
         Step(kFrame);
     EXPECT_TRUE(soldier->m_blockedByWall);

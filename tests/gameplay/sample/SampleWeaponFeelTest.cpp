@@ -98,7 +98,7 @@ TEST_F(WeaponFeel, AShotsKickLiftsTheViewWhichSettlesBack)
     EXPECT_GT(peak, rest + 0.9f * twoDegrees) << "the kick reaches the view";
     Frames(60);
     EXPECT_NEAR(ViewPitch(), rest, 0.1f * twoDegrees) << "the view settles back";
-    EXPECT_EQ(player->m_recoilPitch, 0.0f);
+    EXPECT_EQ(player->GetRecoilPitch(), 0.0f);
 }
 
 // A weapon that reloads by time: the reload started by the player fills the magazine from the
@@ -196,7 +196,7 @@ TEST_F(WeaponFeel, AGuardsGrenadeLeavesAlongItsOwnFacing)
     arms->SetPitch(0.5f);
     Frames(1);
     guard->SetShootTarget(nullptr);
-    guard->m_detectedEnemy = nullptr;
+    guard->SetSightedTarget(nullptr);
     GameObject* grenade = world->GetAvailableObject(vntools::sample::kPooledMetatype);
     ASSERT_NE(grenade, nullptr);
     guard->TakeGrenade(grenade);

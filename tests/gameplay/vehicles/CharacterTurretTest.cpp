@@ -31,15 +31,15 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
 
     ASSERT_TRUE(p->StartAction_GrabTurret(mount));
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_GRAB_TURRET);
-    EXPECT_EQ(p->m_turret, mount);
+    EXPECT_EQ(p->GetTurret(), mount);
     EXPECT_EQ(mount->m_user, p);
     EXPECT_FALSE(mount->m_flags & (1u << 24));
     EXPECT_TRUE(context.turretDisplay);
     EXPECT_FLOAT_EQ(gun->GetPosition().X, 500.0f);
     EXPECT_FLOAT_EQ(gun->GetRotation().Y, 0.3f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.X, -150.0f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.Y, 110.0f);
-    EXPECT_FLOAT_EQ(p->m_turretExitPos.Z, 250.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().X, -150.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().Y, 110.0f);
+    EXPECT_FLOAT_EQ(p->GetTurretExitPos().Z, 250.0f);
 
     p->PerformAction_GrabTurret(200);
     EXPECT_TRUE(p->IsUsingTurret());
@@ -59,8 +59,8 @@ TEST_F(CharacterTurretTest, PlayerGrabsUsesAndLeavesTheTurret)
     EXPECT_FALSE(context.turretDisplay);
     EXPECT_EQ(gun->m_yaw, 0.0f);
     EXPECT_EQ(gun->m_pitch, 0.0f);
-    EXPECT_EQ(p->m_turret, nullptr);
-    EXPECT_EQ(p->m_lastTurret, mount);
+    EXPECT_EQ(p->GetTurret(), nullptr);
+    EXPECT_EQ(p->GetLastTurret(), mount);
     EXPECT_EQ(mount->m_user, nullptr);
 
     p->PerformAction_ReleaseTurret(100);
@@ -81,7 +81,7 @@ TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
         p->PerformAction_GrabTurret(0);
     };
     auto leave = [&] {
-        p->StartAction_ReleaseTurret(p->m_turret, false, false);
+        p->StartAction_ReleaseTurret(p->GetTurret(), false, false);
         p->PerformAction_ReleaseTurret(0);
     };
     use(a);
@@ -92,7 +92,7 @@ TEST_F(CharacterTurretTest, HeatIsKeptOnTheSameTurretOnly)
     leave();
     use(b);
     EXPECT_FLOAT_EQ(gun->GetHeat(), 0.0f);
-    EXPECT_EQ(p->m_lastTurret, nullptr);
+    EXPECT_EQ(p->GetLastTurret(), nullptr);
 }
 
 TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)
@@ -100,7 +100,7 @@ TEST_F(CharacterTurretTest, KeepUserLeavesTheTurretReserved)
     Character* p = Player();
     GameObject* mount = Seat(p);
     EXPECT_TRUE(p->StartAction_ReleaseTurret(mount, false, true));
-    EXPECT_EQ(p->m_turret, mount);
+    EXPECT_EQ(p->GetTurret(), mount);
     EXPECT_EQ(mount->m_user, p);
     // Without a turret nothing happens, yet the call answers true.
     Character* s = Soldier();
@@ -125,7 +125,7 @@ TEST_F(CharacterTurretTest, GrabIsRefusedInIronSightAndDuringOtherActions)
     for (Row const& r : rows) {
         p->SetIronSightState(r.ironSight);
         p->SetAction(r.action);
-        p->m_turret = nullptr;
+        p->SetTurret(nullptr);
         EXPECT_EQ(p->StartAction_GrabTurret(mount), r.grabs) << r.action;
     }
     EXPECT_FALSE(p->StartAction_GrabTurret(nullptr));
@@ -164,7 +164,7 @@ TEST_F(CharacterTurretTest, GrabRangeTestOnlyForFloorFollowers)
     Character* p = Player();
     EXPECT_FALSE(p->CanGrabTurret());
     GameObject* mount = Mount({299, 0, 0}, 0.0f);
-    p->m_nearTurret = mount;
+    p->SetNearTurret(mount);
     p->m_flags &= ~GameObject::SNAP_TO_FLOOR;
     mount->m_flags &= ~(1u << 24);
     EXPECT_TRUE(p->CanGrabTurret());
@@ -209,9 +209,9 @@ TEST_F(CharacterTurretTest, ReturnAndReset)
     Turret* gun = Gun(p);
     p->ReturnTurret();
     EXPECT_FLOAT_EQ(gun->m_turnTarget, kPi);
-    p->m_turret = Mount({0, 0, 0}, 0.0f);
+    p->SetTurret(Mount({0, 0, 0}, 0.0f));
     p->ResetTurret();
-    EXPECT_EQ(p->m_turret, nullptr);
+    EXPECT_EQ(p->GetTurret(), nullptr);
 }
 
 TEST_F(CharacterTurretTest, InventoryPutsHandWeaponsAwayOnTheTurret)
@@ -241,7 +241,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     GameObject* mount = Seat(s);
     s->DamageAllHealth(nullptr);
     EXPECT_FALSE(s->IsUsingTurret());
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     EXPECT_EQ(mount->m_user, nullptr);
 
     Character* p = Player();
@@ -249,7 +249,7 @@ TEST_F(CharacterTurretTest, DeathLetsGoOfTheTurretExceptOnARailRide)
     GameObject* rail = Seat(p);
     p->DamageAllHealth(nullptr);
     EXPECT_TRUE(p->IsUsingTurret());
-    EXPECT_EQ(p->m_turret, rail);
+    EXPECT_EQ(p->GetTurret(), rail);
 }
 
 TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
@@ -257,18 +257,18 @@ TEST_F(CharacterTurretTest, ScriptGrabsAndReleasesTheTurretInReach)
     Character* s = Soldier();
     Turret* gun = Gun(s);
     s->ProcessScriptInstruction(224, 0);  // nothing in reach: nothing happens
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    s->m_nearTurret = mount;
+    s->SetNearTurret(mount);
     s->ProcessScriptInstruction(224, 0);
-    EXPECT_EQ(s->m_turret, mount);
+    EXPECT_EQ(s->GetTurret(), mount);
     EXPECT_TRUE(s->IsUsingTurret());
     EXPECT_TRUE(mount->Triggered(0));
     EXPECT_EQ(s->GetCurrentWeapon(), gun);
     s->ProcessScriptInstruction(225, 1);
-    EXPECT_EQ(s->m_turret, nullptr);
+    EXPECT_EQ(s->GetTurret(), nullptr);
     EXPECT_FALSE(s->IsUsingTurret());
-    EXPECT_EQ(s->m_nearTurret, nullptr);
+    EXPECT_EQ(s->GetNearTurret(), nullptr);
     EXPECT_EQ(s->CurrentAction(), Character::ACTION_NONE);
 }
 
@@ -282,7 +282,7 @@ TEST_F(CharacterTurretTest, TurretConditions)
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);
     EXPECT_EQ(s->SA_CheckCondition(state, 217), 0);
     GameObject* mount = Mount({0, 0, 0}, 0.0f);
-    s->m_nearTurret = mount;
+    s->SetNearTurret(mount);
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 0);  // no turret weapon of its own
     Gun(s);
     EXPECT_EQ(s->SA_CheckCondition(state, 214), 1);

@@ -405,7 +405,7 @@ TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
 
     // Without arms the soldier's own model holds the rifle: its muzzle 50 units ahead of the hand.
     ASSERT_TRUE(rifle->AttachToOwner("HandGunHold"));
-    soldier->m_rightHand = true;
+    soldier->SetRightHand(true);
     auto muzzleAt = [&](char const* hand) {
         rifle->Synchronize3dObject();
         return body.GetNodeAbsolute(body.FindNode(hand)).getTranslation() + vector3df(0, 0, 50);
@@ -424,7 +424,7 @@ TEST_F(LevelObjectModels, ASoldiersRifleHangsInItsOwnHandAndSwitchesHands)
     for (Step const& step : steps) {
         soldier->ProcessScriptInstruction(432, step.arg);
         EXPECT_STREQ(rifle->GetModelNode()->getParent()->getName(), step.hand) << step.arg;
-        EXPECT_EQ(soldier->m_rightHand, step.right);
+        EXPECT_EQ(soldier->IsRightHand(), step.right);
         EXPECT_TRUE(Near(rifle->ComputeBulletOrigin(), muzzleAt(step.hand))) << step.hand;
     }
 }
@@ -513,10 +513,10 @@ TEST_F(LevelObjectModels, ThePlayersWeaponShowsItsFineModelOnceTheZoomIntoTheSig
     }
 
     // Another owner's weapon is left to its distance.
-    player->m_characterFlags &= ~static_cast<std::uint32_t>(Character::CF_MAIN);
+    player->SetCharacterFlag(static_cast<std::uint32_t>(Character::CF_MAIN), false);
     detailed->SelectLOD(0);
     EXPECT_EQ(detailed->GetLOD(), -1);
-    player->m_characterFlags |= Character::CF_MAIN;
+    player->SetCharacterFlag(Character::CF_MAIN, true);
     EXPECT_EQ(detailed->GetLOD(), 1) << "unchanged";
 }
 

@@ -78,7 +78,7 @@ TEST_F(VehicleSound, EngineLoopClimbsAnOctaveAtTopSpeedAndFadesOut)
     manager.Add(v, false);
     v->m_engineSound = 0;
     v->m_soundRange = 50;
-    v->m_moveSpeed = 1.0f;
+    v->SetMoveSpeed(1.0f);
     v->m_maxSpeedFactor = 1.0f;
     // Made while the game's sound manager runs: its emitters play through it.
 

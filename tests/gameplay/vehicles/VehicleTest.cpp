@@ -20,7 +20,7 @@ struct VehicleTest : TurretWorld {
             v[k] = value;
         auto* vehicle = new Vehicle(GameObject::kTypeVehicle, nullptr, &world, &context);
         vehicle->Load(ReadVehicleRecord(v));
-        vehicle->m_moveSpeed = 1.0f;
+        vehicle->SetMoveSpeed(1.0f);
         manager.Add(vehicle, false);
         return vehicle;
     }
@@ -97,13 +97,13 @@ TEST_F(VehicleTest, SteeringFollowsTheObjectiveAtItsRates)
 {
     Vehicle* v = Make({{26, 45}, {27, 90}});
     float const limit = 30 * kPi / 180;
-    v->m_objectiveYaw = 1.0f;
+    v->SetObjectiveYaw(1.0f);
     v->UpdateDrivingAI(100);
     EXPECT_NEAR(v->m_steer, 9 * kPi / 180, 1e-5f);  // away from the centre at 90 degrees/s
     for (int i = 0; i < 10; ++i)
         v->UpdateDrivingAI(100);
     EXPECT_NEAR(v->m_steer, limit, 1e-5f);
-    v->m_objectiveYaw = 0.0f;
+    v->SetObjectiveYaw(0.0f);
     v->UpdateDrivingAI(100);
     EXPECT_NEAR(v->m_steer, limit - 4.5f * kPi / 180, 1e-5f);  // back toward it at 45
 }
@@ -120,7 +120,7 @@ TEST_F(VehicleTest, HardTurnSlowsTowardTheTurnSpeed)
         Vehicle* v = Make({{26, 1000}, {27, 1000}});
         v->m_target = &target;
         v->m_speed = 1.0f;
-        v->m_objectiveYaw = r.share * limit;
+        v->SetObjectiveYaw(r.share * limit);
         v->m_rotation.Y = 0.0f;
         float lowest = 1.0f;
         for (int i = 0; i < 10; ++i) {
@@ -150,7 +150,7 @@ TEST_F(VehicleTest, BrakesAtTheLastObjectiveAndReportsItReachedWhenStopped)
     Vehicle* v = Make({{2, 50}, {12, 100}});
     v->m_target = &target;
     v->m_speed = 1.0f;
-    v->m_objectivePos = {0, 0, 80};
+    v->SetObjectivePos({0, 0, 80});
     EXPECT_FALSE(v->IsObjectiveReached());
     EXPECT_TRUE(v->m_braking);
     int frames = 0;
@@ -176,14 +176,14 @@ TEST_F(VehicleTest, ObjectiveReachedWithinReachOrOncePassed)
         {{0, 0, -400}, 1.0f, false},  {{0, 0, 200}, -1.0f, true},  {{0, 0, -200}, -1.0f, false},
     };
     for (Row const& r : rows) {
-        v->m_objectivePos = r.objective;
-        v->m_moveSpeed = r.baseSpeed;
+        v->SetObjectivePos(r.objective);
+        v->SetMoveSpeed(r.baseSpeed);
         EXPECT_EQ(v->IsObjectiveReached(), r.reached) << r.objective.Z << " " << r.baseSpeed;
         EXPECT_FALSE(v->m_braking);
     }
     // Reach 0 turns the reach test off.
     Vehicle* off = Make({{12, 0}, {13, 0}});
-    off->m_objectivePos = {0, 0, 1};
+    off->SetObjectivePos({0, 0, 1});
     EXPECT_FALSE(off->IsObjectiveReached());
 }
 
@@ -191,10 +191,10 @@ TEST_F(VehicleTest, NewObjectiveEndsTheBraking)
 {
     Vehicle* v = Make({{2, 50}, {12, 100}});
     v->m_speed = 1.0f;
-    v->m_objectivePos = {0, 0, 50};
+    v->SetObjectivePos({0, 0, 50});
     ASSERT_FALSE(v->IsObjectiveReached());
     ASSERT_TRUE(v->m_braking);
-    v->m_objectivePos = {0, 0, 5000};
+    v->SetObjectivePos({0, 0, 5000});
     v->Update(33);
     EXPECT_FALSE(v->m_braking);
 }
@@ -202,7 +202,7 @@ TEST_F(VehicleTest, NewObjectiveEndsTheBraking)
 TEST_F(VehicleTest, BackwardVehicleStaysAtOrBelowZero)
 {
     Vehicle* v = Make();
-    v->m_moveSpeed = -1.0f;
+    v->SetMoveSpeed(-1.0f);
     v->m_target = &target;
     Drive(v, 30);
     EXPECT_NEAR(v->m_speed, -1.0f, 1e-5f);
@@ -243,7 +243,7 @@ TEST_F(VehicleTest, HitFromTheLeftRollsTheBodyAndTheSpringBringsItBack)
     GameObject attacker(0, nullptr, &world);
     attacker.m_position = {-500, 0, 0};
     v->SetLastAttacker(&attacker);
-    v->m_flinchType = Character::FLINCH_SMALL;
+    v->ForceFlinchType(Character::FLINCH_SMALL);
     v->UpdateBody(33);
     EXPECT_FALSE(v->ShouldFlinch());
     EXPECT_GT(v->m_rollSpring.position, 0.0f);
@@ -364,7 +364,7 @@ TEST_F(VehicleTest, SpeedLoopGainSkidAndGun)
         v->UpdateSound(33);
     EXPECT_FLOAT_EQ(loop.Gain(), 1.0f);
 
-    v->m_characterFlags |= Vehicle::kSkids;
+    v->SetCharacterFlag(Vehicle::kSkids, true);
     v->m_steer = 0.1f;
     v->UpdateSound(33);
     EXPECT_EQ(v->m_skidEmitter.Starts(), 0);
@@ -441,7 +441,7 @@ TEST_F(VehicleTest, MoveStateDrivesOtherStatesStop)
     EXPECT_NEAR(v->m_speed, 0.5f, 1e-5f);
     // The speed drives the animation unless the vehicle plays it at full speed.
     EXPECT_FLOAT_EQ(v->m_animSpeed, v->m_speed);
-    v->m_characterFlags |= Vehicle::kAnimAtFullSpeed;
+    v->SetCharacterFlag(Vehicle::kAnimAtFullSpeed, true);
     v->SA_OnUpdate(move, 100);
     EXPECT_FLOAT_EQ(v->m_animSpeed, 1.0f);
     // Nothing moved the vehicle: no distance, no actual speed.

@@ -44,7 +44,7 @@ TEST_F(DeathDrops, HalfTheSoldiersKilledOutsideAMatchTossTheirWeaponAwayFromTheK
         Character* victim = Victim(own);
         own.Script({k.roll});
         if (k.main)
-            victim->m_characterFlags |= Character::CF_MAIN;
+            victim->SetCharacterFlag(Character::CF_MAIN, true);
         Weapon* gun = k.armed ? Rifle(victim) : nullptr;
         victim->SetCurrentWeaponIndex(k.armed ? 0 : -1);
         if (gun)
@@ -86,9 +86,9 @@ TEST_F(DeathDrops, AMatchPlayerWithTheGrenadeSkillDropsALiveGrenadeOnItsOwnFuse)
     MatchSkills match;
     match.inMatch = true;
     Character* victim = Victim(match);
-    victim->m_skillMask |= 1u << Character::kSkillDropGrenade;
-    victim->m_skillLevels.assign(Character::kSkills, 0);
-    victim->m_skillLevels[Character::kSkillDropGrenade] = 1;
+    victim->SetSkillMask(victim->GetSkillMask() | 1u << Character::kSkillDropGrenade);
+    victim->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 0));
+    victim->SetSkillLevel(Character::kSkillDropGrenade, 1);
     TestGrenade* other = PooledGrenade(216, 2500);
     TestGrenade* dropped = PooledGrenade(217, 2500);
     victim->OnDeath(nullptr, 100.0f, Character::DAMAGE_BULLET, false);
@@ -104,8 +104,8 @@ TEST_F(DeathDrops, AMatchPlayerWithTheGrenadeSkillDropsALiveGrenadeOnItsOwnFuse)
 
     // Without a free grenade nothing falls.
     Character* second = Victim(match);
-    second->m_skillMask = victim->m_skillMask;
-    second->m_skillLevels = victim->m_skillLevels;
+    second->SetSkillMask(victim->GetSkillMask());
+    second->SetSkillLevels(victim->GetSkillLevels());
     EXPECT_EQ(second->DropGrenadeUponDeath(217), nullptr);
 }
 

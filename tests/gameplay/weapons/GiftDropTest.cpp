@@ -89,7 +89,7 @@ TEST_F(GiftDrop, ThePickUpOfTheWeaponRespawnsAtTheFeetWhenAFloorIsJustBelow)
         Character* giver = Giver(own, k.at);
         giver->SetMatchTeam(k.team);
         if (!k.givesGifts)
-            giver->m_characterFlags &= ~Character::CF_DROPS_GIFT;
+            giver->SetCharacterFlag(Character::CF_DROPS_GIFT, false);
         static_cast<Weapon*>(giver->GetCurrentWeapon())->m_moveAnimVariant = k.lastStand;
         giver->SetLastAttacker(k.killedByPlayer ? player : soldier);
         WeaponRack* racks[] = {PooledRack(kPickup), PooledRack(kPickupOther), PooledRack(kFirstSlotPickupOther)};

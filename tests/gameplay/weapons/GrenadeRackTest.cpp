@@ -71,7 +71,7 @@ TEST_F(GrenadeRacks, ASwapLeavesThePlayersOldGrenadesAsAPileAndHandsOverTheRacks
     EXPECT_EQ(frags->m_amounts, std::vector<int>{2});
     EXPECT_EQ(rack->m_count, 4);
     p->EndAction_SwapGrenade();
-    EXPECT_EQ(p->m_swapGrenadeId, -1);
+    EXPECT_EQ(p->GetSwapGrenadeId(), -1);
     EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
 }
 
@@ -91,7 +91,7 @@ TEST_F(GrenadeRacks, TheSwapStateSwapsAtTheRackThatStartedIt)
         EXPECT_EQ(p->GetNumGrenades(3), fromRack ? 4 : 0);
         EXPECT_EQ(p->ProcessScriptInstruction(421, 0), 0);
         EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
-        EXPECT_EQ(p->m_swapGrenadeId, -1);
+        EXPECT_EQ(p->GetSwapGrenadeId(), -1);
     }
 }
 

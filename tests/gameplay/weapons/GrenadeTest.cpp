@@ -317,11 +317,11 @@ TEST_F(Grenades, EnemiesOfTheThrowerHearTheExplosion)
     player->m_position = {0, 0, 0};
     Character* listener = Soldier("listener");
     listener->m_position = {100, 0, 0};
-    listener->m_hearingRangeSq = 1e8f;
+    listener->SetHearingRangeSq(1e8f);
     TestGrenade* g = Flying(215, {50, 0, 0}, {}, player);
     g->ProcessScriptInstruction(245, 0);
-    EXPECT_TRUE(listener->m_soundHeard);
-    EXPECT_EQ(listener->m_soundPos, player->GetPosition());
+    EXPECT_TRUE(listener->IsSoundHeard());
+    EXPECT_EQ(listener->GetSoundPos(), player->GetPosition());
 }
 
 // A lift: a trigger zone the player rides (follows), its box 200 wide about the origin and tall,

@@ -37,7 +37,7 @@ TEST_F(KillAccounting, APlayersGrenadeKillsTheSoldierBesideItAndCountsForThePlay
     EXPECT_EQ(world.GetLevelStats().flashKills, 0);
     EXPECT_EQ(world.GetLevelStats().magazineWeaponId, -1) << "a grenade ends the magazine streak";
     EXPECT_EQ(world.GetLevelStats().killsWithOneMagazine, 0);
-    EXPECT_EQ(player->m_kills, 1);
+    EXPECT_EQ(player->GetKills(), 1);
 }
 
 TEST_F(KillAccounting, AFlashedVictimCountsAsAFlashKill)
@@ -61,7 +61,7 @@ TEST_F(KillAccounting, OnlyThePlayersKillsCount)
     EXPECT_FALSE(victim->IsAlive());
     EXPECT_EQ(world.GetLevelStats().kills, 0);
     EXPECT_EQ(world.GetLevelStats().magazineWeaponId, 3) << "the player's streak is the player's";
-    EXPECT_EQ(thrower->m_kills, 1);
+    EXPECT_EQ(thrower->GetKills(), 1);
 
     // A grenade nobody threw credits nobody.
     Character* other = Soldier("other");

@@ -56,12 +56,12 @@ TEST_F(RollTest, PartsNearestFirstAndNearMisses)
     ASSERT_EQ(Resolve(p, {front}, {10.0f, -20.0f}, hits), 1);
     EXPECT_EQ(hits[0].part, CharacterShot::PART_LEGS);
     // Beside the legs but within their box scaled 4 times: a near miss.
-    front->m_alarmed = false;
+    front->SetAlarmed(false);
     EXPECT_EQ(Resolve(p, {front}, {50.0f, -20.0f}, hits), 0);
-    EXPECT_TRUE(front->m_alarmed);
-    front->m_alarmed = false;
+    EXPECT_TRUE(front->IsAlarmed());
+    front->SetAlarmed(false);
     EXPECT_EQ(Resolve(p, {front}, {500.0f, -20.0f}, hits), 0);
-    EXPECT_FALSE(front->m_alarmed);
+    EXPECT_FALSE(front->IsAlarmed());
     // Out of the weapon's range.
     EXPECT_EQ(Resolve(p, {front}, {30.0f, -140.0f}, hits, 900.0f), 0);
     // A target without a chest box is hit on the chest wherever the point falls.
@@ -100,5 +100,5 @@ TEST_F(RollTest, PlayersAimedShotsKillASoldier)
     }
     EXPECT_TRUE(soldier->IsDead());
     EXPECT_EQ(shots, 4);  // 25 a chest hit, 100 health
-    EXPECT_EQ(soldier->m_lastHitZone, CharacterShot::PART_CHEST);
+    EXPECT_EQ(soldier->GetLastHitZone(), CharacterShot::PART_CHEST);
 }

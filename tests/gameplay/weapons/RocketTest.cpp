@@ -193,7 +193,7 @@ TEST_F(Rockets, ThePlayersRocketHomesOnTheLockedTargetWithTheWeaponsValues)
     EXPECT_EQ(r->m_homingStartDistance, 300);
     EXPECT_EQ(r->m_thrower, player);
     EXPECT_EQ(r->GetOwner(), nullptr);
-    EXPECT_EQ(player->m_rocket, nullptr);
+    EXPECT_EQ(player->GetRocket(), nullptr);
     EXPECT_NE(r->m_flags & GameObject::ACTIVE, 0u);
     EXPECT_NEAR(r->GetRotation().Y, player->GetRotation().Y + 1.5707964f, 1e-5f);
     EXPECT_EQ(RocketShot(*player).ShootRocket(-1), nullptr);  // none left in the pool
@@ -205,12 +205,12 @@ TEST_F(Rockets, ARocketStillHeldIsUnspawnedBeforeTheNextAndATurretFiresFromBelow
     gunner->m_position = {0, 200, 0};
     TestRocket* held = PooledRocket(1546);
     held->Respawn();
-    gunner->m_rocket = held;
+    gunner->SetRocket(held);
     // The pool's only rocket is the held one: it can be fired again only once unspawned.
     Rocket* fired = RocketShot(*gunner, true).ShootRocket(-1);
     ASSERT_EQ(fired, held);
     EXPECT_EQ(held->m_thrower, gunner);
-    EXPECT_EQ(gunner->m_rocket, nullptr);
+    EXPECT_EQ(gunner->GetRocket(), nullptr);
     EXPECT_NEAR(fired->GetPosition().Y, 125.0f, 1e-3f);
     EXPECT_EQ(world.GetLevelStats().rocketShots, 1);
     EXPECT_EQ(context.m_sounds.back().id, RocketShot::kTurretSound);
@@ -224,7 +224,7 @@ TEST_F(Rockets, AMatchRefusalUnspawnsTheRocket)
     TestRocket* r = PooledRocket(1545);
     EXPECT_EQ(RocketShot(*c).ShootRocket(-1), nullptr);
     EXPECT_TRUE(r->IsUnspawned());
-    EXPECT_EQ(c->m_rocket, nullptr);
+    EXPECT_EQ(c->GetRocket(), nullptr);
 }
 
 TEST_F(Rockets, TheLauncherShotFiresTheWeaponsRocket)

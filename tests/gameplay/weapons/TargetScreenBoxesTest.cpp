@@ -64,8 +64,8 @@ TEST_F(BoxesTest, HeadCircleEdgeCountsAndNearMissesAlarm)
     };
     for (Case const k : {Case{0.0f, true, false}, Case{15.0f, true, false}, Case{30.0f, false, true},
                          Case{45.0f, false, true}, Case{60.0f, false, false}}) {
-        t->m_alarmed = false;
+        t->SetAlarmed(false);
         EXPECT_EQ(boxes.CheckHeadShotHit(*shooter, *t, {c.X + k.dx, c.Y}), k.hit) << k.dx;
-        EXPECT_EQ(t->m_alarmed, k.alarmed) << k.dx;
+        EXPECT_EQ(t->IsAlarmed(), k.alarmed) << k.dx;
     }
 }

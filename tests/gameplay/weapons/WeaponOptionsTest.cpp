@@ -42,7 +42,7 @@ TEST_F(WeaponOptions, TheChosenDifficultySharpensOnlyTheEnemiesAimOutsideMatchMa
         SCOPED_TRACE(testing::Message() << c.chosen << " enemy " << c.enemy << " match map " << c.matchMap);
         settings.SetDifficulty(c.chosen);
         game.multiplayerMap = c.matchMap;
-        s->m_faction = c.enemy ? 2 : 0;
+        s->SetFaction(c.enemy ? 2 : 0);
         ASSERT_EQ(s->IsEnemy(), c.enemy);
         EXPECT_NEAR(w->GetAccuracy(), c.accuracy, 1e-4f);
     }

@@ -194,7 +194,7 @@ TEST_F(RackTest, TheSwapStateTakesTheRacksWeaponAndGivesTheHeldOneBack)
         p->SetUsingTurret(false);
         EXPECT_EQ(p->ProcessScriptInstruction(420, 0), 0);
         EXPECT_EQ(p->CurrentAction(), Character::ACTION_NONE);
-        EXPECT_EQ(p->m_swapWeaponIndex, -1);
+        EXPECT_EQ(p->GetSwapWeaponIndex(), -1);
         p->SetWeapons({});
     }
 }

@@ -229,7 +229,7 @@ TEST_F(WeaponScene, APlayersToggledSightPutsAnArmsCameraWeaponInTheLeftHand)
             scene->setActiveCamera(boost::intrusive_ptr<lumora::scene::ICameraSceneNode>(model.camera.get()));
             player->ExitIronSight(0);
             ASSERT_TRUE(w->AttachToOwner("HandGunHold"));
-            player->m_rightHand = true;
+            player->SetRightHand(true);
             w->m_weaponId = c.id;
             w->m_sightAnimVariant = c.sightVariant;
             w->m_attachmentSightVariant = c.attachmentVariant;
@@ -246,7 +246,7 @@ TEST_F(WeaponScene, APlayersToggledSightPutsAnArmsCameraWeaponInTheLeftHand)
             }
             Node const& want = c.want == Right ? model.gunHold : c.want == Left ? left : grip;
             EXPECT_EQ(gun.root->getParent(), want.get());
-            EXPECT_EQ(player->m_rightHand, c.want == Right);
+            EXPECT_EQ(player->IsRightHand(), c.want == Right);
         }
         player->Context().ironSightToggle = false;
         scene->setActiveCamera(nullptr);

@@ -65,13 +65,13 @@ TEST_F(WeaponShotTest, WalkingAtHalfSpeedAimsHalfwayBetweenIdleAndWalking)
 {
     Character* p = Player();
     Weapon* w = Give(p, ConeWeapon());
-    p->m_moveDir = {0.5f, 0.0f, 0.0f};
+    p->SetMoveDir({0.5f, 0.0f, 0.0f});
     w->SetConeRadius(20.0f);
     for (int i = 0; i < 1000; ++i)
         w->UpdateConeRadius(100);
     EXPECT_FLOAT_EQ(w->GetConeRadius(), 30.0f);
     // A running player (stick beyond half) aims for the running target.
-    p->m_moveDir = {0.0f, 0.0f, 0.0f};
+    p->SetMoveDir({0.0f, 0.0f, 0.0f});
     context.moveStick = 1.0f;
     for (int i = 0; i < 1000; ++i)
         w->UpdateConeRadius(100);
@@ -256,7 +256,7 @@ TEST_F(WeaponShotTest, WhoRunsDry)
 {
     Character* soldier = Soldier();
     Weapon* moving = Rifle(soldier);
-    soldier->m_moveDir = {1.0f, 0.0f, 0.0f};
+    soldier->SetMoveDir({1.0f, 0.0f, 0.0f});
     moving->SetAmmo(1);
     moving->Shoot();
     EXPECT_EQ(moving->GetAmmo(), 1);

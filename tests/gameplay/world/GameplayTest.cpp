@@ -469,7 +469,7 @@ TEST_F(LoadedLevel, ThePlayersWeaponSlotTurnsTheHudsWeaponStrip)
     CharacterContext context;
     Character player(GameObject::kTypeCharacter, nullptr, &world(), &context);
     Character soldier(GameObject::kTypeCharacter, nullptr, &world(), &context);
-    player.m_characterFlags |= Character::CF_MAIN;
+    player.SetCharacterFlag(Character::CF_MAIN, true);
     auto turns = [this] {
         auto const& calls = hud().m_scriptCalls;
         return std::count(calls.begin(), calls.end(), "WeaponSwapSelection 0");

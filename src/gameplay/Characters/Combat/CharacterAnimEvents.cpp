@@ -52,7 +52,7 @@ float CharacterAnimEvents::Health(GameObject& character)
 bool CharacterAnimEvents::MayFire(GameObject& character)
 {
     Character* c = AsCharacter(character);
-    return c && (c->GetHealthPoints() > 0.0f || c->m_rolledChance);
+    return c && (c->GetHealthPoints() > 0.0f || c->HasRolledChance());
 }
 
 bool CharacterAnimEvents::HasWeaponAmmo(GameObject& character)

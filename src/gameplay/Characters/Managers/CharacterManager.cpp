@@ -54,7 +54,7 @@ bool CharacterManager::OnCharacterUpdated(Character* character)
     if (m_numUpdated >= kMaxUpdated)
         return false;
     m_updatedCharacters[m_numUpdated++] = character;
-    if (character->m_deathStamp >= 0)
+    if (character->GetDeathStamp() >= 0)
         ++m_numDead;
     return true;
 }
@@ -110,9 +110,9 @@ void CharacterManager::UnspawnDeadCharacter()
     int oldest = -1;
     for (int i = 0; i < m_numUpdated; ++i) {
         Character const& c = *m_updatedCharacters[i];
-        if (c.IsUnspawned() || c.m_deathStamp < 0 || c.IsRemoteCopy())
+        if (c.IsUnspawned() || c.GetDeathStamp() < 0 || c.IsRemoteCopy())
             continue;
-        if (oldest < 0 || c.m_deathStamp < m_updatedCharacters[oldest]->m_deathStamp)
+        if (oldest < 0 || c.GetDeathStamp() < m_updatedCharacters[oldest]->GetDeathStamp())
             oldest = i;
     }
     if (oldest < 0)
@@ -181,7 +181,7 @@ void CharacterManager::Update(int dt)
 
     m_numInCombat = 0;
     for (int i = 0; i < m_numUpdated; ++i)
-        if (m_updatedCharacters[i]->IsAlive() && m_updatedCharacters[i]->m_awarenessLevel == 3)
+        if (m_updatedCharacters[i]->IsAlive() && m_updatedCharacters[i]->GetAwarenessLevel() == 3)
             ++m_numInCombat;
     m_numUpdated = 0;
     m_numDead = 0;

@@ -29,7 +29,7 @@ public:
         GameObject* object = m_point.IncReadyObjects();
         // A body taken back from the dead waits as a living one.
         if (Character* character = Character::Cast(object))
-            character->m_deathStamp = -1;
+            character->SetDeathStamp(-1);
         return object != nullptr;
     }
 
@@ -94,27 +94,7 @@ void LevelCharacterManagers::OnSpawned(SpawnPoint& point, GameObject& object)
     if (!character)
         return;
     Structs::SpawnPoint const& fields = point.Fields();
-    // The point's character flags for this life (the character's own stay its initial ones).
-    if (fields.respawnCharacterFlags >= 0)
-        character->m_characterFlags = static_cast<std::uint32_t>(fields.respawnCharacterFlags);
-    // The record's behaviour values the point overrides (the rush range comes squared).
-    struct Override {
-        int value;
-        int Character::*member;
-    } const overrides[] = {
-        {fields.overrideParam36, &Character::m_seekCoverChance}, {fields.overrideParam43, &Character::m_reactChance},
-        {fields.overrideParam44, &Character::m_reactRollPeriod}, {fields.overrideParam45, &Character::m_rushChance},
-        {fields.overrideParam47, &Character::m_grenadeChance},   {fields.overrideParam56, &Character::m_frontCoverChance},
-        {fields.overrideParam82, &Character::m_rushRangeSq},     {fields.overrideParam83, &Character::m_rushDuration},
-        {fields.overrideParam87, &Character::m_grenade2Chance},
-    };
-    for (Override const& o : overrides)
-        if (o.value >= 0)
-            character->*o.member = o.value;
-    if (GameObject* linked = point.GetLinkedObject())
-        character->m_linkedObject = linked;
-    if (GameObject* special = point.GetSpecialTarget())
-        character->m_nearTurret = special;
+    character->TakeSpawnPointValues(point);
     if (fields.unlockedWeapon >= 0) {
         CharacterInventory inventory(*character);
         inventory.SetUnlockedWeapon(fields.unlockedWeapon);

@@ -82,7 +82,7 @@ void HudCharacterJudge::SetNearMiss(GameObject* target)
 {
     m_nearMisses.insert(target);
     if (Character* c = Character::Cast(target))
-        c->m_alarmed = true;
+        c->SetAlarmed(true);
 }
 
 void HudCharacterJudge::ReceivedCloseBullet(GameObject* target)

@@ -102,7 +102,7 @@ float MatchStatsWorldHost::MaxHealth(Character const* c) const
 
 bool MatchStatsWorldHost::SatelliteRunning(Character const* c) const
 {
-    return c && c->m_satelliteTimer > 0;
+    return c && c->GetSatelliteTimer() > 0;
 }
 
 int MatchStatsWorldHost::NetworkId(Character const* c) const

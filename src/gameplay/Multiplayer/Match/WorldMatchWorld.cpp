@@ -339,7 +339,7 @@ void WorldMatchWorld::PlaceCharacter(int slot, MatchPosition const& at, float ya
     // damage display among it).
     c->Respawn();
     // Placed anew: the copy waits here for the owner's next position instead of drifting back.
-    c->m_syncSnap = true;
+    c->SetSyncSnap(true);
     c->SetVisible(true);
 }
 
@@ -467,7 +467,7 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             return false;
         auto* c = static_cast<Character*>(o);
         ClaimCharacterContext(*c);
-        if (!c->m_hasSyncState)
+        if (!c->HasSyncState())
             c->CreateSyncStateMP();
         Character::SyncStateGameObject state;
         std::memcpy(state, in, sizeof state);
@@ -493,7 +493,7 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
     }
     if (Character* c = Character::Cast(o)) {
         ClaimCharacterContext(*c);
-        if (!c->m_hasSyncState)
+        if (!c->HasSyncState())
             c->CreateSyncStateMP();
         Character::SyncStateGameObject state;
         std::memcpy(state, in, sizeof state);

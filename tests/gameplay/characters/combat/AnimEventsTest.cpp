@@ -184,12 +184,12 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
     gunner->m_damage = 25;
     Character* target = Make("target", true);
     target->SetHealthPoints(1000.0f);
-    target->m_faction = 1;
+    target->SetFaction(1);
     target->SetPosition({0.0f, 0.0f, 300.0f});
     gunner->SetShootTarget(target);
-    gunner->m_meleeTarget = target;
+    gunner->SetMeleeTarget(target);
     gunner->m_rotation.Y = 0.0f;  // facing the target along +z
-    gunner->m_meleeCooldown = 0;
+    gunner->SetMeleeCooldown(0);
     ASSERT_TRUE(gunner->StartAction_Reload());
     gunner->SwitchAnim(0, 0);
 
@@ -204,7 +204,7 @@ TEST_F(AnimEvents, ASheetDrivesAGunnersShotReloadAndMeleeAtTheirFrames)
             shotAt = frame;
         if (reloadAt < 0 && gun->GetAmmo() > 1)
             reloadAt = frame;
-        if (meleeAt < 0 && gunner->m_meleeCooldown > 0)
+        if (meleeAt < 0 && gunner->GetMeleeCooldown() > 0)
             meleeAt = frame;
         if (frame == shotAt) {
             EXPECT_LT(target->GetHealthPoints(), health) << "the shot hit its target";
@@ -238,7 +238,7 @@ TEST_F(AnimEvents, AHumansShotEventPlaysTheWeaponsShootAnimationOnlyWithAmmuniti
     soldier->SetHealthPoints(0.0f);
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 1) << "a dead soldier does not fire";
-    soldier->m_rolledChance = true;
+    soldier->SetRolledChance(true);
     script.Execute(0, shot);
     EXPECT_EQ(rifle.shootAnims, 2) << "unless its last-stand chance came up";
 }
@@ -342,12 +342,12 @@ TEST_F(AnimEvents, ARemotePlayersLegsRunTheirOwnEventsUnderTheMainAnimation)
     EXPECT_EQ(remote->GetBackgroundAnimScript(), legs) << "made once";
 
     // Every stance walks the sheet's one animation, a cycle per 255 units.
-    for (Character::SlaveStance& stance : remote->m_slaveStances)
-        stance = {0, 0, 0, 0, 255};
+    for (int i = 0; i < static_cast<int>(remote->GetSlaveStances().size()); ++i)
+        remote->SetSlaveStance(i, {0, 0, 0, 0, 255});
     remote->CreateSyncStateMP();
-    remote->m_syncState[7] = 0x08;  // moving
+    remote->SetSyncStateByte(7, 0x08);  // moving
     remote->SwitchAnim(0, 0);       // the upper body plays its own animation
-    remote->m_position = remote->m_lastSlavePos + GameObject::vec3(0.0f, 0.0f, 115.0f);
+    remote->m_position = remote->GetLastSlavePos() + GameObject::vec3(0.0f, 0.0f, 115.0f);
     remote->UpdateSlaveLegAnim();   // 451 ms into the cycle: past the reload at 400
     EXPECT_NE(std::find(actions.calls.begin(), actions.calls.end(), "reload remote"), actions.calls.end());
 

@@ -60,7 +60,7 @@ TEST_F(ShotTest, PelletsOnOneTargetAreDealtAsOneSummedHit)
     ASSERT_EQ(r.damageCount, 1);
     EXPECT_FLOAT_EQ(r.damages[0].damage, 30.0f);
     EXPECT_FLOAT_EQ(t->GetHealthPoints(), 970.0f);
-    EXPECT_EQ(t->m_lastHitZone, 2);
+    EXPECT_EQ(t->GetLastHitZone(), 2);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(r.codes[static_cast<std::size_t>(i)], CharacterShot::PELLET_HUMAN);
 }
@@ -71,7 +71,7 @@ TEST_F(ShotTest, PowerDropsOnlyOnEachTargetsFirstHit)
     Hold(p, 2);
     Character* a = Target("a");
     Character* b = Target("b");
-    a->m_resistances = {0.0f, 0.0f, 50.0f};
+    a->SetResistances({0.0f, 0.0f, 50.0f});
     CharacterShot::Result const r = CharacterShot(*p).PerformAction_Shoot(Hits({{a, 2}, {b, 2}}));
     ASSERT_EQ(r.damageCount, 2);
     EXPECT_FLOAT_EQ(r.damages[0].damage, 10.0f);   // 5 + 5
@@ -229,16 +229,16 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
         Character* s = Soldier(("shooter" + std::to_string(n++)).c_str());
         if (c.armed)
             Marksman(s);
-        s->m_accuracyBusyTarget = 50;
-        s->m_accuracyVsPlayerFlag = 20;
-        s->m_unarmedHitNear = 100;
-        s->m_unarmedHitFar = 600;
-        s->m_unarmedHitChanceNear = 80;
-        s->m_unarmedHitChanceFar = 20;
+        s->SetAccuracyBusyTarget(50);
+        s->SetAccuracyVsPlayerFlag(20);
+        s->SetUnarmedHitNear(100);
+        s->SetUnarmedHitFar(600);
+        s->SetUnarmedHitChanceNear(80);
+        s->SetUnarmedHitChanceFar(20);
         p->SetPosition({0.0f, 0.0f, c.distance});
         s->SetShootTarget(p);
-        p->m_shotAtBy = c.busy ? other : s;
-        p->m_difficultyHelpActive = c.helped;
+        p->SetShotAtBy(c.busy ? other : s);
+        p->SetDifficultyHelpActive(c.helped);
         AwarenessInfo record(&world);
         if (c.seen >= 0) {
             record.SetOwner(s);
@@ -253,12 +253,12 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
         EXPECT_EQ(CharacterShot(*s).IsTargetHit(), c.hit);
         s->SetAwarenessRecord(nullptr);
     }
-    p->m_shotAtBy = nullptr;
-    p->m_difficultyHelpActive = false;
+    p->SetShotAtBy(nullptr);
+    p->SetDifficultyHelpActive(false);
 
     // With a far chance of 100 an unarmed soldier never misses.
     Character* s = Soldier("sure");
-    s->m_unarmedHitChanceFar = 100;
+    s->SetUnarmedHitChanceFar(100);
     s->SetShootTarget(p);
     context.Script({99});
     EXPECT_TRUE(CharacterShot(*s).IsTargetHit());
@@ -267,7 +267,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
 
     // An ally of the player settled on its cover is out of a soldier's reach.
     Character* ally = Soldier("ally");
-    ally->m_faction = Character::kGoodFaction;
+    ally->SetFaction(Character::kGoodFaction);
     ally->SetPosition({0.0f, 0.0f, 300.0f});
     Marksman(s);
     s->SetShootTarget(ally);
@@ -275,7 +275,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
     ally->m_coverZone = &cover;
     for (bool settled : {false, true}) {
-        ally->m_warpedToCover = settled;
+        ally->SetWarpedToCover(settled);
         context.Script({0});
         EXPECT_EQ(CharacterShot(*s).IsTargetHit(), !settled) << settled;
         while (context.ScriptedLeft())
@@ -347,11 +347,11 @@ TEST_F(ShotTest, RecoilPitchStopsAtTwentyDegreesAndRecovers)
     w->m_recoilRecovery = 100.0f;
     CharacterShot shot(*p);
     shot.PerformAction_Shoot(Hits({}));
-    EXPECT_NEAR(p->m_recoilPitch, -15.0f * 0.017453292f, 1e-5f);
-    EXPECT_NEAR(p->m_recoil[1], -15.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(p->GetRecoilPitch(), -15.0f * 0.017453292f, 1e-5f);
+    EXPECT_NEAR(p->GetRecoil(1), -15.0f * 0.017453292f, 1e-5f);
     shot.PerformAction_Shoot(Hits({}));
-    EXPECT_FLOAT_EQ(p->m_recoilPitch, CharacterShot::kRecoilPitchFloor);
-    EXPECT_FLOAT_EQ(p->m_recoil[1], 0.0f);
+    EXPECT_FLOAT_EQ(p->GetRecoilPitch(), CharacterShot::kRecoilPitchFloor);
+    EXPECT_FLOAT_EQ(p->GetRecoil(1), 0.0f);
 
     // No recovery while shooting.
     p->SetAction(Character::ACTION_SHOOT);
@@ -360,10 +360,10 @@ TEST_F(ShotTest, RecoilPitchStopsAtTwentyDegreesAndRecovers)
     // 100 degrees per second: 10 degrees per 100 ms, then the rest.
     EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-5f);
     EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 10.0f * 0.017453292f, 1e-4f);
-    EXPECT_NEAR(p->m_recoilPitch, 0.0f, 1e-4f);
-    p->m_recoilPitch = -0.01f;
+    EXPECT_NEAR(p->GetRecoilPitch(), 0.0f, 1e-4f);
+    p->SetRecoilPitch(-0.01f);
     EXPECT_NEAR(shot.GetRecoilAttenuation(100).Y, 0.01f, 1e-6f);
-    EXPECT_FLOAT_EQ(p->m_recoilPitch, 0.0f);
+    EXPECT_FLOAT_EQ(p->GetRecoilPitch(), 0.0f);
     EXPECT_FLOAT_EQ(shot.GetRecoilAttenuation(100).Y, 0.0f);
 }
 
@@ -382,18 +382,18 @@ TEST_F(ShotTest, TraceScatterIsDrawnFreshThenWandersWithinItsBound)
     CharacterShot shot(*p);
     context.Script({150, 40});
     shot.NextTraceScatter(100, 200);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -60.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 50.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -60.0f);
     context.Script({199, 0});
     shot.NextTraceScatter(100, 200);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 50.0f + 99.0f / 5.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -80.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 50.0f + 99.0f / 5.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -80.0f);
     for (int i = 0; i < 20; ++i) {
         context.Script({199, 0});
         shot.NextTraceScatter(100, 200);
     }
-    EXPECT_FLOAT_EQ(p->m_traceScatter[0], 100.0f);
-    EXPECT_FLOAT_EQ(p->m_traceScatter[1], -100.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(0), 100.0f);
+    EXPECT_FLOAT_EQ(p->GetTraceScatter(1), -100.0f);
 }
 
 TEST_F(ShotTest, ThePlayersShotsKillASoldier)
@@ -467,22 +467,22 @@ TEST_F(ShotTest, AnUnsilencedShotIsHeardByTheEnemiesInHearingRange)
         SCOPED_TRACE(c.what);
         Character* listener = Target(("listener" + std::to_string(n++)).c_str());
         listener->SetPosition({0.0f, 0.0f, c.distance});
-        listener->m_hearingRangeSq = 1000.0f * 1000.0f;
-        listener->m_faction = c.ally ? p->m_faction : p->m_faction + 1;
+        listener->SetHearingRangeSq(1000.0f * 1000.0f);
+        listener->SetFaction(c.ally ? p->CurrentFaction() : p->CurrentFaction() + 1);
         listener->SetHealthPoints(c.dead ? 0.0f : 100.0f);
-        listener->m_soundHeard = c.busy;
-        listener->m_soundPos = {-1.0f, -1.0f, -1.0f};
+        listener->SetSoundHeard(c.busy);
+        listener->SetSoundPos({-1.0f, -1.0f, -1.0f});
         w->m_silencer = c.silenced;
         w->SetAmmo(10);
-        p->m_revealsOnAttack = c.reveals;
+        p->SetRevealsOnAttack(c.reveals);
         if (c.rayVisible)
             p->m_flags |= GameObject::FLASHABLE;
         else
             p->m_flags &= ~static_cast<std::uint32_t>(GameObject::FLASHABLE);
         p->SetPosition({0.0f, 0.0f, -20.0f});
         CharacterShot(*p).PerformAction_Shoot(Hits({}));
-        EXPECT_EQ(listener->m_soundPos == p->GetPosition(), c.heard);
-        EXPECT_EQ(listener->m_soundHeard, c.heard || c.busy);
+        EXPECT_EQ(listener->GetSoundPos() == p->GetPosition(), c.heard);
+        EXPECT_EQ(listener->IsSoundHeard(), c.heard || c.busy);
         listener->Unspawn(false);
     }
 }
@@ -495,7 +495,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     Character* p = Player();
     Hold(p, 2);
     Character* bleeder = Target("bleeder");
-    bleeder->m_characterFlags |= Character::CF_BLEEDS;
+    bleeder->SetCharacterFlag(Character::CF_BLEEDS, true);
     Character* dry = Target("dry");
     struct Case {
         char const* what;
@@ -528,7 +528,7 @@ TEST_F(ShotTest, ThePlayersHitOnSomeoneWhoBleedsShowsTheHitMark)
     // A soldier's hit on the player, who bleeds too.
     Character* s = Soldier("shooter");
     Marksman(s);
-    p->m_characterFlags |= Character::CF_BLEEDS;
+    p->SetCharacterFlag(Character::CF_BLEEDS, true);
     p->SetPosition({0.0f, 0.0f, 300.0f});
     s->SetShootTarget(p);
     context.m_hitMarkShown = true;

@@ -79,8 +79,8 @@ TEST_F(InventoryTest, MoreAmmoSkillRaisesTheCapacityByItsValue)
 {
     SkillContext skills;
     Character* c = PlayerOf(skills, 1);
-    c->m_skillMask = 1u << 6;
-    c->m_skillLevels.assign(Character::kSkills, 2);
+    c->SetSkillMask(1u << 6);
+    c->SetSkillLevels(std::vector<std::uint8_t>(Character::kSkills, 2));
     CharacterInventory inv(*c);
     EXPECT_EQ(inv.GetMaxAmmo(1), 135);
     inv.AddAmmo(1, 1000);
@@ -186,11 +186,11 @@ TEST_F(InventoryTest, ThirdWeaponsLockNowOrAtTheNextSwitch)
     c->SetCurrentWeaponIndex(2);
     inv.LockThirdWeapon();
     EXPECT_TRUE(inv.IsIdWeaponUnlocked(2));
-    EXPECT_TRUE(c->m_lockThirdWeaponPending);
+    EXPECT_TRUE(c->IsThirdWeaponLockPending());
     inv.PerformAction_SwitchWeapon(-1);
     EXPECT_EQ(c->GetCurrentWeaponIndex(), 0);
     EXPECT_FALSE(inv.IsIdWeaponUnlocked(2));
-    EXPECT_FALSE(c->m_lockThirdWeaponPending);
+    EXPECT_FALSE(c->IsThirdWeaponLockPending());
 }
 
 TEST_F(InventoryTest, SwitchingWrapsBothWaysAndPassesLockedWeapons)
@@ -265,11 +265,11 @@ TEST_F(InventoryTest, RackOfAnOwnedWeaponOnlyGivesAmmunition)
     EXPECT_FALSE(inv.StartAction_SwapWeapon(11, 25));
     EXPECT_EQ(c->GetReserveAmmo(1), 35);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), -1);
     EXPECT_FALSE(inv.StartAction_SwapWeapon(77, 25));
     EXPECT_TRUE(inv.StartAction_SwapWeapon(12, 25));
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
-    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 2);
 }
 
 TEST_F(InventoryTest, RackWeaponIsAddedOrReplacesTheHeldOne)
@@ -339,7 +339,7 @@ TEST_F(InventoryTest, ReceivingGivesUpTheFirstOrSecondWeapon)
         At(c, 3)->SetAmmo(0);
         EXPECT_TRUE(inv.StartAction_ReceiveWeapon(13, k.replaceFirst));
         EXPECT_EQ(c->CurrentAction(), Character::ACTION_RECEIVE_WEAPON);
-        EXPECT_EQ(c->m_replacedWeaponIndex, k.replaced) << k.unlocked << k.replaceFirst;
+        EXPECT_EQ(c->GetReplacedWeaponIndex(), k.replaced) << k.unlocked << k.replaceFirst;
         inv.PerformAction_ReceiveWeapon();
         EXPECT_EQ(c->GetCurrentWeaponIndex(), 3);
         EXPECT_EQ(At(c, 3)->GetAmmo(), 1);  // a full magazine of one round
@@ -361,7 +361,7 @@ TEST_F(InventoryTest, TheReceiveStateTakesTheWeaponAndItsEndForgetsIt)
     EXPECT_FALSE(CharacterInventory(*c).IsIdWeaponUnlocked(0));
     EXPECT_EQ(c->ProcessScriptInstruction(422, 0), 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_NONE);
-    EXPECT_EQ(c->m_swapWeaponIndex, -1);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), -1);
 }
 
 TEST_F(InventoryTest, ReloadFromUnlimitedCountedAndEmptyReserves)
@@ -467,7 +467,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     // The shotgun is not: the swap starts, the rack keeps its cartridges for the exchange.
     rack->ProcessScriptInstruction(428, 1);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_WEAPON);
-    EXPECT_EQ(c->m_swapWeaponIndex, 2);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 2);
     EXPECT_EQ(rack->m_ammo[1], 30);
     c->EndAction();
 
@@ -475,7 +475,7 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     auto* lever = new GameObject(GameObject::kTypeObject, nullptr, &world);
     manager.Add(lever, false);
     lever->ProcessScriptInstruction(428, 13);
-    EXPECT_EQ(c->m_swapWeaponIndex, 3);
+    EXPECT_EQ(c->GetSwapWeaponIndex(), 3);
     EXPECT_EQ(c->m_triggerer, rack);
     c->EndAction();
     lever->ProcessScriptInstruction(428, 77);
@@ -487,10 +487,10 @@ TEST_F(InventoryTest, AScriptSwapsTheRacksWeaponByButtonOrAWeaponById)
     grenades->m_grenadeType = 4;
     grenades->ProcessScriptInstruction(430, 0);
     EXPECT_EQ(c->CurrentAction(), Character::ACTION_SWAP_GRENADE);
-    EXPECT_EQ(c->m_swapGrenadeId, 4);
+    EXPECT_EQ(c->GetSwapGrenadeId(), 4);
     EXPECT_EQ(c->m_triggerer, grenades);
     lever->ProcessScriptInstruction(430, 2);
-    EXPECT_EQ(c->m_swapGrenadeId, 2);
+    EXPECT_EQ(c->GetSwapGrenadeId(), 2);
 
     // Every weapon taken away.
     lever->ProcessScriptInstruction(429, 0);
@@ -556,9 +556,9 @@ TEST_F(InventoryTest, AMatchLoadoutUnlocksThePresetsWeaponsWithFullReservesAndTh
     EXPECT_EQ(c->GetNumGrenades(0), 0);
     EXPECT_EQ(c->GetNumGrenades(1), 3 + 2) << "the rank's allowance and the skill's";
     EXPECT_EQ(c->GetCurrentGrenadeId(), 1);
-    EXPECT_EQ(c->m_skillMask, l.skills);
-    EXPECT_EQ(c->m_skillUses[0], 2);
-    EXPECT_EQ(c->m_skillUses[1], -1);
+    EXPECT_EQ(c->GetSkillMask(), l.skills);
+    EXPECT_EQ(c->GetSkillUses(0), 2);
+    EXPECT_EQ(c->GetSkillUses(1), -1);
     EXPECT_EQ(c->SkillLevel(6), 2);
     EXPECT_FALSE(scope->IsUnspawned()) << "the preset's attachment mounted on the primary";
     EXPECT_EQ(At(c, 1)->m_attachments[0], scope);

@@ -96,9 +96,9 @@ TEST_F(Manager, DeadBodyThatDiedFirstIsRemovedForANewCharacter)
     for (int i = 0; i < 5; ++i)
         enemies.push_back(Enemy({0, 0, 100.0f * static_cast<float>(i)}));
     enemies[3]->SetHealthPoints(0.0f);
-    enemies[3]->m_deathStamp = 200;
+    enemies[3]->SetDeathStamp(200);
     enemies[1]->SetHealthPoints(0.0f);
-    enemies[1]->m_deathStamp = 100;
+    enemies[1]->SetDeathStamp(100);
     for (Character* c : enemies)
         characters.OnCharacterUpdated(c);
     characters.Update(33);
@@ -126,8 +126,8 @@ TEST_F(Manager, CountsEnemiesInCombat)
 {
     Character* a = Enemy({0, 0, 0});
     Character* b = Enemy({0, 0, 0});
-    a->m_awarenessLevel = 3;
-    b->m_awarenessLevel = 2;
+    a->SetAwarenessLevel(3);
+    b->SetAwarenessLevel(2);
     characters.OnCharacterUpdated(a);
     characters.OnCharacterUpdated(b);
     characters.Update(33);

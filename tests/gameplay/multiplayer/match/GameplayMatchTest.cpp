@@ -569,7 +569,7 @@ TEST_F(LevelMatch, TheMenusStepsOfTheRunningMatch)
     EXPECT_EQ(uploads, 1);
 
     // The generated level's player record is not vulnerable; a match player is.
-    player->m_characterFlags |= Character::CF_VULNERABLE;
+    player->SetCharacterFlag(Character::CF_VULNERABLE, true);
     ASSERT_GT(player->GetHealthPoints(), 0.0f);
     env.CommitSuicide();
     EXPECT_LE(player->GetHealthPoints(), 0.0f);
@@ -815,15 +815,15 @@ TEST_F(LevelMatch, TheGamesKillStreakRulesGrantAScanToALivingPlayerAndGiveItBack
 {
     // Too soon after the spawn: the warning and the kind come back on the HUD.
     player->m_spawnTime = gameplay.GetWorld()->GetTime() - 1000;
-    player->m_satelliteTimer = 0;
+    player->SetSatelliteTimer(0);
     EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 0);
     EXPECT_EQ(hud->m_killStreakText, 336);
-    EXPECT_EQ(player->m_satelliteTimer, 0);
+    EXPECT_EQ(player->GetSatelliteTimer(), 0);
     // Alive for two seconds: granted and announced.
     std::size_t const messages = hud->m_playerMessages.size();
     player->m_spawnTime = gameplay.GetWorld()->GetTime() - 2000;
     EXPECT_EQ(sync->RequestGameplayMessage(0, 20, -1, true), 1);
-    EXPECT_GT(player->m_satelliteTimer, 0);
+    EXPECT_GT(player->GetSatelliteTimer(), 0);
     ASSERT_GT(hud->m_playerMessages.size(), messages);
     EXPECT_EQ(hud->m_playerMessages.back(), 131867);
     // Other events reach the other rules: picking up a bomb is refused outside the bomb mode.

@@ -111,15 +111,15 @@ struct RulesSide {
         context.world = &w;
         for (int slot = 0; slot < 2; ++slot)
             if (Character* c = w.GetCharacter(slot))
-                c->m_context = &context;
+                c->SetContext(&context);
     }
     bool Awarded(int action) const { return std::find(awarded.begin(), awarded.end(), action) != awarded.end(); }
     ~RulesSide()
     {
         if (world) {
             for (int slot = 0; slot < 2; ++slot)
-                if (Character* c = world->GetCharacter(slot); c && c->m_context == &context)
-                    c->m_context = &CharacterContext::Default();
+                if (Character* c = world->GetCharacter(slot); c && c->GetContext() == &context)
+                    c->SetContext(&CharacterContext::Default());
             world->GetWorld().SetMatchRole(nullptr);
             world->onGameplayEvent = nullptr;
             world->onZoneCaptured = nullptr;

@@ -102,8 +102,8 @@ public:
         // The generated records make characters nothing can hurt; match players can be.
         for (GameObject* o = manager.Head(); o; o = o->m_next)
             if (Character* c = Character::Cast(o)) {
-                c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
-                c->m_characterFlags |= Character::CF_VULNERABLE;
+                c->SetInitialCharacterFlags(c->GetInitialCharacterFlags() | Character::CF_VULNERABLE);
+                c->SetCharacterFlag(Character::CF_VULNERABLE, true);
             }
         // A grenade of 1.5 s (size, sticky, fuse, gravity, stop speed) and a rocket (speed).
         grenade = PoolProjectile<Grenade>(w, GameObject::kTypeGrenade, kGrenadeMetatype, {{1, 20}, {2, 0}, {3, 1500}, {4, -1000}, {5, 50}});

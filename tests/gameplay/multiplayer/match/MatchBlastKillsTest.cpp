@@ -157,14 +157,14 @@ TEST_F(BlastLoopback, TheDeathsAWorldStateBringsAreCountedInOneKillBatch)
     watch.sync = client.sync.get();
     watch.world = &client.world;
     watch.inMatch = true;
-    copyOfHost->m_context = &watch;
+    copyOfHost->SetContext(&watch);
     // Alice's copy kills the host's player on the host; the client sees him die in the world
     // state.
     hostPlayer->DamageHealth(host.world.GetCharacter(1), 1000.0f, Character::DAMAGE_BULLET);
     ASSERT_TRUE(hostPlayer->IsDead());
     EXPECT_EQ(Record(*host.sync, 1).GetKills(), 1) << "the host's own death is scored";
     bool const seen = RunUntil([&] { return copyOfHost->IsDead(); });
-    copyOfHost->m_context = &clientRules.context;
+    copyOfHost->SetContext(&clientRules.context);
     ASSERT_TRUE(seen);
     ASSERT_EQ(watch.batching.size(), 1u);
     EXPECT_TRUE(watch.batching[0]);

@@ -71,8 +71,8 @@ void PrepareMatchCharacters(World& world)
     GameObjectManager& objects = *world.GetGameObjectManager();
     for (GameObject* o = objects.Head(); o; o = o->m_next) {
         if (Character* c = Character::Cast(o)) {
-            c->m_initialCharacterFlags |= Character::CF_VULNERABLE;
-            c->m_characterFlags |= Character::CF_VULNERABLE;
+            c->SetInitialCharacterFlags(c->GetInitialCharacterFlags() | Character::CF_VULNERABLE);
+            c->SetCharacterFlag(Character::CF_VULNERABLE, true);
         }
     }
 }

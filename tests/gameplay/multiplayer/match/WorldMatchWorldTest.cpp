@@ -166,13 +166,13 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         hostPlayer->ResetHP();
-        hostPlayer->m_lastHitKindMP = -1;
+        hostPlayer->SetLastHitKindMP(-1);
         hostPlayer->SetLastAttacker(nullptr);
         float const before = hostPlayer->GetHealthPoints();
         EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, c.kind), 0);
         ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
         EXPECT_NEAR(hostPlayer->GetHealthPoints(), before - 20.0f, 0.01f);
-        EXPECT_EQ(hostPlayer->m_lastHitKindMP, c.kind);
+        EXPECT_EQ(hostPlayer->GetLastHitKindMP(), c.kind);
         EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
         if (c.projectile) {
             EXPECT_TRUE(c.projectile->IsUnspawned()) << "back in the pool, never exploding here";
@@ -185,7 +185,7 @@ TEST_F(WorldMatchLoopback, TheHostsDamageOfAGrenadeOrRocketHitComesFromAProjecti
     float const before = hostPlayer->GetHealthPoints();
     EXPECT_EQ(client.sync->RequestHit(0, 1, 20.0f, 2), 0);
     ASSERT_TRUE(RunUntil([&] { return hostPlayer->GetHealthPoints() < before; }));
-    EXPECT_EQ(hostPlayer->m_lastHitKindMP, 0);
+    EXPECT_EQ(hostPlayer->GetLastHitKindMP(), 0);
     EXPECT_EQ(hostPlayer->GetLastAttacker(), hostCopyOfAlice);
 }
 
@@ -257,7 +257,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
         float const health = hostCopyOfAlice->GetHealthPoints();
         if (c.dead)
             hostCopyOfAlice->SetHealthPoints(0.0f);
-        alice->m_satelliteTimer = 0;
+        alice->SetSatelliteTimer(0);
         EXPECT_EQ(client.sync->RequestGameplayMessage(1, c.event, -1, true), 0) << "the host decides";
         ASSERT_TRUE(RunUntil([&] { return !clientSide.applied.empty() || !clientSide.restored.empty(); }));
         if (c.dead)
@@ -267,7 +267,7 @@ TEST_F(WorldMatchLoopback, TheHostGrantsOrGivesBackAClientsKillStreak)
             EXPECT_EQ(clientSide.applied[0], std::make_pair(c.event, true)) << "her own";
             ASSERT_EQ(hostSide.applied.size(), 1u);
             EXPECT_EQ(hostSide.applied[0], std::make_pair(c.event, false)) << "the other team's";
-            EXPECT_EQ(alice->m_satelliteTimer > 0, c.event == 20);
+            EXPECT_EQ(alice->GetSatelliteTimer() > 0, c.event == 20);
             EXPECT_TRUE(clientSide.restored.empty());
         } else {
             EXPECT_TRUE(clientSide.applied.empty());

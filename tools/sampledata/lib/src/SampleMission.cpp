@@ -776,29 +776,16 @@ std::string MissionFailMachine()
                                  gd::ObjectState(9, {}, fail)});
 }
 
-// A bullet's impact: its sparks fly for a moment, then it leaves play (instruction 92) and its
-// place in the pool is free again.
-std::string ImpactMachine()
+// An effect that shows for a moment (a bullet's impact and its sparks, a grenade's explosion and
+// its fire), then leaves play (instruction 92), its place in the pool free again.
+std::string ShownForAMomentMachine(std::int32_t ms)
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kMsInState = 12;
-    gd::ObjectStateFields sparks;
+    gd::ObjectStateFields shown;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kImpactMs), 1}}, sparks),
-                                 gd::ObjectState(9, {}, gone)});
-}
-
-// A grenade's explosion: its fire flies for a moment, then it leaves play and its place in the
-// pool is free again.
-std::string ExplosionMachine()
-{
-    namespace sm = gd::sm;
-    constexpr std::int32_t kMsInState = 12;
-    gd::ObjectStateFields fire;
-    gd::ObjectStateFields gone;
-    gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(kExplosionEffectMs), 1}}, fire),
+    return gd::StateMachineFile({gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(ms), 1}}, shown),
                                  gd::ObjectState(9, {}, gone)});
 }
 
@@ -1721,7 +1708,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_checkpoint.sm", CheckpointMachine()},
         {"s1_end.sm", MissionEndMachine()},
         {"s1_fail.sm", MissionFailMachine()},
-        {"s1_impact.sm", ImpactMachine()},
+        {"s1_impact.sm", ShownForAMomentMachine(kImpactMs)},
         {"s1_rocket.sm", RocketMachine()},
         {"s1_gift.sm", GiftMachine()},
         {"s1_turret.sm", TurretMachine()},
@@ -1740,7 +1727,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
-        {kExplosionMachineFile, ExplosionMachine()},
+        {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

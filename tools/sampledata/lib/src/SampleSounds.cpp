@@ -31,15 +31,22 @@ std::int16_t Clamp16(double v)
     return static_cast<std::int16_t>(std::lround(std::fmax(-32767.0, std::fmin(32767.0, v))));
 }
 
-// A burst of white noise (a fixed linear congruential sequence), falling off over its length.
+// The next value of a fixed linear congruential sequence, in [-1, 1): white noise that is the
+// same on every run.
+double Noise(std::uint32_t& seed)
+{
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
+}
+
+// A burst of white noise, falling off over its length.
 std::vector<std::int16_t> Shot()
 {
     int const frames = kSoundRate * 150 / 1000;
     std::vector<std::int16_t> out;
     std::uint32_t seed = 12345u;
     for (int i = 0; i < frames; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
+        double const noise = Noise(seed);
         double const envelope = std::exp(-6.0 * i / frames);
         out.push_back(Clamp16(kShotPeak * noise * envelope));
     }
@@ -55,8 +62,7 @@ std::vector<std::int16_t> Explosion()
     std::vector<std::int16_t> out;
     std::uint32_t seed = 54321u;
     for (int i = 0; i < frames; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        double const noise = static_cast<double>(static_cast<std::int32_t>(seed >> 16) - 32768) / 32768.0;
+        double const noise = Noise(seed);
         double const tone = std::sin(2.0 * kPi * kExplosionTone * i / kSoundRate) * std::exp(-3.0 * i / frames);
         double const burst = i < crack ? noise * (1.0 - static_cast<double>(i) / crack) : 0.0;
         out.push_back(Clamp16(kBangPeak * tone + kShotPeak * 0.4 * burst));
