@@ -407,9 +407,9 @@ inline constexpr std::int32_t kAirstrikeBombDamage = 150;
 inline constexpr std::int32_t kAirstrikeBombRadius = 400;
 // The bomb's blast is the plane's own weapon (the game's metatype 11 for it, one pooled by the
 // match, so that the bomb finds it by its name), which the plane puts at its waypoint a frame
-// before it drops the bomb; the bomb, reaching the floor, brings it there and sets it off: it deals
-// kAirstrikeBombDamage to the caller's enemies within kAirstrikeBombRadius of that point, each
-// kill his. A blast never set off leaves play after kAirstrikeBlastLifeMs.
+// before it drops the bomb; the bomb, reaching the floor, brings it there and sets it off: it
+// deals kAirstrikeBombDamage to the caller's enemies within kAirstrikeBombRadius of that point,
+// each kill his. A blast never set off leaves play after kAirstrikeBlastLifeMs.
 inline constexpr std::int32_t kAirstrikeBlastMetatype = 11;
 inline constexpr std::int32_t kAirstrikeBlastPool = 1;
 inline constexpr char const* kAirstrikeBlastName = "airstrike_blast";
