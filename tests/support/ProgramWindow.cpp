@@ -5,6 +5,8 @@
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
 
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -405,7 +407,15 @@ void ProgramWindow::Keep(WindowPicture const& s, std::string name)
     std::string ppm = "P6\n" + std::to_string(s.width) + " " + std::to_string(s.height) + "\n255\n";
     for (auto const& px : s.rgb)
         ppm.append(reinterpret_cast<char const*>(px.data()), 3);
-    name = name.empty() ? "program-shot" + std::to_string(++mShared->mShots) + ".ppm" : name + ".ppm";
+    if (name.empty()) {
+        // Numbered within the running test, whose name it carries: a suite's tests share the
+        // folder, and each test's display counts from 1 again.
+        testing::TestInfo const* test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string const prefix = test ? std::string(test->test_suite_name()) + "." + test->name() + "-" : std::string();
+        name = prefix + "program-shot" + std::to_string(++mShared->mShots);
+        std::replace(name.begin(), name.end(), '/', '_');
+    }
+    name += ".ppm";
     std::string path;
     if (char const* folder = std::getenv("VN_TEST_SHOTS")) {
         path = std::string(folder) + "/" + name;

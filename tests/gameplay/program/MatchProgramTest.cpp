@@ -2858,18 +2858,24 @@ protected:
             return s.HasText(sample::kMilitarySupportPanel[0] + 20, sample::kMilitarySupportResultY,
                              sample::kMilitarySupportPanel[2] - 20, sample::kMilitarySupportResultY + 32);
         };
-        Tap(mHost, (sample::kMilitarySupportButton[0] + sample::kMilitarySupportButton[2]) / 2,
-            (sample::kMilitarySupportButton[1] + sample::kMilitarySupportButton[3]) / 2);
-        ASSERT_TRUE(mHost.WaitFor(20s, [&](WindowPicture const& s) { return buy(s) && !result(s); }))
+        // A tap the loaded program missed is tapped again while its screen stays.
+        ASSERT_TRUE(mHost.TapInUntil(sample::kMilitarySupportButton, ArmoryShown,
+                                     [&](WindowPicture const& s) { return buy(s) && !result(s); }, 60s, 20s))
             << "military support offers no Buy for the airstrike";
         ASSERT_TRUE(mHost.TapUntil((r[0] + r[2]) / 2, (r[1] + r[3]) / 2, buy,
                                    [&](WindowPicture const& s) { return !buy(s) && result(s); }, 60s, 20s))
             << "the airstrike's Buy stays, or nothing says it was bought";
         int const backY = WindowPicture::Y((sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
-        EXPECT_TRUE(mHost.Press(HudPixel((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
-        Run(150ms);
-        EXPECT_TRUE(mHost.Release());
-        ASSERT_TRUE(mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
+        bool back = false;
+        for (int press = 0; press < 3 && !back; ++press) {
+            if (press > 0 && !result(mHost.Read()))
+                break;
+            EXPECT_TRUE(mHost.Press(HudPixel((sample::kBackButtonX0 + sample::kBackButtonX1) / 2), backY));
+            Run(150ms);
+            EXPECT_TRUE(mHost.Release());
+            back = mHost.WaitFor(20s, ArmoryShown);
+        }
+        ASSERT_TRUE(back || mHost.WaitFor(20s, ArmoryShown)) << "Back did not lead to the armory";
         ASSERT_TRUE(TapUntil(mHost, 480, 335, ArmoryShown, [](WindowPicture const& s) { return Playing(s) && Crosshair(s); }, 120s,
                              30s))
             << "the host did not come back";

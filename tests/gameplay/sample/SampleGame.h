@@ -41,10 +41,13 @@ public:
     enum { kMenu = 1, kLoading = 2, kPlay = 4 };
     // Game time a frame advances the clock by.
     static constexpr int kFrameMs = 33;
+    // Game time the next frames advance the clock by: a test lengthens it to play as a loaded
+    // device does.
+    int frameMs = kFrameMs;
 
     void Frame()
     {
-        now += kFrameMs;
+        now += frameMs;
         Update();
     }
     bool In(int state)

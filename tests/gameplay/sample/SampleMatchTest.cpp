@@ -8,6 +8,7 @@
 #include "gameplay/sample/SampleMissionFixture.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "App/Application.h"
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Hud/Aim/HudTargetView.h"
@@ -787,6 +788,52 @@ TEST_F(SampleMatch, TheAirstrikePlaneDropsABombOverItsWaypointThatGoesOffOnTheFl
     EXPECT_NE(mWorld->GetAvailableObject(sample::kAirstrikeBombMetatype), nullptr) << "the bomb is not free again";
 }
 
+// A loaded device draws fewer frames, each as long as the application lets one be (a longer one
+// is cut to it), and the plane flies the farther between two: whatever the frames' length it
+// drops its bomb over the waypoint it came for, and the blast kills the enemy standing where he
+// spawned under it.
+class SampleAirstrikeFrames : public SampleMatch, public testing::WithParamInterface<int> {};
+
+TEST_P(SampleAirstrikeFrames, ThePlaneDropsItsBombOverItsWaypointAndKillsTheEnemyThere)
+{
+    static_assert(sample::kAirstrikeLongestFrameMs == Application::kFrameStepLimit);
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    GameObject* plane = world->GetAvailableObject(sample::kAirstrikePlaneMetatype);
+    GameObject* bomb = world->GetAvailableObject(sample::kAirstrikeBombMetatype);
+    ASSERT_TRUE(plane && bomb);
+    int const local = mSync->GetLocalPlayerId();
+    Character* caller = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(1 - local);
+    ASSERT_TRUE(caller && enemy);
+    ASSERT_TRUE(mSecond->Pump([&] { return !enemy->IsUnspawned() && caller->IsStandingOnFloor() && enemy->IsStandingOnFloor(); }));
+    ASSERT_GT(enemy->GetHealthPoints(), 0.0f);
+    ASSERT_LT(enemy->GetHealthPoints(), float(sample::kAirstrikeBombDamage)) << "the blast could not kill him";
+    mGame->frameMs = GetParam();
+    ASSERT_EQ(caller->PerformAction_CallAirstrike(), Character::KILLCHAIN_DONE);
+    ASSERT_NE(plane->GetTarget(), nullptr);
+    GameObject::vec3 const w = plane->GetTarget()->GetPosition();
+    auto const flat = [](GameObject::vec3 const& a, GameObject::vec3 const& b) { return std::hypot(a.X - b.X, a.Z - b.Z); };
+
+    double nearest = 1e9;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (!plane->IsUnspawned())
+            nearest = std::min<double>(nearest, flat(plane->GetPosition(), w));
+        return !bomb->IsUnspawned() || plane->IsUnspawned();
+    })) << "the plane never dropped its bomb nor left";
+    ASSERT_FALSE(bomb->IsUnspawned()) << "the plane flew over its waypoint without dropping its bomb (it came within " << nearest
+                                      << " of it)";
+    EXPECT_LE(flat(bomb->GetPosition(), w), sample::kAirstrikeOverTarget + 1.0) << "the bomb is not dropped over the waypoint";
+    ASSERT_TRUE(mSecond->Pump([&] { return bomb->IsUnspawned() && enemy->IsDead(); }))
+        << "the enemy " << flat(enemy->GetPosition(), bomb->GetPosition()) << " from the drop lived, health "
+        << enemy->GetHealthPoints();
+    EXPECT_EQ(enemy->GetLastAttacker(), caller) << "the blast is not the caller's";
+    EXPECT_FALSE(caller->IsDead());
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameMs, SampleAirstrikeFrames, testing::Values(33, 60, 90, Application::kFrameStepLimit),
+                         [](testing::TestParamInfo<int> const& info) { return std::to_string(info.param); });
+
 // The bomb's blast goes off where the bomb reaches the floor: straight under the point the plane
 // dropped it from, not at the waypoint where the plane put it; then it leaves play.
 TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
@@ -795,13 +842,25 @@ TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
     GameObject::vec3 w;
     ASSERT_NO_FATAL_FAILURE(CallTheAirstrike(w));
 
-    ASSERT_TRUE(mSecond->Pump([&] { return !mBomb->IsUnspawned() || mPlane->IsUnspawned(); })) << "no bomb was dropped";
+    // The enemy the plane came for stands aside, toward the middle of the level, out of the
+    // bomb's way down: its fall meets nothing before the floor.
+    GameObject::vec3 const aside(w.X + (w.X > 1500.0f ? -300.0f : 300.0f), mCaller->GetPosition().Y, w.Z);
+    auto const standAside = [&] {
+        mEnemy->SetPosition(aside);
+        mEnemy->InitRoom();
+    };
+
+    ASSERT_TRUE(mSecond->Pump([&] {
+        standAside();
+        return !mBomb->IsUnspawned() || mPlane->IsUnspawned();
+    })) << "no bomb was dropped";
     ASSERT_FALSE(mBomb->IsUnspawned());
     GameObject::vec3 const dropped = mBomb->GetPosition();
     // Where the blast stands in each frame it is in play, until it leaves.
     bool seen = false;
     GameObject::vec3 last{};
     ASSERT_TRUE(mSecond->Pump([&] {
+        standAside();
         if (mBlast->IsUnspawned())
             return seen;
         seen = true;

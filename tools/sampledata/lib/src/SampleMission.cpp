@@ -918,10 +918,10 @@ gd::ObjectRecord AirstrikePlane(std::int32_t model, std::int32_t machine)
     return r;
 }
 
-// The plane's machine: it flies toward its waypoint until within kAirstrikeOverTarget of it
-// (condition 240, the horizontal distance to the target), puts its blast at the target
-// (instruction 99), drops its bombs there (384), flies on for kAirstrikeFlyOnMs and leaves
-// play (92).
+// The plane's machine: it flies toward its waypoint; a frame's flight short of it (condition
+// 240, the horizontal distance to the target) it puts its blast at the target (instruction 99);
+// within kAirstrikeOverTarget of it, it drops its bombs there (384), flies on for
+// kAirstrikeFlyOnMs and leaves play (92).
 std::string AirstrikePlaneMachine()
 {
     namespace sm = gd::sm;
@@ -937,9 +937,14 @@ std::string AirstrikePlaneMachine()
     blast.instructionArg = kAirstrikeBlastMetatype;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
+    // The blast is put out while the plane is still a frame's flight short of dropping, so that
+    // it is there however soon the bomb meets something; the drop comes on the first frame over
+    // the waypoint (one state later it would be a frame's flight past it, up to 400 units on a
+    // loaded device).
+    constexpr std::int32_t kFrameFlight = kAirstrikePlaneSpeed * kAirstrikeLongestFrameMs / 1000;
     return gd::StateMachineFile(
-        {gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget), 1}}, approach),
-         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 2}}, blast),
+        {gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget + kFrameFlight), 1}}, approach),
+         gd::ObjectState(9, {{sm::Less, kTargetDistance, sm::Literal(kAirstrikeOverTarget), 2}}, blast),
          gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kAirstrikeFlyOnMs), 3}}, over),
          gd::ObjectState(9, {}, gone)});
 }

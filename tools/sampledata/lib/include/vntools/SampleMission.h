@@ -390,6 +390,9 @@ inline constexpr char const* kAirstrikePlaneBody = "plane_body";
 inline constexpr Colour kAirstrikePlaneColour = {235, 120, 30};
 inline constexpr std::int32_t kAirstrikePlaneSpeed = 4000;
 inline constexpr std::int32_t kAirstrikeOverTarget = 150;
+// The longest frame the game plays (a longer one is cut to it): the plane's flight in it is
+// the most it moves between two looks at its waypoint.
+inline constexpr std::int32_t kAirstrikeLongestFrameMs = 100;
 inline constexpr std::int32_t kAirstrikeFlyOnMs = 4000;
 inline constexpr float kAirstrikePlaneLength = 240.0f, kAirstrikePlaneSpan = 300.0f;
 // Over its waypoint the plane drops one bomb (the game's metatype 122 for it, kAirstrikeBombPool
@@ -403,10 +406,10 @@ inline constexpr std::int32_t kAirstrikeBombSpeed = 1200;
 inline constexpr std::int32_t kAirstrikeBombDamage = 150;
 inline constexpr std::int32_t kAirstrikeBombRadius = 400;
 // The bomb's blast is the plane's own weapon (the game's metatype 11 for it, one pooled by the
-// match, so that the bomb finds it by its name), which the plane puts at its waypoint as it
-// drops the bomb; the bomb, reaching the floor, brings it there and sets it off: it deals
-// kAirstrikeBombDamage to the caller's enemies within kAirstrikeBombRadius of that point, each
-// kill his. A blast never set off leaves play after kAirstrikeBlastLifeMs.
+// match, so that the bomb finds it by its name), which the plane puts at its waypoint a frame
+// before it drops the bomb; the bomb, reaching the floor, brings it there and sets it off: it
+// deals kAirstrikeBombDamage to the caller's enemies within kAirstrikeBombRadius of that point,
+// each kill his. A blast never set off leaves play after kAirstrikeBlastLifeMs.
 inline constexpr std::int32_t kAirstrikeBlastMetatype = 11;
 inline constexpr std::int32_t kAirstrikeBlastPool = 1;
 inline constexpr char const* kAirstrikeBlastName = "airstrike_blast";
