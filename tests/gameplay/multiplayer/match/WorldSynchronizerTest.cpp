@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vnf/base/ByteWriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -652,6 +653,81 @@ TEST(WorldSynchronizerPlayers, TheSidesAreToldOnlyWhenASlotsCharacterTeamOrOutfi
         f.Feed(state(++revision, step.players));
         EXPECT_EQ(f.sync->GetRevision(), revision) << step.what << ": taken";
         EXPECT_EQ(told, step.told ? 1 : 0) << step.what;
+    }
+    EXPECT_EQ(f.sync->GetMalformedCount(), 0u);
+}
+
+// A client's lobby hears of every change the host's state makes to whom it lists or how (a
+// newcomer, a rank, a side, one who left), whenever that state comes: also after the lobby
+// showed. The result it then asks for is the new one. A score or the same list again is no news.
+TEST(WorldSynchronizerPlayers, AClientsLobbyHearsOfEachChangeTheHostsStateMakesToItsList)
+{
+    struct Player {
+        int id;
+        char const* name;
+        int team;
+        int rank;
+        int kills;
+    };
+    auto state = [](int revision, std::vector<Player> const& players) {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_LOBBY;
+        for (Player const& p : players) {
+            b.players[p.id].SetState(1);
+            b.players[p.id].SetTeam(p.team);
+            b.players[p.id].SetKills(p.kills);
+        }
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes).u8(0).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (Player const& p : players) {
+            WS::PlayerInfo const info = Info(p.name, p.rank);
+            w.u8(std::uint8_t(p.id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    };
+    ClientFixture f;
+    std::vector<std::string> heard;
+    f.sync->onLobbyPlayersChanged = [&] {
+        WS::MatchResult const& r = f.sync->GetMatchResult();
+        std::vector<std::string> listed;
+        for (int i = 0; i < r.playerCount; ++i)
+            listed.emplace_back(r.players[i].info->name);
+        std::sort(listed.begin(), listed.end());
+        std::string names;
+        for (std::string const& n : listed)
+            names += (names.empty() ? "" : " ") + n;
+        heard.push_back(names);
+    };
+    Player const host{0, "host", 0, 3, 0}, alice{1, "alice", 1, 2, 0}, bob{2, "bob", 0, 4, 0};
+    struct Step {
+        char const* what;
+        std::vector<Player> players;
+        char const* heard; // the players listed (by name) when the lobby heard; null: it heard nothing
+    } const steps[] = {
+        {"the first state names the host", {host, alice}, "alice host"},
+        {"the same list again", {host, alice}, nullptr},
+        {"a kill", {{0, "host", 0, 3, 2}, alice}, nullptr},
+        {"bob joins", {{0, "host", 0, 3, 2}, alice, bob}, "alice bob host"},
+        {"bob's rank goes up", {{0, "host", 0, 3, 2}, alice, {2, "bob", 0, 5, 0}}, "alice bob host"},
+        {"bob changes side", {{0, "host", 0, 3, 2}, alice, {2, "bob", 1, 5, 0}}, "alice bob host"},
+        {"bob leaves", {{0, "host", 0, 3, 2}, alice}, "alice host"},
+        {"nobody else left", {{0, "host", 0, 3, 2}, alice}, nullptr},
+    };
+    int revision = 0;
+    for (Step const& step : steps) {
+        heard.clear();
+        f.Feed(state(++revision, step.players));
+        ASSERT_EQ(f.sync->GetRevision(), revision) << step.what << ": taken";
+        if (step.heard) {
+            ASSERT_EQ(heard.size(), 1u) << step.what;
+            EXPECT_EQ(heard[0], step.heard) << step.what;
+        } else {
+            EXPECT_TRUE(heard.empty()) << step.what << ": heard " << heard.size() << " times";
+        }
     }
     EXPECT_EQ(f.sync->GetMalformedCount(), 0u);
 }
