@@ -127,24 +127,6 @@ int WorldSynchronizer::DistributeNextTeam() const
     return count[1] < count[0] ? 1 : 0;
 }
 
-std::string WorldSynchronizer::LobbyListing() const
-{
-    std::string listing;
-    for (int i = 0; i < kMaxPlayers; ++i) {
-        MatchState const& s = m_block.players[i];
-        if (!m_slots[i].occupied || s.GetState() != 1)
-            continue;
-        PlayerInfo const& info = m_slots[i].info;
-        std::uint32_t const bits = info.bits;
-        listing += static_cast<char>(i);
-        listing += static_cast<char>(s.GetTeamSigned() + 1);
-        listing.append(reinterpret_cast<char const*>(&bits), sizeof bits);
-        listing.append(info.name, strnlen(info.name, sizeof info.name));
-        listing += '\0';
-    }
-    return listing;
-}
-
 bool WorldSynchronizer::SpawnPlayer(int id, int team)
 {
     if (id < 0 || id >= kMaxPlayers)
@@ -321,8 +303,11 @@ void WorldSynchronizer::ApplyTeamsToWorld()
         m_appliedFactions[i] = faction;
     }
     // Only a real change: every score change passes here too, and making the tags again
-    // hides them for a moment.
-    if (changed && onFactionsChanged)
+    // hides them for a moment. The result's sides change with them (the lobby asks at once).
+    if (!changed)
+        return;
+    ScoresChanged();
+    if (onFactionsChanged)
         onFactionsChanged();
 }
 
@@ -559,7 +544,6 @@ bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned 
     // Our own experience is only known here until our score confirmation reaches the host.
     if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
         block.players[m_localPlayer].SetMatchXp(m_block.players[m_localPlayer].GetMatchXpSigned());
-    std::string const listedBefore = LobbyListing();
     MatchStateBlock const old = m_block;
     m_block = block;
     vnf::ByteReader infos(r.cursor(), r.remaining());
@@ -576,10 +560,6 @@ bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned 
     m_modes.ApplyRecords(records, mode, m_world, m_world.ModeObjectCount(MatchObjectKind::Bomb));
     ApplyTeamsToWorld();
     ScoresChanged();
-    // The lobby may have shown before this state named a player (his join reached the host
-    // after our lobby came up): it lists him now, whatever the order.
-    if (onLobbyPlayersChanged && LobbyListing() != listedBefore)
-        onLobbyPlayersChanged();
     // A match already over when we arrived has no winner among us.
     if (m_joinedState == 0 && m_block.phase != PHASE_RUNNING && m_block.phase != PHASE_LOBBY)
         m_joinedFinished = true;

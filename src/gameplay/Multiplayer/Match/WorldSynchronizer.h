@@ -354,11 +354,11 @@ public:
     // armory); and the level starts over for play, ending with that first spawn once more.
     std::function<void()> onLocalFirstSpawn;
     std::function<void()> onRestartWorld;
-    // On the host: a player's info came in, or a player's device went away; on a client: the
-    // host's state changed whom the lobby lists, or how (the lobby's list is shown again).
+    // On the host: a player's info came in, or a player's device went away (the lobby's list
+    // of players is shown again).
     std::function<void()> onLobbyPlayersChanged;
     // The world's characters changed sides: a player came, went, changed team or outfit (the
-    // name tags are made again).
+    // name tags are made again, and a shown lobby lists its players again).
     std::function<void()> onFactionsChanged;
 
     // Game modes and objectives.
@@ -443,8 +443,6 @@ private:
     bool SpawnPlayer(int id, int team);
     void RemovePlayer(int id);
     int DistributeNextTeam() const;
-    // Each listed slot with what the lobby shows of it: side, name and rank bits.
-    std::string LobbyListing() const;
     bool IsTeamMode() const;
 
     void EncodePlayerInfos();
