@@ -2501,7 +2501,10 @@ protected:
         ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
         auto const profile = [](WindowPicture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); };
         // The login's requests take many frames; a loaded machine draws few a second.
-        ASSERT_TRUE(p.WaitFor(150s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        if (!p.WaitFor(150s, profile)) {
+            p.Show((name + "-login-without-profile").c_str());
+            FAIL() << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        }
         ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, RoomsShown)) << name << "'s rooms screen did not show";
     }
     static bool RoomsShown(WindowPicture const& s)
