@@ -187,11 +187,14 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_world)
             WorldQueries(*m_world).UnspawnWeaponRacks();
     };
-    // New tags for the new sides, then the match's markers the tags' making cleared.
+    // New tags for the new sides, then the match's markers the tags' making cleared. A shown
+    // lobby lists the players again: on a client this is where it hears of them, whether its
+    // lobby came up before or after the host's state named them.
     m_worldSynchronizer->onFactionsChanged = [this] {
         if (m_hud) {
             m_hud->RefreshDisplayNamesBank();
             m_hud->UpdateTargetObjectiveMP();
+            m_hud->MatchLobbyPlayersChanged();
         }
     };
     m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);

@@ -3,6 +3,7 @@
 // the message counts, the news feed, the lobby address and the lobby login; a refused password.
 #include "Multiplayer/Online/QuorixManager.h"
 
+#include "App/Application.h"
 #include "Data/GameSettings.h"
 #include "Multiplayer/Online/OnlineServiceHosts.h"
 #include "Multiplayer/Online/OnlineServices.h"
@@ -13,11 +14,17 @@
 #include "Profiles/PlayerProfileOnline.h"
 
 #include "online/LocalConfigFile.h"
+#include "support/ServiceFolders.h"
 #include "support/TempDir.h"
 #include "vntools/LobbyServer.h"
 #include "vntools/PlayerService.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -427,6 +434,43 @@ TEST_F(OnlineLogin, WithoutAConfigurationTheLoginScreenGetsErrorMinus985AfterABo
     EXPECT_EQ(q.m_pendingError, -985);
     EXPECT_EQ(q.SendMenuLogin("dan", "pw"), -100) << "nothing to send with";
     EXPECT_TRUE(q.m_pendingUser.empty());
+}
+
+// A login screen's start while the service is slow to send its configuration, with a copy of it
+// saved by an earlier session: the bounded wait ends without one, the follow-up makes the
+// service's components from the saved copy and the start ends without a login. Only a second
+// start (the screen asking again) finds the login component and may send.
+TEST_F(OnlineLogin, AStartWhileTheServiceIsSlowMakesTheComponentsFromTheSavedCopyButSendsNoLogin)
+{
+    onlinetest::ServiceFolders folders("online_login_saved_configuration");
+    // An earlier session saved the configuration the service sent it (the one the fixture holds).
+    ASSERT_EQ(online::VNQuorixSereverConfig(Application::GetVersion(), 42).SaveServerConfig(), 1);
+    ASSERT_FALSE(folders.Read("save", "serverConfig.sav").empty());
+
+    // A later session: the service takes the connection and never answers.
+    online::VNQuorixSereverConfig::Reset();
+    int const silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length), 0);
+    online::VNQuorixHttp::SetServicePort(ntohs(at.sin_port));
+    {
+        QuorixManager q(42);
+        q.m_inactive = false;
+        EXPECT_EQ(q.LoginComponent(), nullptr);
+        EXPECT_EQ(q.StartMenuLogin(), QuorixManager::kLoginRetry);
+        ASSERT_NE(q.LoginComponent(), nullptr) << "the saved copy made the components";
+        EXPECT_FALSE(q.LoginComponent()->IsPending()) << "the start sent a login";
+        EXPECT_EQ(q.m_pendingError, 0);
+        // Asked again, the screen's start finds the login component at once.
+        EXPECT_EQ(q.StartMenuLogin(), QuorixManager::kLoginReady);
+    }
+    ::close(silent);
 }
 
 } // namespace

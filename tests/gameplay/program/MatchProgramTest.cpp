@@ -38,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vntest {
@@ -1087,8 +1088,8 @@ TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
     StopBoth();
 }
 
-// The host's lobby lists its players: the host alone, then the guest with it as it joins, the
-// host alone again once the guest has left.
+// The host's lobby lists its players: the host alone, then the guest with it as it joins (and
+// the guest's lobby both), the host alone again once the guest has left.
 TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
@@ -1105,6 +1106,11 @@ TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
     int both = 0;
     EXPECT_TRUE(mHost.WaitFor(30s, [&](WindowPicture const& s) { return (both = PlayersLineWidth(s)) > alone + 20; }))
         << "the host's lobby did not list the guest (line " << alone << " then " << both << " pixels wide)";
+    // The guest's own lobby lists the host beside him, whichever came first: his lobby or the
+    // host's list naming both.
+    int guests = 0;
+    EXPECT_TRUE(mGuest.WaitFor(30s, [&](WindowPicture const& s) { return (guests = PlayersLineWidth(s)) > alone + 20; }))
+        << "the guest's lobby did not list the host (line " << guests << " pixels wide)\n" << mGuest.ConsoleTail();
     Tap(mGuest, 480, 455);
     EXPECT_TRUE(mHost.WaitFor(30s, [&](WindowPicture const& s) {
         int const w = PlayersLineWidth(s);
@@ -2500,7 +2506,10 @@ protected:
         ASSERT_TRUE(TypeLoginAndLogIn(p, name, name + "pw7", why)) << name << ": " << why;
         auto const profile = [](WindowPicture const& s) { return s.HasButton(sample::kRoomsButton) && !s.HasButton(sample::kLoginButton); };
         // The login's requests take many frames; a loaded machine draws few a second.
-        ASSERT_TRUE(p.WaitFor(150s, profile)) << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        if (!p.WaitFor(150s, profile)) {
+            p.Show((name + "-login-without-profile").c_str());
+            FAIL() << name << "'s login did not show the profile\n" << p.ConsoleTail();
+        }
         ASSERT_TRUE(p.TapInUntil(sample::kRoomsButton, profile, RoomsShown)) << name << "'s rooms screen did not show";
     }
     static bool RoomsShown(WindowPicture const& s)
@@ -2554,9 +2563,10 @@ void OnlineMatch::PlayTheRoomsMatch()
     ASSERT_TRUE(mHost.WaitFor(90s, LobbyShown)) << "the host shows no match lobby\n" << mHost.ConsoleTail();
     ASSERT_TRUE(mGuest.WaitFor(90s, LobbyShown)) << "the guest shows no match lobby\n" << mGuest.ConsoleTail();
     // "ann   bob": two names and the gap between them.
-    for (ProgramWindow* p : {&mHost, &mGuest})
+    for (auto [p, who] : {std::pair<ProgramWindow*, char const*>{&mHost, "host"}, {&mGuest, "guest"}})
         EXPECT_TRUE(p->WaitFor(30s, [](WindowPicture const& s) { return PlayersLineWidth(s) > 60; }))
-            << "the match lobby does not list both players (" << PlayersLineWidth(p->Read()) << " px)";
+            << "the " << who << "'s match lobby does not list both players (" << PlayersLineWidth(p->Read()) << " px)\n"
+            << p->ConsoleTail();
     mHost.Show("online-match-lobby-host");
     mGuest.Show("online-match-lobby-guest");
 

@@ -303,8 +303,11 @@ void WorldSynchronizer::ApplyTeamsToWorld()
         m_appliedFactions[i] = faction;
     }
     // Only a real change: every score change passes here too, and making the tags again
-    // hides them for a moment.
-    if (changed && onFactionsChanged)
+    // hides them for a moment. The result's sides change with them (the lobby asks at once).
+    if (!changed)
+        return;
+    ScoresChanged();
+    if (onFactionsChanged)
         onFactionsChanged();
 }
 

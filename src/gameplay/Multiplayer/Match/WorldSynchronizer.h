@@ -358,7 +358,7 @@ public:
     // of players is shown again).
     std::function<void()> onLobbyPlayersChanged;
     // The world's characters changed sides: a player came, went, changed team or outfit (the
-    // name tags are made again).
+    // name tags are made again, and a shown lobby lists its players again).
     std::function<void()> onFactionsChanged;
 
     // Game modes and objectives.

@@ -535,8 +535,11 @@ QuorixManager::LoginStart QuorixManager::StartMenuLogin()
     if (m_login)
         return kLoginReady;
     MakeSureConfigIsLoaded();
-    if (m_login)
+    if (m_login) {
+        sys::println("QuorixManager: the configuration came after the login's wait; no login sent");
         return kLoginRetry;
+    }
+    sys::println("QuorixManager: no configuration for the login");
     SetOnlineSubState(SubState::LOBBY_ERROR);
     m_pendingError = Error::LOGIN_UNAVAILABLE;
     MakeSureConfigIsLoaded();
@@ -573,6 +576,7 @@ void QuorixManager::CompleteLogin()
 
 void QuorixManager::OnNetworkError()
 {
+    sys::println("QuorixManager: the service cannot be reached");
     if (m_inactive || !m_login)
         return;
     m_roomList->Activate(false);
@@ -586,8 +590,9 @@ void QuorixManager::OnNetworkError()
     DisplayError(Error::NO_CONNECTION);
 }
 
-void QuorixManager::OnRequestTimeout(int)
+void QuorixManager::OnRequestTimeout(int functionId)
 {
+    sys::println("QuorixManager: request %d timed out", functionId);
     if (m_inactive)
         return;
     SetOnlineSubState(SubState::SERVICE_ERROR);
@@ -679,6 +684,7 @@ void QuorixManager::OnRequestSuccess(int functionId, char* data, int length)
 
 void QuorixManager::OnRequestFailure(int functionId, int errorCode)
 {
+    sys::println("QuorixManager: request %d failed with %d", functionId, errorCode);
     if (functionId == online::QuorixFunction::SERVER_CONFIG) {
         if (errorCode == 101)
             OnRequestSuccess(online::QuorixFunction::SERVER_CONFIG, nullptr, 0);
@@ -737,6 +743,7 @@ void QuorixManager::DisplayError(int code)
     bool const matchRunning = m_hooks.matchRunning && m_hooks.matchRunning();
     if (!matchRunning && !m_errorBoxShown) {
         bool const message = Error::IsNotice(code);
+        sys::println("QuorixManager: %s %d shown", message ? "notice" : "error", code);
         if (m_hooks.showBox)
             m_hooks.showBox(message ? "menu_multiplayermessagebox" : "menu_multiplayererrormessagebox", code);
         m_errorBoxShown = true;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <vnf/base/ByteWriter.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -654,6 +655,89 @@ TEST(WorldSynchronizerPlayers, TheSidesAreToldOnlyWhenASlotsCharacterTeamOrOutfi
         EXPECT_EQ(told, step.told ? 1 : 0) << step.what;
     }
     EXPECT_EQ(f.sync->GetMalformedCount(), 0u);
+}
+
+// The sides' news is also the lobby's (it lists the players again): on a client in a team
+// match, what the result says when the news comes is already the host's new state (a newcomer,
+// a side changed, one who left), whenever that state comes.
+TEST(WorldSynchronizerPlayers, WhenAClientHearsOfNewSidesTheResultIsTheHostsNewState)
+{
+    using MMS = MultiplayerMatchSettings;
+    struct Player {
+        int id;
+        char const* name;
+        int team;
+    };
+    auto state = [](int revision, std::vector<Player> const& players) {
+        WS::MatchStateBlock b;
+        b.Reset();
+        b.phase = WS::PHASE_LOBBY;
+        for (Player const& p : players) {
+            b.players[p.id].SetState(1);
+            b.players[p.id].SetTeam(p.team);
+        }
+        std::uint8_t bytes[WS::kStateBlockSize];
+        WS::EncodeBlock(b, bytes);
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter w(m);
+        w.u8(WS::MSG_SYNC_MATCH_STATE).i32(0).i32(revision).bytes(bytes, sizeof bytes);
+        w.u8(MMS::GAME_MODE_TEAM_DEATHMATCH).u8(WS::MSG_SYNC_PLAYER_INFO);
+        for (Player const& p : players) {
+            WS::PlayerInfo const info = Info(p.name, 4);
+            w.u8(std::uint8_t(p.id)).bytes(info.name, 16).u32(info.bits);
+        }
+        return m;
+    };
+    RecordingComms comms;
+    comms.Join(0);
+    comms.m_connectionId = 1;
+    FakeMatchWorld world;
+    MMS settings;
+    settings.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    WS sync(world, &comms, settings);
+    sync.Init(Info("alice", 2));
+    // Each player's name and team as the result lists them, by name.
+    std::vector<std::string> heard;
+    sync.onFactionsChanged = [&] {
+        WS::MatchResult const& r = sync.GetMatchResult();
+        std::vector<std::string> listed;
+        for (int i = 0; i < r.playerCount; ++i)
+            listed.push_back(std::string(r.players[i].info->name) + ":" +
+                             std::to_string(r.players[i].team ? int(r.players[i].team->team) : -1));
+        std::sort(listed.begin(), listed.end());
+        std::string names;
+        for (std::string const& n : listed)
+            names += (names.empty() ? "" : " ") + n;
+        heard.push_back(names);
+    };
+    Player const host{0, "host", 0}, alice{1, "alice", 1}, bob{2, "bob", 0};
+    struct Step {
+        char const* what;
+        std::vector<Player> players;
+        char const* heard; // the result when the news came; null: no news
+    } const steps[] = {
+        {"the first state names the host", {host, alice}, "alice:1 host:0"},
+        {"the same list again", {host, alice}, nullptr},
+        {"bob joins", {host, alice, bob}, "alice:1 bob:0 host:0"},
+        {"bob changes side", {host, alice, {2, "bob", 1}}, "alice:1 bob:1 host:0"},
+        {"bob leaves", {host, alice}, "alice:1 host:0"},
+    };
+    int revision = 0;
+    for (Step const& step : steps) {
+        heard.clear();
+        // The HUD reads the result between states (its scores, every frame).
+        sync.GetMatchResult();
+        std::vector<std::uint8_t> const m = state(++revision, step.players);
+        sync.Dispatch(m.data(), unsigned(m.size()), 0);
+        ASSERT_EQ(sync.GetRevision(), revision) << step.what << ": taken";
+        if (step.heard) {
+            ASSERT_EQ(heard.size(), 1u) << step.what;
+            EXPECT_EQ(heard[0], step.heard) << step.what;
+        } else {
+            EXPECT_TRUE(heard.empty()) << step.what << ": heard " << heard.size() << " times";
+        }
+    }
+    EXPECT_EQ(sync.GetMalformedCount(), 0u);
 }
 
 TEST(WorldSynchronizerEvents, TheHostRunsAndBroadcastsAClientsOwnEventOnly)
