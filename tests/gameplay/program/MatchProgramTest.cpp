@@ -428,7 +428,7 @@ protected:
     void Tap(ProgramWindow& p, int x, int y) { EXPECT_TRUE(p.Tap(x, y)); }
 
     // Both windows side by side on one display.
-    ProgramDisplay mDisplay{"2100x640x24"};
+    ProgramDisplay mDisplay{"3150x640x24"};
     ProgramWindow mHost{mDisplay}, mGuest{mDisplay};
     int mPort = 0;
 };
@@ -2460,7 +2460,7 @@ protected:
         ASSERT_TRUE(mLobby->Listening());
         mService = MakePlayerService(mRoot.Path() + "/players.db", mLobby->Port());
         ASSERT_TRUE(mService->Listening());
-        for (std::string const name : {"ann", "bob"})
+        for (std::string const name : {"ann", "bob", "carl"})
             ASSERT_TRUE(RegisterAccount(*mService, name));
         mLobby->NameAccountsAt(mService.get());
         mService->Start();
@@ -2518,7 +2518,25 @@ protected:
     }
 
     // ann hosts a room, bob joins it, ann starts its match: both play full window with the HUD.
-    void PlayTheRoomsMatch();
+    // With a third program, carl logs in there too and joins the room after bob, before the
+    // start, and plays as well.
+    void PlayTheRoomsMatch(ProgramWindow* third = nullptr);
+    // The first room on the rooms screen's list tapped, its detail shown, Join tapped.
+    void JoinTheListedRoom(ProgramWindow& p)
+    {
+        int const rowX = sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2;
+        int const rowY = sample::kListRowY0 + sample::kOnlineLineHeight / 2;
+        ASSERT_TRUE(p.WaitFor(90s, [](WindowPicture const& s) {
+            return s.HasText(sample::kRoomColumnX0[0], sample::kListRowY0 + 4, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
+                             sample::kListRowY0 + sample::kOnlineLineHeight);
+        })) << "the rooms screen does not list ann's room";
+        ASSERT_TRUE(p.Tap(rowX, rowY));
+        ASSERT_TRUE(p.WaitFor(20s, [](WindowPicture const& s) {
+            return s.HasText(sample::kRoomDetailX0, sample::kRoomDetailY + 4, sample::kRoomDetailX1,
+                             sample::kRoomDetailY + sample::kOnlineLineHeight);
+        })) << "a tap on ann's room shows no detail";
+        ASSERT_TRUE(p.TapIn(sample::kJoinRoomButton));
+    }
 
     TempDir mRoot;
     int mMatchPort = 0;
@@ -2526,12 +2544,16 @@ protected:
     std::unique_ptr<vntools::PlayerService> mService;
 };
 
-void OnlineMatch::PlayTheRoomsMatch()
+void OnlineMatch::PlayTheRoomsMatch(ProgramWindow* third)
 {
     ASSERT_TRUE(OpenOnline(mHost, 0)) << mHost.WhyNot();
     ASSERT_TRUE(OpenOnline(mGuest, 1060)) << mGuest.WhyNot();
+    if (third)
+        ASSERT_TRUE(OpenOnline(*third, 2120)) << third->WhyNot();
     ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(mHost, "ann"));
     ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(mGuest, "bob"));
+    if (third)
+        ASSERT_NO_FATAL_FAILURE(LogInAndOpenTheRooms(*third, "carl"));
 
     // Host: ann's room opens and her program waits for a player (no match lobby yet).
     // Tapped again should the rooms screen stay (a tap the loaded program did not take).
@@ -2546,18 +2568,7 @@ void OnlineMatch::PlayTheRoomsMatch()
     mHost.Show("online-match-host-waiting");
 
     // bob's list shows her room; a tap chooses it and Join joins it.
-    int const rowX = sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2;
-    int const rowY = sample::kListRowY0 + sample::kOnlineLineHeight / 2;
-    ASSERT_TRUE(mGuest.WaitFor(90s, [](WindowPicture const& s) {
-        return s.HasText(sample::kRoomColumnX0[0], sample::kListRowY0 + 4, sample::kRoomColumnX0[0] + sample::kRoomColumnWidth,
-                         sample::kListRowY0 + sample::kOnlineLineHeight);
-    })) << "bob's rooms screen does not list ann's room";
-    ASSERT_TRUE(mGuest.Tap(rowX, rowY));
-    ASSERT_TRUE(mGuest.WaitFor(20s, [](WindowPicture const& s) {
-        return s.HasText(sample::kRoomDetailX0, sample::kRoomDetailY + 4, sample::kRoomDetailX1,
-                         sample::kRoomDetailY + sample::kOnlineLineHeight);
-    })) << "a tap on ann's room shows no detail";
-    ASSERT_TRUE(mGuest.TapIn(sample::kJoinRoomButton));
+    ASSERT_NO_FATAL_FAILURE(JoinTheListedRoom(mGuest));
 
     // Both in the match's lobby, over the whole stage, the players' line naming both.
     ASSERT_TRUE(mHost.WaitFor(90s, LobbyShown)) << "the host shows no match lobby\n" << mHost.ConsoleTail();
@@ -2570,7 +2581,21 @@ void OnlineMatch::PlayTheRoomsMatch()
     mHost.Show("online-match-lobby-host");
     mGuest.Show("online-match-lobby-guest");
 
-    // ann starts the match; both play full window with the HUD.
+    // carl joins the room its match already holds: his program goes to the same match lobby,
+    // whose players' line grows by his name on all three.
+    if (third) {
+        int const two = PlayersLineWidth(mHost.Read());
+        ASSERT_NO_FATAL_FAILURE(JoinTheListedRoom(*third));
+        ASSERT_TRUE(third->WaitFor(90s, LobbyShown)) << "carl shows no match lobby\n" << third->ConsoleTail();
+        for (ProgramWindow* p : {&mHost, &mGuest, third})
+            EXPECT_TRUE(p->WaitFor(30s, [two](WindowPicture const& s) { return PlayersLineWidth(s) > two + 20; }))
+                << (p == &mHost ? "ann's" : p == &mGuest ? "bob's" : "carl's") << " match lobby does not list all three players ("
+                << PlayersLineWidth(p->Read()) << " px, "
+                << two << " px for two)";
+        third->Show("online-match-lobby-third");
+    }
+
+    // ann starts the match; all play full window with the HUD.
     ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
@@ -2578,6 +2603,11 @@ void OnlineMatch::PlayTheRoomsMatch()
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
     mHost.Show("online-match-play-host");
     mGuest.Show("online-match-play-guest");
+    if (third) {
+        ASSERT_TRUE(third->WaitFor(90s, Playing)) << "carl's view does not fill its window";
+        EXPECT_TRUE(third->WaitFor(10s, Crosshair)) << "carl's HUD is not drawn";
+        third->Show("online-match-play-third");
+    }
 }
 
 // ann hosts a room from the rooms screen and waits; bob finds it listed and joins. The room
@@ -2707,6 +2737,69 @@ TEST_F(OnlineMatch, WhenTheHostsProgramQuitsTheOneLeftIsToldHeHostsNow)
                                 << MessageTextWidth("2 is the new host") << " px for \"2 is the new host\")";
     EXPECT_TRUE(Crosshair(after)) << "bob's match is no longer on screen";
     mGuest.Show("online-match-host-left-guest");
+}
+
+// Three in ann's room, bob joined before carl. ann's program, the match's host, quits in the
+// middle of play: the lobby server makes bob, the first of the two left, the room's master. His
+// message line says he hosts now; carl's names bob as the new host, each as wide as the sample's
+// font draws that text (not carl told he hosts, nor another name, nor the format unfilled).
+class OnlineMatchOfThree : public OnlineMatch {
+protected:
+    void TearDown() override
+    {
+        mThird.Stop();
+        OnlineMatch::TearDown();
+    }
+    ProgramWindow mThird{mDisplay};
+};
+
+TEST_F(OnlineMatchOfThree, WhenTheHostsProgramQuitsTheNewHostIsToldSoAndTheOtherIsToldHisName)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch(&mThird));
+    for (ProgramWindow* p : {&mGuest, &mThird}) {
+        ASSERT_TRUE(p->WaitFor(60s, WalkStickShown)) << "the controls did not come back after the warm-up";
+        EXPECT_EQ(MessageLineWidth(p->Read()), 0) << "the message line shows something before the host leaves";
+    }
+
+    mHost.Program()->Signal(SIGTERM);
+    EXPECT_EQ(mHost.Program()->Wait(30s), 0) << mHost.ConsoleTail();
+
+    std::string const hostsNow = sample::kMatchFirstTableTexts[6].en;
+    static_assert(sample::kMatchFirstTableTexts[6].index == 17, "the text of this device hosting");
+    std::string newHost = sample::kMatchFirstTableTexts[5].en;
+    static_assert(sample::kMatchFirstTableTexts[5].index == 16, "the text naming the new host");
+    newHost.replace(newHost.find("%s"), 2, "bob");
+    struct Told {
+        ProgramWindow* window;
+        std::string text;
+        char const* name;
+    };
+    Told const table[] = {{&mGuest, hostsNow, "online-match-three-host-left-bob"},
+                          {&mThird, newHost, "online-match-three-host-left-carl"}};
+    for (Told const& t : table) {
+        SCOPED_TRACE(t.text);
+        double const wide = MessageTextWidth(t.text);
+        WindowPicture after;
+        bool const told = t.window->WaitFor(30s, [&after](WindowPicture const& s) {
+            after = s;
+            return MessageLineWidth(s) > 0;
+        });
+        if (told) {
+            // The whole line drawn, not its first frame.
+            Run(500ms);
+            after = t.window->Read();
+        }
+        int const drawn = MessageLineWidth(after);
+        if (!told || std::abs(drawn - wide) > 6)
+            t.window->Keep(after, t.name);
+        else
+            t.window->Show(t.name);
+        ASSERT_TRUE(told) << "the HUD says nothing after the host left\n" << t.window->ConsoleTail();
+        EXPECT_NEAR(drawn, wide, 6) << "the message line is not \"" << t.text << "\" (" << MessageTextWidth(hostsNow)
+                                    << " px for \"" << hostsNow << "\", " << MessageTextWidth(newHost) << " px for \""
+                                    << newHost << "\")";
+    }
+    EXPECT_TRUE(mGuest.WaitFor(5s, Crosshair)) << "bob's match is no longer on screen";
 }
 
 // bob's program quits instead: ann stays the room's master, so no change of host is told, and

@@ -512,7 +512,16 @@ void WorldSynchronizer::OnSyncMatchState(std::uint8_t const* data, unsigned len,
         Refuse("match state", sender, 0);
         return;
     }
+    // A player the host's list adds or drops changes this device's lobby as much as the host's.
+    bool occupied[kMaxPlayers];
+    for (int i = 0; i < kMaxPlayers; ++i)
+        occupied[i] = m_slots[i].occupied;
     DecodeSyncMatchState(data, len, sender);
+    bool changed = false;
+    for (int i = 0; i < kMaxPlayers; ++i)
+        changed |= occupied[i] != m_slots[i].occupied;
+    if (changed && onLobbyPlayersChanged)
+        onLobbyPlayersChanged();
 }
 
 bool WorldSynchronizer::DecodeSyncMatchState(std::uint8_t const* data, unsigned len, unsigned char sender)

@@ -561,6 +561,32 @@ TEST(WorldSynchronizerPlayers, TheHostsListSpawnsOnceRemovesTheUnlistedAndSkipsB
     EXPECT_EQ(f.sync->GetMalformedCount(), 1u);
 }
 
+// A client's lobby hears of each player the host's list adds or drops (a third joining after
+// him, one leaving), not of a list that names the same players again.
+TEST(WorldSynchronizerPlayers, TheClientsLobbyHearsOfPlayersTheHostsListAddsOrDrops)
+{
+    ClientFixture f;
+    int heard = 0;
+    f.sync->onLobbyPlayersChanged = [&heard] { ++heard; };
+    struct Step {
+        std::vector<std::pair<int, char const*>> players;
+        int heard;
+    };
+    Step const steps[] = {
+        {{{0, "host"}, {1, "alice"}}, 1},
+        {{{0, "host"}, {1, "alice"}}, 1},
+        {{{0, "host"}, {1, "alice"}, {2, "carol"}}, 2},
+        {{{0, "host"}, {1, "alice"}, {2, "carol"}}, 2},
+        {{{1, "alice"}, {2, "carol"}}, 3},
+    };
+    int revision = 1;
+    for (Step const& step : steps) {
+        SCOPED_TRACE(revision);
+        f.Feed(ClientFixture::State(revision++, step.players));
+        EXPECT_EQ(heard, step.heard);
+    }
+}
+
 TEST(WorldSynchronizerPlayers, AStaleRevisionIsIgnoredAndTheOwnExperienceKept)
 {
     ClientFixture f;
