@@ -575,8 +575,8 @@ TEST(ResourceImage, SlotsBeyondTheFirstMegabytesAreCheckedToo)
 // The reader for loops over many records finds what get finds, record by record: every offset
 // of the file and a little past it, at each record size, with counts up to past the end and
 // counts that wrap, the references of the shared file's space, in a file read through a reader
-// (with segments past the body, and once they are released), one used in place, and one that
-// failed to load.
+// (with segments past the body, and once they are released), one used in place, one that
+// failed to load, and none.
 TEST(ResourceImage, TheBodyReaderFindsWhatGetFinds)
 {
     Builder segmented;
@@ -590,7 +590,7 @@ TEST(ResourceImage, TheBodyReaderFindsWhatGetFinds)
 
     const auto same = [](const res::File& image, std::uint32_t size, const char* what) {
         SCOPED_TRACE(what);
-        const res::File::BodyReader reader(image);
+        const res::File::BodyReader reader(&image);
         const std::int64_t big = std::int64_t{1} << 62;
         const std::int64_t counts[] = {-1, 0, 1, 2, 3, 7, 64, big, big + 1, std::numeric_limits<std::int64_t>::max()};
         int found = 0;
@@ -632,10 +632,10 @@ TEST(ResourceImage, TheBodyReaderFindsWhatGetFinds)
         const auto* body = image.get(res::Ref<res::Ref<std::uint32_t>>{segmented.fileOffset(word)});
         ASSERT_NE(body, nullptr);
         ASSERT_NE(image.get(*body), nullptr);
-        EXPECT_EQ(res::File::BodyReader(image).get(*body), image.get(*body)) << "a segment's record";
+        EXPECT_EQ(res::File::BodyReader(&image).get(*body), image.get(*body)) << "a segment's record";
         EXPECT_GT(same(image, static_cast<std::uint32_t>(withSegments.size()), "with segments"), 0);
         ASSERT_EQ(image.releaseSegments(1u), 1);
-        EXPECT_EQ(res::File::BodyReader(image).get(*body), nullptr);
+        EXPECT_EQ(res::File::BodyReader(&image).get(*body), nullptr);
         same(image, static_cast<std::uint32_t>(withSegments.size()), "segments released");
     }
     {
@@ -657,4 +657,7 @@ TEST(ResourceImage, TheBodyReaderFindsWhatGetFinds)
         EXPECT_NE(LoadImage(image, broken), 0);
         EXPECT_EQ(same(image, static_cast<std::uint32_t>(sample.size()), "not loaded"), 0);
     }
+    const res::File::BodyReader none(nullptr);
+    EXPECT_EQ(none.get(res::Ref<std::uint32_t>{4}), nullptr);
+    EXPECT_TRUE(none.get(res::Ref<std::uint32_t>{4}, 1).empty());
 }

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <mutex>
-#include <optional>
 #include <type_traits>
 #include <string>
 #include <typeinfo>
@@ -508,10 +507,9 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
         const res::File& image = getResFile()->getImage();
         Budget.Limit = std::max(Budget.Limit, nodeLimit(image));
     }
-    const std::optional<res::File::BodyReader> reader =
-        leaves && getResFile() ? std::optional<res::File::BodyReader>(getResFile()->getImage()) : std::nullopt;
+    const res::File::BodyReader reader(leaves && getResFile() ? &getResFile()->getImage() : nullptr);
     for (const SNode& node : nodes) {
-        if (reader && !built.Others && buildLeafOfBuiltScene(*this, *reader, driver, node, root, built, rootIdentity))
+        if (leaves && !built.Others && buildLeafOfBuiltScene(*this, reader, driver, node, root, built, rootIdentity))
             continue;
         SBuiltNode made = buildNode(*this, driver, &node, root);
         if (built.Root != root.get() || !made) {

@@ -179,12 +179,13 @@ public:
 
     // get for a loop over many records: what get finds for a record of this file's own body
     // (bit 31 clear) is found from a pointer and bound read once, without the owner's look-up;
-    // everything else goes to get. Valid while the file lives and is not loaded again.
+    // everything else goes to get. Valid while the file lives and is not loaded again. Without
+    // a file it finds nothing.
     class BodyReader {
     public:
-        explicit BodyReader(const File& file)
-            : mFile(&file), mBytes(file.mOk && file.mSpaces[0] == &file ? file.bytes() : nullptr),
-              mLimit(mBytes != nullptr ? file.mLimit : 0)
+        explicit BodyReader(const File* file)
+            : mFile(file), mBytes(file != nullptr && file->mOk && file->mSpaces[0] == file ? file->bytes() : nullptr),
+              mLimit(mBytes != nullptr ? file->mLimit : 0)
         {
         }
         template <class T>
@@ -192,7 +193,7 @@ public:
         {
             if (const void* data = inBody(ref.Value, sizeof(T), alignmentMask<T>()))
                 return static_cast<const T*>(data);
-            return mFile->get(ref);
+            return mFile != nullptr ? mFile->get(ref) : nullptr;
         }
         template <class T>
         [[gnu::always_inline]] std::span<const T> get(Ref<T> ref, std::int64_t count) const
@@ -202,7 +203,7 @@ public:
                 return {};
             if (const void* data = inBody(ref.Value, static_cast<std::uint64_t>(count) * sizeof(T), alignmentMask<T>()))
                 return std::span<const T>(static_cast<const T*>(data), static_cast<std::size_t>(count));
-            return mFile->get(ref, count);
+            return mFile != nullptr ? mFile->get(ref, count) : std::span<const T>();
         }
 
     private:
