@@ -571,3 +571,93 @@ TEST(ResourceImage, SlotsBeyondTheFirstMegabytesAreCheckedToo)
     ASSERT_EQ(LoadImage(late, headerPointer), 0) << late.error();
     EXPECT_EQ(late.get(late.get(late.root()->VisualScenes.Data)->Nodes)->Id.Value, 8u);
 }
+
+// The reader for loops over many records finds what get finds, record by record: every offset
+// of the file and a little past it, at each record size, with counts up to past the end and
+// counts that wrap, the references of the shared file's space, in a file read through a reader
+// (with segments past the body, and once they are released), one used in place, one that
+// failed to load, and none.
+TEST(ResourceImage, TheBodyReaderFindsWhatGetFinds)
+{
+    Builder segmented;
+    const int seg = segmented.newSegment(1u);
+    const Pos segData = segmented.alloc(seg, 32);
+    segmented.put32(Builder::at(segData, 8), 0xB1u);
+    const Pos word = segmented.alloc(Builder::Body, 12);
+    segmented.ref(word, segData);
+    const std::string withSegments = segmented.finish();
+    const std::string sample = vntools::lsdb::WriteDatabase(vntools::lsdb::SampleDatabase());
+
+    const auto same = [](const res::File& image, std::uint32_t size, const char* what) {
+        SCOPED_TRACE(what);
+        const res::File::BodyReader reader(&image);
+        const std::int64_t big = std::int64_t{1} << 62;
+        const std::int64_t counts[] = {-1, 0, 1, 2, 3, 7, 64, big, big + 1, std::numeric_limits<std::int64_t>::max()};
+        int found = 0;
+        int mismatches = 0;
+        const auto match = [&](bool equal, std::uint32_t value, std::int64_t count, const char* kind) {
+            if (!equal && ++mismatches <= 5)
+                ADD_FAILURE() << kind << " at " << value << " count " << count;
+        };
+        const auto record = [&](auto type, std::uint32_t value, const char* kind) {
+            using T = decltype(type);
+            match(reader.get(res::Ref<T>{value}) == image.get(res::Ref<T>{value}), value, 1, kind);
+        };
+        const auto records = [&](auto type, std::uint32_t value, std::int64_t count, const char* kind) {
+            using T = decltype(type);
+            const auto got = reader.get(res::Ref<T>{value}, count);
+            const auto asGet = image.get(res::Ref<T>{value}, count);
+            match(got.data() == asGet.data() && got.size() == asGet.size(), value, count, kind);
+        };
+        for (const std::uint32_t high : {0u, 0x80000000u}) {
+            for (std::uint32_t at = 0; at < size + 40; ++at) {
+                const std::uint32_t value = high | at;
+                record(std::uint8_t{}, value, "byte");
+                record(std::uint16_t{}, value, "half");
+                record(std::uint32_t{}, value, "word");
+                record(SNode{}, value, "node");
+                found += image.get(res::Ref<std::uint32_t>{value}) != nullptr;
+                for (const std::int64_t count : counts) {
+                    records(std::uint32_t{}, value, count, "words");
+                    records(std::uint8_t{}, value, count, "bytes");
+                }
+            }
+        }
+        return mismatches == 0 ? found : -1;
+    };
+
+    {
+        res::File image;
+        ASSERT_EQ(LoadImage(image, withSegments), 0) << image.error();
+        const auto* body = image.get(res::Ref<res::Ref<std::uint32_t>>{segmented.fileOffset(word)});
+        ASSERT_NE(body, nullptr);
+        ASSERT_NE(image.get(*body), nullptr);
+        EXPECT_EQ(res::File::BodyReader(&image).get(*body), image.get(*body)) << "a segment's record";
+        EXPECT_GT(same(image, static_cast<std::uint32_t>(withSegments.size()), "with segments"), 0);
+        ASSERT_EQ(image.releaseSegments(1u), 1);
+        EXPECT_EQ(res::File::BodyReader(&image).get(*body), nullptr);
+        same(image, static_cast<std::uint32_t>(withSegments.size()), "segments released");
+    }
+    {
+        res::File image;
+        ASSERT_EQ(LoadImage(image, sample), 0) << image.error();
+        EXPECT_GT(same(image, static_cast<std::uint32_t>(sample.size()), "read"), 0);
+    }
+    {
+        std::vector<std::uint32_t> block((sample.size() + 3) / 4);
+        std::memcpy(block.data(), sample.data(), sample.size());
+        res::File image;
+        ASSERT_EQ(image.Init(block.data(), sample.size()), 0) << image.error();
+        EXPECT_GT(same(image, static_cast<std::uint32_t>(sample.size()), "in place"), 0);
+    }
+    {
+        std::string broken = sample;
+        broken[0] ^= 0x55;
+        res::File image;
+        EXPECT_NE(LoadImage(image, broken), 0);
+        EXPECT_EQ(same(image, static_cast<std::uint32_t>(sample.size()), "not loaded"), 0);
+    }
+    const res::File::BodyReader none(nullptr);
+    EXPECT_EQ(none.get(res::Ref<std::uint32_t>{4}), nullptr);
+    EXPECT_TRUE(none.get(res::Ref<std::uint32_t>{4}, 1).empty());
+}

@@ -375,8 +375,10 @@ SBuiltNode constructDeferredMeshNode(const CColladaDatabase& db, video::IVideoDr
 // would build it (a group, a mesh node per instance in order, the group's visibility, attached to
 // the root and walked), without their general steps. False, with nothing done, for any other
 // record; buildNode then builds it.
-bool buildLeafOfBuiltScene(const CColladaDatabase& db, video::IVideoDriver* driver, const SNode& node,
-                           const boost::intrusive_ptr<CRootSceneNode>& root, SBuiltScene& built, bool rootIdentity)
+// reader: the file's, for the record reads.
+bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyReader& reader, video::IVideoDriver* driver,
+                           const SNode& node, const boost::intrusive_ptr<CRootSceneNode>& root, SBuiltScene& built,
+                           bool rootIdentity)
 {
     if (node.Billboard || node.ChildCount != 0 || Budget.LastUrl == 0 || Budget.Owner != db.getResFile().get() ||
         Budget.Depth >= MaxDepth || Budget.Built >= Budget.Limit)
@@ -385,19 +387,19 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, video::IVideoDriver* driv
     constexpr std::size_t MaxInstances = 4;
     if (node.InstanceCount > static_cast<std::int32_t>(MaxInstances))
         return false;
-    const auto entries = db.get(node.Instances, node.InstanceCount);
+    const auto entries = reader.get(node.Instances, node.InstanceCount);
     if (entries.empty() && node.InstanceCount != 0)
         return false;
     const SInstanceGeometry* instances[MaxInstances];
     std::size_t count = 0;
     for (const SInstanceEntry& entry : entries) {
         const SInstanceGeometry* instance =
-            entry.Kind == EIK_GEOMETRY ? db.get(entry.Instance.as<SInstanceGeometry>()) : nullptr;
+            entry.Kind == EIK_GEOMETRY ? reader.get(entry.Instance.as<SInstanceGeometry>()) : nullptr;
         if (instance == nullptr || instance->Url.Value != Budget.LastUrl || instance->File.Value != 0 ||
             instance->MaterialCount > 1)
             return false;
         if (instance->MaterialCount == 1) {
-            const auto materials = db.get(instance->Materials, 1);
+            const auto materials = reader.get(instance->Materials, 1);
             if (materials.empty() || materials[0].File.Value != 0 || !materialRemembered(materials[0].Index, root))
                 return false;
         }
@@ -505,8 +507,9 @@ CColladaDatabase::constructVisualScene(video::IVideoDriver* driver, const SVisua
         const res::File& image = getResFile()->getImage();
         Budget.Limit = std::max(Budget.Limit, nodeLimit(image));
     }
+    const res::File::BodyReader reader(leaves && getResFile() ? &getResFile()->getImage() : nullptr);
     for (const SNode& node : nodes) {
-        if (leaves && !built.Others && buildLeafOfBuiltScene(*this, driver, node, root, built, rootIdentity))
+        if (leaves && !built.Others && buildLeafOfBuiltScene(*this, reader, driver, node, root, built, rootIdentity))
             continue;
         SBuiltNode made = buildNode(*this, driver, &node, root);
         if (built.Root != root.get() || !made) {

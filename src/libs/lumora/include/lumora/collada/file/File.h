@@ -177,6 +177,49 @@ public:
         return textFound(s);
     }
 
+    // get for a loop over many records: what get finds for a record of this file's own body
+    // (bit 31 clear) is found from a pointer and bound read once, without the owner's look-up;
+    // everything else goes to get. Valid while the file lives and is not loaded again. Without
+    // a file it finds nothing.
+    class BodyReader {
+    public:
+        explicit BodyReader(const File* file)
+            : mFile(file), mBytes(file != nullptr && file->mOk && file->mSpaces[0] == file ? file->bytes() : nullptr),
+              mLimit(mBytes != nullptr ? file->mLimit : 0)
+        {
+        }
+        template <class T>
+        [[gnu::always_inline]] const T* get(Ref<T> ref) const
+        {
+            if (const void* data = inBody(ref.Value, sizeof(T), alignmentMask<T>()))
+                return static_cast<const T*>(data);
+            return mFile != nullptr ? mFile->get(ref) : nullptr;
+        }
+        template <class T>
+        [[gnu::always_inline]] std::span<const T> get(Ref<T> ref, std::int64_t count) const
+        {
+            constexpr std::uint64_t MaxCount = std::numeric_limits<std::uint32_t>::max() / sizeof(T);
+            if (count <= 0 || static_cast<std::uint64_t>(count) > MaxCount)
+                return {};
+            if (const void* data = inBody(ref.Value, static_cast<std::uint64_t>(count) * sizeof(T), alignmentMask<T>()))
+                return std::span<const T>(static_cast<const T*>(data), static_cast<std::size_t>(count));
+            return mFile != nullptr ? mFile->get(ref, count) : std::span<const T>();
+        }
+
+    private:
+        // Null where get's own steps are needed (no record, the shared file's, past the body).
+        [[gnu::always_inline]] const void* inBody(std::uint32_t value, std::uint64_t bytesWanted,
+                                                  std::uint32_t alignmentMask) const
+        {
+            if (value - 1u < 0x7FFFFFFFu && (value & alignmentMask) == 0 && value + bytesWanted <= mLimit)
+                return mBytes + value;
+            return nullptr;
+        }
+        const File* mFile;
+        const std::uint8_t* mBytes;
+        std::uint64_t mLimit;
+    };
+
     // The reference that names a record of this file (or of its shared file); 0 when the
     // address lies in neither. Lets a record found by address be compared with stored words.
     std::uint32_t refOf(const void* address) const;
