@@ -8,6 +8,7 @@
 #include "World/States/GameObjectState.h"
 #include "World/States/MoveState.h"
 #include "AI/AwarenessInfo.h"
+#include "AI/AwarenessManager.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -222,6 +223,8 @@ void Character::UpdateCamping(int dt)
         m_campTimer += dt;
         if (m_campTimer > 9999) {
             ++m_pinnedDownReports;
+            if (AwarenessManager* awareness = m_world ? m_world->GetAwarenessManager() : nullptr)
+                awareness->AddPinDownChar(this);
             m_campTimer = 0;
             m_campSpot = m_position;
         }

@@ -579,7 +579,7 @@ public:
     // The name tags of the current world again (its characters, the player attached).
     void ReInitDisplayNames() override;
     // Every shown name is written again (a player's rank changed).
-    void ForceRefreshTags();
+    void ForceRefreshTags() override;
     void SetLockOnTag(GameObject* target);
     void ClearLockOnTag();
     // Tags show outside cutscenes.

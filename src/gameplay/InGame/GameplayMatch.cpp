@@ -197,6 +197,10 @@ void Gameplay::CreateWorldSynchronizer()
             m_hud->MatchLobbyPlayersChanged();
         }
     };
+    m_worldSynchronizer->onPlayerRankChanged = [this] {
+        if (m_hud)
+            m_hud->ForceRefreshTags();
+    };
     m_matchKillStreaks = std::make_shared<MatchKillStreaks>(*m_worldSynchronizer, *m_matchWorld);
     m_matchKillStreaks->onApplied = [this](Character const& character, int event, bool friendly) {
         GameplayEventObjectiveMP(&character, event, friendly);

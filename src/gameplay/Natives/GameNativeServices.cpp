@@ -154,6 +154,18 @@ void GameNativeServices::DesactivateAllEffects()
         PostEffects::s_instance->DesactivateAllEffects();
 }
 
+void GameNativeServices::SetInfraEffectInverted(bool on)
+{
+    if (PostEffects::s_instance)
+        PostEffects::s_instance->SetInfraEffectInverted(on);
+}
+
+void GameNativeServices::ToggleInfraEffectInverted()
+{
+    if (PostEffects::s_instance)
+        PostEffects::s_instance->ToggleInfraEffectInverted();
+}
+
 void GameNativeServices::GoToOnlineLogin()
 {
     if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)

@@ -34,6 +34,8 @@ public:
     void ActivateEffect(int id, int value) override;
     void DesactivateEffect(int id) override;
     void DesactivateAllEffects() override;
+    void SetInfraEffectInverted(bool on) override;
+    void ToggleInfraEffectInverted() override;
     void SetWorldToLoadWithChapterSection(int chapter, int section, bool fromCheckpoint) override;
     // The gameplay state's chapter table and the resource table's names
     // (GameNativeServicesLevel.cpp), the application's screen size, the level's hint

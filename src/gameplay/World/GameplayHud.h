@@ -315,6 +315,8 @@ public:
     }
     // The players' teams changed: the name tags are made again for the world's characters.
     virtual void RefreshDisplayNamesBank() { Note("RefreshDisplayNamesBank", 0); }
+    // Another player's rank changed: every shown name tag is written again.
+    virtual void ForceRefreshTags() { Note("ForceRefreshTags", 0); }
     int m_statsRefreshes = 0;
     int m_suddenDeathObjectives = 0;
     int m_matchHudClears = 0;

@@ -1363,6 +1363,11 @@ bool World::SaveCheckPoint(bool levelStart, GameObject* at, bool force)
     return saved;
 }
 
+ObjectiveEngine* World::GetObjectiveEngine() const
+{
+    return m_gameplay ? m_gameplay->GetObjectiveEngine() : nullptr;
+}
+
 bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)
 {
     LinkCheckPoint();

@@ -28,6 +28,7 @@
 #include <vector>
 
 class AwarenessManager;
+class ObjectiveEngine;
 class Character;
 class CustomSceneManager;
 class GameObject;
@@ -190,6 +191,8 @@ public:
     bool IsReallyStarted() const { return IsStarted() && m_frameCount > 2; }
     // The gameplay state that loaded the world; null for a world of its own.
     Gameplay* GetGameplay() const { return m_gameplay; }
+    // That state's objectives; null without one.
+    ObjectiveEngine* GetObjectiveEngine() const;
 
     GameObjectManager* GetGameObjectManager() const { return m_gameObjectManager.get(); }
     // A new, empty object manager in place of any earlier one (whose objects go with it, and

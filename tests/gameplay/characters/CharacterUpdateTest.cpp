@@ -1,6 +1,7 @@
 // The per-frame update: timers and their order, slow motion, camping, the dead player's turn to
 // its killer, the display yaw, and the player's knife put away after a strike.
 #include "CharacterFixture.h"
+#include "AI/AwarenessManager.h"
 #include "Characters/Equipment/CharacterTurretWeapon.h"
 #include "World/States/GameObjectState.h"
 
@@ -41,6 +42,28 @@ TEST_F(Update, CampingPlayerIsPinnedDownEveryTenSeconds)
     p->m_position = {500, 0, 0};
     p->Update(100);
     EXPECT_EQ(p->GetCampTimer(), 0);
+}
+
+TEST_F(Update, ACampingPlayerDrawsAnEnemysReactionThroughTheAwarenessManager)
+{
+    AwarenessManager& awareness = world.CreateAwarenessManager();
+    Character* p = Player();
+    p->SetHealthPoints(100.0f);
+    Character* s = Soldier();
+    s->m_faction = 2;
+    s->m_position = {1000, 0, 0};
+    s->m_rushChance = 100;
+    ASSERT_TRUE(p->IsEnemyWith(s));
+    for (int t = 0; t < 9900; t += 100) {
+        p->Update(100);
+        awareness.UpdatePinnedReactions();
+    }
+    EXPECT_EQ(s->GetReactionTarget(), nullptr) << "not yet ten seconds";
+    p->Update(100);
+    ASSERT_EQ(p->m_pinnedDownReports, 1);
+    awareness.UpdatePinnedReactions();
+    EXPECT_EQ(s->GetReactionTarget(), p);
+    EXPECT_TRUE(s->m_pinnedRush);
 }
 
 TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)

@@ -6,6 +6,7 @@
 #include "support/MesaPixels.h"
 
 #include "Effects/DecimatedEffect.h"
+#include "Natives/GameNativeServices.h"
 
 #include "lumora/video/driver/CVertexStreams.h"
 #include "lumora/video/driver/IBuffer.h"
@@ -405,6 +406,33 @@ TEST_F(PostEffectsMesa, InfraRedShowsHeatAndItsInvertedLook)
     EXPECT_EQ(effects->GetCounter(), counter);
     effects->EnableInfraEffect(false);
     EXPECT_FALSE(infra->IsInverted()) << "switching resets the look";
+}
+
+// The menus' switch reaches the running effects through the game's native services.
+TEST_F(PostEffectsMesa, TheMenusInvertedSwitchReachesTheInfraRedLook)
+{
+    CaptureInput();
+    effects->EnableInfraEffect(true);
+    const float heat = 0.299f * In(100, 100)[0] + 0.587f * In(100, 100)[1] + 0.114f * In(100, 100)[2];
+    GameNativeServices services;
+    struct Step {
+        char const* what;
+        std::function<void()> act;
+        bool inverted;
+    };
+    const Step steps[] = {
+        {"on", [&] { services.SetInfraEffectInverted(true); }, true},
+        {"on again", [&] { services.SetInfraEffectInverted(true); }, true},
+        {"toggle", [&] { services.ToggleInfraEffectInverted(); }, false},
+        {"toggle back", [&] { services.ToggleInfraEffectInverted(); }, true},
+        {"off", [&] { services.SetInfraEffectInverted(false); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(effects->GetInfraEffect()->IsInverted(), step.inverted) << step.what;
+        Frame();
+        EXPECT_NEAR(At(100, 100)[1], step.inverted ? 1.0f - heat : heat, 4.0f / 255) << step.what;
+    }
 }
 
 } // namespace

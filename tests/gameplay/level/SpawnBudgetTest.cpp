@@ -5,11 +5,16 @@
 
 #include "Characters/Managers/LevelCharacterManagers.h"
 #include "World/Zones/SpawnPoint.h"
+#include "Level/ObjectiveEngine.h"
+#include "World/LevelData/LevelDataReader.h"
+#include "vntools/ObjectivesFile.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+namespace gd = vntools::gamedata;
 
 constexpr int kGuard = 80;  // the generated soldiers' metatype
 
@@ -130,6 +135,33 @@ TEST_F(SpawnBudget, APointNeverBringsMoreThanItsBudgetAndADeadBodyMakesRoom)
     for (int frame = 0; frame < 60; ++frame)
         gameplay->Update(33);
     EXPECT_TRUE(Alive().empty());
+}
+
+// A character a point spawns is the current objective's health target when it bears the name
+// the objective waits for.
+TEST_F(SpawnBudget, ASpawnedCharacterBecomesTheHealthTargetTheObjectiveWaitsFor)
+{
+    PoolSoldiers();
+    ASSERT_FALSE(guards.empty());
+    gd::ObjectiveNode escort;
+    escort.completionType = 1;
+    escort.targetName = "nowhere";
+    escort.healthTargetName = "escort";
+    escort.healthTargetNumber = 1;
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {escort};
+    std::string const bytes = gd::ObjectivesFile(list);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ObjectiveEngine& objectives = *gameplay->GetObjectiveEngine();
+    ASSERT_TRUE(objectives.LoadObjectives(in, "test objectives"));
+    ASSERT_NE(objectives.GetObjective(-1), nullptr);
+    EXPECT_EQ(objectives.GetObjective(-1)->GetHealthTarget(), nullptr) << "nobody bears the name yet";
+    for (Character* c : guards)
+        c->Rename("escort");
+    AddPoint(1);
+    ASSERT_TRUE(PlayUntilAlive(1, 1));
+    EXPECT_EQ(objectives.GetObjective(-1)->GetHealthTarget(), Alive().front());
 }
 
 } // namespace

@@ -1085,6 +1085,8 @@ void WorldSynchronizer::OnUpdatePlayerRank(std::uint8_t const* data, unsigned le
         return;
     PlayerInfo& info = m_slots[player].info;
     info.bits = (info.bits & ~(0x7Fu << 21)) | std::uint32_t(rank) << 21;
+    if (onPlayerRankChanged)
+        onPlayerRankChanged();
     if (IsServer()) {
         m_out.clear();
         vnf::ByteWriter(m_out).u8(MSG_UPDATE_PLAYER_RANK).u8(static_cast<std::uint8_t>(player)).u8(static_cast<std::uint8_t>(rank));

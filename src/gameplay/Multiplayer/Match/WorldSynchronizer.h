@@ -360,6 +360,8 @@ public:
     // The world's characters changed sides: a player came, went, changed team or outfit (the
     // name tags are made again, and a shown lobby lists its players again).
     std::function<void()> onFactionsChanged;
+    // Another player's rank changed (the name tags show it again).
+    std::function<void()> onPlayerRankChanged;
 
     // Game modes and objectives.
     MatchModeState& GetModes() { return m_modes; }

@@ -3,6 +3,7 @@
 #include "Core/AngleFunctions.h"
 #include "Level/GameObjectPool.h"
 #include "Level/LevelCharacter.h"
+#include "Level/ObjectiveEngine.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "AI/AwarenessInfo.h"
 #include "World/Zones/CoverZone.h"
@@ -259,6 +260,8 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
             host->OnSpawned(*this, *object);
         if (m_world && m_world->GetGameObjectManager())
             m_world->GetGameObjectManager()->OnCharacterSpawned(object);
+        if (ObjectiveEngine* objectives = m_world ? m_world->GetObjectiveEngine() : nullptr)
+            objectives->OnCharacterSpawned(object);
         SpawnGroup* group = GetGroup();
         if (m_enemy || m_fields.attackOnSpawn != 0 || (group && group->m_combat))
             AttackOnSpawn(*object);

@@ -1503,6 +1503,19 @@ protected:
     std::unique_ptr<WS> clientSync;
 };
 
+// A joined player's new rank reaches the host, whose HUD writes its name tags again.
+TEST_F(LevelMatchOverTheLink, AnotherPlayersNewRankRewritesTheHostsNameTags)
+{
+    ASSERT_TRUE(Join());
+    auto refreshes = [&] {
+        return std::count(hud->m_scriptCalls.begin(), hud->m_scriptCalls.end(), std::string("ForceRefreshTags 0"));
+    };
+    EXPECT_EQ(refreshes(), 0);
+    clientSync->SendUpdatePlayerRank(42);
+    ASSERT_TRUE(RunUntil([&] { return sync->GetPlayerInfo(kSecondPlayer)->GetRank() == 42; }));
+    EXPECT_EQ(refreshes(), 1);
+}
+
 // A player who says he leaves (his synchronizer's disconnect over the link) is gone from the
 // host's match at the frame his message comes; the HUD makes its tags and markers again.
 TEST_F(LevelMatchOverTheLink, APlayerWhoLeavesIsGoneFromTheHostsHudAndScores)

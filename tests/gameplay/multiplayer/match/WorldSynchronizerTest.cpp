@@ -602,8 +602,11 @@ TEST(WorldSynchronizerPlayers, AStaleRevisionIsIgnoredAndTheOwnExperienceKept)
 TEST(WorldSynchronizerPlayers, TheHostRelaysARankOnlyForTheSendersPlayer)
 {
     HostFixture f;
+    int rankChanges = 0;
+    f.sync->onPlayerRankChanged = [&] { ++rankChanges; };
     f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 1, 42}, 0);
     EXPECT_EQ(f.sync->GetPlayerInfo(1)->GetRank(), 42);
+    EXPECT_EQ(rankChanges, 1) << "the name tags are told";
     EXPECT_EQ(LastPayload(f.comms), (std::vector<std::uint8_t>{WS::MSG_UPDATE_PLAYER_RANK, 1, 42}));
     // One datagram per device, the sender's included.
     ASSERT_GE(f.comms.sent.size(), 2u);
@@ -611,6 +614,7 @@ TEST(WorldSynchronizerPlayers, TheHostRelaysARankOnlyForTheSendersPlayer)
     EXPECT_EQ(f.comms.sent.back().slot, 1u);
     f.Feed({WS::MSG_UPDATE_PLAYER_RANK, 2, 60}, 0);
     EXPECT_EQ(f.sync->GetPlayerInfo(2)->GetRank(), 5);
+    EXPECT_EQ(rankChanges, 1) << "a refused rank changes no tag";
 }
 
 TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
