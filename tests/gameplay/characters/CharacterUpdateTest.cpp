@@ -50,9 +50,9 @@ TEST_F(Update, ACampingPlayerDrawsAnEnemysReactionThroughTheAwarenessManager)
     Character* p = Player();
     p->SetHealthPoints(100.0f);
     Character* s = Soldier();
-    s->m_faction = 2;
+    s->SetFaction(2);
     s->m_position = {1000, 0, 0};
-    s->m_rushChance = 100;
+    s->SetRushChance(100);
     ASSERT_TRUE(p->IsEnemyWith(s));
     for (int t = 0; t < 9900; t += 100) {
         p->Update(100);
@@ -60,10 +60,10 @@ TEST_F(Update, ACampingPlayerDrawsAnEnemysReactionThroughTheAwarenessManager)
     }
     EXPECT_EQ(s->GetReactionTarget(), nullptr) << "not yet ten seconds";
     p->Update(100);
-    ASSERT_EQ(p->m_pinnedDownReports, 1);
+    ASSERT_EQ(p->GetPinnedDownReports(), 1);
     awareness.UpdatePinnedReactions();
     EXPECT_EQ(s->GetReactionTarget(), p);
-    EXPECT_TRUE(s->m_pinnedRush);
+    EXPECT_TRUE(s->IsPinnedRush());
 }
 
 TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
