@@ -704,6 +704,33 @@ std::string Exchange(std::uint16_t port, std::string const& request)
     return reply;
 }
 
+// The same, with a pause after the connection and before the request's bytes from `split` on.
+std::string ExchangeAfterPause(std::uint16_t port, std::string const& request, std::size_t split, int pauseMs)
+{
+    namespace net = vnf::net;
+    net::SocketHandle s = net::Open(net::Protocol::Tcp);
+    net::Address to;
+    std::string reply;
+    auto sendAll = [&s](std::string const& part) {
+        return part.empty() || net::Send(s, part.data(), part.size()) == static_cast<long>(part.size());
+    };
+    if (s != net::kNoSocket && net::ParseAddress("127.0.0.1", port, to) && net::Connect(s, to) == net::ConnectState::Connected &&
+        sendAll(request.substr(0, split))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+        if (sendAll(request.substr(split))) {
+            char buffer[4096];
+            while (net::Poll(s, net::kReadable, 5000) > 0) {
+                long const n = net::Recv(s, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                reply.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+    }
+    net::Close(s);
+    return reply;
+}
+
 std::string Post(std::string const& form)
 {
     return "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
@@ -728,6 +755,27 @@ TEST_F(PlayerServiceRoundTrip, UsageEventPostsAreKeptAndAcknowledged)
     EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u);
     EXPECT_EQ(answer.find("Content-Length: 0\r\n"), std::string::npos) << "a service request has its answer";
     EXPECT_EQ(service->TrackingPosts().size(), 1u);
+}
+
+// A loaded game connects and sends its request frames later: a request that begins, or ends,
+// seconds after its connection is still answered, not closed unanswered.
+TEST_F(PlayerServiceRoundTrip, ARequestArrivingSecondsAfterItsConnectionIsAnswered)
+{
+    StartService();
+    std::string const request = Post("b=zz");
+    struct Case {
+        char const* name;
+        std::size_t split;
+    };
+    Case const cases[] = {
+        {"nothing sent at first", 0},
+        {"the header sent at first", request.find("\r\n\r\n") + 4},
+    };
+    for (Case const& c : cases) {
+        std::string const reply = ExchangeAfterPause(service->Port(), request, c.split, 2500);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.name << ": " << reply;
+        EXPECT_EQ(reply.find("Content-Length: 0\r\n"), std::string::npos) << c.name << ": " << reply;
+    }
 }
 
 // The lobby knows a player by the user id his login carries; the service names its account.

@@ -31,8 +31,10 @@ constexpr std::size_t kMaxRequest = 64 * 1024;
 constexpr std::size_t kMaxAvatar = 48 * 1024;
 // Connections accepted and not yet taken by a worker.
 constexpr std::size_t kMaxWaiting = 4096;
-// A request must arrive whole within this time.
-constexpr int kReadMs = 1500;
+// A request must arrive whole within this time of its connection being taken. The game connects,
+// then sends (and shakes hands) one step a frame, and a loaded machine's frames can be seconds
+// apart: the limit stays above the game's own request time-out, so the game gives up first.
+constexpr int kReadMs = 20000;
 constexpr int kTypes[6] = {1, 2, 4, 8, 16, 32};
 
 } // namespace
