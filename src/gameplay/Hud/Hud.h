@@ -157,7 +157,6 @@ public:
 
     // Layouts. The list is the layout list resource; the engine holds the live layout's tree.
     bool LoadLayoutList(std::string_view bytes) { return m_layouts.Parse(bytes); }
-    HudLayoutList const& GetLayouts() const { return m_layouts; }
     void SetEngine(std::unique_ptr<HUDEngine> engine);
     HUDEngine* GetEngine() const { return m_engine.get(); }
     int GetCurrentLayoutIndex() const { return m_currentLayout; }
@@ -465,7 +464,6 @@ public:
     void ShowObjectives(bool show) override;
     // Markers over a manned turret (the name tags' flag; a new world clears it).
     void ForceShowObjectivesInTurretMode(bool on) override;
-    bool AreObjectivesShown() const { return m_objectivesShown; }
     Objective* GetCurrentObjective() const { return m_currentObjective; }
 
     // ---- the single-player progress bar ("topHealthBar" of the screen "menu_ProgressBar") ----
@@ -484,7 +482,6 @@ public:
     void SetDialogFace(int face) override;
     void StartDialog(int textId) override;
     void StopDialog() override;
-    HudAmmoNotices& GetAmmoNotices() { return m_ammoNotices; }
     HudKillChains& GetKillChains() { return m_killChains; }
 
     // ---- the HUD movie's logical box ----
@@ -754,7 +751,6 @@ public:
     void UpdateFlagIndicator() override;
     // Each frame of a match: the markers set again when what they show changed.
     void RefreshMatchMarkers();
-    HudMatchMarkers::Plan const& GetMatchMarkers() const { return m_matchMarkers; }
     // The match's objects of a loaded level.
     static void GatherMatchObjects(WorldMatchWorld const& objects, WorldSynchronizer const& match,
                                    HudMatchMarkers::Situation& s);
@@ -830,7 +826,6 @@ public:
     void UpdateSprintButton();
     // The player's current attackers point their arrows again; every arrow fades by ms.
     void RefreshDamageDirection(int ms);
-    HudDamageDirections& GetDamageDirections() { return m_damageDirections; }
     // ---- the damage display (HudDamage.cpp) ----
     // Each control frame: the flash overlay, then the damage overlays, alert and splatters.
     void RefreshOverlays(int dt) override;

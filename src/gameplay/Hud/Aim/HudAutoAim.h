@@ -43,9 +43,8 @@ public:
     // The locked-on target once it has been held longer than 1.5 s.
     GameObject* GetLockedOnTarget() const { return m_lockDuration > kLockOnTime ? m_lockedOn : nullptr; }
     void ResetLockDuration() { m_lockDuration = 0; }
-    // The target being locked, however long it has been held, and for how long (ms).
+    // The target being locked, however long it has been held.
     GameObject* GetLockingTarget() const { return m_lockedOn; }
-    int GetLockDuration() const { return m_lockDuration; }
     void ClearLock()
     {
         m_lockedOn = nullptr;

@@ -37,7 +37,6 @@ public:
     void SetNearMiss(GameObject* target) override;
     void ReceivedCloseBullet(GameObject* target) override;
 
-    TargetScreenBoxes const& GetBoxes() const { return m_boxes; }
 
 private:
     static HudBox Box(TargetScreenBoxes::ScreenRect const& r);

@@ -22,9 +22,7 @@ public:
     void ProcessScriptInstruction(int id, int param, char const* text) override;
 
     GameObject* GetTargetObject() const { return m_targetObject; }
-    lumora::scene::ISceneNode* GetTargetNode() const { return m_targetNode; }
     bool HasTargetPosition() const { return m_hasTargetPosition; }
-    Vec GetTargetPosition() const { return m_targetPosition; }
 
 private:
     bool NodeScreenPoint(Vec& out) const;

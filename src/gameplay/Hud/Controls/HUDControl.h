@@ -103,7 +103,6 @@ public:
     HUDControl* GetParent() const { return m_parent; }
     HUDControl* FindControlByName(char const* name);
     HUDControl* FindControlByType(int type);
-    HUDEngine& GetEngine() const { return m_engine; }
 
     // ---- position ----
     Context const& GetContext() const { return m_context; }
@@ -170,31 +169,17 @@ public:
     bool HasTouch() const { return m_hasTouch; }
     bool IsTouchJustBegan() const { return m_touchJustBegan; }
     bool IsTouchJustEnded() const { return m_touchJustEnded; }
-    bool IsLongPress() const { return m_longPress; }
     bool IsInCustom() const { return m_inCustom; }
     bool IsCustomisable() const { return m_customisable; }
     bool IsFollowTouch() const { return m_followTouch; }
-    int GetHeldTime() const { return m_heldTime; }
-    int GetTouchPriority() const { return m_touchPriority; }
     Vec GetTouchPosition() const { return m_touchPosition; }
-    Vec GetTouchStartPosition() const { return m_touchStart; }
-    Vec GetTouchDelta() const { return m_touchDelta; }
     Vec GetRelativePosition() const { return m_relativePosition; }
-    Vec GetShakeOffset() const { return m_shakeOffset; }
     Vec GetSize() const { return m_size; }
     Vec GetDefaultSize() const { return m_defaultSize; }
     Vec GetBoxSize() const { return m_boxSize; }
     Vec GetZoneSize() const { return m_zoneSize; }
-    float GetFrameScale() const { return m_frameScale; }
     int GetButtonEvent() const { return m_buttonEvent; }
-    int GetControlEvent() const { return m_controlEvent; }
-    bool IsPlayAppearing() const { return m_playAppearing; }
-    bool IsPlayDisappearing() const { return m_playDisappearing; }
     bool HasAppearAnims() const { return m_hasAppearAnims; }
-    HUDControl* GetLinkedControl() const { return m_linkedControl; }
-    HUDControl* GetTouchSource() const { return m_touchSource; }
-    int GetInteractionCount() const { return m_interactionCount; }
-    TouchScreenBase::_TouchPointInfo const* GetLastTouchInfo() const { return m_lastTouchInfo; }
     Hud& GetHud() const;
 
 protected:

@@ -34,5 +34,4 @@ struct HUDControlState : SA_State {
 class HUDControlState : public StateAutomat::State {
 public:
     explicit HUDControlState(Structs::HUDControlState const& record) : StateAutomat::State(record) {}
-    Structs::HUDControlState const& Record() const { return static_cast<Structs::HUDControlState const&>(*m_record); }
 };

@@ -83,7 +83,6 @@ public:
 
     Hud& GetHud() const { return m_hud; }
     TouchScreenBase* GetTracker() const;
-    HUDControl* GetPinchControl() const { return m_pinchControl; }
     Vec m_context{0, 0};
 
 private:

@@ -13,9 +13,6 @@ public:
     void Init() override;
     Vec Get_Thumbstick_AxisValues() const;
 
-    HUDControl* GetTip() const { return m_tip; }
-    int GetDeadZone() const { return m_deadZone; }
-    int GetMaximumRadius() const { return m_maxRadius; }
 
 private:
     HUDControl* m_tip = nullptr;

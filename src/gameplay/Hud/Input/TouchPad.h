@@ -25,7 +25,6 @@ public:
     Vec GetSensitivity() const { return {m_sensitivityX, m_sensitivityY}; }
     bool IsBeganOnFinger() const { return m_beganOnFinger; }
     bool IsSlowStart() const { return m_slowStart; }
-    HUDControl* GetFingerControl() const { return m_finger; }
 
 private:
     float m_sensitivityX = 1.0f;

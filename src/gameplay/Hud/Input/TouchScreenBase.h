@@ -75,8 +75,6 @@ public:
     _TouchEvent TouchEventListRemoveFromFront();
     int QueuedEventCount() const { return m_queueCount; }
 
-    std::int32_t GetTime() const { return m_time; }
-    std::int32_t GetFrameDelta() const { return m_frameDelta; }
     void SetRotated(bool rotated) { m_rotated = rotated; }
 
 protected:

@@ -22,7 +22,6 @@ public:
     void StartAmmoDisplay(int kind, int amount);
     void Update(int dt) override;
 
-    HudAmmoNotices const& GetNotices() const { return m_notices; }
     // Notices handed to a label so far.
     int GetDisplayed() const { return m_displayed; }
 

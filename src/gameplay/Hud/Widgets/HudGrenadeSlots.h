@@ -30,8 +30,6 @@ public:
         if (!any)
             m_count = 0;
     }
-    // Empties the slots, keeping the count (as the level start does).
-    void ClearSlots() { m_slots.fill(nullptr); }
     int GetCount() const { return m_count; }
     GameObject const* GetSlot(int i) const { return i >= 0 && i < kSlots ? m_slots[i] : nullptr; }
 

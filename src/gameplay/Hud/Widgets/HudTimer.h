@@ -22,7 +22,6 @@ public:
 
     int GetValue() const { return m_value; }
     int GetAirStrikeRecovery() const { return m_airStrike; }
-    bool IsPaused() const { return m_paused; }
 
 private:
     int m_value = kStopped;
