@@ -169,7 +169,6 @@ public:
     float GetScreenScaleY() const { return m_screenScaleY; }
     float GetFlashScaleX() const { return m_flashScaleX; }
     float GetFlashScaleY() const { return m_flashScaleY; }
-    int GetFlashScaleMode() const { return m_flashScaleMode; }
     int GetFps() const { return m_fps; }
     bool IsShowDebugInfo() const { return m_showDebugInfo; }
     void SetShowDebugInfo(bool on) { m_showDebugInfo = on; }

@@ -16,7 +16,6 @@ public:
     // The current menu root's bitmaps and glyph caches become textures now, not at their first draw.
     void ForceTexturesToVRAM() override;
     void Update(int dt) override { m_manager.Update(dt); }
-    MenuManager& GetManager() { return m_manager; }
 
 private:
     AppMenuEnvironment m_environment;

@@ -25,7 +25,6 @@ public:
     virtual bool ShouldRender() { return true; }
 
     int GetType() const { return m_record->type; }
-    StateAutomat& GetMachine() const { return m_machine; }
 
 private:
     StateAutomat& m_machine;

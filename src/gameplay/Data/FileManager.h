@@ -60,7 +60,6 @@ public:
         char const* Name() const { return m_name; }
         int Length() const { return m_length; }
         std::vector<File> const& Files() const { return m_files; }
-        std::vector<Folder> const& Folders() const { return m_folders; }
 
     private:
         char const* m_name = "";

@@ -113,7 +113,6 @@ public:
     PlayerProfileBase* GetPlayerProfile() const;
     // Set by the online service once the account's profile has loaded, cleared when it goes.
     void SetOnlineProfileActive(bool active) { m_onlineProfileActive = active; }
-    bool IsOnlineProfileActive() const { return m_onlineProfileActive; }
 
     bool LoadTrophiesData();
     std::string const& getDefaultSaveFile() const { return m_saveFile; }

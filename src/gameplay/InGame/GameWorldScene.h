@@ -167,8 +167,6 @@ public:
     CustomSceneManager* GetRoomScene() const override { return m_hasRooms ? &m_manager : nullptr; }
     void Clear() override;
 
-    CustomSceneManager& Manager() const { return m_manager; }
-    lumora::scene::CCameraSceneNode* PlayerCamera() const { return m_camera.get(); }
 
 private:
     // The camera at the player's eyes (none without a player).

@@ -144,7 +144,6 @@ public:
     static BriefingCrop ComputeBriefingCrop(int textureWidth, int textureHeight, int targetWidth, int targetHeight);
     // A different image drops the loaded one; the draw loads the new one when it needs it.
     void SetBriefingBackground(int id);
-    int BriefingBackground() const { return m_briefingBackground; }
     // Under the HUD's loading screen while it shows (GameplayBriefing.cpp); once it has gone
     // the image is let go.
     void DrawBriefingBackground(bool external) override;

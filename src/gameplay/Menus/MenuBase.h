@@ -104,7 +104,6 @@ public:
 
     bool IsRegistered() const { return m_registered; }
     void SetRegistered(bool registered) { m_registered = registered; }
-    bool IsPaused() const { return m_paused; }
     int GetPageIndex() const { return m_pageIndex; }
     void SetPageIndex(int index) { m_pageIndex = index; }
 

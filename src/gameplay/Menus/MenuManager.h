@@ -128,13 +128,10 @@ public:
     // Dual screen and TV out.
     void OnEnterDualScreen() { m_dualScreen = true; }
     void OnExitDualScreen() { m_dualScreen = false; }
-    bool IsDualScreen() const { return m_dualScreen; }
     void SetDualScreenVisibilityForLoadedMenus();
     void SetVisibilityMainScreen();
     void SetVisibilityTV();
     void RestoreTVElements();
-    void ClearTVLayoutFlag() { m_tvLayoutApplied = false; }
-    int GetTVMarginPercent() const { return m_tvMarginPercent; }
     void SetTVMarginPercent(int percent) { m_tvMarginPercent = percent; }
 
     int GetDesignWidth() const { return m_designWidth; }

@@ -21,8 +21,6 @@ public:
     std::string const& GetText() const { return m_text; }
     bool HasText() const { return !m_text.empty(); }
     bool IsEditing() const { return m_editMode; }
-    bool IsFreshlyShown() const { return m_shown; }
-    void ClearFreshlyShown() { m_shown = false; }
 
     int m_type = kPlain;
     int m_x = 0;

@@ -22,7 +22,6 @@ public:
     // False when the call was refused (and logged).
     explicit operator bool() const { return m_ok; }
 
-    int Count() const { return m_call.nargs; }
     bool Has(int k) const { return k < m_call.nargs; }
     double Number(int k) const;
     // Truncated toward zero; out of the integer range it is clamped, NaN gives 0.

@@ -53,11 +53,6 @@ bool MultiplayerProfileManager::IsOther(char const* name) const
     return name && *name && m_host.IsOnline() && !(own && std::strcmp(name, own) == 0);
 }
 
-int MultiplayerProfileManager::AvatarList(char const* name) const
-{
-    return IsOther(name) ? kViewedProfileList : kOwnList;
-}
-
 char const* MultiplayerProfileManager::PlayerInfoMenu(char const* name) const
 {
     return IsOther(name) ? "menu_friendProfile" : "menu_multiplayerlocal";

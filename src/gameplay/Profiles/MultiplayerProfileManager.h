@@ -54,7 +54,6 @@ public:
 
 private:
     bool IsOther(char const* name) const;
-    int AvatarList(char const* name) const;
     char const* PlayerInfoMenu(char const* name) const;
 
     ProfileRequestHost& m_host;

@@ -81,7 +81,6 @@ public:
         SetOnlineName(name);
         m_onlineInfoPresent = true;
     }
-    void ClearOnlineInfo() { m_onlineInfoPresent = false; }
     bool HasOnlineInfo() const { return m_onlineInfoPresent; }
     int GetOnlineCountry() const { return m_onlineCountry; }
     char const* GetOnlineName() const { return m_onlineName; }
