@@ -36,10 +36,7 @@ public:
     void Clamp(T& x, T& y, T& z) const;
 
     lumora::core::aabbox3d<float> const& GetBox() const { return m_box; }
-    float GetSpacing() const { return m_spacing; }
     int GetCountX() const { return m_nx; }
-    int GetCountY() const { return m_ny; }
-    int GetCountZ() const { return m_nz; }
     int GetPointCount() const { return m_pointCount; }
     int GetSetCount() const { return static_cast<int>(m_sets.size()); }
     int GetId() const { return m_id; }

@@ -30,7 +30,6 @@ public:
 
     // The resource's file was found and opened.
     bool isOpen() const;
-    int GetResourceId() const { return m_resourceId; }
 
 private:
     int m_resourceId;

@@ -46,7 +46,6 @@ public:
     std::vector<BatchSegmentGroup*> const& GetChildren() const { return m_children; }
     std::vector<std::uint32_t> const& GetSegments() const { return m_segments; }
     lumora::core::aabbox3df const& GetBox() const { return m_box; }
-    std::array<lumora::core::vector3df, 8> const& GetCorners() const { return m_corners; }
     bool HasBox() const { return m_box.MinEdge.X <= m_box.MaxEdge.X; }
 
 protected:

@@ -86,7 +86,6 @@ public:
     // Once at the application's start: the light and water managers and the normal cube map.
     void Init();
     LightManager* GetLightManager() const { return m_lightManager.get(); }
-    WaterManager* GetWaterManager() const { return m_waterManager.get(); }
 
     // The level's start: its world and LOD factor, a fresh interpolation camera
     // ("interpolated_cam") with the mode's clip distances, no active camera, and the
@@ -115,7 +114,6 @@ public:
     float GetFovProgress() const { return m_fovProgress; }
     bool IsThermalVision() const { return m_thermalVision; }
     void SetCameraAttachNode(lumora::scene::ISceneNode* node) { m_cameraAttachNode = node; }
-    bool IsCameraAttached() const { return m_cameraAttached; }
     void SetCameraAttached(bool on) { m_cameraAttached = on; }
 
     // The squared distance from the active camera to a point, for detail levels; -1 without a
@@ -145,7 +143,6 @@ public:
     bool IsWeaponCameraActive() const { return m_weaponCameraActive; }
     void SetWeaponCameraActive(bool on) { m_weaponCameraActive = on; }
     // The sight's depth of field (the weapon's setting while its camera is used).
-    bool IsIronSightDOF() const { return m_ironSightDOF; }
     void SetIronSightDOF(bool on) { m_ironSightDOF = on; }
 
     // destination takes source's target, absolute position and field of view.

@@ -51,14 +51,11 @@ public:
 
     bool IsCompiled() const { return m_compiled; }
     int GetVBOSize() const { return m_vboSize; }
-    std::size_t GetSegmentGroupCount() const { return m_segmentGroups.size(); }
     // One byte per batch: 1 draws the batch again with the glow (or heat) look.
     void SetBatchGlow(std::uint32_t batch, bool on);
     bool IsBatchGlow(std::uint32_t batch) const { return batch < m_batchGlow.size() && m_batchGlow[batch] != 0; }
     void SetBatchHeat(std::uint32_t batch, bool on);
     bool IsBatchHeat(std::uint32_t batch) const { return batch < m_batchHeat.size() && m_batchHeat[batch] != 0; }
-    // Whether the device uploads the batch's vertex buffers once at the end of compilation.
-    static void SetUseVertexBufferObjects(bool on) { s_useVertexBufferObjects = on; }
 
 private:
     static bool s_useVertexBufferObjects;

@@ -35,7 +35,6 @@ public:
     lumora::scene::ISceneNode* GetNode() const { return m_node.get(); }
     lumora::core::vector3df const& GetPosition() const { return m_position; }
     lumora::core::aabbox3df const& GetBox() const { return m_box; }
-    CustomSceneManager* GetSceneManager() const { return m_sceneManager; }
     // The node's name, "unnamed" without a node.
     char const* GetName() const;
 

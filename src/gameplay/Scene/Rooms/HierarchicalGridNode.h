@@ -54,8 +54,6 @@ public:
 
     void SetChild(int k, std::unique_ptr<HierarchicalGridNode> child) { m_children[static_cast<std::size_t>(k)] = std::move(child); }
     HierarchicalGridNode const* GetChild(int k) const { return m_children[static_cast<std::size_t>(k)].get(); }
-    int GetSplitI() const { return m_splitI; }
-    int GetSplitJ() const { return m_splitJ; }
 
     // The node for a w x h block of cells (row stride given): null when it holds no room, a flat
     // leaf when nearly full, otherwise a quad node over its quadrants.

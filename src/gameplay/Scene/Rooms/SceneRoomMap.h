@@ -92,7 +92,6 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     int GetTileSize() const { return m_tileSize; }
-    HierarchicalGridNode_Quad const* GetGrid() const { return m_grid.get(); }
 
 private:
     void Clear();
