@@ -78,7 +78,6 @@ public:
 
     int GetGridCount() const { return static_cast<int>(m_grids.size()); }
     PathFindingGrid* GetGrid(int grid) const;
-    int GetMaxStep() const { return m_maxStep; }
     int GetTileSize() const override { return m_tileSize; }
     int GetNodeCapacity() const { return m_capacity; }
     int GetExpansions() const { return m_expansions; }

@@ -64,7 +64,6 @@ public:
     quat UpdateShake(int ms);
     bool IsShaking() const { return m_shakeType != -1 && m_shakeRemaining > 0; }
     int ShakeDuration() const { return m_shakeDuration; }
-    int ShakeRemaining() const { return m_shakeRemaining; }
     float ShakeAmplitude() const { return m_shakeAmplitude; }
     int ShakeStart() const { return m_shakeStart; }
 
@@ -94,7 +93,6 @@ public:
     bool UpdateSprintFOV(int ms, float& fov);
     void ResetSprintFOV();
     bool IsSprintFovActive() const { return m_sprintFovActive; }
-    int SprintFovTimer() const { return m_sprintFovTimer; }
 
     // ---- crouch and spine ----
     void UpdateCrouchOffset(int ms, bool sliding, bool crouched, bool sprinting);
@@ -114,7 +112,6 @@ public:
     // ---- rotation check ----
     void RotationCheck(bool on, float pitch, float yaw);
     void UpdateRotationCheck(float pitch, float yaw);
-    bool IsRotationCheckOn() const { return m_rotationCheckOn; }
     // Whole degrees turned since the check started (truncated).
     int GetTotalXRotation() const;
     int GetTotalYRotation() const;

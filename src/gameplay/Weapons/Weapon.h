@@ -258,7 +258,6 @@ public:
     void UpdateSights(int ms);
     bool IsInIronSightTransition() const override { return m_infraFadeTime >= 0 || m_redDotFadeTime >= 0; }
     float GetInfraOpacity() const { return m_infraOpacity; }
-    float GetLauncherRedDotAlpha() const { return m_launcherRedDotAlpha; }
     // The player's weapon shows its fine level (0) once the view's zoom into the sight passes
     // the record's switch point and its coarse level (1) once the zoom out passes the other;
     // its attachments follow. Other owners' weapons keep the levels their distance gives.

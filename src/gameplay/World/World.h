@@ -372,7 +372,6 @@ public:
     bool IsQteActive() const { return m_qteActive; }
     void SetQteActive(bool active) { m_qteActive = active; }
     WorldGrenadeMarker& GetGrenadeMarker() { return m_grenadeMarker; }
-    WorldGrenadeMarker const& GetGrenadeMarker() const { return m_grenadeMarker; }
     // Updates the loading screen still stays up over the settling scene (after a restart, a
     // checkpoint, or as a level script asks).
     int GetHiddenFrames() const { return m_hiddenFrames; }
@@ -425,13 +424,9 @@ public:
     int GetControlUpdates() const { return m_controlUpdates; }
     // Level services: the statistics, the escorted ally's health and the music state.
     LevelStats& GetLevelStats() { return m_levelStats; }
-    LevelStats const& GetLevelStats() const { return m_levelStats; }
     WorldAllyState& GetAllyState() { return m_allyState; }
-    WorldAllyState const& GetAllyState() const { return m_allyState; }
     WorldMusicState& GetMusicState() { return m_musicState; }
-    WorldMusicState const& GetMusicState() const { return m_musicState; }
     WorldShotState& GetShotState() { return m_shotState; }
-    WorldShotState const& GetShotState() const { return m_shotState; }
 
     // Objects taken out of the list during the load (a match client's spawn points): nothing
     // uses them any more, and the world deletes them with the level.

@@ -64,7 +64,6 @@ public:
     int CurrentOffset() const { return m_currentOffset; }
     bool ListReady() const { return m_listReady; }
     int SearchTimeout() const { return m_searchTimeout; }
-    int AutomatchCountdown() const { return m_automatchCountdown; }
     bool AutomatchOn() const { return m_automatchOn; }
 
 private:

@@ -76,7 +76,6 @@ public:
     void RemovePlayerInDefuseZone(int player);
     bool IsInDefuseZone(int player) const;
     int GetNumPlayerInDefuseZone() const;
-    std::uint16_t GetDefuseZoneSet() const { return m_defuse; }
 
     // The current bomb of the defuse mode (-1 none).
     int GetBombIndex() const { return m_bomb; }

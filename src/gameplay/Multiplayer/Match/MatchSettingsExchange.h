@@ -16,9 +16,7 @@ public:
     bool Update(Comms* link);
 
     MultiplayerMatchSettings& Settings() { return m_settings; }
-    MultiplayerMatchSettings const& Settings() const { return m_settings; }
     int MatchId() const { return m_matchId; }
-    int Revision() const { return m_revision; }
     bool HasSettings() const { return m_matchId >= 0; }
     // Messages cut short or naming none of the maps.
     unsigned MalformedCount() const { return m_malformed; }

@@ -30,12 +30,6 @@ public:
     // Finds spawn points, network objects and the modes' objects; call once the level's objects
     // are loaded and again after they are made anew.
     void CacheObjects();
-    // The scene's global height range for the objects' height codes.
-    void SetHeightRange(float minY, float maxY)
-    {
-        m_minY = minY;
-        m_maxY = maxY;
-    }
 
     Character* GetCharacter(int slot) const;
     // The character a hit on the network id lands on: a player's, or a replicated object's.
@@ -70,7 +64,6 @@ public:
     void SpawnAirstrikeMPOnWP(GameObject& plane, int waypoint, GameObject* caller);
     // The waypoint of the last airstrike: the plane's state carries it in place of x.
     int GetAirstrikeWaypoint() const { return m_airstrikeWaypoint; }
-    void SeedRandom(unsigned seed) { m_random.seed(seed); }
     // How far in front of its waypoint a plane starts.
     static constexpr float kAirstrikeDistance = 16000.0f;
 

@@ -240,8 +240,6 @@ public:
     void MCTeamChanged() { m_world.LoadTeamVoices(GetLocalTeam()); }
     bool IsHostLeft() const { return m_hostLeft; }
     int GetJoinedState() const { return m_joinedState; }
-    // A host without a local player that nobody joined for two minutes should quit.
-    bool IsIdleQuitDue() const { return m_localPlayer < 0 && m_hostIdleTimer >= kHostIdleQuitMs; }
     // Client messages the host refused because they broke the rules.
     unsigned GetRefusedCount() const { return m_refused; }
     // Received messages that were cut short or named nothing.

@@ -121,13 +121,10 @@ public:
                           vnf::net::Address const& address, vnf::net::Error* error = nullptr);
     // Turns the send thread on; nothing in the game does, it is kept for slow links.
     bool EnableQueuedSending();
-    bool QueuedSending() const { return m_queuedSending.load(); }
     // Datagrams queued for the send thread that it has not yet sent (or dropped).
     std::size_t UnsentDatagrams() const { return m_unsent.load(); }
 
     int32_t GetLinkState() const { return m_linkState; }
-    int GetSocket() const { return m_socket; }
-    uint32_t ConnectionStart(unsigned slot) const { return slot < kMaxDevices ? m_connectionStart[slot] : 0; }
 
     Hooks m_hooks;
 

@@ -148,7 +148,6 @@ public:
     bool IsLoggedIn() const;
     channel const* GetRSSChannel(int i) const;
 
-    online::VNQuorixSereverConfig* ConfigComponent() { return m_config.get(); }
     online::VNQuorixLogin* LoginComponent() { return m_login.get(); }
     online::VNQuorixUser* UserComponent() { return m_user.get(); }
     online::VNQuorixMessage* MessageComponent() { return m_message.get(); }

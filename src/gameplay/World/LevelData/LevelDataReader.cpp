@@ -154,17 +154,6 @@ std::vector<std::int32_t> LevelDataReader::ReadIntArray()
     return values;
 }
 
-std::vector<float> LevelDataReader::ReadFixedArray()
-{
-    int const count = Count(4);
-    if (count == 0)
-        return {};
-    std::vector<float> values(static_cast<std::size_t>(count));
-    for (float& v : values)
-        v = Fixed();
-    return values;
-}
-
 std::vector<std::string> LevelDataReader::StringArray()
 {
     std::vector<std::string> values(static_cast<std::size_t>(Count(4)));

@@ -49,7 +49,6 @@ public:
             ReadString(out);
     }
     std::vector<std::int32_t> IntArray() { return TakeZero() ? std::vector<std::int32_t>() : ReadIntArray(); }
-    std::vector<float> FixedArray() { return TakeZero() ? std::vector<float>() : ReadFixedArray(); }
     std::vector<std::string> StringArray();
     std::vector<std::vector<std::int32_t>> IntLists();
     // The same into lists of another allocator (a record's, in the load's arena).
@@ -260,7 +259,6 @@ private:
     std::string ReadString();
     void ReadString(std::string& out);
     std::vector<std::int32_t> ReadIntArray();
-    std::vector<float> ReadFixedArray();
     bool Take(void* out, int count);
     std::int32_t SlowInt();
     int SlowCount(int minBytes);

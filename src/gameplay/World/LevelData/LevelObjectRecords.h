@@ -202,7 +202,6 @@ struct Weapon : GameObjectBasic {
     void ReadFrom(LevelDataReader& in) override;
 
     std::int32_t Param(int n) const { return params[n]; }
-    std::int32_t AmmoType() const { return params[WeaponField::ammoType]; }
     std::int32_t HasSilencer() const { return params[WeaponField::silencer]; }
     std::int32_t WeaponClass() const { return params[WeaponField::weaponClass]; }
     // The stance table of stance s (0 to 3); the record stores stances 0, 2, 1, 3.

@@ -514,7 +514,6 @@ public:
     StateAutomat* GetStateMachine() const { return m_stateMachine.get(); }
     GameObjectState* GetCurrentState() const;
     bool IsPlayingAnim() const;
-    int TriggerBits() const { return static_cast<int>(m_triggers); }
 
     Structs::GameObjectBasic const* Record() const { return m_record.get(); }
     char const* GetName() const { return m_name.empty() ? nullptr : m_name.c_str(); }

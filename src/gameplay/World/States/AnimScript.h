@@ -81,13 +81,10 @@ public:
     static int SetCount();
     // The game's answer to the events acting beyond the world (null: they do nothing).
     static void SetActions(AnimEventActions* actions) { s_actions = actions; }
-    static AnimEventActions* Actions() { return s_actions; }
     // The character an event acts on: a character or vehicle itself, the owner of first-person
     // arms; for a reload also a weapon's owner, or the owner of the arms holding it. Null: none.
     static GameObject* EventCharacter(GameObject& object, bool reload);
 
-    int Row_() const { return m_row; }
-    int LastTime() const { return m_lastTime; }
     AnimDopeSheetSet const* Set() const { return m_set; }
 
 private:

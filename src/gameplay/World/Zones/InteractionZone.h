@@ -33,12 +33,10 @@ public:
     // Its animations go on the player's first-person arms.
     bool IsForPlayer() const { return m_playerOnly; }
 
-    bool MustFace() const { return m_mustFace; }
     bool ZoneFlag() const { return m_zoneFlag; }
     bool AnimFlag() const { return m_animFlag; }
     std::string const& InteractionName() const { return m_interactionName; }
     std::string const& AnimName() const { return m_animName; }
-    box3 const& InteractionBox() const { return m_box; }
 
 private:
     bool m_mustFace = false;

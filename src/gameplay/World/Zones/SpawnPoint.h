@@ -69,8 +69,6 @@ public:
     int GetReadyCount() const { return static_cast<int>(m_ready.size()); }
     int GetSpawnedCount() const { return static_cast<int>(m_spawned.size()); }
     int GetSpawnedTotal() const { return m_spawnedTotal; }
-    int GetDelayTimer() const { return m_delayTimer; }
-    std::vector<GameObject*> const& GetPatrolTargets() const { return m_patrolTargets; }
     std::vector<GameObject*> const& GetCoverZones() const { return m_coverZones; }
     GameObject* GetSpecialTarget() const { return m_specialTarget; }
     GameObject* GetLinkedObject() const { return m_linkedObject; }
