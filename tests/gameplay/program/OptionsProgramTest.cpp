@@ -153,7 +153,7 @@ std::vector<Labelled> OptionsLabels()
 {
     sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
     std::vector<Labelled> out;
-    for (char const* name : {"btn_easy", "btn_hard", "btn_english", "btn_french", "btn_german", "lbl_sliderMusic", "btn_back"})
+    for (char const* name : {"btn_easy", "btn_hard", "btn_english", "btn_french", "btn_german", "lbl_sliderMusic", "btn_music", "btn_controls", "btn_back"})
         out.push_back({&Button(options, name), Button(options, name).textId});
     return out;
 }
