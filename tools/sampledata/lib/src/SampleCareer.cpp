@@ -142,7 +142,9 @@ MenuScreen MusicScreen()
 void AddMusicEntry(MenuScreen& options)
 {
     int const r[4] = {400, 510, 560, 560};
-    options.buttons.insert(options.buttons.end() - 1, ButtonAt("btn_music", r, "Music", "PushMenu", kMusicScreen));
+    MenuButton music = ButtonAt("btn_music", r, "Music", "PushMenu", kMusicScreen);
+    music.textId = "music";  // in the chosen language, as the rest of the options
+    options.buttons.insert(options.buttons.end() - 1, music);
 }
 
 std::vector<StatisticsRow> const& StatisticsRows()

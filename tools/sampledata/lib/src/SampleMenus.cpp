@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::uint16_t kFontId = 1;
 constexpr int kTitleHeight = 36;
-constexpr int kLabelHeight = 24;
+constexpr int kLabelHeight = kMenuLabelHeight;
 
 MenuButton Button(std::string name, int x0, int y0, int x1, int y1, std::string label, std::string command,
                   std::string argument = {})

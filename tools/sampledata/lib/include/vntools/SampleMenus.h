@@ -183,6 +183,9 @@ struct MenuScreen {
     bool showNoFadeIn = false;
 };
 
+// The height of a button's label text (stage pixels): the size its font is drawn at.
+inline constexpr int kMenuLabelHeight = 24;
+
 // A button over the rectangle r (stage pixels: left, top, right, bottom) sending its command.
 MenuButton ButtonAt(std::string name, int const (&r)[4], std::string label, std::string command = {},
                     std::string argument = {});
