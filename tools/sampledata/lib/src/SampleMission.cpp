@@ -423,7 +423,7 @@ std::string VehicleRideMachine()
 }
 
 // The ride's vehicle: a character record (type 9) with the vehicle's values after it, all zero
-// (it neither drives nor tilts); active only: without a model or weapons, not seen, shot or
+// (it neither drives nor tilts) but for its engine's sounds, none; active only: without a model or weapons, not seen, shot or
 // walked round by anyone, not vulnerable, on the player's side.
 gd::ObjectRecord RideVehicle()
 {
@@ -437,6 +437,8 @@ gd::ObjectRecord RideVehicle()
     int const tail = static_cast<int>(gd::BodyLayout(8).size()) + 1;
     for (int n = tail; n < tail + 27; ++n)
         r.ints[n] = 0;
+    r.ints[tail + 5] = -1;   // no engine sound
+    r.ints[tail + 10] = -1;  // nor a second one
     return r;
 }
 
