@@ -6,7 +6,9 @@
 // him, or plays on from the second doorway's checkpoint once he has passed it;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
-// heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it.
+// heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
+// the player who walks into the first room's near corner rides the vehicle there, the HUD on its
+// display without the move stick, and has the stick back when he gets out.
 #include "gameplay/program/ProgramSoldier.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1004,6 +1007,92 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
     EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
     EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The move stick's knob drawn where its tip stands (HUD units off the stick's centre): paler than
+// the floor and the stick's base under it.
+bool MoveKnobAt(WindowPicture const& s, int dx, int dy)
+{
+    auto const p = s.At(Hud(sample::kHudMoveStick[0] + dx), Hud(sample::kHudMoveStick[1] + dy));
+    return p[0] > 140 && p[1] > 140 && p[2] > 140;
+}
+
+// The grenade button, which the mission's player, carrying none, never has.
+bool GrenadeButtonShown(WindowPicture const& s)
+{
+    int const h = sample::kHudGrenadeHalfSize - 6;
+    return CloseColour(s.At(Hud(sample::kHudGrenadeButton[0] - h), Hud(sample::kHudGrenadeButton[1] - h)),
+                       sample::kHudGrenadeColour, 14);
+}
+
+bool CrouchButtonShown(WindowPicture const& s)
+{
+    int const h = sample::kHudCrouchHalfSize - 4;
+    return CloseColour(s.At(Hud(sample::kHudCrouchButton[0] - h), Hud(sample::kHudCrouchButton[1] - h)),
+                       sample::kHudCrouchColour, 14);
+}
+
+TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWithoutTheMoveStickAndGetsItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) {
+        return !IntroShown(s) && FireButtonShown(s) && MoveKnobAt(s, 0, 0) && CrouchButtonShown(s) && !GrenadeButtonShown(s);
+    })) << "the HUD with its move stick did not show after the intro\n" << mWindow.ConsoleTail();
+    mWindow.Show("vehicle-start");
+    // The corner lies ahead and about 30 degrees to the left of the start. The finger pushes
+    // past the stick's reach; its knob stands at the reach, that way.
+    int const push = sample::kHudStickReach + 20;
+    int const fingerX = -push / 2, fingerY = -push * 7 / 8;
+    double const length = std::hypot(double(fingerX), double(fingerY));
+    int const knobX = int(fingerX * sample::kHudStickReach / length), knobY = int(fingerY * sample::kHudStickReach / length);
+    auto const riding = [&](WindowPicture const& s) {
+        return FireButtonShown(s) && !MoveKnobAt(s, 0, 0) && !MoveKnobAt(s, knobX, knobY) && !CrouchButtonShown(s);
+    };
+    auto const ridingTwice = [&](WindowPicture const& s) {
+        if (!riding(s))
+            return false;
+        mWindow.Run(300ms);
+        return riding(mWindow.Read());
+    };
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    bool walked = false, rode = false;
+    // A push that no frame took, or that ended against a wall short of the zone, is pushed again.
+    for (int attempt = 0; attempt < 3 && !rode; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + Hud(fingerX), y + Hud(fingerY)));
+        walked = walked || mWindow.WaitFor(10s, [&](WindowPicture const& s) { return MoveKnobAt(s, knobX, knobY); });
+        rode = mWindow.WaitFor(30s, ridingTwice);
+        if (rode)
+            mWindow.Show("vehicle-riding-held");
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(200ms);
+    }
+    EXPECT_TRUE(walked) << "the move stick's knob did not follow the push";
+    if (!rode)
+        mWindow.Show("vehicle-not-reached");
+    ASSERT_TRUE(rode) << "the walk into the near corner did not put the HUD on the vehicle's display\n"
+                      << mWindow.ConsoleTail();
+    // The finger off, the stick stays away while he rides.
+    WindowPicture const inside = mWindow.Read();
+    mWindow.Show("vehicle-riding");
+    EXPECT_TRUE(riding(inside)) << "the move stick came back as soon as the finger left it";
+    EXPECT_FALSE(GrenadeButtonShown(inside)) << "the vehicle's display shows a grenade button he has no grenade for";
+    // Out of the vehicle after the ride, his walking display is back, the knob at rest.
+    auto const walking = [](WindowPicture const& s) {
+        return FireButtonShown(s) && MoveKnobAt(s, 0, 0) && CrouchButtonShown(s);
+    };
+    auto const walkingTwice = [&](WindowPicture const& s) {
+        if (!walking(s))
+            return false;
+        mWindow.Run(300ms);
+        return walking(mWindow.Read());
+    };
+    EXPECT_TRUE(mWindow.WaitFor(60s, walkingTwice)) << "the move stick did not come back after the ride\n"
+                                                          << mWindow.ConsoleTail();
+    WindowPicture const out = mWindow.Read();
+    mWindow.Show("vehicle-left");
+    EXPECT_FALSE(GrenadeButtonShown(out)) << "the walking display came back with a grenade button he has no grenade for";
 }
 
 } // namespace

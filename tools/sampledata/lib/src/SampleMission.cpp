@@ -398,6 +398,64 @@ std::string GunshipMachine()
     return gd::StateMachineFile(states);
 }
 
+// The ride's zone (see kVehicleName): it waits for the player inside (condition 37), gets him
+// into its target (232), lets him ride for the ride's time, gets him out (234) and waits for him
+// to step out. Each display the HUD switches to shows the grenade button, which the mission's
+// player (who carries none) does not have: it is switched off again (324) on each.
+std::string VehicleRideMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37;
+    auto const step = [](std::int32_t instruction, std::int32_t arg) {
+        gd::ObjectStateFields f;
+        f.instruction = instruction;
+        f.instructionArg = arg;
+        return f;
+    };
+    auto const after = [](std::int32_t ms, std::int32_t next) {
+        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), next};
+    };
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()),
+                                 gd::ObjectState(9, {after(0, 2)}, step(232, 0)),
+                                 gd::ObjectState(9, {after(kVehicleRideMs, 3)}, step(324, 0)),
+                                 gd::ObjectState(9, {after(0, 4)}, step(234, 0)),
+                                 gd::ObjectState(9, {{sm::Not, kInZone, 0}}, step(324, 0))});
+}
+
+// The ride's vehicle: a character record (type 9) with the vehicle's values after it, all zero
+// (it neither drives nor tilts) but for its engine's sounds, none; active only: without a model or weapons, not seen, shot or
+// walked round by anyone, not vulnerable, on the player's side.
+gd::ObjectRecord RideVehicle()
+{
+    gd::ObjectRecord r = Character(kVehicleName, false, kVehiclePosition[0], kVehiclePosition[1], -1);
+    r.head.type = 9;
+    r.head.meshId = -1;  // no model: nothing to draw
+    r.head.flags = kActive | kSnapToFloor;
+    r.ints[CharacterField::characterFlags] = 0;
+    r.ints[CharacterField::faction] = kPlayerFaction;
+    r.intArrays[CharacterField::weapons] = {};
+    int const tail = static_cast<int>(gd::BodyLayout(8).size()) + 1;
+    for (int n = tail; n < tail + 27; ++n)
+        r.ints[n] = 0;
+    r.ints[tail + 5] = -1;   // no engine sound
+    r.ints[tail + 10] = -1;  // nor a second one
+    return r;
+}
+
+// The ride's zone, the vehicle its target.
+gd::ObjectRecord RideZone(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kVehicleZoneName, kVehicleZonePosition[0], kVehicleZonePosition[1]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kVehicleZoneSize;
+    r.head.sizeDepth = kVehicleZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.targetName = kVehicleName;
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The gunship's gun k (see kGunshipGunMetatypes): the rifle's aim, its own class, ammunition,
 // magazine and timed reload; never dropped.
 gd::ObjectRecord GunshipGun(int k)
@@ -1319,7 +1377,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
-                                                 kGunshipMachineFile,
+                                                 kGunshipMachineFile, kVehicleMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1473,6 +1531,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         ZoneFields(gunship, {"player"});
         first.push_back(gd::ObjectRecordBytes(gunship));
     }
+    // The ride in the near corner.
+    first.push_back(gd::ObjectRecordBytes(RideVehicle()));
+    first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1720,6 +1781,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
         {kGunshipMachineFile, GunshipMachine()},
+        {kVehicleMachineFile, VehicleRideMachine()},
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},

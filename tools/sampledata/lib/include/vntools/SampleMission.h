@@ -431,6 +431,26 @@ inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {880, 900};
 inline constexpr std::int32_t kGunshipZoneSize = 200;  // to the corner's walls
 inline constexpr std::int32_t kGunshipSectionMs = 8000;
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
+// The ride in room a's near corner, ahead of the start on the left (clear of the post sentry's
+// sight and of the way to room b): a vehicle (kVehicleName) stands in the corner, undrawn, on the
+// player's side, with no machine and no part in the objectives; walking into its zone (the
+// player only, kVehicleZoneSize square) gets him in (level instruction 232, the zone's target
+// the vehicle): the HUD shows the vehicle's display, without the move stick. After
+// kVehicleRideMs he gets out (234) with the walking display back, and must step out of the zone
+// before it takes him again.
+inline constexpr char const* kVehicleName = "vehicle_a";
+inline constexpr char const* kVehicleZoneName = "vehicle_zone_a";
+inline constexpr std::array<std::int32_t, 2> kVehiclePosition = {930, 60};
+inline constexpr std::array<std::int32_t, 2> kVehicleZonePosition = {880, 100};
+inline constexpr std::int32_t kVehicleZoneSize = 200;
+inline constexpr std::int32_t kVehicleRideMs = 5000;
+inline constexpr char const* kVehicleMachineFile = "s1_vehicle.sm";
+static_assert((kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) *
+                          (kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) >
+                      (kPostSentrySight + 100) * (kPostSentrySight + 100) &&
+                  kVehicleZonePosition[1] + kVehicleZoneSize / 2 < kPortalNear,
+              "the ride's zone lies beyond the post sentry's sight and clear of the way to room b");
+
 // The gunship's three guns (weapon classes 23, 24 and 25: the 20 mm, the 40 mm and the
 // 105 mm), listed after the rifle and the launcher in the player's weapons and locked until the
 // zone gives them: it unlocks each in turn (instruction 240, from the last, so the 20 mm ends in
