@@ -17,6 +17,7 @@
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/gles2/CCommonGLDriverBase.h"
 #include "lumora/video/gles2/COpenGLES2Driver.h"
+#include "lumora/video/gles2/GLStateTables.h"
 #include "lumora/video/texture/CTextureManager.h"
 #include "lumora/video/gles2/SGLDispatch.h"
 #include "lumora/video/material/CMaterial.h"
@@ -32,10 +33,19 @@
 namespace vecta {
 namespace {
 
-static_assert(int{blend::kOneMinusSrcColor} == int{lumora::video::EBF_ONE_MINUS_SRC_COLOR} &&
+static_assert(int{blend::kZero} == int{lumora::video::EBF_ZERO} && int{blend::kOne} == int{lumora::video::EBF_ONE} &&
+                  int{blend::kSrcColor} == int{lumora::video::EBF_SRC_COLOR} &&
+                  int{blend::kOneMinusSrcColor} == int{lumora::video::EBF_ONE_MINUS_SRC_COLOR} &&
+                  int{blend::kSrcAlpha} == int{lumora::video::EBF_SRC_ALPHA} &&
                   int{blend::kOneMinusSrcAlpha} == int{lumora::video::EBF_ONE_MINUS_SRC_ALPHA} &&
                   int{blend::kDstColor} == int{lumora::video::EBF_DST_COLOR},
               "the techniques number blend factors as the engine does");
+
+// A technique's factor as OpenGL takes it, from the driver's own table.
+GLenum glFactor(blend::Factor factor)
+{
+    return lumora::video::gltables::glValue(static_cast<lumora::video::E_BLEND_FACTOR>(factor));
+}
 
 unsigned compile(lumora::video::SGLDispatch const* gl, GLenum type, char const* source)
 {
@@ -301,11 +311,8 @@ void BufferedRenderer::applyBlendState(blend::Technique const& technique)
         mGL->Disable(GL_BLEND);
         return;
     }
-    // The table numbers factors as the engine does.
-    static constexpr GLenum kFactors[] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR,          GL_ONE_MINUS_SRC_COLOR,
-                                          GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_COLOR};
     mGL->Enable(GL_BLEND);
-    mGL->BlendFunc(kFactors[technique.source], kFactors[technique.destination]);
+    mGL->BlendFunc(glFactor(technique.source), glFactor(technique.destination));
 }
 
 void BufferedRenderer::applyStencil()

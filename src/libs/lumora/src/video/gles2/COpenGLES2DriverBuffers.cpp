@@ -1,7 +1,7 @@
 // Buffers of the OpenGL ES 2.0 driver: OpenGL buffer objects behind engine buffers.
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
-#include "video/gles2/GLStateTables.h"
+#include "lumora/video/gles2/GLStateTables.h"
 
 #include "lumora/memory/Memory.h"
 #include "lumora/os/Printer.h"

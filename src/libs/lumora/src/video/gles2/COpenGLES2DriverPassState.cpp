@@ -3,7 +3,7 @@
 #include "lumora/video/gles2/COpenGLES2Driver.h"
 
 #include "video/gles2/GLColorChannel.h"
-#include "video/gles2/GLStateTables.h"
+#include "lumora/video/gles2/GLStateTables.h"
 
 #include "lumora/video/material/SRenderPass.h"
 

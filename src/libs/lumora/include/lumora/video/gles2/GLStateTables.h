@@ -1,6 +1,7 @@
 #pragma once
 // The engine's render-state enumerations as OpenGL values: one table each, shared by the
-// driver's setters and by a material pass's state, so both send the same value for an entry.
+// driver's setters, a material pass's state and the Flash renderer's blending, so all send the
+// same value for an entry.
 // A table has exactly one row an entry; "Separate" and anything past it have no OpenGL state.
 #include "lumora/video/driver/EBufferTypes.h"
 #include "lumora/video/driver/ECompareFunc.h"
