@@ -20,7 +20,7 @@
 #include "Profiles/PlayerProfileBase.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
-#include "support/Process.h"
+#include "support/PeerProcess.h"
 #include "vnf/app/Globals.h"
 #include "vntools/SampleMission.h"
 
@@ -508,47 +508,19 @@ private:
     int m_lethalShots = 0;
 };
 
-std::string SelfPath()
+// A match of two peers, each playing the turret as asked.
+void PlayTheMatch(TurretPlay turret, vntest::PeerMatch& match)
 {
-    char path[4096] = {};
-    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
-// The text after "PEER <what> " up to the end of its line; empty when not said.
-std::string Said(std::string const& output, std::string const& what)
-{
-    std::string const key = "PEER " + what + " ";
-    std::size_t const at = output.find(key);
-    if (at == std::string::npos)
-        return {};
-    std::size_t const from = at + key.size();
-    return output.substr(from, output.find('\n', from) - from);
-}
-
-// The fields of a "PEER result ..." line.
-std::map<std::string, int> ResultOf(std::string const& output)
-{
-    std::map<std::string, int> fields;
-    std::istringstream line(Said(output, "result"));
-    std::string word;
-    while (line >> word) {
-        std::size_t const eq = word.find('=');
-        if (eq != std::string::npos)
-            fields[word.substr(0, eq)] = std::atoi(word.c_str() + eq + 1);
-    }
-    return fields;
-}
-
-std::unique_ptr<vntest::RunningProgram> StartPeer(std::string const& self, char const* role, std::string const& port,
-                                                  TurretPlay turret)
-{
-    vntest::ProcessOptions options;
-    options.set[kRoleVariable] = role;
-    options.set[kPortVariable] = port;
-    if (turret != TurretPlay::None)
-        options.set[kTurretVariable] = turret == TurretPlay::Fire ? "fire" : "1";
-    return std::make_unique<vntest::RunningProgram>(std::vector<std::string>{self, "--gtest_filter=SampleMatchPeer.Run"}, options);
+    vntest::PlayPeerMatch(
+        [turret](char const* role, std::string const& port) {
+            vntest::ProcessOptions options;
+            options.set[kRoleVariable] = role;
+            options.set[kPortVariable] = port;
+            if (turret != TurretPlay::None)
+                options.set[kTurretVariable] = turret == TurretPlay::Fire ? "fire" : "1";
+            return vntest::StartPeer("SampleMatchPeer.Run", options);
+        },
+        std::chrono::seconds(240), match);
 }
 
 } // namespace
@@ -571,19 +543,10 @@ TEST(SampleMatchPeer, Run)
 
 TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
 {
-    std::string const self = SelfPath();
-    ASSERT_FALSE(self.empty());
-    auto const peer = [&](char const* role, std::string const& port) { return StartPeer(self, role, port, TurretPlay::None); };
-    auto host = peer("host", "0");
-    ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
-    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
-    auto client = peer("client", Said(host->Output(), "listening"));
-    ASSERT_TRUE(client->Started());
-    int const hostStatus = host->Wait(std::chrono::seconds(240));
-    int const clientStatus = client->Wait(std::chrono::seconds(30));
-    EXPECT_EQ(hostStatus, 0) << host->Output();
-    EXPECT_EQ(clientStatus, 0) << client->Output();
+    vntest::PeerMatch match;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMatch(TurretPlay::None, match));
+    auto const& host = match.host;
+    auto const& client = match.client;
 
     // Both loaded the sample's match level, the host with its spawn points of both teams (a
     // client takes them out: the host owns them), and each met the other.
@@ -593,29 +556,29 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     ASSERT_EQ(sample::MakeSampleData().Id(sample::kMatchDescriptorName), level);
     ASSERT_EQ(MMS::WorldIdToMapIndex(level), 1);
     std::string const world = "world " + std::to_string(level) + " as player ";
-    EXPECT_EQ(Said(host->Output(), "loaded"), world + "0 spawnpoints " + std::to_string(2 * sample::kMatchSpawnPointsPerTeam))
+    EXPECT_EQ(vntest::PeerSaid(host->Output(), "loaded"), world + "0 spawnpoints " + std::to_string(2 * sample::kMatchSpawnPointsPerTeam))
         << host->Output();
-    EXPECT_EQ(Said(client->Output(), "loaded").rfind(world + "1 ", 0), 0u) << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "loaded").rfind(world + "1 ", 0), 0u) << client->Output();
     // The client plays by the settings the host's menus saved, sent by the host.
     std::string const chosen = "world=" + std::to_string(level) + " mode=" + std::to_string(int(MMS::GAME_MODE_TEAM_DEATHMATCH)) +
                                " score=" + std::to_string(kScoreLimit) + " time=" + std::to_string(kTimeLimit) +
                                " players=2 balance=1";
-    EXPECT_EQ(Said(host->Output(), "settings"), chosen) << host->Output();
-    EXPECT_EQ(Said(client->Output(), "settings"), chosen) << client->Output();
-    EXPECT_EQ(Said(host->Output(), "met"), "client") << host->Output();
-    EXPECT_EQ(Said(client->Output(), "met"), "host") << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(host->Output(), "settings"), chosen) << host->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "settings"), chosen) << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(host->Output(), "met"), "client") << host->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "met"), "host") << client->Output();
     // Each counted one match played as play began.
-    EXPECT_EQ(Said(host->Output(), "played"), "1") << host->Output();
-    EXPECT_EQ(Said(client->Output(), "played"), "1") << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(host->Output(), "played"), "1") << host->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "played"), "1") << client->Output();
 
     // They played to the score limit and saw the same end.
-    std::map<std::string, int> const h = ResultOf(host->Output());
-    std::map<std::string, int> const c = ResultOf(client->Output());
+    std::map<std::string, int> const h = vntest::PeerResult(host->Output());
+    std::map<std::string, int> const c = vntest::PeerResult(client->Output());
     ASSERT_FALSE(h.empty()) << host->Output();
     ASSERT_FALSE(c.empty()) << client->Output();
     EXPECT_EQ(h.at("phase"), WS::PHASE_COMPLETED);
     // The score limit ended it, not the time limit.
-    std::string const left = Said(host->Output(), "time left");
+    std::string const left = vntest::PeerSaid(host->Output(), "time left");
     EXPECT_GT(left.empty() ? 0 : std::atoi(left.c_str()), 0) << host->Output();
     EXPECT_EQ(h, c);
     ASSERT_NE(h.at("side0"), h.at("side1"));
@@ -626,7 +589,7 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
     EXPECT_EQ(h.at("kills0") + h.at("kills1"), h.at("deaths0") + h.at("deaths1"));
     // Each of the host's lethal shots is one kill of the host's player (player 0), counted
     // once: by the victim's death.
-    std::string const lethal = Said(host->Output(), "lethal shots");
+    std::string const lethal = vntest::PeerSaid(host->Output(), "lethal shots");
     ASSERT_NE(lethal, "") << host->Output();
     EXPECT_EQ(h.at("kills0"), std::atoi(lethal.c_str())) << host->Output();
 }
@@ -636,21 +599,13 @@ TEST(SampleMatchTwoProcess, TwoGamesMeetOnTheSampleMatchLevelAndPlayItToItsEnd)
 // hit down to, and is destroyed with it.
 TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealthAndFallsWithIt)
 {
-    std::string const self = SelfPath();
-    ASSERT_FALSE(self.empty());
-    auto host = StartPeer(self, "host", "0", TurretPlay::Steps);
-    ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
-    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
-    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), TurretPlay::Steps);
-    ASSERT_TRUE(client->Started());
-    int const hostStatus = host->Wait(std::chrono::seconds(240));
-    int const clientStatus = client->Wait(std::chrono::seconds(30));
-    EXPECT_EQ(hostStatus, 0) << host->Output();
-    EXPECT_EQ(clientStatus, 0) << client->Output();
+    vntest::PeerMatch match;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMatch(TurretPlay::Steps, match));
+    auto const& host = match.host;
+    auto const& client = match.client;
 
     // Deployed by the host's player at its full health; the client's copy where it stands.
-    std::string const deployed = Said(host->Output(), "deployed");
+    std::string const deployed = vntest::PeerSaid(host->Output(), "deployed");
     ASSERT_NE(deployed, "") << host->Output();
     std::istringstream words(deployed);
     int x = 0, z = 0, health = 0, owned = 0;
@@ -658,18 +613,18 @@ TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealth
     words >> x >> z >> word >> health >> word >> owned;
     EXPECT_EQ(health, sample::kDeployedTurretHealth);
     EXPECT_EQ(owned, 1);
-    EXPECT_EQ(Said(client->Output(), "turret appears"), std::to_string(x) + " " + std::to_string(z)) << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "turret appears"), std::to_string(x) + " " + std::to_string(z)) << client->Output();
 
     // Each hit on the host lands there, and the copy takes each health in turn down to none.
     std::string expected = std::to_string(sample::kDeployedTurretHealth);
     for (std::size_t i = 0; i < std::size(kTurretSteps); ++i) {
-        std::string const hit = Said(host->Output(), "hit " + std::to_string(i + 1));
+        std::string const hit = vntest::PeerSaid(host->Output(), "hit " + std::to_string(i + 1));
         EXPECT_EQ(hit, "health " + std::to_string(kTurretSteps[i]) + " dead " + std::to_string(int(kTurretSteps[i] == 0)))
             << host->Output();
         expected += " " + std::to_string(kTurretSteps[i]);
     }
-    EXPECT_EQ(Said(client->Output(), "turret healths"), expected) << client->Output();
-    EXPECT_NE(Said(client->Output(), "turret destroyed"), "") << client->Output();
+    EXPECT_EQ(vntest::PeerSaid(client->Output(), "turret healths"), expected) << client->Output();
+    EXPECT_NE(vntest::PeerSaid(client->Output(), "turret destroyed"), "") << client->Output();
 }
 
 // The host's player deploys his turret a little off the client's player: on the host the
@@ -677,43 +632,35 @@ TEST(SampleMatchTwoProcess, TheClientsCopyOfADeployedTurretFollowsTheHostsHealth
 // on the host and on his own device.
 TEST(SampleMatchTwoProcess, ADeployedTurretTurnsToTheClientAndFiresAtHim)
 {
-    std::string const self = SelfPath();
-    ASSERT_FALSE(self.empty());
-    auto host = StartPeer(self, "host", "0", TurretPlay::Fire);
-    ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
-    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(5)));
-    auto client = StartPeer(self, "client", Said(host->Output(), "listening"), TurretPlay::Fire);
-    ASSERT_TRUE(client->Started());
-    int const hostStatus = host->Wait(std::chrono::seconds(240));
-    int const clientStatus = client->Wait(std::chrono::seconds(30));
-    EXPECT_EQ(hostStatus, 0) << host->Output();
-    EXPECT_EQ(clientStatus, 0) << client->Output();
+    vntest::PeerMatch match;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMatch(TurretPlay::Fire, match));
+    auto const& host = match.host;
+    auto const& client = match.client;
 
     // Deployed where its player faced: off the client by about the turn he took (it stands a
     // little aside of him), the client's copy the same.
-    std::string const deployed = Said(host->Output(), "deployed");
+    std::string const deployed = vntest::PeerSaid(host->Output(), "deployed");
     ASSERT_NE(deployed, "") << host->Output();
     int deployedOff = -1;
     std::istringstream(deployed.substr(deployed.rfind(' ') + 1)) >> deployedOff;
     int const offAim = int(std::lround(kTurretOffAim * kRadiansToDegrees));
     EXPECT_GE(deployedOff, offAim - 5) << deployed;
     EXPECT_LE(deployedOff, offAim + 10) << deployed;
-    std::string const appears = Said(client->Output(), "turret appears off");
+    std::string const appears = vntest::PeerSaid(client->Output(), "turret appears off");
     ASSERT_NE(appears, "") << client->Output();
     EXPECT_NEAR(std::atoi(appears.c_str()), deployedOff, 2) << client->Output();
 
     // On the host it shoots at the client, turned to him, and hurts him.
-    EXPECT_EQ(Said(host->Output(), "turret shoots at"), "the client") << host->Output();
-    std::string const turned = Said(host->Output(), "turret turned off");
+    EXPECT_EQ(vntest::PeerSaid(host->Output(), "turret shoots at"), "the client") << host->Output();
+    std::string const turned = vntest::PeerSaid(host->Output(), "turret turned off");
     ASSERT_NE(turned, "") << host->Output();
     EXPECT_LE(std::atoi(turned.c_str()), 2) << host->Output();
-    std::string const hostSays = Said(host->Output(), "client health");
+    std::string const hostSays = vntest::PeerSaid(host->Output(), "client health");
     ASSERT_NE(hostSays, "") << host->Output();
     EXPECT_LT(std::atoi(hostSays.c_str()), sample::kCharacterHealth);
 
     // The client's player is hurt on his own device too.
-    std::string const hurt = Said(client->Output(), "hurt to");
+    std::string const hurt = vntest::PeerSaid(client->Output(), "hurt to");
     ASSERT_NE(hurt, "") << client->Output();
     EXPECT_LT(std::atoi(hurt.c_str()), sample::kCharacterHealth);
 
@@ -721,8 +668,8 @@ TEST(SampleMatchTwoProcess, ADeployedTurretTurnsToTheClientAndFiresAtHim)
     // player, on both devices.
     EXPECT_EQ(std::atoi(hostSays.c_str()), 0) << host->Output();
     EXPECT_EQ(std::atoi(hurt.c_str()), 0) << client->Output();
-    std::map<std::string, int> const h = ResultOf(host->Output());
-    std::map<std::string, int> const c = ResultOf(client->Output());
+    std::map<std::string, int> const h = vntest::PeerResult(host->Output());
+    std::map<std::string, int> const c = vntest::PeerResult(client->Output());
     ASSERT_FALSE(h.empty()) << host->Output();
     EXPECT_EQ(h.at("kills0"), 1) << host->Output();
     EXPECT_EQ(h.at("deaths1"), 1) << host->Output();

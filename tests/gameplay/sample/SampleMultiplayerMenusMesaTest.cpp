@@ -20,17 +20,16 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
-#include "support/Process.h"
+#include "support/PeerProcess.h"
 #include "support/FreePort.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
 #include <csignal>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,13 +213,6 @@ void JoinFromTheMenus(sampletest::SampleGame& game, Joined& seen)
     game.EndNetCommunication();
 }
 
-std::string SelfPath()
-{
-    char path[4096] = {};
-    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
 TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHostAndJoinAMatchOnTheSampleMatchLevel)
 {
     ASSERT_EQ(MMS::MapIndexToWorldId(1), sample::kMatchWorldId);
@@ -256,8 +248,7 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
 
     // Joining: a host of the sample match (another process of this program, which stops itself)
     // on the port the menus' search asks, then the program joins it from its menus.
-    std::string const self = SelfPath();
-    ASSERT_FALSE(self.empty());
+    ASSERT_FALSE(vntest::SelfPath().empty());
     vntest::ProcessOptions options;
     options.set["VN_SAMPLE_MATCH_PEER"] = "host";
     // A port the system gives, not the match port: another copy of the program on this machine
@@ -265,7 +256,8 @@ TEST(SampleMultiplayerMenusMesa, TheStartMenuLeadsToTheMultiplayerMenusWhichHost
     std::uint16_t const port = vntest::FreeLoopbackUdpPort();
     ASSERT_NE(port, 0);
     options.set["VN_SAMPLE_MATCH_PORT"] = std::to_string(port);
-    vntest::RunningProgram host({self, "--gtest_filter=SampleMatchPeer.Run"}, options);
+    std::unique_ptr<vntest::RunningProgram> const peer = vntest::StartPeer("SampleMatchPeer.Run", options);
+    vntest::RunningProgram& host = *peer;
     ASSERT_TRUE(host.Started());
     ASSERT_TRUE(host.WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host.Output();
     CWlanIPhone::s_bindAddress = "127.0.0.1";

@@ -5,14 +5,13 @@
 #include "online/service/VNQuorixLogin.h"
 #include "online/service/VNQuorixMessage.h"
 #include "ServiceTestKit.h"
-#include "support/Process.h"
+#include "support/PeerProcess.h"
 #include "support/TempDir.h"
 #include "vnf/net/Socket.h"
 #include "vntools/PlayerService.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -284,21 +283,13 @@ TEST_F(SessionGuard, AnAddressPastItsShareOfConnectionsIsTurnedAway)
 
 constexpr char kPeerDatabase[] = "VN_PLAYER_SERVICE_PEER_DB";
 
-std::string SelfPath()
-{
-    char path[4096] = {};
-    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string();
-}
-
 // The service in a process of its own, so that it can be killed; answers its port (0 when it
 // did not come up).
 uint16_t StartPeer(std::unique_ptr<vntest::RunningProgram>& peer, std::string const& database)
 {
     vntest::ProcessOptions options;
     options.set[kPeerDatabase] = database;
-    peer = std::make_unique<vntest::RunningProgram>(
-        std::vector<std::string>{SelfPath(), "--gtest_filter=PlayerServicePeer.Run"}, options);
+    peer = vntest::StartPeer("PlayerServicePeer.Run", options);
     if (!peer->Started() || !peer->WaitForOutput(" ready", std::chrono::seconds(30)))
         return 0;
     std::string const& out = peer->Output();

@@ -16,18 +16,15 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "gameplay/world/LevelFolder.h"
 #include "support/GameplayStateHost.h"
-#include "support/Process.h"
+#include "support/PeerProcess.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -255,30 +252,6 @@ private:
     int m_frames = 0;
 };
 
-std::string SelfPath()
-{
-    char path[4096] = {};
-    ssize_t const n = readlink("/proc/self/exe", path, sizeof path - 1);
-    return n > 0 ? std::string(path, std::size_t(n)) : std::string();
-}
-
-// The "PEER result ..." line's fields.
-std::map<std::string, int> ResultOf(std::string const& output)
-{
-    std::map<std::string, int> fields;
-    std::size_t const at = output.find("PEER result ");
-    if (at == std::string::npos)
-        return fields;
-    std::istringstream line(output.substr(at + 12, output.find('\n', at) - at - 12));
-    std::string word;
-    while (line >> word) {
-        std::size_t const eq = word.find('=');
-        if (eq != std::string::npos)
-            fields[word.substr(0, eq)] = std::atoi(word.c_str() + eq + 1);
-    }
-    return fields;
-}
-
 } // namespace
 
 // The peer itself: run only by the test below, in a process of its own.
@@ -294,30 +267,20 @@ TEST(MatchTwoProcessPeer, Run)
 
 TEST(MatchTwoProcess, AHostAndAClientPlayATeamMatchToItsEndAndAgreeOnTheScores)
 {
-    std::string const self = SelfPath();
-    ASSERT_FALSE(self.empty());
-    auto const peer = [&](char const* role, std::string const& port) {
-        vntest::ProcessOptions options;
-        options.set[kRoleVariable] = role;
-        options.set[kPortVariable] = port;
-        return std::make_unique<vntest::RunningProgram>(
-            std::vector<std::string>{self, "--gtest_filter=MatchTwoProcessPeer.Run"}, options);
-    };
-    auto host = peer("host", "0");
-    ASSERT_TRUE(host->Started());
-    ASSERT_TRUE(host->WaitForOutput("PEER listening ", std::chrono::seconds(60))) << host->Output();
-    ASSERT_TRUE(host->WaitForOutput("\n", std::chrono::seconds(60)));
-    std::size_t const at = host->Output().find("PEER listening ") + 15;
-    std::string const port = host->Output().substr(at, host->Output().find('\n', at) - at);
-    auto client = peer("client", port);
-    ASSERT_TRUE(client->Started());
-    int const hostStatus = host->Wait(std::chrono::seconds(180));
-    int const clientStatus = client->Wait(std::chrono::seconds(30));
-    EXPECT_EQ(hostStatus, 0) << host->Output();
-    EXPECT_EQ(clientStatus, 0) << client->Output();
+    vntest::PeerMatch match;
+    ASSERT_NO_FATAL_FAILURE(vntest::PlayPeerMatch(
+        [](char const* role, std::string const& port) {
+            vntest::ProcessOptions options;
+            options.set[kRoleVariable] = role;
+            options.set[kPortVariable] = port;
+            return vntest::StartPeer("MatchTwoProcessPeer.Run", options);
+        },
+        std::chrono::seconds(180), match));
+    auto const& host = match.host;
+    auto const& client = match.client;
 
-    std::map<std::string, int> const h = ResultOf(host->Output());
-    std::map<std::string, int> const c = ResultOf(client->Output());
+    std::map<std::string, int> const h = vntest::PeerResult(host->Output());
+    std::map<std::string, int> const c = vntest::PeerResult(client->Output());
     ASSERT_FALSE(h.empty()) << host->Output();
     ASSERT_FALSE(c.empty()) << client->Output();
     // The match was completed at the score limit, and both devices saw the same end.
