@@ -9,6 +9,7 @@
 // themselves are refused with a logged line, as are states the owner builds no object for; Load
 // then answers false and the machine never enters.
 // Main thread only.
+#include "StateMachine/ConditionTokens.h"
 #include "StateMachine/SA_State.h"
 
 #include <cstdint>
@@ -99,32 +100,9 @@ public:
     // Deepest nesting of a condition expression accepted from a file.
     static constexpr int kMaxExpressionDepth = 64;
 
-    // Tokens of a transition's expression: the operators (NOT takes one operand, the others
-    // two), the leaves the machine answers itself, the two end-of-animation leaves its owners
-    // answer, and the literals (LITERAL + value).
-    enum Token : int {
-        NOT = 0,
-        AND = 1,
-        OR = 2,
-        XOR = 3,
-        LESS = 4,
-        LESS_EQUAL = 5,
-        GREATER = 6,
-        GREATER_EQUAL = 7,
-        EQUAL = 8,
-        NOT_EQUAL = 9,
-
-        STATE_DONE = -1,
-        SUB_AUTOMAT_DONE = 10,
-        MS_IN_STATE = 12,
-        SECONDS_IN_STATE = 14,
-        RANDOM_100 = 16,
-        RANDOM_1000 = 17,
-        NEVER = 18,
-        ANIM_FINISHED = 20,
-        WEAPON_ANIMATION_ENDED = 25,
-        LITERAL = 392,
-    };
+    // Tokens of a transition's expression (StateMachine/ConditionTokens.h).
+    using Token = StateMachineToken::Token;
+    using enum StateMachineToken::Token;
 
     // A state's sub-automat: none, a resource id (0 or more), or the chained one (this machine's
     // id list without its first id): entered afresh, resumed, or entered afresh with this

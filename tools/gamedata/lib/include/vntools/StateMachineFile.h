@@ -2,6 +2,8 @@
 // State-machine resources as the game reads them: a state count, then per state its type,
 // sub-machine reference, name (length and bytes) and transitions, each a token count and the
 // tokens: a condition in prefix order with the target state index last. All int32 little-endian.
+#include "StateMachine/ConditionTokens.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -45,11 +47,16 @@ std::string ObjectStateBytes(std::int32_t type, ObjectStateFields const& fields)
 MachineState ObjectState(std::int32_t type, std::vector<std::vector<std::int32_t>> transitions,
                          ObjectStateFields const& fields);
 
-// Condition tokens: operators, the machine's own leaves, and literals.
+// Condition tokens: operators, the machine's own leaves, and literals, by the game's numbers.
 namespace sm {
-enum : std::int32_t { Not = 0, And, Or, Xor, Less, LessEqual, Greater, GreaterEqual, Equal, NotEqual };
-enum : std::int32_t { SubEnded = 10, TimeMs = 12, TimeSeconds = 14, Random100 = 16, Random1000 = 17, Never = 18 };
-constexpr std::int32_t Literal(std::int32_t value) { return 392 + value; }
+using Token = StateMachineToken::Token;
+inline constexpr std::int32_t Not = Token::NOT, And = Token::AND, Or = Token::OR, Xor = Token::XOR, Less = Token::LESS,
+                              LessEqual = Token::LESS_EQUAL, Greater = Token::GREATER,
+                              GreaterEqual = Token::GREATER_EQUAL, Equal = Token::EQUAL, NotEqual = Token::NOT_EQUAL;
+inline constexpr std::int32_t SubEnded = Token::SUB_AUTOMAT_DONE, TimeMs = Token::MS_IN_STATE,
+                              TimeSeconds = Token::SECONDS_IN_STATE, Random100 = Token::RANDOM_100,
+                              Random1000 = Token::RANDOM_1000, Never = Token::NEVER;
+constexpr std::int32_t Literal(std::int32_t value) { return Token::LITERAL + value; }
 } // namespace sm
 
 std::string StateMachineFile(std::vector<MachineState> const& states);
