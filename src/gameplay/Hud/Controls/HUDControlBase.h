@@ -12,10 +12,9 @@ class DataStream;
 
 namespace Structs {
 
-struct HUDControlBase {
-    static constexpr int kMaxScripts = 8;
-    static constexpr int kMaxInteractions = 8;
-
+// The record's fields in resource order; the data writers fill the same fields and write them
+// with their own code.
+struct HUDControlFields {
     std::int32_t type = 0;
     std::vector<std::string> secondControlNames;
     std::vector<std::string> firstControlNames;
@@ -72,6 +71,11 @@ struct HUDControlBase {
     bool visibleOnlyWhileTouched = false;
     std::int32_t x = 0;
     std::int32_t y = 0;
+};
+
+struct HUDControlBase : HUDControlFields {
+    static constexpr int kMaxScripts = 8;
+    static constexpr int kMaxInteractions = 8;
 
     // False (with the reason in error) when the stream is short or a count is impossible.
     bool Read(DataStream& stream, std::string& error);

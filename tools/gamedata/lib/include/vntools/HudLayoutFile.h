@@ -5,69 +5,22 @@
 // 2, 6, 8, 10 and 11), the child count and the children. All little-endian.
 #include "vntools/StateMachineFile.h"
 
+#include "Hud/Controls/HUDControlBase.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vntools::gamedata {
 
-struct HudLayoutControl {
-    std::int32_t type = 1;
-    std::vector<std::string> secondControlNames;
-    std::vector<std::string> firstControlNames;
-    std::vector<std::int32_t> interactionDistances;
-    std::vector<std::int32_t> interactionSpeeds;
-    std::vector<std::int32_t> interactionExtras;
-    std::vector<std::int32_t> interactionKinds;
-    std::string linkedControlName;
-    bool activeAtStart = true;
-    std::int32_t alpha = 255;
-    bool returnHomeOnRelease = false;
-    bool autoTouchMapping = true;
-    std::int32_t blinkAlpha = 100;
-    std::int32_t blinkPeriod = 1000;
-    std::int32_t blinkScale = 50;
-    bool activatable = true;
-    bool visibilityChangeable = true;
-    bool autoMappingChangeable = true;
-    std::int32_t defaultAnim = 1;
-    std::int32_t defaultAnimParam = 0;
-    std::int32_t reserved = 0;
-    std::int32_t moveThreshold = 0;
-    std::int32_t conditionC = 0;
-    std::int32_t longPressTime = 500;
-    std::int32_t conditionB = 0;
-    std::int32_t conditionA = 0;
-    std::int32_t dualWidth = -1;
-    std::int32_t dualHeight = -1;
-    std::int32_t dualX = -1;
-    std::int32_t dualY = -1;
-    bool followTouch = false;
-    bool keepGrabOffset = false;
-    std::int32_t width = 100;
-    std::int32_t height = 100;
-    bool customisable = false;
-    bool hasAppearAnims = false;
-    bool snapOnMove = false;
-    std::int32_t shake = 0;
-    bool keepScaleRatio = false;
-    std::int32_t stateMachine = -1;
-    std::string name;
-    std::vector<std::int32_t> scriptParams;
-    std::vector<std::int32_t> scriptIds;
-    std::int32_t zoneKind = 0;
-    std::int32_t boxWidth = -1;
-    std::int32_t boxHeight = -1;
-    bool takesMappedTouches = false;
-    std::int32_t zoneWidth = -1;
-    std::int32_t zoneHeight = -1;
-    std::string touchSourceName;
-    std::int32_t touchPriority = 0;
-    bool zoneGrowsWithBox = false;
-    bool visibleAtStart = true;
-    bool visibleOnlyWhileTouched = false;
-    std::int32_t x = 0;
-    std::int32_t y = 0;
+// The game's record fields (Hud/Controls/HUDControlBase.h), at the defaults of a plain control,
+// then what follows them.
+struct HudLayoutControl : Structs::HUDControlFields {
+    HudLayoutControl()
+    {
+        type = 1;
+        longPressTime = 500;
+    }
 
     std::string clipPath;
     std::string typeText;
