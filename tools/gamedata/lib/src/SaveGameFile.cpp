@@ -26,7 +26,7 @@ public:
 
 std::string SaveGameFile(SaveGameValues const& v, std::int32_t version)
 {
-    bool const full = version != 66;
+    bool const full = version != SavedGame::kOldVersion;
     Out o;
     o.I32(version);
     o.I32(v.language);
@@ -51,7 +51,7 @@ std::string SaveGameFile(SaveGameValues const& v, std::int32_t version)
     o.Bool(v.hardUnlocked);
     for (std::int32_t p : v.progress)
         o.I32(p);
-    for (std::size_t i = 0; i < 128; ++i)
+    for (std::size_t i = 0; i < std::size_t{SavedGame::kBestTimes}; ++i)
         o.I32(i < v.bestTimes.size() ? v.bestTimes[i] : 0);
     o.I32(v.lastNotifiedVersion);
     if (full) {

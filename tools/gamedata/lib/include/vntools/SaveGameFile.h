@@ -3,7 +3,10 @@
 // of the game's own saver: int32 little-endian, bools one byte, texts a 16-bit length and the
 // bytes. Version 68 has every field; version 66 lacks the gyroscope speed, the store seeds and
 // the camera recentring. A version-68 file may end with every trophy's unlocked flag (a count,
-// then one bit a trophy), which keeps trophies 32 and above; older readers stop before it.
+// then one bit a trophy), which keeps trophies 32 and above; older readers stop before it. The
+// versions and the counts of the fixed arrays are the game's (Data/SavedGame.h).
+#include "Data/SavedGame.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,8 +33,8 @@ struct SaveGameValues {
     std::int32_t controlScheme = 1;
     std::int32_t stealthMeleeKills = 0;
     bool hardUnlocked = false;
-    std::int32_t progress[4] = {};
-    std::vector<std::int32_t> bestTimes = std::vector<std::int32_t>(128, 0);
+    std::int32_t progress[SavedGame::kDifficulties] = {};
+    std::vector<std::int32_t> bestTimes = std::vector<std::int32_t>(SavedGame::kBestTimes, 0);
     std::int32_t lastNotifiedVersion = 0;
     std::uint32_t storeSeedA = 0;
     std::uint32_t storeSeedB = 0;
@@ -54,7 +57,7 @@ struct SaveGameValues {
     std::vector<bool> allTrophies;
 };
 
-std::string SaveGameFile(SaveGameValues const& values, std::int32_t version = 68);
+std::string SaveGameFile(SaveGameValues const& values, std::int32_t version = SavedGame::kVersion);
 
 } // namespace vntools::gamedata
 
