@@ -75,6 +75,19 @@ bool ConnectClient(FakeClock& clock, Host& host, CWlanIPhone& client, uint16_t p
     return Pump(clock, {&host.link, &client}, [&] { return client.m_connectionId != -1; });
 }
 
+// Updates both sides until they are well past the grace after a start.
+bool PlayPastTheGrace(FakeClock& clock, Host& host, CWlanIPhone& client)
+{
+    uint32_t const until = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
+    return Pump(clock, {&host.link, &client}, [&] { return static_cast<uint32_t>(commstest::gNowMs) >= until; }, 100);
+}
+
+// A host serving, its client connected, and both well into the match.
+bool MatchUnderWay(FakeClock& clock, Host& host, CWlanIPhone& client, uint16_t port)
+{
+    return host.link.StartServer(true) && ConnectClient(clock, host, client, port) && PlayPastTheGrace(clock, host, client);
+}
+
 TEST(WlanLink, DiscoversTheHostThroughTheSettingAndConnects)
 {
     LoopbackLinks loopback;
@@ -420,13 +433,8 @@ TEST(WlanLink, APeerKilledMidMatchIsNoticedWithinTenSeconds)
         FakeClock clock;
         uint16_t const port = vntest::FreeLoopbackUdpPort();
         auto host = std::make_unique<Host>(port);
-        ASSERT_TRUE(host->link.StartServer(true));
         auto client = std::make_unique<CWlanIPhone>(false);
-        ASSERT_TRUE(ConnectClient(clock, *host, *client, port));
-        // Well into the match: past the grace of the start.
-        uint32_t const until = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
-        ASSERT_TRUE(Pump(clock, {&host->link, client.get()},
-                         [&] { return static_cast<uint32_t>(commstest::gNowMs) >= until; }, 100));
+        ASSERT_TRUE(MatchUnderWay(clock, *host, *client, port));
         ASSERT_EQ(host->link.CountNumDevices(), 1u);
         ASSERT_EQ(client->m_connectedSlot[0], 1);
         CWlanIPhone* stays = killHost ? client.get() : &host->link;
@@ -455,11 +463,8 @@ TEST(WlanLink, ALoadLongerThanTheGraceKeepsBothSidesLinked)
         FakeClock clock;
         uint16_t const port = vntest::FreeLoopbackUdpPort();
         Host host(port);
-        ASSERT_TRUE(host.link.StartServer(true));
         CWlanIPhone client(false);
-        ASSERT_TRUE(ConnectClient(clock, host, client, port));
-        uint32_t const played = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
-        ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return static_cast<uint32_t>(commstest::gNowMs) >= played; }, 100));
+        ASSERT_TRUE(MatchUnderWay(clock, host, client, port));
 
         CWlanIPhone& loader = hostLoads ? host.link : client;
         bool loading = true;
@@ -478,8 +483,7 @@ TEST(WlanLink, ALoadLongerThanTheGraceKeepsBothSidesLinked)
         ASSERT_EQ(client.m_connectedSlot[0], 1) << "the client dropped the host";
         // Loaded: both play on, and a side that then vanishes is still noticed in time.
         loading = false;
-        uint32_t const after = static_cast<uint32_t>(commstest::gNowMs) + CWlanIPhone::kGraceMs + 1000;
-        ASSERT_TRUE(Pump(clock, {&host.link, &client}, [&] { return static_cast<uint32_t>(commstest::gNowMs) >= after; }, 100));
+        ASSERT_TRUE(PlayPastTheGrace(clock, host, client));
         EXPECT_EQ(host.link.CountNumDevices(), 1u) << "the host dropped the client after the load";
         EXPECT_EQ(client.m_connectedSlot[0], 1) << "the client dropped the host after the load";
         uint32_t const left = static_cast<uint32_t>(commstest::gNowMs);

@@ -119,6 +119,12 @@ bool IntroShown(WindowPicture const& s)
     return n >= 3;
 }
 
+// The mission playing: the intro gone, the HUD's fire button and aim mark shown.
+bool MissionPlaying(WindowPicture const& s)
+{
+    return !IntroShown(s) && FireButtonShown(s) && MarkShown(s);
+}
+
 // The debug line's rows: how many pixels show one of its backgrounds (grey, or the cyan, azure
 // and blue of a frame near, at or over its budget), and how many its black text, over the whole
 // width and in the top left corner where "FPS:" begins.
@@ -188,6 +194,13 @@ protected:
         ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
         ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
         mWindow.TapIn(kStart);
+    }
+
+    // The mission started and playing once its intro has gone.
+    void PlayTheMission()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartTheMission());
+        ASSERT_TRUE(mWindow.WaitFor(30s, MissionPlaying)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }
 
     // A finger on a point of the HUD (its units), held a moment as a tap.
@@ -517,9 +530,7 @@ bool CheckpointScreenShown(WindowPicture const& s)
 TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWithTheHudBack)
 {
     using Clock = std::chrono::steady_clock;
-    ASSERT_NO_FATAL_FAILURE(StartTheMission());
-    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
-    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     int const full = SteadyMagazineBar();
     ASSERT_GT(full, 20) << "no magazine bar";
     WindowPicture const start = mWindow.Read();
@@ -561,7 +572,7 @@ TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWit
         after = mWindow.Read();
         checkpointSeen = checkpointSeen || CheckpointScreenShown(after);
         introSeen = introSeen || IntroShown(after);
-        back = introSeen && playing(after);
+        back = introSeen && MissionPlaying(after);
         if (!back)
             mWindow.Run(50ms);
     }
@@ -685,9 +696,7 @@ bool EdgesOfRoom(WindowPicture const& s, int room)
 TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhurt)
 {
     using Clock = std::chrono::steady_clock;
-    ASSERT_NO_FATAL_FAILURE(StartTheMission());
-    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
-    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
     int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
     // The stick pushed up walks him ahead through the doorway; a push may fall before the
@@ -729,12 +738,12 @@ TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhur
     mWindow.Show("hurt-failed");
     ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
         << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return MissionPlaying(s) && MagazineBar(s) > 20; }))
         << "no play after the retry\n" << mWindow.ConsoleTail();
     mWindow.Run(1000ms);
     WindowPicture const again = mWindow.Read();
     mWindow.Show("hurt-again");
-    EXPECT_TRUE(playing(again)) << "the program did not play on after the retry\n" << mWindow.ConsoleTail();
+    EXPECT_TRUE(MissionPlaying(again)) << "the program did not play on after the retry\n" << mWindow.ConsoleTail();
     EXPECT_TRUE(EdgesOfRoom(again, 0)) << "the retry did not stand him in the first room";
     EXPECT_NEAR(HealthBandAlpha(again), 0.0, 0.05) << "he came back hurt";
     EXPECT_EQ(mWindow.Stop(), 0);
@@ -764,9 +773,7 @@ bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
 TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetriesFromIt)
 {
     using Clock = std::chrono::steady_clock;
-    ASSERT_NO_FATAL_FAILURE(StartTheMission());
-    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
-    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
     CheckPointRecord record;
     ASSERT_TRUE(SavedCheckPoint(mWindow.HomeFolder(), record) && record.IsLevelStart()) << "no level start saved";
@@ -807,7 +814,7 @@ TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetries
     ASSERT_TRUE(mWindow.WaitFor(30s, failed)) << "the failure did not show\n" << mWindow.ConsoleTail();
     ASSERT_TRUE(mWindow.TapInUntil(retry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
         << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return playing(s) && MagazineBar(s) > 20; }))
+    ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return MissionPlaying(s) && MagazineBar(s) > 20; }))
         << "no play after the retry\n" << mWindow.ConsoleTail();
     mWindow.Run(1000ms);
     WindowPicture const again = mWindow.Read();

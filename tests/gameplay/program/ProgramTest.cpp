@@ -59,6 +59,18 @@ std::size_t LineCount(std::string const& text)
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
 }
 
+// Destroys the program's window from another client once it exists (within about five
+// seconds); false when it never did.
+bool DestroyTheProgramsWindow()
+{
+    for (int i = 0; i < 500; ++i) {
+        if (DestroyWindowTitled("Vexmoor"))
+            return true;
+        std::this_thread::sleep_for(10ms);
+    }
+    return false;
+}
+
 // Whether a user other than the owner may reach and start the file: every folder above it
 // searchable by others (a checkout under a private temporary folder is not).
 bool OthersCanRun(fs::path const& file)
@@ -321,13 +333,7 @@ TEST(Program, WindowDestroyedByAnotherClientStopsTheProgram)
     // The start-up steps do not look at the window; its frames do.
     ASSERT_TRUE(program.WaitForOutput("step 9\n", 60s)) << program.Output();
 
-    bool destroyed = false;
-    for (int i = 0; i < 500 && !destroyed; ++i) {
-        destroyed = DestroyWindowTitled("Vexmoor");
-        if (!destroyed)
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(destroyed);
+    ASSERT_TRUE(DestroyTheProgramsWindow());
     EXPECT_EQ(program.Wait(30s), 0) << program.Output();
     EXPECT_NE(program.Output().find("the window was destroyed"), std::string::npos)
         << program.Output();
@@ -343,13 +349,7 @@ TEST(Program, AReadOfAWindowThatWentGivesNoPictureAndTheTestGoesOn)
         GTEST_SKIP() << window.WhyNot();
     ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
     ASSERT_TRUE(window.WaitFor(60s, [](WindowPicture const& s) { return s.Valid(); })) << window.ConsoleTail();
-    bool destroyed = false;
-    for (int i = 0; i < 500 && !destroyed; ++i) {
-        destroyed = DestroyWindowTitled("Vexmoor");
-        if (!destroyed)
-            std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(destroyed);
+    ASSERT_TRUE(DestroyTheProgramsWindow());
     for (int i = 0; i < 3; ++i)
         EXPECT_FALSE(window.Read().Valid()) << i;
     EXPECT_EQ(window.Stop(), 0) << window.ConsoleTail();

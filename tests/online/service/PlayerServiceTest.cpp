@@ -683,28 +683,8 @@ TEST_F(PlayerServiceRoundTrip, TheConfigurationItAnswersNamesItselfAndIsKept)
 
 namespace {
 
-// One HTTP exchange with the service over a plain socket: the reply's bytes (empty on failure).
-std::string Exchange(std::uint16_t port, std::string const& request)
-{
-    namespace net = vnf::net;
-    net::SocketHandle s = net::Open(net::Protocol::Tcp);
-    net::Address to;
-    std::string reply;
-    if (s != net::kNoSocket && net::ParseAddress("127.0.0.1", port, to) && net::Connect(s, to) == net::ConnectState::Connected &&
-        net::Send(s, request.data(), request.size()) == static_cast<long>(request.size())) {
-        char buffer[4096];
-        while (net::Poll(s, net::kReadable, 5000) > 0) {
-            long const n = net::Recv(s, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            reply.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    net::Close(s);
-    return reply;
-}
-
-// The same, with a pause after the connection and before the request's bytes from `split` on.
+// One HTTP exchange with the service over a plain socket, with a pause after the connection and
+// before the request's bytes from `split` on: the reply's bytes (empty on failure).
 std::string ExchangeAfterPause(std::uint16_t port, std::string const& request, std::size_t split, int pauseMs)
 {
     namespace net = vnf::net;
@@ -729,6 +709,12 @@ std::string ExchangeAfterPause(std::uint16_t port, std::string const& request, s
     }
     net::Close(s);
     return reply;
+}
+
+// The same, the request sent whole at once.
+std::string Exchange(std::uint16_t port, std::string const& request)
+{
+    return ExchangeAfterPause(port, request, request.size(), 0);
 }
 
 std::string Post(std::string const& form)
