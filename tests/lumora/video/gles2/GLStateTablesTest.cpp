@@ -60,9 +60,11 @@ TEST(GLStateTables, EveryEntryHasItsOpenGLValueAndEachValueOneEntry)
             // Back from OpenGL: the value names this entry only.
             if (t.zeroIsNone && t.expected[entry] == 0)
                 continue;
-            for (std::size_t other = 0; other < t.size; ++other)
-                if (other != entry)
+            for (std::size_t other = 0; other < t.size; ++other) {
+                if (other != entry) {
                     EXPECT_NE(t.values[other], t.values[entry]) << "entries " << entry << " and " << other;
+                }
+            }
         }
     }
 }

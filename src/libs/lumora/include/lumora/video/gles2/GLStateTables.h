@@ -11,6 +11,7 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstddef>
+#include <iterator>
 
 namespace lumora::video::gltables {
 
