@@ -3,8 +3,11 @@
 
 coverage-report.py ROOT BUILD OUT JOBS
 
-Every object's notes file (.gcno) under BUILD/src is read by gcov (JSON, to standard output);
-objects whose counters were never written count as never run. A function is one place in the
+Every object's notes file (.gcno) under BUILD/src, BUILD/tests and BUILD/tools is read by gcov (JSON,
+to standard output); only functions of files under src/ are counted. The test programs and the tools'
+libraries hold their own copies of the game's inline functions, and the linker may keep theirs: a
+game inline function the played sample ran is then counted in a test or tool object. Objects whose
+counters were never written count as never run. A function is one place in the
 source (file, line, column): its template instances and its copies in several objects count
 once, run when any of them ran. Writes OUT/folders.txt, OUT/areas.txt, OUT/unrun-gameplay.txt and OUT/functions.tsv (every
 function: file, line, run or never, lines, name).
@@ -58,8 +61,9 @@ def main():
     root, build, out, jobs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
     root = os.path.realpath(root)
     gcnos = []
-    for d, _, files in os.walk(os.path.join(build, "src")):
-        gcnos += [os.path.realpath(os.path.join(d, f)) for f in files if f.endswith(".gcno")]
+    for top in ("src", "tests", "tools"):
+        for d, _, files in os.walk(os.path.join(build, top)):
+            gcnos += [os.path.realpath(os.path.join(d, f)) for f in files if f.endswith(".gcno")]
     if not gcnos:
         sys.exit("coverage: no .gcno files under %s/src: build first" % build)
 
