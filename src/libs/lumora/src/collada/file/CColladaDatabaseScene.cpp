@@ -415,11 +415,17 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
         // a change is made.
         if (instance.RenderingLayer != 0)
             mesh->setRenderingLayer(instance.RenderingLayer);
-        group->addFreshChild(mesh);
+        // Both just made: neither is in a scene yet, and both are visible.
+        group->linkFreshChildOutsideScene(mesh);
     }
     if (node.Visible == 0)
         group->setVisible(false);
-    root->addFreshChild(group);
+    // A fresh group, hidden or not, sees the same whatever it inherits: only the root's side is
+    // asked (the records before may have changed it).
+    if (root->getSceneManager() == nullptr && scene::isEffectivelyVisible(root->getFlags()))
+        root->linkFreshChildOutsideScene(group);
+    else
+        root->addFreshChild(group);
     const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
     group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
     if (count == 1 && !oneKnown) {
