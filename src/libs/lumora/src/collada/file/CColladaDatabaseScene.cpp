@@ -406,11 +406,14 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
         instances[count++] = instance;
     }
     ++Budget.Built;
-    auto* group = new CSceneNode(nodeHandle(db), &node);
+    // Their worlds are written by the walk below (or before the root is told of them): nothing
+    // reads them until then.
+    using WorldLater = scene::ISceneNode::SWorldLater;
+    auto* group = new CSceneNode(WorldLater{}, nodeHandle(db), &node);
     for (std::size_t i = 0; i < count; ++i) {
         const SInstanceGeometry& instance = *instances[i];
-        auto* mesh = new CMeshSceneNode(nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh, instance,
-                                        instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
+        auto* mesh = new CMeshSceneNode(WorldLater{}, nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh,
+                                        instance, instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
         // Neither class sets these its own way, and a fresh node is on layer 0 and visible: only
         // a change is made.
         if (instance.RenderingLayer != 0)
@@ -422,10 +425,13 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
         group->setVisible(false);
     // A fresh group, hidden or not, sees the same whatever it inherits: only the root's side is
     // asked (the records before may have changed it).
-    if (root->getSceneManager() == nullptr && scene::isEffectivelyVisible(root->getFlags()))
+    if (root->getSceneManager() == nullptr && scene::isEffectivelyVisible(root->getFlags())) {
         root->linkFreshChildOutsideScene(group);
-    else
+    } else {
+        // A scene's culler may read them as it is told.
+        group->writeLeafRestWorlds();
         root->addFreshChild(group);
+    }
     const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
     group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
     if (count == 1 && !oneKnown) {

@@ -37,7 +37,15 @@ CMeshSceneNode::CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, const SN
 CMeshSceneNode::CMeshSceneNode(CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
                                const SMesh& mesh, const SInstanceGeometry& instance,
                                boost::intrusive_ptr<video::CMaterial> material)
-    : IMeshSceneNode(SAtRest{}, 0), Pending(true), PendingDatabase(std::move(database)), PendingDriver(driver), PendingGeometry(&geometry),
+    : CMeshSceneNode(SWorldLater{}, std::move(database), driver, geometry, mesh, instance, std::move(material))
+{
+    writeRestWorld();
+}
+
+CMeshSceneNode::CMeshSceneNode(SWorldLater, CColladaDatabase database, video::IVideoDriver* driver,
+                               const SGeometry& geometry, const SMesh& mesh, const SInstanceGeometry& instance,
+                               boost::intrusive_ptr<video::CMaterial> material)
+    : IMeshSceneNode(SAtRest{}, SWorldLater{}, 0), Pending(true), PendingDatabase(std::move(database)), PendingDriver(driver), PendingGeometry(&geometry),
       PendingInstance(&instance), PendingMaterial(std::move(material)),
       PendingBox(mesh.Box[0], mesh.Box[1], mesh.Box[2], mesh.Box[3], mesh.Box[4], mesh.Box[5])
 {

@@ -255,7 +255,13 @@ bool walkMoves(std::uint32_t flags)
 } // namespace
 
 CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
-    : CEmptySceneNode(0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
+    : CSceneNode(SWorldLater{}, std::move(database), record)
+{
+    writeRestWorld();
+}
+
+CSceneNode::CSceneNode(SWorldLater, CColladaDatabase database, const SNode* record)
+    : CEmptySceneNode(SWorldLater{}, 0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
       Record(record)
 {
     ID = 0;
@@ -348,6 +354,13 @@ void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool
     gatherInParent(rootBox, Box, relativeMatrix(scratch), first);
 }
 
+void CSceneNode::writeLeafRestWorlds()
+{
+    writeRestWorld();
+    for (scene::ISceneNode& child : Children)
+        static_cast<CMeshSceneNode&>(child).writeRestWorld();
+}
+
 void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                           const core::aabbox3df* oneChildBox)
 {
@@ -370,6 +383,8 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
             if (walkMoves(mesh.Flags)) {
                 mesh.AbsoluteTransformation = world;
                 mesh.Flags = (mesh.Flags | EF_BOX_STALE) & ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+            } else {
+                mesh.writeRestWorld();
             }
             if (oneChildBox == nullptr) {
                 const core::matrix4& rest = mesh.keepsRelativeMatrix() ? mesh.getRelativeTransformation() : atRestMatrix();
@@ -392,6 +407,8 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
 void CSceneNode::walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                        const core::aabbox3df* oneChildBox)
 {
+    // Past the common case the steps below may leave worlds as they were made.
+    writeLeafRestWorlds();
     const bool moves = walkMoves(Flags);
     bool ordinaryWorld = false;
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);

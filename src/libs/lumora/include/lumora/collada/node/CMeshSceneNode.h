@@ -38,6 +38,10 @@ public:
     CMeshSceneNode(CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
                    const SMesh& mesh, const SInstanceGeometry& instance,
                    boost::intrusive_ptr<video::CMaterial> material);
+    // With the world matrix's values left for the maker to write (ISceneNode::SWorldLater).
+    CMeshSceneNode(SWorldLater, CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
+                   const SMesh& mesh, const SInstanceGeometry& instance,
+                   boost::intrusive_ptr<video::CMaterial> material);
     ~CMeshSceneNode() override;
 
     bool onRegisterSceneNode(const void* context) override;

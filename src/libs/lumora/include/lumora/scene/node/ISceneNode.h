@@ -109,6 +109,16 @@ public:
         Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
         Flags |= EF_BOX_STALE;
     }
+    // As SAtRest, the world matrix's values left unwritten (its hint cleared): for a node whose
+    // maker writes them (writeRestWorld, or the walk that places it) before anything reads them.
+    struct SWorldLater {};
+    ISceneNode(SAtRest, SWorldLater, int id)
+        : AbsoluteTransformation(core::matrix4::EM4CONST_NOTHING), Position(0.0f, 0.0f, 0.0f),
+          Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
+    {
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+        Flags |= EF_BOX_STALE;
+    }
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
 
@@ -306,6 +316,12 @@ protected:
         e[15] = 1.0f;
 #endif
         m.setDefinitelyIdentityMatrix(false);
+    }
+    // The world matrix an at-rest node is made with: the identity's values, no hint.
+    void writeRestWorld()
+    {
+        AbsoluteTransformation.makeIdentity();
+        AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
     }
     void onDelete() override;
     // Copies this node's state from other and deep-copies other's children and animators.
