@@ -158,19 +158,25 @@ private:
     bool Ok = false;
 };
 
-// A handle on db for a node to keep. On the owner's file its hold comes from the batch. In line:
-// every node built takes one.
+// A hold on the owner's file from the batch, for a node to keep. In line: every node built takes
+// one.
+[[gnu::always_inline]] inline CResFile* ownerFileHold()
+{
+    if (Budget.FileHolds == 0) {
+        Budget.Owner->grabMany(HoldBatch);
+        Budget.FileHolds = HoldBatch;
+    }
+    --Budget.FileHolds;
+    return Budget.Owner;
+}
+
+// A handle on db for a node to keep. On the owner's file its hold comes from the batch.
 [[gnu::always_inline]] inline CColladaDatabase nodeHandle(const CColladaDatabase& db)
 {
     CResFile* file = db.getResFile().get();
     if (file == nullptr || file != Budget.Owner)
         return db;
-    if (Budget.FileHolds == 0) {
-        file->grabMany(HoldBatch);
-        Budget.FileHolds = HoldBatch;
-    }
-    --Budget.FileHolds;
-    return CColladaDatabase(boost::intrusive_ptr<CResFile>(file, false), db.getFactory());
+    return CColladaDatabase(boost::intrusive_ptr<CResFile>(ownerFileHold(), false), db.getFactory());
 }
 
 // A node being built. One made here for the default factory is held without a reference: no
@@ -283,8 +289,8 @@ bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootScen
     return Budget.MaterialHolds != 0 && Budget.MaterialRoot == root.get() && Budget.MaterialIndex == index;
 }
 
-// A hold on the remembered material, from the batch.
-[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+// A hold on the remembered material, from the batch, for the caller to hand over.
+[[gnu::always_inline]] inline video::CMaterial* rememberedMaterialHold()
 {
     // One hold always stays with the batch, so the material outlives the cache entry.
     if (Budget.MaterialHolds == 1) {
@@ -292,7 +298,12 @@ bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootScen
         Budget.MaterialHolds += HoldBatch;
     }
     --Budget.MaterialHolds;
-    return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
+    return Budget.Material;
+}
+
+[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+{
+    return boost::intrusive_ptr<video::CMaterial>(rememberedMaterialHold(), false);
 }
 
 // The material of an instance, for a first-use mesh node. The root's cache gives the same
@@ -408,12 +419,15 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
     ++Budget.Built;
     // Their worlds are written by the walk below (or before the root is told of them): nothing
     // reads them until then.
+    // Each node's handle is made in place of a hold from the batch (the file is the owner's).
     using WorldLater = scene::ISceneNode::SWorldLater;
-    auto* group = new CSceneNode(WorldLater{}, nodeHandle(db), &node);
+    CColladaFactory* factory = db.getFactory();
+    auto* group = new CSceneNode(WorldLater{}, SHeldFile{ownerFileHold(), factory}, node);
     for (std::size_t i = 0; i < count; ++i) {
         const SInstanceGeometry& instance = *instances[i];
-        auto* mesh = new CMeshSceneNode(WorldLater{}, nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh,
-                                        instance, instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
+        auto* mesh = new CMeshSceneNode(WorldLater{}, SHeldFile{ownerFileHold(), factory}, driver, *Budget.LastGeometry,
+                                        *Budget.LastMesh, instance,
+                                        instance.MaterialCount != 0 ? rememberedMaterialHold() : nullptr);
         // Neither class sets these its own way, and a fresh node is on layer 0 and visible: only
         // a change is made.
         if (instance.RenderingLayer != 0)

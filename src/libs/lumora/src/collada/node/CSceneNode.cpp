@@ -254,33 +254,38 @@ bool walkMoves(std::uint32_t flags)
 
 } // namespace
 
-CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
-    : CSceneNode(SWorldLater{}, std::move(database), record)
+// In line in both constructors.
+[[gnu::always_inline]] inline void CSceneNode::takeRecord(const SNode& record)
 {
-    writeRestWorld();
-}
-
-CSceneNode::CSceneNode(SWorldLater, CColladaDatabase database, const SNode* record)
-    : CEmptySceneNode(SWorldLater{}, 0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
-      Record(record)
-{
-    ID = 0;
-    if (record == nullptr)
-        return;
     // The name starts empty: an empty one is not kept.
-    if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
+    if (const char* name = Database.text(record.Name); name != nullptr && name[0] != 0)
         RecordName = name;
     // What the three setters (this class's, while it is being made) do, without the calls.
     // Tested and written from locals: reading the members back would wait on their stores.
-    const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
-    const core::quaternion rotation(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
-    const core::vector3df scale(record->Scale[0], record->Scale[1], record->Scale[2]);
+    const core::vector3df position(record.Position[0], record.Position[1], record.Position[2]);
+    const core::quaternion rotation(record.Rotation[0], record.Rotation[1], record.Rotation[2], record.Rotation[3]);
+    const core::vector3df scale(record.Scale[0], record.Scale[1], record.Scale[2]);
     Position = position;
     Rotation = rotation;
     Scale = scale;
     // The rest matrix is built from these where it is used (the node keeps none), so the
     // component bits stay clear as the setters' marks would be once it was built.
     Flags |= EF_TRANSFORM_CHANGED;
+}
+
+CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
+    : CEmptySceneNode(0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
+      Record(record)
+{
+    ID = 0;
+    if (record != nullptr)
+        takeRecord(*record);
+}
+
+CSceneNode::CSceneNode(SWorldLater, SHeldFile file, const SNode& record)
+    : CEmptySceneNode(SWorldLater{}, 0), collada::IObject(file, file.File->getImage().text(record.Id)), Record(&record)
+{
+    takeRecord(record);
 }
 
 CSceneNode::~CSceneNode()

@@ -16,8 +16,9 @@ public:
 
     // With a record the node takes its name and rest transformation.
     CSceneNode(CColladaDatabase database, const SNode* record);
-    // With the world matrix's values left for the maker to write (ISceneNode::SWorldLater).
-    CSceneNode(SWorldLater, CColladaDatabase database, const SNode* record);
+    // With the world matrix's values left for the maker to write (ISceneNode::SWorldLater), the
+    // handle made of a hold on the file the record lies in.
+    CSceneNode(SWorldLater, SHeldFile file, const SNode& record);
     ~CSceneNode() override;
 
     const SNode* getNodeRecord() const { return Record; }
@@ -82,6 +83,9 @@ private:
                                                  const core::aabbox3df* oneChildBox);
     // This node's box from its children's; descend: compute the boxes of groups below first.
     void boxFromChildren(bool descend);
+
+    // The constructors' steps past the handle: the record's name and rest transformation.
+    void takeRecord(const SNode& record);
 
     const SNode* Record = nullptr;
     const char* RecordName = nullptr;
