@@ -15,6 +15,7 @@
 #include "lumora/scene/special/CLightSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+#include "collada/node/SLeafWalk.h"
 #include "collada/root/SBuiltScene.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ struct SConstructionBudget {
     // The box a group gets from one mesh node of that mesh record, once one was walked.
     const SMesh* OneMeshBoxOf = nullptr;
     core::aabbox3df OneMeshBox;
+    bool OneMeshBoxFinite = false; // its six edges
     // Holds taken in batches and handed to the nodes one by one: each node of the owner's file
     // keeps the file, and a first-use mesh node its material. One locked operation per batch
     // instead of one per hold; what is left goes back when the outside call returns.
@@ -447,9 +449,12 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
         root->addFreshChild(group);
     }
     const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
-    group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
+    if (!oneKnown || !Budget.OneMeshBoxFinite ||
+        !group->walkKnownLeaf(built.Box, built.Walked == 0, rootIdentity, Budget.OneMeshBox))
+        group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
     if (count == 1 && !oneKnown) {
         Budget.OneMeshBox = group->getBoundingBox();
+        Budget.OneMeshBoxFinite = leafwalk::edgesFinite(Budget.OneMeshBox);
         Budget.OneMeshBoxOf = Budget.LastMesh;
     }
     ++built.Walked;

@@ -57,6 +57,10 @@ public:
     // from an earlier group; null to work it out.
     void walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                   const core::aabbox3df* oneChildBox = nullptr);
+    // walkLeafAsAttachedToRoot(rootBox, first, rootIdentity, &childBox) on such a group with one
+    // child, whose box has six finite edges, in its commonest case; false, with nothing done,
+    // past it. In line where the scene builder calls it (collada/node/SLeafWalk.h).
+    bool walkKnownLeaf(core::aabbox3df& rootBox, bool first, bool rootIdentity, const core::aabbox3df& childBox);
     // The worlds the at-rest constructors write, into this group made with SWorldLater and its
     // mesh node children made so: before anything but walkLeafAsAttachedToRoot may read them.
     void writeLeafRestWorlds();
