@@ -420,8 +420,8 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
     }
     ++Budget.Built;
     // Their worlds are written by the walk below (or before the root is told of them): nothing
-    // reads them until then.
-    // Each node's handle is made in place of a hold from the batch (the file is the owner's).
+    // reads them until then. Each node's handle is made in place of a hold from the batch (the
+    // file is the owner's).
     using WorldLater = scene::ISceneNode::SWorldLater;
     CColladaFactory* factory = db.getFactory();
     auto* group = new CSceneNode(WorldLater{}, SHeldFile{ownerFileHold(), factory}, node);

@@ -62,7 +62,7 @@ public:
     // past it. In line where the scene builder calls it (collada/node/SLeafWalk.h).
     bool walkKnownLeaf(core::aabbox3df& rootBox, bool first, bool rootIdentity, const core::aabbox3df& childBox);
     // The worlds the at-rest constructors write, into this group made with SWorldLater and its
-    // mesh node children made so: before anything but walkLeafAsAttachedToRoot may read them.
+    // mesh node children made so, for when something but the leaf walks may read them first.
     void writeLeafRestWorlds();
     // The identity's values, bit for bit (+0 off the diagonal).
     static bool holdsIdentityValues(const core::matrix4& m);

@@ -170,8 +170,8 @@ public:
     // addFreshChild where the caller knows what it would check: child is a node just made (no
     // parent, a count of 0, no scene manager, its visibility the same whatever it inherits, as a
     // fresh node's inherited bit is set) and this node is in no scene manager's hands and
-    // effectively visible. Then the link can tell
-    // no culler and change no one's visibility, and is only its stores. In line (below).
+    // effectively visible. Then the link tells no culler and changes no one's visibility: it is
+    // only its stores. In line (below).
     void linkFreshChildOutsideScene(ISceneNode* child);
     // False when child is not a child of this node.
     virtual bool removeChild(const boost::intrusive_ptr<ISceneNode>& child);
