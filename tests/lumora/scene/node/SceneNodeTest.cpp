@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 using namespace lumora;
@@ -374,6 +375,54 @@ TEST(SceneNode, ReparentingMovesTheChildAndNotifiesOldThenNewParent)
     EXPECT_EQ(log.Lines, (std::vector<std::string>{"hierarchy old child", "hierarchy new child"}));
     // Two references: the test's and the new list's.
     EXPECT_EQ(child->getReferenceCount(), 2);
+}
+
+// A node just made, linked outside any scene by the caller that knows it may be, ends up as
+// addChild leaves it: last in its parent's list, held by that list alone, its inherited
+// visibility taken from the visible parent and marked moved; nothing is told.
+TEST(SceneNode, AFreshChildLinkedOutsideASceneEndsAsAddChildLeavesIt)
+{
+    struct SCase {
+        const char* Name;
+        std::uint32_t ClearedFlags; // taken from the child before the link
+        bool EarlierChild;          // the parent holds a child already
+    };
+    const SCase cases[] = {
+        {"visible", 0, false},
+        {"behind an earlier child", 0, true},
+        {"hidden itself", ISceneNode::EF_VISIBLE_SELF, false},
+        {"hidden and inheriting nothing", ISceneNode::EF_VISIBLE_MASK, true},
+        {"already marked neither moved nor inheriting", ISceneNode::EF_VISIBLE_MASK | ISceneNode::EF_TRANSFORM_CHANGED, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Journal log;
+        struct SSide {
+            boost::intrusive_ptr<TestNode> Parent;
+            TestNode* Child;
+        };
+        SSide sides[2];
+        for (SSide& side : sides) {
+            side.Parent = makeNode("parent", &log);
+            if (c.EarlierChild)
+                side.Parent->addChild(makeNode("earlier", &log));
+            side.Child = new TestNode("child", &log);
+            side.Child->setFlag(c.ClearedFlags, false);
+        }
+        sides[0].Parent->linkFreshChildOutsideScene(sides[0].Child);
+        sides[1].Parent->addChild(NodePtr(sides[1].Child));
+        EXPECT_TRUE(log.Lines.empty());
+        for (const SSide& side : sides) {
+            EXPECT_EQ(side.Child->getParent(), side.Parent.get());
+            EXPECT_EQ(&side.Parent->getChildren().back(), side.Child);
+            EXPECT_EQ(side.Parent->getChildren().size(), c.EarlierChild ? 2u : 1u);
+            EXPECT_EQ(side.Child->getReferenceCount(), 1);
+            const std::uint32_t marks = ISceneNode::EF_TRANSFORM_CHANGED | ISceneNode::EF_VISIBLE_INHERITED;
+            EXPECT_EQ(side.Child->getFlags() & marks, marks);
+        }
+        EXPECT_EQ(sides[0].Child->getFlags(), sides[1].Child->getFlags());
+        EXPECT_EQ(sides[0].Parent->getFlags(), sides[1].Parent->getFlags());
+    }
 }
 
 TEST(SceneNode, AttachingUnderAManagedNodeHandsTheManagerToTheWholeSubtree)

@@ -15,6 +15,7 @@
 #include "lumora/scene/special/CLightSceneNode.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
 
+#include "collada/node/SLeafWalk.h"
 #include "collada/root/SBuiltScene.h"
 
 #include <algorithm>
@@ -64,6 +65,7 @@ struct SConstructionBudget {
     // The box a group gets from one mesh node of that mesh record, once one was walked.
     const SMesh* OneMeshBoxOf = nullptr;
     core::aabbox3df OneMeshBox;
+    bool OneMeshBoxFinite = false; // its six edges
     // Holds taken in batches and handed to the nodes one by one: each node of the owner's file
     // keeps the file, and a first-use mesh node its material. One locked operation per batch
     // instead of one per hold; what is left goes back when the outside call returns.
@@ -158,19 +160,25 @@ private:
     bool Ok = false;
 };
 
-// A handle on db for a node to keep. On the owner's file its hold comes from the batch. In line:
-// every node built takes one.
+// A hold on the owner's file from the batch, for a node to keep. In line: every node built takes
+// one.
+[[gnu::always_inline]] inline CResFile* ownerFileHold()
+{
+    if (Budget.FileHolds == 0) {
+        Budget.Owner->grabMany(HoldBatch);
+        Budget.FileHolds = HoldBatch;
+    }
+    --Budget.FileHolds;
+    return Budget.Owner;
+}
+
+// A handle on db for a node to keep. On the owner's file its hold comes from the batch.
 [[gnu::always_inline]] inline CColladaDatabase nodeHandle(const CColladaDatabase& db)
 {
     CResFile* file = db.getResFile().get();
     if (file == nullptr || file != Budget.Owner)
         return db;
-    if (Budget.FileHolds == 0) {
-        file->grabMany(HoldBatch);
-        Budget.FileHolds = HoldBatch;
-    }
-    --Budget.FileHolds;
-    return CColladaDatabase(boost::intrusive_ptr<CResFile>(file, false), db.getFactory());
+    return CColladaDatabase(boost::intrusive_ptr<CResFile>(ownerFileHold(), false), db.getFactory());
 }
 
 // A node being built. One made here for the default factory is held without a reference: no
@@ -283,8 +291,8 @@ bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootScen
     return Budget.MaterialHolds != 0 && Budget.MaterialRoot == root.get() && Budget.MaterialIndex == index;
 }
 
-// A hold on the remembered material, from the batch.
-[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+// A hold on the remembered material, from the batch, for the caller to hand over.
+[[gnu::always_inline]] inline video::CMaterial* rememberedMaterialHold()
 {
     // One hold always stays with the batch, so the material outlives the cache entry.
     if (Budget.MaterialHolds == 1) {
@@ -292,7 +300,12 @@ bool materialRemembered(std::int32_t index, const boost::intrusive_ptr<CRootScen
         Budget.MaterialHolds += HoldBatch;
     }
     --Budget.MaterialHolds;
-    return boost::intrusive_ptr<video::CMaterial>(Budget.Material, false);
+    return Budget.Material;
+}
+
+[[gnu::always_inline]] inline boost::intrusive_ptr<video::CMaterial> rememberedMaterial()
+{
+    return boost::intrusive_ptr<video::CMaterial>(rememberedMaterialHold(), false);
 }
 
 // The material of an instance, for a first-use mesh node. The root's cache gives the same
@@ -406,24 +419,42 @@ bool buildLeafOfBuiltScene(const CColladaDatabase& db, const res::File::BodyRead
         instances[count++] = instance;
     }
     ++Budget.Built;
-    auto* group = new CSceneNode(nodeHandle(db), &node);
+    // Their worlds are written by the walk below (or before the root is told of them): nothing
+    // reads them until then. Each node's handle is made in place of a hold from the batch (the
+    // file is the owner's).
+    using WorldLater = scene::ISceneNode::SWorldLater;
+    CColladaFactory* factory = db.getFactory();
+    auto* group = new CSceneNode(WorldLater{}, SHeldFile{ownerFileHold(), factory}, node);
     for (std::size_t i = 0; i < count; ++i) {
         const SInstanceGeometry& instance = *instances[i];
-        auto* mesh = new CMeshSceneNode(nodeHandle(db), driver, *Budget.LastGeometry, *Budget.LastMesh, instance,
-                                        instance.MaterialCount != 0 ? rememberedMaterial() : nullptr);
+        auto* mesh = new CMeshSceneNode(WorldLater{}, SHeldFile{ownerFileHold(), factory}, driver, *Budget.LastGeometry,
+                                        *Budget.LastMesh, instance,
+                                        instance.MaterialCount != 0 ? rememberedMaterialHold() : nullptr);
         // Neither class sets these its own way, and a fresh node is on layer 0 and visible: only
         // a change is made.
         if (instance.RenderingLayer != 0)
             mesh->setRenderingLayer(instance.RenderingLayer);
-        group->addFreshChild(mesh);
+        // Both just made: neither is in a scene yet, and both are visible.
+        group->linkFreshChildOutsideScene(mesh);
     }
     if (node.Visible == 0)
         group->setVisible(false);
-    root->addFreshChild(group);
+    // A fresh group, hidden or not, sees the same whatever it inherits: only the root's side is
+    // asked (the records before may have changed it).
+    if (root->getSceneManager() == nullptr && scene::isEffectivelyVisible(root->getFlags())) {
+        root->linkFreshChildOutsideScene(group);
+    } else {
+        // A scene's culler may read them as it is told.
+        group->writeLeafRestWorlds();
+        root->addFreshChild(group);
+    }
     const bool oneKnown = count == 1 && Budget.OneMeshBoxOf == Budget.LastMesh;
-    group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
+    if (!oneKnown || !Budget.OneMeshBoxFinite ||
+        !group->walkKnownLeaf(built.Box, built.Walked == 0, rootIdentity, Budget.OneMeshBox))
+        group->walkLeafAsAttachedToRoot(built.Box, built.Walked == 0, rootIdentity, oneKnown ? &Budget.OneMeshBox : nullptr);
     if (count == 1 && !oneKnown) {
         Budget.OneMeshBox = group->getBoundingBox();
+        Budget.OneMeshBoxFinite = leafwalk::edgesFinite(Budget.OneMeshBox);
         Budget.OneMeshBoxOf = Budget.LastMesh;
     }
     ++built.Walked;

@@ -37,8 +37,17 @@ CMeshSceneNode::CMeshSceneNode(const boost::intrusive_ptr<IMesh>& mesh, const SN
 CMeshSceneNode::CMeshSceneNode(CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
                                const SMesh& mesh, const SInstanceGeometry& instance,
                                boost::intrusive_ptr<video::CMaterial> material)
-    : IMeshSceneNode(SAtRest{}, 0), Pending(true), PendingDatabase(std::move(database)), PendingDriver(driver), PendingGeometry(&geometry),
-      PendingInstance(&instance), PendingMaterial(std::move(material)),
+    : IMeshSceneNode(SAtRest{}, 0), Pending(true), PendingDatabase(std::move(database)), PendingDriver(driver),
+      PendingGeometry(&geometry), PendingInstance(&instance), PendingMaterial(std::move(material)),
+      PendingBox(mesh.Box[0], mesh.Box[1], mesh.Box[2], mesh.Box[3], mesh.Box[4], mesh.Box[5])
+{
+}
+
+CMeshSceneNode::CMeshSceneNode(SWorldLater, SHeldFile database, video::IVideoDriver* driver,
+                               const SGeometry& geometry, const SMesh& mesh, const SInstanceGeometry& instance,
+                               video::CMaterial* heldMaterial)
+    : IMeshSceneNode(SAtRest{}, SWorldLater{}, 0), Pending(true), PendingDatabase(database), PendingDriver(driver),
+      PendingGeometry(&geometry), PendingInstance(&instance), PendingMaterial(heldMaterial, false),
       PendingBox(mesh.Box[0], mesh.Box[1], mesh.Box[2], mesh.Box[3], mesh.Box[4], mesh.Box[5])
 {
 }

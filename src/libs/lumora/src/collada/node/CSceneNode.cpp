@@ -3,6 +3,8 @@
 #include "lumora/collada/node/CMeshSceneNode.h"
 #include "lumora/scene/node/SceneNodeTraversals.h"
 
+#include "collada/node/SLeafWalk.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -123,48 +125,6 @@ core::aabbox3df boxInParent(const scene::ISceneNode& child)
 #endif
 }
 
-// gatherInParent(box, local, rest, first) for a rest matrix that is the identity's values moved
-// by t, an ordinary position (finite, none -0), when the six edges of the local box are finite:
-// each lane's products with the zeros off the diagonal are zeros, and adding zeros to a sum that
-// is not -0 (a sum with an addend other than -0 never is) leaves it as it is, so each edge is t
-// plus that axis's pick alone. False, with nothing done, for a box with an edge not finite.
-#if defined(__SSE2__)
-[[gnu::always_inline]] inline bool gatherMoved(core::aabbox3df& box, const core::aabbox3df& local, __m128 t, bool& first)
-{
-    static_assert(sizeof(core::aabbox3df) == 6 * sizeof(float));
-    const float* edges = &local.MinEdge.X;
-    // (min X, min Y, min Z, max X) and (min Z, max X, max Y, max Z) moved down a lane.
-    const __m128 low = _mm_loadu_ps(edges);
-    const __m128 high = _mm_loadu_ps(edges + 2);
-    const __m128 localMax = _mm_shuffle_ps(high, high, _MM_SHUFFLE(3, 3, 2, 1));
-    const __m128i exponent = _mm_set1_epi32(0x7F800000);
-    const __m128i notFinite =
-        _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(low), exponent), exponent),
-                     _mm_cmpeq_epi32(_mm_and_si128(_mm_castps_si128(high), exponent), exponent));
-    if (_mm_movemask_epi8(notFinite) != 0)
-        return false;
-    // As gatherInParent: min_ps(b, a) and max_ps(b, a), a the minimum edge, b the maximum.
-    __m128 lo = _mm_add_ps(t, _mm_min_ps(localMax, low));
-    __m128 hi = _mm_add_ps(t, _mm_max_ps(localMax, low));
-    if (!first) {
-        const float* at = &box.MinEdge.X;
-        const __m128 edgeMin = _mm_loadu_ps(at);
-        const __m128 edgeHigh = _mm_loadu_ps(at + 2);
-        const __m128 edgeMax = _mm_shuffle_ps(edgeHigh, edgeHigh, _MM_SHUFFLE(3, 3, 2, 1));
-        const __m128 newMax = _mm_max_ps(lo, _mm_max_ps(hi, edgeMax));
-        const __m128 newMin = _mm_min_ps(lo, _mm_min_ps(hi, edgeMin));
-        lo = newMin;
-        hi = newMax;
-    }
-    float* out = &box.MinEdge.X;
-    _mm_storeu_ps(out, lo);
-    _mm_storel_pi(reinterpret_cast<__m64*>(out + 3), hi);
-    _mm_store_ss(out + 5, _mm_movehl_ps(hi, hi));
-    first = false;
-    return true;
-}
-#endif
-
 // The rest matrix of a node made at the origin, unturned and unscaled: the identity's values,
 // and no hint (as its builder leaves it).
 const core::matrix4& atRestMatrix()
@@ -225,56 +185,40 @@ bool ordinaryValues(const core::matrix4& m)
 #endif
 }
 
-// A position whose matrix (the identity's values moved by it) holds ordinary values only: each
-// coordinate finite and none -0.
-bool ordinaryPosition(const core::vector3df& p)
-{
-#if defined(__SSE2__)
-    const __m128i v = _mm_castps_si128(_mm_setr_ps(p.X, p.Y, p.Z, 0.0f));
-    const __m128i exponent = _mm_set1_epi32(0x7F800000), negativeZero = _mm_set1_epi32(static_cast<int>(0x80000000u));
-    const __m128i bad =
-        _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(v, exponent), exponent), _mm_cmpeq_epi32(v, negativeZero));
-    return _mm_movemask_epi8(bad) == 0;
-#else
-    const auto bad = [](float v) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-        return static_cast<unsigned>((bits & 0x7F800000u) == 0x7F800000u) | static_cast<unsigned>(bits == 0x80000000u);
-    };
-    return (bad(p.X) | bad(p.Y) | bad(p.Z)) == 0;
-#endif
-}
-
-// The step of the walk on a node not passed yet: false when the walk leaves it and its subtree
-// as they are (hidden and skipped when hidden, or not animated).
-bool walkMoves(std::uint32_t flags)
-{
-    return !((flags & scene::ISceneNode::EF_SKIP_WHEN_HIDDEN) != 0 && !scene::isEffectivelyVisible(flags)) &&
-           (flags & scene::ISceneNode::EF_ANIMATION_ENABLED) != 0;
-}
-
 } // namespace
 
-CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
-    : CEmptySceneNode(0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
-      Record(record)
+// In line in both constructors.
+[[gnu::always_inline]] inline void CSceneNode::takeRecord(const SNode& record)
 {
-    ID = 0;
-    if (record == nullptr)
-        return;
     // The name starts empty: an empty one is not kept.
-    if (const char* name = Database.text(record->Name); name != nullptr && name[0] != 0)
+    if (const char* name = Database.text(record.Name); name != nullptr && name[0] != 0)
         RecordName = name;
     // What the three setters (this class's, while it is being made) do, without the calls.
     // Tested and written from locals: reading the members back would wait on their stores.
-    const core::vector3df position(record->Position[0], record->Position[1], record->Position[2]);
-    const core::quaternion rotation(record->Rotation[0], record->Rotation[1], record->Rotation[2], record->Rotation[3]);
-    const core::vector3df scale(record->Scale[0], record->Scale[1], record->Scale[2]);
+    const core::vector3df position(record.Position[0], record.Position[1], record.Position[2]);
+    const core::quaternion rotation(record.Rotation[0], record.Rotation[1], record.Rotation[2], record.Rotation[3]);
+    const core::vector3df scale(record.Scale[0], record.Scale[1], record.Scale[2]);
     Position = position;
     Rotation = rotation;
     Scale = scale;
     // The rest matrix is built from these where it is used (the node keeps none), so the
     // component bits stay clear as the setters' marks would be once it was built.
     Flags |= EF_TRANSFORM_CHANGED;
+}
+
+CSceneNode::CSceneNode(CColladaDatabase database, const SNode* record)
+    : CEmptySceneNode(0), collada::IObject(std::move(database), record ? database.text(record->Id) : nullptr),
+      Record(record)
+{
+    ID = 0;
+    if (record != nullptr)
+        takeRecord(*record);
+}
+
+CSceneNode::CSceneNode(SWorldLater, SHeldFile file, const SNode& record)
+    : CEmptySceneNode(SWorldLater{}, 0), collada::IObject(file, file.File->getImage().text(record.Id)), Record(&record)
+{
+    takeRecord(record);
 }
 
 CSceneNode::~CSceneNode()
@@ -348,16 +292,23 @@ void CSceneNode::walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool
     gatherInParent(rootBox, Box, relativeMatrix(scratch), first);
 }
 
+void CSceneNode::writeLeafRestWorlds()
+{
+    writeRestWorld();
+    for (scene::ISceneNode& child : Children)
+        static_cast<CMeshSceneNode&>(child).writeRestWorld();
+}
+
 void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                           const core::aabbox3df* oneChildBox)
 {
     // walkPlain's steps on what is known here: every child is a mesh node whose rest matrix holds
     // the identity's values (made at the origin, unturned, unscaled) and whose box is its record's.
-    const bool moves = walkMoves(Flags);
+    const bool moves = leafwalk::walkMoves(Flags);
     // Most records: a group that only moves, to an ordinary place, under a root whose world holds
     // the identity's values (or its hint). Its world is its rest matrix, built in place, and each
     // child's world a copy of it (a product with the identity's values), as the steps below give.
-    if (moves && !keepsRelativeMatrix() && unturnedUnscaled() && ordinaryPosition(Position) &&
+    if (moves && !keepsRelativeMatrix() && unturnedUnscaled() && leafwalk::ordinaryPosition(Position) &&
         (hasFlag(EF_TRANSFORM_CHANGED) || Parent->hasFlag(EF_TRANSFORM_CHANGED)) &&
         (rootIdentity || Parent->getAbsoluteTransformation().getDefinitelyIdentityMatrix())) {
         // relativeMatrix's steps for such a node (its rest matrix built into the world).
@@ -367,9 +318,11 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
         bool firstChild = true;
         for (scene::ISceneNode& child : Children) {
             auto& mesh = static_cast<CMeshSceneNode&>(child);
-            if (walkMoves(mesh.Flags)) {
+            if (leafwalk::walkMoves(mesh.Flags)) {
                 mesh.AbsoluteTransformation = world;
                 mesh.Flags = (mesh.Flags | EF_BOX_STALE) & ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
+            } else {
+                mesh.writeRestWorld();
             }
             if (oneChildBox == nullptr) {
                 const core::matrix4& rest = mesh.keepsRelativeMatrix() ? mesh.getRelativeTransformation() : atRestMatrix();
@@ -380,7 +333,7 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
             Box = *oneChildBox;
         Flags &= ~static_cast<std::uint32_t>(EF_TRANSFORM_CHANGED);
 #if defined(__SSE2__)
-        if (gatherMoved(rootBox, Box, _mm_loadu_ps(world.pointer() + 12), first))
+        if (leafwalk::gatherMoved(rootBox, Box, _mm_loadu_ps(world.pointer() + 12), first))
             return;
 #endif
         gatherInParent(rootBox, Box, world, first);
@@ -392,7 +345,9 @@ void CSceneNode::walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, 
 void CSceneNode::walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                        const core::aabbox3df* oneChildBox)
 {
-    const bool moves = walkMoves(Flags);
+    // Past the common case the steps below may leave worlds as they were made.
+    writeLeafRestWorlds();
+    const bool moves = leafwalk::walkMoves(Flags);
     bool ordinaryWorld = false;
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
     const core::matrix4& groupRest = relativeMatrix(scratch);
@@ -419,7 +374,7 @@ void CSceneNode::walkLeafTheGeneralWay(core::aabbox3df& rootBox, bool first, boo
         auto& mesh = static_cast<CMeshSceneNode&>(child);
         // Made just now at rest, so it keeps no matrix of its own.
         const core::matrix4& rest = mesh.keepsRelativeMatrix() ? mesh.getRelativeTransformation() : atRestMatrix();
-        if (moves && walkMoves(mesh.Flags)) {
+        if (moves && leafwalk::walkMoves(mesh.Flags)) {
             if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
                 if (AbsoluteTransformation.getDefinitelyIdentityMatrix())
                     mesh.AbsoluteTransformation = rest;
@@ -449,7 +404,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
     // parents (such groups or the root) keep their world matrix in AbsoluteTransformation.
     // The rest matrices are built where they are read (most nodes keep none).
     core::matrix4 scratch(core::matrix4::EM4CONST_NOTHING);
-    const bool moves = moving && walkMoves(Flags);
+    const bool moves = moving && leafwalk::walkMoves(Flags);
     // This node's world is a copy of a rest matrix with only ordinary values.
     bool ordinaryWorld = false;
     if (moves) {
@@ -482,7 +437,7 @@ void CSceneNode::walkPlain(bool moving, bool parentIdentity)
         }
         auto& mesh = static_cast<CMeshSceneNode&>(child);
         const core::matrix4& rest = mesh.relativeMatrix(scratch);
-        if (moves && walkMoves(mesh.getFlags())) {
+        if (moves && leafwalk::walkMoves(mesh.getFlags())) {
             // As above, with this node as the parent.
             if (mesh.hasFlag(EF_TRANSFORM_CHANGED) || hasFlag(EF_TRANSFORM_CHANGED)) {
                 if (AbsoluteTransformation.getDefinitelyIdentityMatrix())

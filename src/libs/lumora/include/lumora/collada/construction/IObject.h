@@ -19,6 +19,7 @@ public:
         : Database(std::move(database)), Id(id ? id : "")
     {
     }
+    IObject(const SHeldFile& held, const char* id) : Database(held), Id(id ? id : "") {}
 
     const CColladaDatabase& getDatabase() const { return Database; }
     // The record's id; the empty text for an object that has none.

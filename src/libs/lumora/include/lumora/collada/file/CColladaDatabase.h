@@ -43,6 +43,13 @@ class IMesh;
 class CSceneNodeAnimatorSet;
 class CParametricAnimationSet;
 
+// A hold a caller took on a database's file, for an object built from it to keep in its handle
+// (made in place, without a handle to move from and destroy), and the handle's factory.
+struct SHeldFile {
+    CResFile* File = nullptr;
+    CColladaFactory* Factory = nullptr;
+};
+
 class CColladaDatabase {
 public:
     // Library bits of find().
@@ -77,6 +84,8 @@ public:
         : File(std::move(file)), Factory(factory ? factory : DefaultFactory)
     {
     }
+    // Takes over a hold the caller took on held.File, with held.Factory as it is.
+    explicit CColladaDatabase(const SHeldFile& held) : File(held.File, false), Factory(held.Factory) {}
     CColladaDatabase(const CColladaDatabase& other);
     // Like a copy (the kept objects stay with other), but the hold on the file moves over.
     CColladaDatabase(CColladaDatabase&& other) noexcept : File(std::move(other.File)), Factory(other.Factory) {}

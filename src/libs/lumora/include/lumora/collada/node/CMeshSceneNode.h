@@ -38,6 +38,11 @@ public:
     CMeshSceneNode(CColladaDatabase database, video::IVideoDriver* driver, const SGeometry& geometry,
                    const SMesh& mesh, const SInstanceGeometry& instance,
                    boost::intrusive_ptr<video::CMaterial> material);
+    // With the world matrix's values left for the maker to write (ISceneNode::SWorldLater), the
+    // handle made of a hold on the database's file and the material (null or not) taken over
+    // with a hold the caller took.
+    CMeshSceneNode(SWorldLater, SHeldFile database, video::IVideoDriver* driver, const SGeometry& geometry,
+                   const SMesh& mesh, const SInstanceGeometry& instance, video::CMaterial* heldMaterial);
     ~CMeshSceneNode() override;
 
     bool onRegisterSceneNode(const void* context) override;

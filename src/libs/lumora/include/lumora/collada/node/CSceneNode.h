@@ -16,6 +16,9 @@ public:
 
     // With a record the node takes its name and rest transformation.
     CSceneNode(CColladaDatabase database, const SNode* record);
+    // With the world matrix's values left for the maker to write (ISceneNode::SWorldLater), the
+    // handle made of a hold on the file the record lies in.
+    CSceneNode(SWorldLater, SHeldFile file, const SNode& record);
     ~CSceneNode() override;
 
     const SNode* getNodeRecord() const { return Record; }
@@ -47,11 +50,20 @@ public:
     void walkAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity);
     // walkAsAttachedToRoot on a group made from its record just now whose children are all
     // database mesh nodes made just now with their mesh left to first use (at rest, without
-    // children), as the construction makes most records of a large scene. oneChildBox: the box
+    // children), as the construction makes most records of a large scene; the group and its
+    // children may have been made with their worlds left to write (SWorldLater), which the walk
+    // writes as the at-rest constructors and its own steps would leave them. oneChildBox: the box
     // a single child gives its group (the same for every mesh node of a mesh record), known
     // from an earlier group; null to work it out.
     void walkLeafAsAttachedToRoot(core::aabbox3df& rootBox, bool first, bool rootIdentity,
                                   const core::aabbox3df* oneChildBox = nullptr);
+    // walkLeafAsAttachedToRoot(rootBox, first, rootIdentity, &childBox) on such a group with one
+    // child, whose box has six finite edges, in its commonest case; false, with nothing done,
+    // past it. In line where the scene builder calls it (collada/node/SLeafWalk.h).
+    bool walkKnownLeaf(core::aabbox3df& rootBox, bool first, bool rootIdentity, const core::aabbox3df& childBox);
+    // The worlds the at-rest constructors write, into this group made with SWorldLater and its
+    // mesh node children made so, for when something but the leaf walks may read them first.
+    void writeLeafRestWorlds();
     // The identity's values, bit for bit (+0 off the diagonal).
     static bool holdsIdentityValues(const core::matrix4& m);
 
@@ -75,6 +87,9 @@ private:
                                                  const core::aabbox3df* oneChildBox);
     // This node's box from its children's; descend: compute the boxes of groups below first.
     void boxFromChildren(bool descend);
+
+    // The constructors' steps past the handle: the record's name and rest transformation.
+    void takeRecord(const SNode& record);
 
     const SNode* Record = nullptr;
     const char* RecordName = nullptr;

@@ -9,6 +9,10 @@ class CEmptySceneNode : public ISceneNode {
 public:
     // In line, as the node's own constructor at rest.
     explicit CEmptySceneNode(int id = -1) : ISceneNode(SAtRest{}, id), Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f) {}
+    CEmptySceneNode(SWorldLater, int id)
+        : ISceneNode(SAtRest{}, SWorldLater{}, id), Box(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f)
+    {
+    }
 
     void render(void* context) override;
     const core::aabbox3df& getBoundingBox() const override;

@@ -109,6 +109,16 @@ public:
         Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
         Flags |= EF_BOX_STALE;
     }
+    // As SAtRest, the world matrix's values left unwritten (its hint cleared): for a node whose
+    // maker writes them (writeRestWorld, or the walk that places it) before anything reads them.
+    struct SWorldLater {};
+    ISceneNode(SAtRest, SWorldLater, int id)
+        : AbsoluteTransformation(core::matrix4::EM4CONST_NOTHING), Position(0.0f, 0.0f, 0.0f),
+          Rotation(0.0f, 0.0f, 0.0f, 1.0f), Scale(1.0f, 1.0f, 1.0f), ID(id)
+    {
+        Flags &= ~static_cast<std::uint32_t>(EF_COMPONENTS_CHANGED);
+        Flags |= EF_BOX_STALE;
+    }
     ISceneNode(const ISceneNode&) = delete;
     ISceneNode& operator=(const ISceneNode&) = delete;
 
@@ -157,6 +167,12 @@ public:
     // addChild for a node just made: no parent, a count of 0, known to no other thread. The
     // list's reference is its first and is set without a locked operation. In line (below).
     void addFreshChild(ISceneNode* child);
+    // addFreshChild where the caller knows what it would check: child is a node just made (no
+    // parent, a count of 0, no scene manager, its visibility the same whatever it inherits, as a
+    // fresh node's inherited bit is set) and this node is in no scene manager's hands and
+    // effectively visible. Then the link tells no culler and changes no one's visibility: it is
+    // only its stores. In line (below).
+    void linkFreshChildOutsideScene(ISceneNode* child);
     // False when child is not a child of this node.
     virtual bool removeChild(const boost::intrusive_ptr<ISceneNode>& child);
     virtual void removeAll();
@@ -301,6 +317,12 @@ protected:
 #endif
         m.setDefinitelyIdentityMatrix(false);
     }
+    // The world matrix an at-rest node is made with: the identity's values, no hint.
+    void writeRestWorld()
+    {
+        AbsoluteTransformation.makeIdentity();
+        AbsoluteTransformation.setDefinitelyIdentityMatrix(false);
+    }
     void onDelete() override;
     // Copies this node's state from other and deep-copies other's children and animators.
     void cloneMembers(const ISceneNode* other);
@@ -348,18 +370,27 @@ inline bool isEffectivelyVisible(std::uint32_t flags)
     if (child == nullptr || child == this)
         return;
     assert(child->getReferenceCount() == 0 && child->Parent == nullptr);
-    child->grabFirst();
     // Outside any scene manager (a tree being built) with no change of visibility, linkChild
-    // comes down to these steps: no culler to tell, no manager to hand over.
+    // comes down to the plain link: no culler to tell, no manager to hand over.
     if (SceneManager == nullptr && child->SceneManager == nullptr &&
         isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED) &&
         isEffectivelyVisible(Flags)) {
-        Children.push_back(*child);
-        child->Parent = this;
-        child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
+        linkFreshChildOutsideScene(child);
         return;
     }
+    child->grabFirst();
     linkChild(child);
+}
+
+[[gnu::always_inline]] inline void ISceneNode::linkFreshChildOutsideScene(ISceneNode* child)
+{
+    assert(child != nullptr && child != this && child->getReferenceCount() == 0 && child->Parent == nullptr);
+    assert(SceneManager == nullptr && child->SceneManager == nullptr && isEffectivelyVisible(Flags) &&
+           isEffectivelyVisible(child->Flags) == isEffectivelyVisible(child->Flags | EF_VISIBLE_INHERITED));
+    child->grabFirst();
+    Children.push_back(*child);
+    child->Parent = this;
+    child->Flags |= EF_TRANSFORM_CHANGED | EF_VISIBLE_INHERITED;
 }
 
 } // namespace lumora::scene
