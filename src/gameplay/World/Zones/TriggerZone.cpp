@@ -22,7 +22,7 @@
 namespace {
 
 // A level file's list of exactly one absent string counts as no list; records give at most eight.
-std::vector<std::string> Prefixes(std::vector<std::string> const& list)
+std::vector<std::string> Prefixes(Structs::Texts const& list)
 {
     std::vector<std::string> out;
     if (list.size() == 1 && list.front().empty())
