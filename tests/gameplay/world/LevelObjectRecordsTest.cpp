@@ -675,11 +675,12 @@ TEST(LevelDataReader, ACountIsTakenOnlyWhenItsElementsCanFollow)
     }
 }
 
-// Int lists of every length around the reader's short-list path read back in order, from memory
-// and from a stream alike, into a record's list kept between reads.
+// Int lists of every length around the reader's short-list path, the record list's kept values
+// and the copy's widths read back in order, from memory and from a stream alike, into a record's
+// list kept between reads.
 TEST(LevelDataReader, IntListsOfEveryLengthReadBackInOrder)
 {
-    for (int length : {1, 2, 15, 16, 17, 40}) {
+    for (int length : {1, 2, 3, 4, 5, 15, 16, 17, 40, 64, 65, 100}) {
         std::vector<std::int32_t> values;
         for (int i = 0; i < length; ++i)
             values.push_back(i * 0x01010101 - 7 * i);

@@ -101,6 +101,15 @@ public:
         int const count = Count(4);
         if (count == 0)
             return;
+        // A list that can be sized without values (a record's) takes the file's ints as they
+        // stand when their order is the machine's.
+        if constexpr (std::endian::native == std::endian::little && requires { out.Overwrite(std::size_t{}); }) {
+            if (!m_stream) {
+                CopyInts(out.Overwrite(static_cast<std::size_t>(count)), m_data + m_position, count);
+                m_position += count * 4;
+                return;
+            }
+        }
         // Short lists (most are) are made at their size straight from the bytes, not filled
         // with zeros first and copied over.
         if (!m_stream && count <= kShortList) {

@@ -167,6 +167,15 @@ public:
     T const& back() const { return m_data[m_size - 1]; }
 
     void clear() noexcept { m_size = 0; }
+    // Makes the list n values long without giving them a value, for a caller that writes them
+    // all at once (a reader copying them from a file's bytes): the values it held are lost.
+    T* Overwrite(size_type n)
+    {
+        m_size = 0;
+        reserve(n);
+        m_size = static_cast<std::uint32_t>(n);
+        return m_data;
+    }
     void reserve(size_type n)
     {
         if (n > m_capacity)
