@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -476,6 +477,40 @@ TEST(LevelObjectRecords, TypeThatMakesNoObjectConsumesNothing)
     }
 }
 
+// A stored text ends at its first zero, whatever its length and wherever the zero stands: the
+// head's texts and a zone's lists of texts read from memory as from a stream.
+TEST(LevelObjectRecords, TextsEndAtTheirFirstZeroAtEveryLength)
+{
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (std::size_t zero : {length, std::size_t{0}, std::size_t{1}, length / 2, length - 1}) {
+            std::string text;
+            for (std::size_t i = 0; i < length; ++i)
+                text.push_back(static_cast<char>('a' + i % 26));
+            if (zero < length)
+                text[zero] = '\0';
+            std::string const kept = text.substr(0, std::min(zero, length));
+            gd::ObjectRecord r = Sample(1);
+            r.head.name = text;
+            r.head.targetName = text;
+            r.stringArrays[5] = {text, "x"};
+            std::string const bytes = gd::ObjectRecordBytes(r);
+            std::vector<unsigned char> const block(bytes.begin(), bytes.end());
+            LevelDataReader memory(block.data(), static_cast<int>(block.size()));
+            BytesStream stream(bytes);
+            auto const fast = Structs::ReadLevelObjectRecord(memory);
+            auto const plain = Structs::ReadLevelObjectRecord(stream.Stream());
+            ASSERT_NE(fast, nullptr) << length << " " << zero;
+            ASSERT_NE(plain, nullptr) << length << " " << zero;
+            for (Structs::GameObjectBasic const* record : {fast.get(), plain.get()}) {
+                EXPECT_EQ(record->name, kept) << length << " " << zero;
+                EXPECT_EQ(record->targetName, kept) << length << " " << zero;
+                auto const& zone = dynamic_cast<Structs::TriggerZone const&>(*record);
+                EXPECT_EQ(zone.filters, (std::vector<std::string>{kept, "x"})) << length << " " << zero;
+            }
+        }
+    }
+}
+
 TEST(LevelObjectRecords, NegativeOrOversizedCountsAreRefused)
 {
     std::string bytes = gd::ObjectRecordBytes(Sample(0));
@@ -640,11 +675,12 @@ TEST(LevelDataReader, ACountIsTakenOnlyWhenItsElementsCanFollow)
     }
 }
 
-// Int lists of every length around the reader's short-list path read back in order, from memory
-// and from a stream alike, into a record's list kept between reads.
+// Int lists of every length around the reader's short-list path, the record list's kept values
+// and the copy's widths read back in order, from memory and from a stream alike, into a record's
+// list kept between reads.
 TEST(LevelDataReader, IntListsOfEveryLengthReadBackInOrder)
 {
-    for (int length : {1, 2, 15, 16, 17, 40}) {
+    for (int length : {1, 2, 3, 4, 5, 15, 16, 17, 40, 64, 65, 100}) {
         std::vector<std::int32_t> values;
         for (int i = 0; i < length; ++i)
             values.push_back(i * 0x01010101 - 7 * i);

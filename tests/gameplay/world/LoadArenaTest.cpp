@@ -115,6 +115,28 @@ TEST(LoadArena, OutsideALoadBlocksComeFromTheHeap)
     level::LoadArenaFree(b);
 }
 
+// A chunk given back as its load's last block goes is kept for the thread's next load, which cuts
+// from the same storage even though the heap handed out blocks of a chunk's size meanwhile.
+TEST(LoadArena, TheNextLoadCutsFromTheChunkTheLastOneGaveBack)
+{
+    void* first = nullptr;
+    {
+        level::LoadArenaScope scope;
+        first = level::LoadArenaAllocate(100);
+        level::LoadArenaFree(first);
+    }
+    std::vector<std::unique_ptr<unsigned char[]>> heap;
+    for (int i = 0; i < 8; ++i)
+        heap.push_back(std::make_unique<unsigned char[]>(64 * 1024 + 64));
+    {
+        level::LoadArenaScope scope;
+        void* again = level::LoadArenaAllocate(100);
+        EXPECT_EQ(again, first);
+        std::memset(again, 0x5a, 100);
+        level::LoadArenaFree(again);
+    }
+}
+
 // Records and objects are made through the arena while it is open, of whatever type, and are
 // deleted through their base after the load.
 TEST(LoadArena, RecordsAndObjectsOfALoadAreCutFromItAndDeletedThroughTheirBase)

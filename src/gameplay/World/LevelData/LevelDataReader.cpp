@@ -107,8 +107,7 @@ std::string LevelDataReader::ReadString()
         // Count left the bytes in memory: taken straight from them.
         auto const* text = reinterpret_cast<char const*>(m_data + m_position);
         m_position += length;
-        auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
-        return std::string(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+        return std::string(text, TextLength(text, static_cast<std::size_t>(length)));
     }
     std::string text;
     text.resize(static_cast<std::size_t>(length));
@@ -131,11 +130,10 @@ void LevelDataReader::ReadString(std::string& out)
     }
     auto const* text = reinterpret_cast<char const*>(m_data + m_position);
     m_position += length;
-    auto const* end = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
     // Emptied and appended to: the string's own storage takes the text without the checks a
     // replacement makes for text of its own.
     out.clear();
-    out.append(text, end ? static_cast<std::size_t>(end - text) : static_cast<std::size_t>(length));
+    out.append(text, TextLength(text, static_cast<std::size_t>(length)));
 }
 
 void LevelDataReader::SlowInts(std::int32_t* out, int count)

@@ -50,6 +50,18 @@ public:
     }
     std::vector<std::int32_t> IntArray() { return TakeZero() ? std::vector<std::int32_t>() : ReadIntArray(); }
     std::vector<std::string> StringArray();
+    // The same into a list kept by the caller (a record's, in the load's arena).
+    template <class List>
+    void StringArray(List& out)
+    {
+        out.clear();
+        int const count = Count(4);
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        for (std::string& v : out)
+            String(v);
+    }
     std::vector<std::vector<std::int32_t>> IntLists();
     // The same into lists of another allocator (a record's, in the load's arena).
     template <class List>
@@ -89,6 +101,15 @@ public:
         int const count = Count(4);
         if (count == 0)
             return;
+        // A list that can be sized without values (a record's) takes the file's ints as they
+        // stand when their order is the machine's.
+        if constexpr (std::endian::native == std::endian::little && requires { out.Overwrite(std::size_t{}); }) {
+            if (!m_stream) {
+                CopyInts(out.Overwrite(static_cast<std::size_t>(count)), m_data + m_position, count);
+                m_position += count * 4;
+                return;
+            }
+        }
         // Short lists (most are) are made at their size straight from the bytes, not filled
         // with zeros first and copied over.
         if (!m_stream && count <= kShortList) {
@@ -165,8 +186,23 @@ public:
 
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
+    // The bytes of a stored text up to its first zero (the game keeps C strings). A level's
+    // names are a few bytes long: looked at here, not through a library call.
+    static std::size_t TextLength(char const* text, std::size_t length)
+    {
+        if (length > kShortText) {
+            auto const* zero = static_cast<char const*>(std::memchr(text, 0, length));
+            return zero ? static_cast<std::size_t>(zero - text) : length;
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            if (text[i] == 0)
+                return i;
+        return length;
+    }
+
 private:
     static constexpr int kShortList = 16;
+    static constexpr std::size_t kShortText = 32;
     static constexpr std::size_t kLongRunBytes = 256;
     // count ints of the file's order (the machine's) to out, in moves of a constant width: a
     // copy of a size unknown here is expanded as a string move, whose start-up costs more than

@@ -121,8 +121,11 @@ struct MemoryWalk {
         auto const* text = reinterpret_cast<char const*>(at);
         at += length;
         // The game keeps C strings: a stored zero ends the text there.
-        auto const* zero = static_cast<char const*>(std::memchr(text, 0, static_cast<std::size_t>(length)));
-        out.assign(text, zero ? static_cast<std::size_t>(zero - text) : static_cast<std::size_t>(length));
+        std::size_t const kept = LevelDataReader::TextLength(text, static_cast<std::size_t>(length));
+        // Emptied and appended to: a fresh record's string takes a short text in place without
+        // the checks a replacement makes.
+        out.clear();
+        out.append(text, kept);
     }
     // A counted list of 32-bit values, each made an element by `element`.
     template <class List, class Element>
@@ -260,7 +263,7 @@ void TriggerZone::ReadFrom(LevelDataReader& in)
     in.IntArray(actionButtons);
     flat = in.Int();
     snapToTiles = in.Int();
-    filters = in.StringArray();
+    in.StringArray(filters);
     in.Ints(unused, 2);
     dynamic = in.Int();
     needsFacing = in.Int();
@@ -268,7 +271,7 @@ void TriggerZone::ReadFrom(LevelDataReader& in)
     triggerIndex = in.Int();
     triggerEntering = in.Int();
     allInside = in.Int();
-    triggers = in.StringArray();
+    in.StringArray(triggers);
 }
 
 void PickableObject::ReadFrom(LevelDataReader& in)

@@ -27,6 +27,8 @@ namespace Structs {
 // load's arena with it.
 using Ints = level::InlineList<std::int32_t, 4>;
 using Fixeds = level::InlineList<float, 4>;
+// A record's lists of texts, cut from the load's arena with it.
+using Texts = level::ArenaVector<std::string>;
 
 struct GameObjectBasic {
     virtual ~GameObjectBasic() = default;
@@ -89,7 +91,7 @@ struct TriggerZone : GameObjectBasic {
     Ints actionButtons;
     std::int32_t flat = 0;
     std::int32_t snapToTiles = 0;
-    std::vector<std::string> filters;
+    Texts filters;
     std::int32_t unused[2] = {};
     std::int32_t dynamic = 0;
     std::int32_t needsFacing = 0;
@@ -97,7 +99,7 @@ struct TriggerZone : GameObjectBasic {
     std::int32_t triggerIndex = -1;
     std::int32_t triggerEntering = 0;
     std::int32_t allInside = 0;
-    std::vector<std::string> triggers;
+    Texts triggers;
 };
 
 struct PickableObject : TriggerZone {

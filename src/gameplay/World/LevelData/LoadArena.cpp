@@ -56,17 +56,49 @@ unsigned char* Storage(Chunk* chunk)
     return reinterpret_cast<unsigned char*>(chunk) + kChunkHead;
 }
 
+// Chunks a thread gave back, kept for its next load: a level's load and unload would otherwise
+// take a few dozen chunks from the heap and give them back each time, and each chunk given
+// back makes the heap merge its small free blocks. As many as a large level takes.
+constexpr std::size_t kKeptChunks = 48;
+struct KeptChunks {
+    void* storage[kKeptChunks] = {};
+    std::size_t count = 0;
+    bool open = true; // false once the thread's end freed them: later chunks go to the heap
+    KeptChunks() = default;
+    KeptChunks(KeptChunks const&) = delete;
+    KeptChunks& operator=(KeptChunks const&) = delete;
+    ~KeptChunks()
+    {
+        open = false;
+        while (count > 0) {
+            void* chunk = storage[--count];
+            UNPOISON(static_cast<unsigned char*>(chunk) + kChunkHead, kChunkBytes);
+            ::operator delete(chunk);
+        }
+    }
+};
+thread_local KeptChunks t_kept;
+
 Chunk* NewChunk()
 {
+    KeptChunks& kept = t_kept;
+    if (kept.count > 0)
+        return new (kept.storage[--kept.count]) Chunk{};
     Chunk* chunk = new (::operator new(kChunkHead + kChunkBytes)) Chunk{};
     POISON(Storage(chunk), kChunkBytes);
     return chunk;
 }
 
+// The chunk's storage stays poisoned while it is kept.
 void Release(Chunk* chunk)
 {
-    UNPOISON(Storage(chunk), kChunkBytes);
     chunk->~Chunk();
+    KeptChunks& kept = t_kept;
+    if (kept.open && kept.count < kKeptChunks) {
+        kept.storage[kept.count++] = chunk;
+        return;
+    }
+    UNPOISON(Storage(chunk), kChunkBytes);
     ::operator delete(chunk);
 }
 

@@ -3,8 +3,9 @@
 // together when it unloads. While a LoadArenaScope is open on a thread, their blocks are cut
 // from large chunks instead of one heap block each; at other times they come from the heap.
 // Each block carries a header naming its chunk (none for a heap block), so delete is right for
-// either kind. A chunk goes back to the heap when its last block is freed and no scope cuts from
-// it any more, so blocks may outlive the load that made them.
+// either kind. A chunk is given back when its last block is freed and no scope cuts from it any
+// more, so blocks may outlive the load that made them; the thread keeps the chunks it was given
+// back (as many as a large level takes) for its next load instead of returning them to the heap.
 #include <algorithm>
 #include <cstddef>
 #include <climits>
@@ -166,6 +167,15 @@ public:
     T const& back() const { return m_data[m_size - 1]; }
 
     void clear() noexcept { m_size = 0; }
+    // Makes the list n values long without giving them a value, for a caller that writes them
+    // all at once (a reader copying them from a file's bytes): the values it held are lost.
+    T* Overwrite(size_type n)
+    {
+        m_size = 0;
+        reserve(n);
+        m_size = static_cast<std::uint32_t>(n);
+        return m_data;
+    }
     void reserve(size_type n)
     {
         if (n > m_capacity)

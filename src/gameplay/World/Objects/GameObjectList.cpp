@@ -271,7 +271,7 @@ GameObject* GameObjectList::GetGameObjectByName(char const* name)
     return FirstMatch(&filter, false);
 }
 
-void GameObjectList::FindByPrefixes(std::vector<std::string> const& prefixes, std::vector<GameObject*>& out)
+void GameObjectList::FindByPrefixes(std::span<std::string const> prefixes, std::vector<GameObject*>& out)
 {
     out.clear();
     if (prefixes.empty())

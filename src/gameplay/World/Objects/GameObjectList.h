@@ -6,6 +6,7 @@
 // is what lets pools find free objects of a metatype fast. Main thread only.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,11 @@ public:
 
     // Every object with a name that starts with one of prefixes (letter case ignored, as the
     // prefix filter compares), in list order, unspawned ones included.
-    void FindByPrefixes(std::vector<std::string> const& prefixes, std::vector<GameObject*>& out);
+    void FindByPrefixes(std::span<std::string const> prefixes, std::vector<GameObject*>& out);
+    void FindByPrefixes(std::vector<std::string> const& prefixes, std::vector<GameObject*>& out)
+    {
+        FindByPrefixes(std::span<std::string const>(prefixes), out);
+    }
 
     // A level's load looks objects up by name about once per object, each look-up a walk of the
     // whole list. While a scope is open, repeated look-ups go through a sorted index of the

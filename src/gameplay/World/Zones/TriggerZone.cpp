@@ -22,15 +22,11 @@
 namespace {
 
 // A level file's list of exactly one absent string counts as no list; records give at most eight.
-std::vector<std::string> Prefixes(std::vector<std::string> const& list)
+std::span<std::string const> Prefixes(Structs::Texts const& list)
 {
-    std::vector<std::string> out;
     if (list.size() == 1 && list.front().empty())
-        return out;
-    for (std::string const& prefix : list)
-        if (out.size() < static_cast<std::size_t>(TriggerZone::kMaxPrefixes))
-            out.push_back(prefix);
-    return out;
+        return {};
+    return {list.data(), std::min(list.size(), static_cast<std::size_t>(TriggerZone::kMaxPrefixes))};
 }
 
 } // namespace
@@ -47,8 +43,12 @@ void TriggerZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     auto const* zone = dynamic_cast<Structs::TriggerZone const*>(record.get());
     GameObject::Load(std::move(record));
-    if (zone == nullptr)
+    if (zone == nullptr) {
+        // The lists were the record's that Load let go.
+        m_filters = {};
+        m_triggers = {};
         return;
+    }
     m_filters = Prefixes(zone->filters);
     m_triggers = Prefixes(zone->triggers);
     m_allInside = zone->allInside != 0;
@@ -196,7 +196,7 @@ bool TriggerZone::WasInZone(GameObject const* object) const
     return false;
 }
 
-bool TriggerZone::MatchesPrefix(std::vector<std::string> const& prefixes, GameObject const* object)
+bool TriggerZone::MatchesPrefix(std::span<std::string const> prefixes, GameObject const* object)
 {
     if (prefixes.empty())
         return true;
@@ -218,7 +218,7 @@ bool TriggerZone::TestTrigger(GameObject const* object) const
     return !m_triggerList.empty() && MatchesPrefix(m_triggers, object);
 }
 
-std::vector<GameObject*> TriggerZone::MatchingObjects(std::vector<std::string> const& prefixes) const
+std::vector<GameObject*> TriggerZone::MatchingObjects(std::span<std::string const> prefixes) const
 {
     std::vector<GameObject*> out;
     GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;

@@ -7,6 +7,7 @@
 // file is read. Box faces are outside: every comparison is strict.
 #include "World/Objects/GameObject.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,14 +85,16 @@ protected:
 
 private:
     bool ValidIndex() const { return m_triggerIndex >= 0 && m_triggerIndex <= 15; }
-    static bool MatchesPrefix(std::vector<std::string> const& prefixes, GameObject const* object);
-    std::vector<GameObject*> MatchingObjects(std::vector<std::string> const& prefixes) const;
+    static bool MatchesPrefix(std::span<std::string const> prefixes, GameObject const* object);
+    std::vector<GameObject*> MatchingObjects(std::span<std::string const> prefixes) const;
     int FloorIndex(GameObject const* object) const;
 
     box3 m_boxes[kMaxBoxes];
     int m_boxCount = 1;
-    std::vector<std::string> m_filters;
-    std::vector<std::string> m_triggers;
+    // The record's lists of prefixes, as the zone reads them (the record lives as long as the
+    // zone and its lists do not change).
+    std::span<std::string const> m_filters;
+    std::span<std::string const> m_triggers;
     // The tested set; a count of -1 asks for a rebuild.
     std::vector<GameObject*> m_tested;
     std::vector<unsigned char> m_inside;

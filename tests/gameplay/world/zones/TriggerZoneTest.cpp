@@ -49,8 +49,8 @@ struct Zones : ::testing::Test {
         r->type = GameObject::kTypeTriggerZone;
         r->name = "zone";
         r->scaleX = r->scaleY = r->scaleZ = 200;
-        r->filters = setup.filters;
-        r->triggers = setup.triggers;
+        r->filters.assign(setup.filters.begin(), setup.filters.end());
+        r->triggers.assign(setup.triggers.begin(), setup.triggers.end());
         r->triggerIndex = setup.triggerIndex;
         r->allInside = setup.allInside;
         r->propagate = setup.propagate;
