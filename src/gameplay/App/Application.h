@@ -9,6 +9,7 @@
 #include "App/FramePacer.h"
 #include "Core/DeviceProfile.h"
 #include "Data/Language.h"
+#include "Data/SettingsListener.h"
 
 #include "lumora/device/IDevice.h"
 #include "lumora/core/rect.h"
@@ -286,6 +287,20 @@ private:
     bool m_isLoad = false;
     bool m_startupFailed = false;
     std::vector<int> m_progressBars;
+
+    // Applies the settings' language and debug line to this application and answers what the
+    // settings ask of it, while it is the running one. Last, so it goes first.
+    struct SettingsLink : SettingsListener {
+        explicit SettingsLink(Application& app) : m_app(app) {}
+        void OnLanguageChosen(int language) override;
+        void OnShowDebugInfoChosen(bool on) override;
+        std::optional<bool> ShowsDebugInfo() const override;
+        std::optional<int> DeviceLanguage() const override;
+        std::optional<std::string> SaveFolder() const override;
+        bool Running() const { return s_instance == &m_app; }
+        Application& m_app;
+    };
+    SettingsLink m_settingsLink{*this};
 };
 
 // The framework's window-state hook: 0 full screen resumes, 1 and 2 (thumbnail, invisible)

@@ -3,6 +3,7 @@
 #include "App/Application.h"
 
 #include "Core/Sys.h"
+#include "Data/FileSystemVnf.h"
 #include "Data/ResourcePath.h"
 #include "Data/StringMgr.h"
 #include "InGame/Gameplay.h"
@@ -53,6 +54,40 @@ std::string Application::ReadDeviceLanguageCode() const
 TypeLanguage Application::GetDeviceLanguage()
 {
     return s_instance ? LanguageFromCode(s_instance->ReadDeviceLanguageCode().c_str()) : LANGUAGE_EN;
+}
+
+void Application::SettingsLink::OnLanguageChosen(int language)
+{
+    if (!Running() || language < 0 || language >= LANGUAGE_COUNT)
+        return;
+    // A language the data has no table for keeps the texts already in use.
+    int const before = m_app.GetStringMgr()->getCurrentLanguage();
+    if (!m_app.LoadLanguage(TypeLanguage(language)) && before >= 0 && before < LANGUAGE_COUNT)
+        m_app.LoadLanguage(TypeLanguage(before));
+}
+
+void Application::SettingsLink::OnShowDebugInfoChosen(bool on)
+{
+    if (Running())
+        m_app.SetShowDebugInfo(on);
+}
+
+std::optional<bool> Application::SettingsLink::ShowsDebugInfo() const
+{
+    return Running() ? std::optional<bool>(m_app.IsShowDebugInfo()) : std::nullopt;
+}
+
+std::optional<int> Application::SettingsLink::DeviceLanguage() const
+{
+    return Running() ? std::optional<int>(GetDeviceLanguage()) : std::nullopt;
+}
+
+std::optional<std::string> Application::SettingsLink::SaveFolder() const
+{
+    FileSystemVnf const* files = m_app.GetFileSystem();
+    if (!Running() || !files || !files->SavesPath()[0])
+        return std::nullopt;
+    return std::string(files->SavesPath());
 }
 
 

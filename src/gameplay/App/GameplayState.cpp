@@ -24,6 +24,13 @@ GameplayState::~GameplayState()
         s_instance = nullptr;
 }
 
+std::optional<bool> GameplayState::MatchQuestion::IsMatchRunning() const
+{
+    if (s_instance != &m_state)
+        return std::nullopt;
+    return m_state.HasWorldSynchronizer();
+}
+
 GameplayState::Factory GameplayState::SetFactory(Factory factory)
 {
     Factory const old = gFactory;

@@ -8,6 +8,7 @@
 // Quit results: -1 none, 0 back to the menus, 1 another world without carrying progress, 2 the
 // next section carrying progress, 3 restart, 4 the end of the campaign.
 #include "App/GameState.h"
+#include "Data/SettingsListener.h"
 
 class Comms;
 
@@ -86,4 +87,13 @@ public:
     int m_debriefingId = -1;
     bool m_reloadCheckpointRequested = false;
     bool m_loadFromCheckpoint = false;
+
+private:
+    // Tells the settings whether a match runs (no god mode in one) while this is the in-game state.
+    struct MatchQuestion : SettingsListener {
+        explicit MatchQuestion(GameplayState const& state) : m_state(state) {}
+        std::optional<bool> IsMatchRunning() const override;
+        GameplayState const& m_state;
+    };
+    MatchQuestion m_matchQuestion{*this};
 };

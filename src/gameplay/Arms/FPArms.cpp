@@ -543,7 +543,7 @@ void FPArms::StartCutscene(bool hudFlag, bool keepState, bool motionNode)
     Character* owner = GetOwnerCharacter();
     if (owner) {
         if (!keepState && owner->IsCrouched()) {
-            owner->m_coverZone = nullptr;
+            owner->DropCoverForCutscene();
             owner->Stand();
         }
         owner->CancelAction_Reload();

@@ -537,7 +537,15 @@ public:
     CoverZone* GetCoverZone() const override { return GetCover(); }
     void SetCoverZone(CoverZone* zone) override;
     void SetForcedCover(CoverZone* zone) override { m_forcedCover = zone; }
-    GameObject* m_forcedCover = nullptr;    // a cover-zone target
+    // The forced cover and the held one as whatever object they are (the conditions compare
+    // them as they stand; a shot reads whether any cover is held). Setting the held one keeps
+    // the spot marks, where SetCoverZone clears one.
+    void SetForcedCoverObject(GameObject* object) { m_forcedCover = object; }
+    GameObject* GetCoverObject() const { return m_coverZone; }
+    void SetCoverObject(GameObject* object) { m_coverZone = object; }
+    // A cutscene takes the crouched player out of cover: the held zone is forgotten, its spot
+    // and the spot marks left as they are.
+    void DropCoverForCutscene() { m_coverZone = nullptr; }
     bool IsInCoverSpot() const override { return m_inCoverSpot; }
     void SetIsInCoverSpot(bool on) override;
     bool HasJustEnteredCover() const override { return m_enteredCoverZone; }
@@ -1151,7 +1159,6 @@ public:
     void SetNearTurret(GameObject* value) { m_nearTurret = value; }
     GameObject* GetPreferredCover() const { return m_preferredCover; }
     void SetPreferredCover(GameObject* value) { m_preferredCover = value; }
-    GameObject* m_coverZone = nullptr;
 
     // actions (the one in progress: CurrentAction)
     void SetPressingTrigger(bool value) { m_isPressingTrigger = value; }
@@ -1562,6 +1569,8 @@ private:
     int m_numSideCovers = 0;
     int m_seekCoverChance = 0;
     GameObject* m_leftCover = nullptr;
+    GameObject* m_coverZone = nullptr;
+    GameObject* m_forcedCover = nullptr;    // a cover-zone target
     int m_numFrontCovers = 0;
     CoverZone* m_bestCover = nullptr;
     float m_coverMaxDistSq = 0.0f;

@@ -1,17 +1,16 @@
 #include "Data/GameSettings.h"
 
-#include "App/Application.h"
-#include "App/GameplayState.h"
 #include "Core/Sys.h"
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/FileStream.h"
 #include "Data/FileSystemVnf.h"
+#include "Data/Language.h"
 #include "Data/SavedGame.h"
+#include "Data/SettingsListener.h"
 #include "Data/StringMgr.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Profiles/PlayerProfileOnline.h"
-#include "Sound/SoundManager.h"
 
 #include "vnf/app/App.h"
 #include "vnf/base/Saturate.h"
@@ -40,10 +39,8 @@ constexpr int kDefaultNameText = 0x500FE;
 
 std::string GameSettings::DefaultSaveFolder()
 {
-    Application* app = Application::s_instance;
-    if (app && app->GetFileSystem() && app->GetFileSystem()->SavesPath()[0])
-        return app->GetFileSystem()->SavesPath();
-    return vnf::m_savePath;
+    std::optional<std::string> folder = SettingsListener::Ask<std::string>([](SettingsListener const& l) { return l.SaveFolder(); });
+    return folder && !folder->empty() ? *folder : std::string(vnf::m_savePath);
 }
 
 namespace {
@@ -88,19 +85,18 @@ GameSettings::~GameSettings()
 
 bool GameSettings::IsInGodMode() const
 {
-    GameplayState const* gameplay = GameplayState::s_instance;
-    return !(gameplay && gameplay->HasWorldSynchronizer()) && m_godMode;
+    bool const match = SettingsListener::Ask<bool>([](SettingsListener const& l) { return l.IsMatchRunning(); }).value_or(false);
+    return !match && m_godMode;
 }
 
 void GameSettings::SetShowDebugInfo(bool on)
 {
-    if (Application::s_instance)
-        Application::s_instance->SetShowDebugInfo(on);
+    SettingsListener::ForEach([on](SettingsListener& l) { l.OnShowDebugInfoChosen(on); });
 }
 
 bool GameSettings::IsShowDebugInfo() const
 {
-    return Application::s_instance && Application::s_instance->IsShowDebugInfo();
+    return SettingsListener::Ask<bool>([](SettingsListener const& l) { return l.ShowsDebugInfo(); }).value_or(false);
 }
 
 bool GameSettings::IsDifficultyLevelUnlocked(eDifficulty d) const
@@ -245,16 +241,14 @@ void GameSettings::SetGyroCameraSpeed(float s)
 void GameSettings::SetSfxVolume(float v)
 {
     m_sfxVolume = Hundredths(v);
-    if (SoundManager* sound = SoundManager::s_instance)
-        sound->SetVolume(sound->GetSFXVolumeSliderMask(), v, true);
+    AnnounceVolume(SettingsListener::Slider::Effects, v, true);
     SaveSettings();
 }
 
 void GameSettings::SetMusicVolume(float v)
 {
     m_musicVolume = Hundredths(v);
-    if (SoundManager* sound = SoundManager::s_instance)
-        sound->SetVolume(sound->GetBGMVolumeSliderMask(), v, true);
+    AnnounceVolume(SettingsListener::Slider::Music, v, true);
     SaveSettings();
 }
 
@@ -370,18 +364,19 @@ bool GameSettings::SaveSettings()
 
 int GameSettings::DeviceLanguage()
 {
-    return Application::GetDeviceLanguage();
+    return SettingsListener::Ask<int>([](SettingsListener const& l) { return l.DeviceLanguage(); }).value_or(LANGUAGE_EN);
 }
 
-void GameSettings::LoadLanguageIntoApplication(int language)
+void GameSettings::AnnounceLanguage(int language)
 {
-    Application* app = Application::s_instance;
-    if (!app || language < 0 || language >= LANGUAGE_COUNT)
+    if (language < 0 || language >= LANGUAGE_COUNT)
         return;
-    // A language the data has no table for keeps the texts already in use.
-    int const before = app->GetStringMgr()->getCurrentLanguage();
-    if (!app->LoadLanguage(TypeLanguage(language)) && before >= 0 && before < LANGUAGE_COUNT)
-        app->LoadLanguage(TypeLanguage(before));
+    SettingsListener::ForEach([language](SettingsListener& l) { l.OnLanguageChosen(language); });
+}
+
+void GameSettings::AnnounceVolume(SettingsListener::Slider slider, float volume, bool atOnce)
+{
+    SettingsListener::ForEach([=](SettingsListener& l) { l.OnVolumeChanged(slider, volume, atOnce); });
 }
 
 void GameSettings::GenerateSeeds(std::uint32_t& a, std::uint32_t& b)
@@ -396,7 +391,7 @@ void GameSettings::StartWithoutSave(bool generateSeeds)
     int const device = DeviceLanguage();
     if (device != 10)
         m_language = device;
-    LoadLanguageIntoApplication(m_language);
+    AnnounceLanguage(m_language);
     if (generateSeeds)
         GenerateSeeds(m_storeSeedA, m_storeSeedB);
     m_profileLocal->ValidateProfile();
@@ -476,11 +471,9 @@ void GameSettings::Apply(SavedGame const& g)
     m_hints = g.hints;
     m_gyroAiming = g.gyroAiming;
     m_askForReview = g.askForReview;
-    LoadLanguageIntoApplication(m_language);
-    if (SoundManager* sound = SoundManager::s_instance) {
-        sound->SetVolume(sound->GetSFXVolumeSliderMask(), static_cast<float>(m_sfxVolume) / 100.0f, false);
-        sound->SetVolume(sound->GetBGMVolumeSliderMask(), static_cast<float>(m_musicVolume) / 100.0f, false);
-    }
+    AnnounceLanguage(m_language);
+    AnnounceVolume(SettingsListener::Slider::Effects, static_cast<float>(m_sfxVolume) / 100.0f, false);
+    AnnounceVolume(SettingsListener::Slider::Music, static_cast<float>(m_musicVolume) / 100.0f, false);
     m_controlScheme = g.controlScheme;
     m_stealthMeleeKills = g.stealthMeleeKills;
     ReadCheckPointHeader();
@@ -533,6 +526,6 @@ void GameSettings::Apply(SavedGame const& g)
         m_fromOtherDevice = true;
         int const device = DeviceLanguage();
         m_language = device == 10 ? 0 : device;
-        LoadLanguageIntoApplication(m_language);
+        AnnounceLanguage(m_language);
     }
 }

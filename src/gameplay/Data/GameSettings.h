@@ -7,6 +7,7 @@
 // logged line and the defaults, and moved beside ("SaveGame.bin.damaged") so the next save does
 // not destroy what a player may still want. Main thread only.
 #include "Data/MultiplayerMatchSettings.h"
+#include "Data/SettingsListener.h"
 
 #include <cstdint>
 #include <functional>
@@ -190,7 +191,8 @@ private:
     void Apply(SavedGame const& saved);
     void ReadCheckPointHeader();
     void KeepDamagedFile(std::string const& why);
-    static void LoadLanguageIntoApplication(int language);
+    static void AnnounceLanguage(int language);
+    static void AnnounceVolume(SettingsListener::Slider slider, float volume, bool atOnce);
     static int DeviceLanguage();
     void GenerateSeeds(std::uint32_t& a, std::uint32_t& b);
 

@@ -4,6 +4,8 @@
 // positioned ambient sounds. This base does nothing and answers 0 (PlayEx -1), so the game runs
 // silent where no sound engine is made; SoundManagerAudex plays through the sound engine.
 // Main thread only.
+#include "Data/SettingsListener.h"
+
 #include "lumora/core/vector3d.h"
 
 class IAmbientSound;
@@ -78,4 +80,14 @@ public:
     {
         return PlayEx(id, nullptr, loop, 1.0f, 1.0f, fadeInMs, false, nullptr, -1, -1.0f, -1.0f);
     }
+
+private:
+    // Takes the settings' slider volumes while this is the manager the game plays through
+    // (s_instance); another made beside it keeps its own.
+    struct Sliders : SettingsListener {
+        explicit Sliders(SoundManager& sound) : m_sound(sound) {}
+        void OnVolumeChanged(Slider slider, float volume, bool atOnce) override;
+        SoundManager& m_sound;
+    };
+    Sliders m_sliders{*this};
 };

@@ -9,7 +9,10 @@
 #include "Core/SystemTime.h"
 #include "App/iZul.h"
 #include "Data/FileManager.h"
+#include "Data/FileSystemVnf.h"
 #include "Data/GameSettings.h"
+#include "Data/Language.h"
+#include "Data/SettingsListener.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Input/AccelerometerBase.h"
@@ -255,6 +258,28 @@ TEST_F(ApplicationHeadless, LanguageFallsBackToEnglishWhenTheDataHasNoneForTheDe
     EXPECT_EQ(Application::LanguageFromCode("ru"), LANGUAGE_EN) << "Russian is never chosen automatically";
     EXPECT_EQ(Application::LanguageFromCode("es"), LANGUAGE_SP);
     EXPECT_EQ(Application::LanguageFromCode(""), LANGUAGE_EN);
+}
+
+TEST_F(ApplicationHeadless, TheRunningApplicationAnswersAndAppliesWhatItsSettingsHold)
+{
+    game->language = "fr_FR";
+    StartUp();
+    GameSettings* settings = GameSettings::GetInstance();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(game->GetFileSystem(), nullptr);
+    EXPECT_EQ(GameSettings::DefaultSaveFolder(), game->GetFileSystem()->SavesPath());
+    EXPECT_EQ(settings->GetSaveFolder(), game->GetFileSystem()->SavesPath());
+    EXPECT_EQ(SettingsListener::Ask<int>([](SettingsListener const& l) { return l.DeviceLanguage(); }), LANGUAGE_FR);
+    settings->SetShowDebugInfo(true);
+    EXPECT_TRUE(game->IsShowDebugInfo());
+    game->SetShowDebugInfo(false);
+    EXPECT_FALSE(settings->IsShowDebugInfo()) << "the application's own switch is what the settings report";
+    settings->SetShowDebugInfo(true);
+    Application::s_instance = nullptr;
+    EXPECT_FALSE(settings->IsShowDebugInfo()) << "an application no longer running answers nothing";
+    settings->SetShowDebugInfo(false);
+    Application::s_instance = game;
+    EXPECT_TRUE(game->IsShowDebugInfo());
 }
 
 TEST_F(ApplicationHeadless, NativePauseStopsFramesAndTheResumeIsRepostedWithinOneFrame)

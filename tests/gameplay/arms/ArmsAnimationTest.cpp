@@ -146,4 +146,30 @@ TEST_F(ArmsAnimation, EachOwnerSituationPlaysItsArmsAnimation)
     EXPECT_EQ(Playing(), "idle") << "back at rest";
 }
 
+TEST_F(ArmsAnimation, ACutsceneTakesACrouchedPlayerOutOfCoverUnlessItKeepsHisState)
+{
+    struct Case {
+        bool crouched, keepState;
+        bool leavesCover;
+    };
+    GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
+    player->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
+    for (Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        if (c.crouched)
+            player->Crouch(true);
+        else
+            player->Stand();
+        player->SetCoverObject(&cover);
+        player->SetIsInCoverSpot(true);
+        ASSERT_EQ(player->IsCrouched(), c.crouched);
+        rig->StartCutscene(true, c.keepState, false);
+        EXPECT_EQ(player->GetCoverObject(), c.leavesCover ? nullptr : &cover) << c.crouched << c.keepState;
+        EXPECT_EQ(player->IsCrouched(), c.crouched && !c.leavesCover) << c.crouched << c.keepState;
+        EXPECT_TRUE(player->IsInCoverSpot()) << "the spot mark stays as it was";
+        rig->EndCutscene(false);
+        player->SetCoverObject(nullptr);
+        player->SetIsInCoverSpot(false);
+    }
+}
+
 } // namespace

@@ -73,8 +73,8 @@ TEST_F(Conditions, EachIdAnswersFromItsState)
         {147, [](C s, C p) { p->SetTarget(s); }, 1},
         {148, [](C, C) {}, 0},
         {149, [](C s, C) { s->SetSoundHeard(true); }, 1},
-        {152, [](C s, C p) { s->m_coverZone = p; }, 1},
-        {156, [](C s, C p) { s->m_coverZone = p; s->m_forcedCover = p; }, 1},
+        {152, [](C s, C p) { s->SetCoverObject(p); }, 1},
+        {156, [](C s, C p) { s->SetCoverObject(p); s->SetForcedCoverObject(p); }, 1},
         {165, [](C s, C) { s->SetAntiJumpRailingZones(1); }, 1},
         {179, [](C s, C) { s->SetNumGrenades(3, 0); }, 3},
         {183, [](C, C) {}, 0},
@@ -386,7 +386,7 @@ TEST_F(Conditions, RiflesFireFromLowCoverOrAnywhereHalfTheTime)
             auto* zone = new CoverZone(5, nullptr, &world);
             zone->Load(std::make_unique<Structs::CoverZone>(r));
             manager.Add(zone, false);
-            s->m_coverZone = zone;
+            s->SetCoverObject(zone);
         }
         if (row.target)
             s->SetShootTarget(p);
@@ -405,7 +405,7 @@ TEST_F(Conditions, CoverChangesFollowTheStayTimerAndChances)
 {
     Character* s = Soldier();
     GameObject* zone = Pooled(1);
-    s->m_coverZone = zone;
+    s->SetCoverObject(zone);
     s->SetCoverStayMin(1000);
     s->SetCoverStayMax(3000);
     s->SetCoverStayTimer(-1);

@@ -248,7 +248,7 @@ TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFir
         level.Enemy({1050, 0, 1850});
         CoverZone* forced = level.Zone(row.zone);
         EXPECT_FALSE(s->TestCoverPosition(forced, true));
-        s->m_forcedCover = forced;
+        s->SetForcedCover(forced);
         level.context.Script({99, 99, 50});  // no advance by chance, no blind run, no slide by chance
         s->FindCover();
         EXPECT_EQ(s->GetCover(), forced);
@@ -265,7 +265,7 @@ TEST(CoverSearch, AForcedCoverIsTakenDirectlyAndOneFailingItsTestIsApproachedFir
     Character* holder = level.Seeker({1050, 0, 1100}, "holder");
     ASSERT_TRUE(full->TakeCoverSpot(holder, false));
     holder->SetCoverZone(full);
-    t->m_forcedCover = full;
+    t->SetForcedCover(full);
     t->SetPreferredCover(full);
     t->FindCover();
     EXPECT_EQ(t->GetCover(), full);

@@ -319,7 +319,7 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         s->SetSteerPoint({1000, 0, 0});
         s->SetActiveCommand(c.command);
         if (c.goal == kCover)
-            s->m_coverZone = &goal;
+            s->SetCoverObject(&goal);
         if (c.goal == kAlarm)
             s->SetAlarm(&goal);
         if (c.goal != kNone)
@@ -342,7 +342,7 @@ TEST_F(Movement, AMovingSoldierFacesItsCoverWayTheAlarmWayOrItsEnemy)
         }
         s->ClearShootTarget();
         s->SetTarget(nullptr);
-        s->m_coverZone = nullptr;
+        s->SetCoverObject(nullptr);
         s->SetAlarm(nullptr);
         s->SetLastShootTarget(nullptr);
         for (Character* gone : {s, enemy, lost})

@@ -70,7 +70,7 @@ bool CharacterShot::IsTargetHit()
     if (m_c.m_awarenessInfo && !m_c.IsInVisibles(target))
         return false;
     // An ally settled on its cover is out of reach.
-    if (target->IsAlly() && !target->IsMain() && target->m_coverZone && target->m_warpedToCover)
+    if (target->IsAlly() && !target->IsMain() && target->GetCoverObject() && target->m_warpedToCover)
         return false;
     CharacterContext& context = m_c.Context();
     Weapon* weapon = CurrentWeapon();

@@ -443,7 +443,20 @@ void WorldMatchWorld::WriteSyncState(int networkId, std::uint8_t* out)
         c->SyncStateToMP(state);
         std::memcpy(out, state, sizeof state);
     } else if (o) {
-        SyncStateGameObject::Write(*o, m_minY, m_maxY, out, m_airstrikeWaypoint);
+        float minY = 0.0f, maxY = 0.0f;
+        HeightRange(minY, maxY);
+        SyncStateGameObject::Write(*o, minY, maxY, out, m_airstrikeWaypoint);
+    }
+}
+
+void WorldMatchWorld::HeightRange(float& minY, float& maxY) const
+{
+    minY = -1000.0f;
+    maxY = 1000.0f;
+    if (CustomSceneManager const* rooms = m_world.GetRoomScene()) {
+        lumora::core::aabbox3df const box = rooms->GetGlobalBox();
+        minY = box.MinEdge.Y;
+        maxY = box.MaxEdge.Y;
     }
 }
 
@@ -504,7 +517,9 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             c->SetMaxHealthPoints(static_cast<int>(c->GetHealthPoints()));
         return applied;
     }
-    return SyncStateGameObject::Apply(*o, in, m_minY, m_maxY);
+    float minY = 0.0f, maxY = 0.0f;
+    HeightRange(minY, maxY);
+    return SyncStateGameObject::Apply(*o, in, minY, maxY);
 }
 
 bool WorldMatchWorld::IsNetworkObjectSynced(int networkId) const

@@ -133,6 +133,9 @@ private:
     static constexpr int kSlots = 12;
     // Network id to object: players 0 to 11, then the network objects.
     GameObject* ObjectOfId(int networkId) const;
+    // The heights a plain object's state codes: the level's global box (its rooms), or
+    // -1000 to 1000 before a level's scene is there.
+    void HeightRange(float& minY, float& maxY) const;
     // The characters' context speaks for the device: a process may hold two devices (tests), so
     // each sync-state call first says whose it is.
     void ClaimCharacterContext(Character& c) const;
@@ -165,6 +168,4 @@ private:
     int m_airstrikeWaypoint = 0;
     std::minstd_rand m_random{20261215};
     bool m_server = true;
-    float m_minY = -1000.0f;
-    float m_maxY = 1000.0f;
 };

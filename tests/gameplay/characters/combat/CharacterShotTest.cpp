@@ -273,7 +273,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
     s->SetShootTarget(ally);
     ASSERT_TRUE(s->IsEnemyWith(*ally));
     GameObject cover(GameObject::kTypeCoverZone, nullptr, &world);
-    ally->m_coverZone = &cover;
+    ally->SetCoverObject(&cover);
     for (bool settled : {false, true}) {
         ally->SetWarpedToCover(settled);
         context.Script({0});
@@ -281,7 +281,7 @@ TEST_F(ShotTest, ASoldiersHitChanceWeighsSightBusyTargetsTheHelpedPlayerAndItsRe
         while (context.ScriptedLeft())
             context.Rand();
     }
-    ally->m_coverZone = nullptr;
+    ally->SetCoverObject(nullptr);
 }
 
 // A soldier that keeps track of what it sees hits a person by half the chance for each of its

@@ -20,6 +20,9 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
+#include "gameplay/scene/NullScene.h"
+#include "gameplay/scene/RoomLevel.h"
+#include "Multiplayer/Match/WorldSynchronizer.h"
 #include "gameplay/world/LevelFolder.h"
 
 #include <gtest/gtest.h>
@@ -434,6 +437,56 @@ TEST(SyncStateGameObject, APlainObjectTravelsInSixBytesAndACharacterInFour)
 
     Character c(GameObject::kTypeCharacter, nullptr, &world);
     EXPECT_EQ(SyncStateGameObject::SizeFor(c), 4);
+}
+
+// A plain object's height travels within the level's global box, its rooms' floor to ceiling.
+class MatchHeights : public roomlevel::NullScene {};
+
+TEST_F(MatchHeights, APlainObjectsHeightIsCodedWithinTheRoomsGlobalBoxOnBothSides)
+{
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& objects = world.CreateGameObjectManager();
+    auto* o = new GameObject(0, nullptr, &world);
+    o->m_initialFlags |= GameObject::NETWORK_OBJECT;
+    objects.Add(o, false);
+    roomlevel::Builder{*manager}.RowOfThree();
+    lumora::core::aabbox3df const box = manager->GetGlobalBox();
+    ASSERT_LT(box.MaxEdge.Y - box.MinEdge.Y, 1000.0f) << "the rooms' box is to differ from the range without a level";
+    WorldMatchWorld match(world, 0);
+    match.CacheObjects();
+    int const id = WorldSynchronizer::kFirstObjectId;
+    ASSERT_EQ(match.GetNetworkObject(0), o);
+
+    struct Case {
+        char const* name;
+        float y;
+        bool level;
+        float arrives;  // where the state puts the height back
+    };
+    float const top = box.MaxEdge.Y;
+    Case const cases[] = {
+        {"inside the rooms", top * 0.8f, true, top * 0.8f},
+        {"above the rooms: their top", top + 500.0f, true, top},
+        {"no level's scene yet: within 1000", top + 500.0f, false, top + 500.0f},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.SetRoomScene(c.level ? manager.get() : nullptr);
+        float const minY = c.level ? box.MinEdge.Y : -1000.0f;
+        float const maxY = c.level ? box.MaxEdge.Y : 1000.0f;
+        o->SetPosition({10.0f, c.y, 20.0f});
+        std::uint8_t bytes[SyncStateGameObject::kObjectSize] = {};
+        match.WriteSyncState(id, bytes);
+        int code = (bytes[4] >> 6) | (bytes[5] << 2);
+        if (code & 0x200)
+            code -= 0x400;
+        EXPECT_EQ(code, SyncStateGameObject::HeightCode(c.y, minY, maxY));
+        o->SetPosition({10.0f, -4000.0f, 20.0f});
+        ASSERT_TRUE(match.ReadSyncState(id, bytes));
+        EXPECT_NEAR(o->GetPosition().Y, c.arrives, (maxY - minY) / 1023.0f + 0.01f);
+    }
+    world.SetRoomScene(nullptr);
 }
 
 // The match statistics over the running match ---------------------------------------------------
