@@ -16,11 +16,18 @@ public:
         Handler value;  // null: the value for an absent object (see Absent)
     };
 
-    // The conditions whose value for an absent object is not 0.
+    // The conditions other code names: those whose value for an absent object is not 0 and
+    // those the arms pass on to the object.
     enum : int {
+        STATE_DONE = -1,
         ANIM_FINISHED = 20,
         ANIM_BLEND_DONE = 21,
+        WARP_DONE = 22,
+        TARGET_PLAYING_ANIM = 26,
         ALWAYS = 27,
+        TRIGGERED_ANY = 45,
+        TRIGGERED_FIRST = 46,
+        TRIGGERED_LAST = 61,
         TARGET_WEAPON_KIND = 314,
         TARGET_WEAPON_VALUE = 316,
     };
