@@ -376,12 +376,6 @@ Row const kRows[] = {
 
 } // namespace
 
-ObjectConditionSet::Row const* ObjectConditionSet::Rows(int& count)
-{
-    count = static_cast<int>(std::size(kRows));
-    return kRows;
-}
-
 ObjectConditionSet::Row const* ObjectConditionSet::Find(int condition)
 {
     auto const it = std::lower_bound(std::begin(kRows), std::end(kRows), condition,

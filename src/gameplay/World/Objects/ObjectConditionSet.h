@@ -34,7 +34,6 @@ public:
 
     static int Evaluate(GameObject& self, GameObjectState const& state, int condition);
     static Row const* Find(int condition);
-    static Row const* Rows(int& count);
     // What a condition gives when the object it asks about is absent.
     static int Absent(int condition);
 };
