@@ -312,8 +312,10 @@ void Gameplay::RestartWorld()
         m_endOfMatchTimer = 0;
         return;
     }
-    if (m_hud)
+    if (m_hud) {
+        m_hud->HideCheckPtHint();
         m_hud->ClearAttachedWeapon();
+    }
     m_quitResult = kRestart;
     int chapter = -1, section = -1;
     if (GetIndexesForWorld(m_worldToLoad, chapter, section))
