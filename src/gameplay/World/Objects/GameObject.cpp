@@ -866,7 +866,7 @@ void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
             m_motionScale = 1.0f;
             switched = true;
             if (!SA_OnEnterAnimCanLoop(state))
-                SA_CheckCondition(state, 20);
+                SA_CheckCondition(state, ObjectConditionSet::ANIM_FINISHED);
         }
     }
     if (!armed || !weapon)
