@@ -413,7 +413,8 @@ void AwarenessInfo::TestForDetectedCharacters()
                 theirs->ResetUpdateTimer(m_owner);
             TestCharacterVisiblePoints(i, false);
         } else if (owner != nullptr && owner->IsRunning() && e != nullptr && !IsPlayer(enemy)) {
-            e->AddDetectedSound(m_owner->GetPosition(), enemy->GetPosition().getDistanceFromSQ(m_owner->GetPosition()), 1);
+            e->AddDetectedSound(m_owner->GetPosition(), enemy->GetPosition().getDistanceFromSQ(m_owner->GetPosition()),
+                                 AwarenessCharacter::kNoiseFootsteps);
         }
     }
 }

@@ -54,7 +54,8 @@ public:
     virtual void ClearAttackFocus() = 0;
     virtual bool IsRunning() const = 0;
     virtual bool HasCamouflage(bool always) const = 0;
-    // kind: 0 a shot, 1 running footsteps, 2 a quieter noise, 3 an explosion.
+    // What made a noise; each kind carries its own share of the hearing range.
+    enum NoiseKind : int { kNoiseShot = 0, kNoiseFootsteps = 1, kNoiseQuiet = 2, kNoiseExplosion = 3 };
     virtual void AddDetectedSound(lumora::core::vector3df const& pos, float distSq, int kind) = 0;
     // Lines of sight from `from` along the offsets (tested in order) at target: the number of
     // points exposed (count less the index of the first clear one, 0 when none). Each result

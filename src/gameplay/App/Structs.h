@@ -21,6 +21,19 @@ enum StateType : int {
     kDebriefing = 8,
 };
 
+// The condition leaves the application's machine asks about, as its file numbers them.
+enum Condition : int {
+    kConditionStateFinished = -1,  // by the state's type
+    kConditionBackToMenu = 346,    // quit result 0 or 4
+    kConditionAnotherWorld = 347,  // quit result 1 or 2
+    kConditionRestartChapter = 348,
+    kConditionNever349 = 349,
+    kConditionNever350 = 350,
+    kConditionWorldToLoad = 351,
+    kConditionBriefingFirst = 352,
+    kConditionDebriefing = 353,
+};
+
 struct GameState : SA_State {
     // False when the stream is damaged (the record is then to be discarded).
     bool Read(DataStream& stream);

@@ -36,6 +36,7 @@
 namespace {
 
 using enum Structs::StateType;
+using enum Structs::Condition;
 
 bool QuitResultIs(std::initializer_list<int> results)
 {
@@ -373,13 +374,13 @@ int iZul::SA_CheckCondition(StateAutomat::State const& state, int condition)
 {
     GameplayState const* gameplay = GameplayState::s_instance;
     switch (condition) {
-    case 346: return QuitResultIs({0, 4});
-    case 347: return QuitResultIs({1, 2});
-    case 348: return QuitResultIs({3});
-    case 349:
-    case 350: return 0;
-    case 351: return gameplay && gameplay->m_worldToLoad != -1;
-    case 352: {
+    case kConditionBackToMenu: return QuitResultIs({0, 4});
+    case kConditionAnotherWorld: return QuitResultIs({1, 2});
+    case kConditionRestartChapter: return QuitResultIs({3});
+    case kConditionNever349:
+    case kConditionNever350: return 0;
+    case kConditionWorldToLoad: return gameplay && gameplay->m_worldToLoad != -1;
+    case kConditionBriefingFirst: {
         if (!gameplay)
             return 0;
         int chapter = -1;
@@ -388,8 +389,8 @@ int iZul::SA_CheckCondition(StateAutomat::State const& state, int condition)
         return gameplay->GetBriefingId(chapter) >= 0 && section == 0 && !gameplay->m_reloadCheckpointRequested &&
                !gameplay->m_loadFromCheckpoint && !IsNetConnected();
     }
-    case 353: return QuitResultIs({0, 1, 2, 4}) && gameplay->m_debriefingId >= 0;
-    case -1:
+    case kConditionDebriefing: return QuitResultIs({0, 1, 2, 4}) && gameplay->m_debriefingId >= 0;
+    case kConditionStateFinished:
         switch (state.m_record->type) {
         case kPlain:
         case kGameplay: return 1;

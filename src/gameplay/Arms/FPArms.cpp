@@ -16,6 +16,7 @@
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/States/ObjectOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/ObjectConditionSet.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
@@ -820,14 +821,17 @@ int FPArms::SA_CheckCondition(StateAutomat::State const& state, int id)
     case ArmsCond::ANIMATION_DONE:
         return (owner ? owner->SA_CheckCondition(state, CharacterCond::WEAPON_ANIMATION_ENDED) : 0) &&
                GameObject::SA_CheckCondition(state, ArmsCond::ANIMATION_DONE);
-    case 22: case 26: case 27: case -1: return GameObject::SA_CheckCondition(state, id);
+    case ObjectConditionSet::WARP_DONE:
+    case ObjectConditionSet::TARGET_PLAYING_ANIM:
+    case ObjectConditionSet::ALWAYS:
+    case ObjectConditionSet::STATE_DONE: return GameObject::SA_CheckCondition(state, id);
     case ArmsCond::THIRD_WEAPON_PENDING: return owner && owner->IsThirdWeaponLockPending() && !owner->IsPerformingAction_Reload();
     case ArmsCond::WEAPON_ARMS_STATE: return GetCurrentWeapon() && GetCurrentWeapon()->m_armsStateFlag;
     case ArmsCond::SHOULD_INTERACT: return ShouldInteractWithZone();
     case ArmsCond::KILL_CAM_RUNNING: return m_killCamTime > 0;
     default: break;
     }
-    if (id >= 45 && id <= 61)
+    if (id >= ObjectConditionSet::TRIGGERED_ANY && id <= ObjectConditionSet::TRIGGERED_LAST)
         return GameObject::SA_CheckCondition(state, id);
     return owner ? owner->SA_CheckCondition(state, id) : 0;
 }

@@ -4,6 +4,7 @@
 #include "Characters/Limbs/CharacterLimbModel.h"
 #include "Characters/Limbs/CharacterLimbs.h"
 #include "Characters/Equipment/CharacterWeaponInfo.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
@@ -146,10 +147,10 @@ bool Character::CanDropGift() const
 int Character::RicochetSound(int material)
 {
     switch (material) {
-    case 4: return 6773;
-    case 3: return 6774;
-    case 5: return 6775;
-    case 2: return 6776;
+    case CollisionMaterial::Glass: return 6773;
+    case CollisionMaterial::Metal: return 6774;
+    case CollisionMaterial::Soft: return 6775;
+    case CollisionMaterial::Wood: return 6776;
     default: return 6772;
     }
 }

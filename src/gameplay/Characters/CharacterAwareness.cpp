@@ -135,9 +135,9 @@ void Character::AddDetectedSound(vec3 const& pos, float distSq, int kind)
         return;
     float scale = 1.0f;
     switch (kind) {
-    case 1: scale = 0.0025f; break;
-    case 2: scale = 0.04f; break;
-    case 3: scale = 9.0f; break;
+    case kNoiseFootsteps: scale = 0.0025f; break;
+    case kNoiseQuiet: scale = 0.04f; break;
+    case kNoiseExplosion: scale = 9.0f; break;
     default: break;
     }
     if (distSq > m_hearingRangeSq * scale)

@@ -1,6 +1,7 @@
 // Every hit on a character: who is blamed, the player's protections, last stands, flinches, the
 // regeneration pause, and death when health runs out.
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "Characters/Equipment/CharacterArms.h"
 #include "Core/MathConstants.h"
 
@@ -196,8 +197,8 @@ int Character::DamageHealth(GameObject* attacker, float damage, DamageType type)
 
     if (m_context->inMatch) {
         float delay = 3500.0f;
-        if (HasSkill(9))
-            delay = 3500.0f * (1.0f - static_cast<float>(SkillValue(9)) / 100.0f);
+        if (HasSkill(SkillId::QUICK_REGENERATION))
+            delay = 3500.0f * (1.0f - static_cast<float>(SkillValue(SkillId::QUICK_REGENERATION)) / 100.0f);
         m_healthRegenDelay = delay;
     } else {
         m_healthRegenDelay = static_cast<float>(kRegenDelay[Difficulty()]);

@@ -1,6 +1,7 @@
 // Health outside the moment of a hit: the maximum with the match skills, regeneration after a
 // pause, the player's low-health warning and the body points aimed at.
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 
 #include "Characters/Context/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
@@ -25,10 +26,10 @@ int Character::GetMaxHealthPoints() const
     if (m_context->inMatch && m_isVip && health != 0)
         health = 1000;
     bool const authoritative = !m_context->inMatch || m_context->isServer;
-    if (authoritative && HasSkill(5))
-        health = static_cast<int>(static_cast<float>(health) * (1.0f + static_cast<float>(SkillValue(5)) / 100.0f));
-    if (authoritative && HasSkill(14) && m_spawnPerkTimer > 0)
-        health += static_cast<int>(static_cast<float>(m_maxHealth) * s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].health);
+    if (authoritative && HasSkill(SkillId::HEALTH))
+        health = static_cast<int>(static_cast<float>(health) * (1.0f + static_cast<float>(SkillValue(SkillId::HEALTH)) / 100.0f));
+    if (authoritative && HasSkill(SkillId::SPAWN_PROTECTION) && m_spawnPerkTimer > 0)
+        health += static_cast<int>(static_cast<float>(m_maxHealth) * s_spawnSkillBonuses[SkillLevel(SkillId::SPAWN_PROTECTION) > 0 ? 1 : 0].health);
     return health;
 }
 
@@ -88,7 +89,7 @@ void Character::UpdateHealth(int dt)
         return;
     if (IsMain() && m_world && m_world->IsMissionFailed())
         return;
-    if (IsMain() && m_context->inMatch && HasSkill(14) && m_spawnPerkTimer > 0) {
+    if (IsMain() && m_context->inMatch && HasSkill(SkillId::SPAWN_PROTECTION) && m_spawnPerkTimer > 0) {
         m_spawnPerkTimer -= dt;
         if (m_spawnPerkTimer <= 0)
             m_health = std::min(m_health, static_cast<float>(GetMaxHealthPoints()));

@@ -1,6 +1,7 @@
 // How fast a character moves: the speed table by stance and mode, the sprint with its ramp and
 // stamina, crouching, standing and sliding, and the walk/run/sprint predicates.
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "Characters/Equipment/CharacterArms.h"
 
 #include "Characters/Context/CharacterContext.h"
@@ -66,13 +67,13 @@ float Character::GetMovementSpeed(int dt)
     float f = 1.0f;
     bool const mp = m_context->inMatch;
     if (mp) {
-        if (HasSkill(8))
-            f = 1.0f + static_cast<float>(SkillValue(8)) / 100.0f;
-        if (HasSkill(14) && m_spawnPerkTimer > 0)
-            f += s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].speed;
+        if (HasSkill(SkillId::SPRINT))
+            f = 1.0f + static_cast<float>(SkillValue(SkillId::SPRINT)) / 100.0f;
+        if (HasSkill(SkillId::SPAWN_PROTECTION) && m_spawnPerkTimer > 0)
+            f += s_spawnSkillBonuses[SkillLevel(SkillId::SPAWN_PROTECTION) > 0 ? 1 : 0].speed;
     }
     if (IsInIronSight())
-        f *= mp && HasSkill(15) ? 0.4f + static_cast<float>(SkillValue(15)) / 100.0f * 0.6f : 0.4f;
+        f *= mp && HasSkill(SkillId::IRON_SIGHT_SPEED) ? 0.4f + static_cast<float>(SkillValue(SkillId::IRON_SIGHT_SPEED)) / 100.0f * 0.6f : 0.4f;
     float const S = (mp ? 0.6388889f : 0.6944444f) * f;
     float const R = (mp ? 0.4722222f : 0.5f) * f;
     float const W = 0.25f * f;
@@ -229,8 +230,8 @@ bool Character::CanSprint() const
 
 float Character::SprintStaminaMax() const
 {
-    if (HasSkill(8))
-        return (1.0f + 2.0f * static_cast<float>(SkillValue(8)) / 100.0f) * 100.0f;
+    if (HasSkill(SkillId::SPRINT))
+        return (1.0f + 2.0f * static_cast<float>(SkillValue(SkillId::SPRINT)) / 100.0f) * 100.0f;
     return 100.0f;
 }
 

@@ -3,6 +3,7 @@
 // spawns them on every machine for the character. The kill chains answer a code the world turns
 // into a HUD warning.
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "Characters/Context/CharacterContext.h"
 #include "World/World.h"
 
@@ -57,10 +58,10 @@ bool Character::UseSkill(int skill)
 {
     bool started = false;
     switch (skill) {
-    case 0: started = PerformAction_ThrowClaymore(); break;
-    case 1: started = PerformAction_ThrowExplosive(); break;
-    case 2: started = PerformAction_ThrowSensor(); break;
-    case 3: started = PerformAction_ThrowJammer(); break;
+    case SkillId::CLAYMORE: started = PerformAction_ThrowClaymore(); break;
+    case SkillId::EXPLOSIVE: started = PerformAction_ThrowExplosive(); break;
+    case SkillId::SENSOR: started = PerformAction_ThrowSensor(); break;
+    case SkillId::JAMMER: started = PerformAction_ThrowJammer(); break;
     default: return false;
     }
     if (started) {

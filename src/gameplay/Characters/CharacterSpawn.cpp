@@ -1,6 +1,7 @@
 // Loading a character from its record, initialising it once the level exists, and taking it out
 // of and back into play.
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "World/LevelData/RecordFields.h"
 #include "Characters/Equipment/CharacterArms.h"
 #include "Core/MathConstants.h"
@@ -488,8 +489,8 @@ void Character::Respawn()
     if (IsMain())
         m_context->ClearHudDamage();
     m_spawnPerkTimer = 0;
-    if (m_context->inMatch && HasSkill(14))
-        m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(14) > 0 ? 1 : 0].durationMs;
+    if (m_context->inMatch && HasSkill(SkillId::SPAWN_PROTECTION))
+        m_spawnPerkTimer = s_spawnSkillBonuses[SkillLevel(SkillId::SPAWN_PROTECTION) > 0 ? 1 : 0].durationMs;
     ResetHP();
     m_modelYaw = m_displayYaw = m_rotation.Y;
     m_awarenessTimer = m_context->Rand() % 500;

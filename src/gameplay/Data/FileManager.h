@@ -57,8 +57,6 @@ public:
         Folder const* GetFolder(char const* path) const;
         void Sort();
 
-        char const* Name() const { return m_name; }
-        int Length() const { return m_length; }
         std::vector<File> const& Files() const { return m_files; }
 
     private:

@@ -37,7 +37,6 @@ public:
     IrradianceVolume* CreateVolume(int id, lumora::core::aabbox3d<float> const& box, float spacing);
 
     IrradiancePoint const& GetDefaultPoint() const { return m_default; }
-    int GetVersion() const { return m_version; }
     std::size_t GetVolumeCount() const { return m_volumes.size(); }
     IrradianceVolume const& GetVolumeAt(std::size_t i) const { return *m_volumes[i]; }
 

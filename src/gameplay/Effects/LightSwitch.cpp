@@ -34,22 +34,22 @@ float LightSwitch::GetEvaluatedFactor() const
     const float p = m_progress;
     float value;
     switch (m_easing) {
-    case 0:
+    case kEaseStep:
         value = p < 1.0f ? 0.0f : 1.0f;
         break;
-    case 2:
+    case kEaseInQuad:
         value = p * p;
         break;
-    case 3:
+    case kEaseInCubic:
         value = p * p * p;
         break;
-    case 12:
+    case kEaseOutQuad:
         value = 1.0f - (1.0f - p) * (1.0f - p);
         break;
-    case 13:
+    case kEaseOutCubic:
         value = 1.0f - (1.0f - p) * (1.0f - p) * (1.0f - p);
         break;
-    case 20:
+    case kEaseInOutCosine:
         value = (1.0f - std::cos(std::numbers::pi_v<float> * p)) * 0.5f;
         break;
     default:

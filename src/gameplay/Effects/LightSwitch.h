@@ -37,9 +37,20 @@ public:
     float GetEvaluatedFactor() const;
     virtual void Update(int milliseconds);
 
+    // The curves the level script picks by number; any other number is linear.
+    enum Easing : int {
+        kEaseStep = 0,
+        kEaseLinear = 1,
+        kEaseInQuad = 2,
+        kEaseInCubic = 3,
+        kEaseOutQuad = 12,
+        kEaseOutCubic = 13,
+        kEaseInOutCosine = 20,
+    };
+
     // Written by the level script.
     float m_duration = 1.0f;
-    int m_easing = 1;
+    int m_easing = kEaseLinear;
 
 private:
     int m_firstSet = 0;

@@ -455,7 +455,7 @@ public:
     void ShowHint(int stringId) override;
     void HideHint() override;
     void ShowCheckPtHint() override;
-    void HideCheckPtHint();
+    void HideCheckPtHint() override;
     // The new current objective: its checklist label shown and the one it completes ticked,
     // its title and description on the hint overlay, its sound.
     void SwitchObjective(Objective* current) override;

@@ -44,7 +44,7 @@ void Hud::UpdateSuddenDeathMatchObjective()
     m.type = InGameMessage::kExperience;
     m.image = kSuddenDeathImage;
     m.parts[0] = HudMessageClip::FormatText(StringMgr::Text(kSuddenDeathText), "");
-    m_messages.AddMessage(std::move(m), 2, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kRewardsQueue, false);
 }
 
 void Hud::ClearAllMPIngame()

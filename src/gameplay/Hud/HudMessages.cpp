@@ -38,7 +38,7 @@ void Hud::StartMessageKillchain(int textId, int image, int soundEvent)
     m.music = kKillChainMusic;
     std::string const colour = Text(kNameColourText);
     m.parts[0] = HudMessageClip::FormatText(Text(textId).c_str(), InGameMessage::Coloured(colour.c_str(), ""));
-    m_messages.AddMessage(std::move(m), 2, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kRewardsQueue, false);
 }
 
 void Hud::StartMessagePlayer(int textId, int soundEvent)
@@ -49,7 +49,7 @@ void Hud::StartMessagePlayer(int textId, int soundEvent)
     m.customEvent = soundEvent;
     std::string const colour = Text(kNameColourText);
     m.parts[0] = HudMessageClip::FormatText(Text(textId).c_str(), InGameMessage::Coloured(colour.c_str(), ""));
-    m_messages.AddMessage(std::move(m), 1, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kEventsQueue, false);
 }
 
 void Hud::StartKillMessage(Character const& killer, Character const& victim, int deathCause)
@@ -67,7 +67,7 @@ void Hud::StartKillMessage(Character const& killer, Character const& victim, int
     m_messages.AddMessage(InGameMessage::Kill(killerName ? killerName : "", PlayerNameColour(killer),
                                               victimName ? victimName : "", PlayerNameColour(victim), icon,
                                               m_textLanguage),
-                          0, false);
+                          HudMessageQueues::kKillsQueue, false);
 }
 
 void Hud::CheckNewKillchain(int streak, HudKillChains::Match const& match)

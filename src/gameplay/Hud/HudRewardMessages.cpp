@@ -23,8 +23,6 @@ constexpr int kChallengeMusic = 6877;
 constexpr int kChallengeImage = 4;
 // An award for this action is shown at once, ahead of the rewards waiting.
 constexpr int kImmediateAction = 10;
-constexpr int kRewardsQueue = 2;
-constexpr int kEventsQueue = 1;
 
 std::string Text(int id)
 {
@@ -84,7 +82,7 @@ void Hud::StartXPMessage(int textId, int xp, int action)
     m.sound = kXpSound;
     m.parts[0] = Text(textId);
     m.parts[1] = AmountText(xp);
-    m_messages.AddMessage(std::move(m), kRewardsQueue, action == kImmediateAction);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kRewardsQueue, action == kImmediateAction);
 }
 
 void Hud::StartNewRankMessage(int textId, int rank)
@@ -94,7 +92,7 @@ void Hud::StartNewRankMessage(int textId, int rank)
     m.image = rank;
     m.music = kNewRankMusic;
     m.parts[0] = MenuText::FormatTexts(Text(kNewRankFormat).c_str(), {Text(textId)});
-    m_messages.AddMessage(std::move(m), kRewardsQueue, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kRewardsQueue, false);
 }
 
 void Hud::StartChallengeCompletedMessage(int xp, int challenge, int tier)
@@ -106,7 +104,7 @@ void Hud::StartChallengeCompletedMessage(int xp, int challenge, int tier)
     m.parts[0] = Text(kChallengeText);
     m.parts[1] = ChallengeConditionText(challenge, tier);
     m.parts[2] = AmountText(xp);
-    m_messages.AddMessage(std::move(m), kRewardsQueue, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kRewardsQueue, false);
 }
 
 void Hud::StartGameEventMessage(Character const* character, int textId, int soundEvent)
@@ -119,5 +117,5 @@ void Hud::StartGameEventMessage(Character const* character, int textId, int soun
         char const* colour = character ? PlayerNameColour(*character) : "#FFFFFF";
         m.parts[0] = MenuText::FormatTexts(Text(textId).c_str(), {InGameMessage::Coloured(colour, name)});
     }
-    m_messages.AddMessage(std::move(m), kEventsQueue, false);
+    m_messages.AddMessage(std::move(m), HudMessageQueues::kEventsQueue, false);
 }

@@ -312,8 +312,10 @@ void Gameplay::RestartWorld()
         m_endOfMatchTimer = 0;
         return;
     }
-    if (m_hud)
+    if (m_hud) {
+        m_hud->HideCheckPtHint();
         m_hud->ClearAttachedWeapon();
+    }
     m_quitResult = kRestart;
     int chapter = -1, section = -1;
     if (GetIndexesForWorld(m_worldToLoad, chapter, section))
@@ -464,7 +466,7 @@ bool Gameplay::LoadWorld()
     m_loadStep = label;
     bool const multiplayer = m_worldDescriptor && m_worldDescriptor->multiplayer != 0;
     switch (label) {
-    case 782: {
+    case kStagePrepare: {
         m_errorBoxShown = false;
         m_pendingErrorCode = 0;
         m_briefingMusicStarted = false;
@@ -520,7 +522,7 @@ bool Gameplay::LoadWorld()
             Application::s_instance->ResetTiming();
         break;
     }
-    case 917: {
+    case kStageBeforeWorld: {
         if (!multiplayer)
             m_hud->ShowCheckpointNoFadeIn();
         m_hud->LoadBeforeWorld(multiplayer);
@@ -530,36 +532,36 @@ bool Gameplay::LoadWorld()
             m_needsToReloadWorld = true;
         break;
     }
-    case 961:
+    case kStageMakeWorld:
         MakeWorld();
         break;
-    case 965:
+    case kStageLoadWorld:
         if (!RunWorldLoad())
             m_loadStep = previous;
         if (m_loadFailed)
             return true;
         break;
-    case 972:
+    case kStageDropWorldForReload:
         if (m_needsToReloadWorld) {
             m_hud->WorldUnloaded();
             m_world.reset();
         }
         break;
-    case 980:
+    case kStageRemakeWorld:
         if (m_needsToReloadWorld)
             MakeWorld();
         break;
-    case 985:
+    case kStageReloadWorld:
         if (m_needsToReloadWorld && !RunWorldLoad())
             m_loadStep = previous;
         if (m_loadFailed)
             return true;
         break;
-    case 992:
+    case kStageAfterWorld:
         m_needsToReloadWorld = false;
         m_hud->LoadAfterWorld(*m_world);
         break;
-    case 1006:
+    case kStageObjectives:
         m_loadFromCheckpoint = false;
         m_objectiveEngine = std::make_unique<ObjectiveEngine>(*m_world);
         // The game's HUD shows the objectives as they change.
@@ -584,14 +586,14 @@ bool Gameplay::LoadWorld()
             m_world->SetCheckPointIndex(sectionIndex);
         }
         break;
-    case 1032:
+    case kStageModeNatives:
         if (multiplayer)
             CreateWorldSynchronizer();
         m_worldDescriptor.reset();
         break;
-    case 1058:
+    case kStageDualScreen:
         break;
-    case 1064:
+    case kStageClientSpawns:
         if (m_isMatchClient || (m_worldSynchronizer && m_worldSynchronizer->IsClient())) {
             // The host owns the spawn points: a client takes them out of play and out of the list.
             GameObjectManager& objects = *m_world->GetGameObjectManager();
@@ -609,7 +611,7 @@ bool Gameplay::LoadWorld()
                 m_matchWorld->CacheObjects();
         }
         break;
-    case 1082:
+    case kStagePostEffects:
         // Play starts without the effects of the last level or of the menus.
         if (PostEffects* stack = PostEffects::s_instance) {
             stack->DesactivateAllEffects();

@@ -47,7 +47,28 @@ public:
     static constexpr int kCampaignResource = 2;
     static constexpr int kKillChainResource = 0;
     static constexpr int kKillChainMinimum = 6;
-    static constexpr int kLoadStages[] = {782, 917, 961, 965, 972, 980, 985, 992, 1006, 1032, 1058, 1064, 1082};
+    // The world load's stages in order. The labels are the stages' identities (m_loadStep holds the
+    // last one run), so their values stay fixed.
+    enum LoadStage : int {
+        kStagePrepare = 782,
+        kStageBeforeWorld = 917,
+        kStageMakeWorld = 961,
+        kStageLoadWorld = 965,
+        kStageDropWorldForReload = 972,
+        kStageRemakeWorld = 980,
+        kStageReloadWorld = 985,
+        kStageAfterWorld = 992,
+        kStageObjectives = 1006,
+        kStageModeNatives = 1032,
+        kStageDualScreen = 1058,
+        kStageClientSpawns = 1064,
+        kStagePostEffects = 1082,
+    };
+    static constexpr int kLoadStages[] = {kStagePrepare,     kStageBeforeWorld,        kStageMakeWorld,
+                                          kStageLoadWorld,   kStageDropWorldForReload, kStageRemakeWorld,
+                                          kStageReloadWorld, kStageAfterWorld,         kStageObjectives,
+                                          kStageModeNatives, kStageDualScreen,         kStageClientSpawns,
+                                          kStagePostEffects};
     // A world of this chapter index is loaded twice before play.
     static constexpr int kReloadChapter = 2;
     static constexpr int kSkipStepMs = 533;

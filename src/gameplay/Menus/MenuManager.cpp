@@ -639,17 +639,17 @@ void MenuManager::SetDualScreenVisibilityLists(MenuInfo& info, vecta::CharacterH
             tv.m_handle = child;
             tv.m_depth = depth;
             switch (vnf::SaturateCast<int>(placement)) {
-            case 0:
+            case kTvOnly:
                 info.m_tvCharacters.push_back(tv);
                 info.m_mainScreenHidden.push_back(child);
                 break;
-            case 1:
+            case kTvToo:
                 info.m_tvCharacters.push_back(tv);
                 break;
-            case 2:
+            case kTabletShown:
                 info.m_mainScreenShown.push_back(child);
                 break;
-            case 3:
+            case kTabletHidden:
                 info.m_mainScreenHidden.push_back(child);
                 break;
             default:

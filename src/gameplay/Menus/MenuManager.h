@@ -145,6 +145,13 @@ private:
     // The movies an id selects: one (resolving -1) or all of them.
     std::vector<std::pair<int, MenuInfo*>> Select(int id, bool liveOnly);
     void CollectSpecialClips(MenuInfo& info);
+    // A clip's "DualScreen" number: where it shows with an external display.
+    enum DualScreenPlacement : int {
+        kTvOnly = 0,        // on the TV, hidden on the tablet
+        kTvToo = 1,         // on the TV, the tablet unchanged
+        kTabletShown = 2,   // forced visible on the tablet
+        kTabletHidden = 3,  // hidden on the tablet only
+    };
     void SetDualScreenVisibilityLists(MenuInfo& info, vecta::CharacterHandle const& clip, int depth);
     void SetVisibilityToFalse(MenuInfo& info, vecta::CharacterHandle const& clip, int depth);
 

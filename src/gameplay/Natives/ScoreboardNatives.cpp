@@ -66,43 +66,60 @@ void Append(std::string& out, std::string const& piece)
 
 std::string TokenValue(std::string const& token, PlayerProfileBase& profile, int playersOnline)
 {
-    static char const* const kTokens[] = {"TIME_PLAYED", "LIFETIME_XP", "CURRENT_RANK", "CURRENT_TITLE",
-                                          "XP_NEEDED",   "KILLS",       "DEATHS",       "KD_RATIO",
-                                          "ASSISTS",     "TOTAL_MATCHES", "TOTAL_WINS", "PLAYERS_ONLINE"};
+    // The tokens in the order they are tried; a token matches the first name it begins.
+    enum Token : int {
+        kTimePlayed,
+        kLifetimeXp,
+        kCurrentRank,
+        kCurrentTitle,
+        kXpNeeded,
+        kKills,
+        kDeaths,
+        kKdRatio,
+        kAssists,
+        kTotalMatches,
+        kTotalWins,
+        kPlayersOnline,
+        kTokenCount
+    };
+    static char const* const kTokens[kTokenCount] = {
+        "TIME_PLAYED", "LIFETIME_XP", "CURRENT_RANK",  "CURRENT_TITLE", "XP_NEEDED",  "KILLS",
+        "DEATHS",      "KD_RATIO",    "ASSISTS",       "TOTAL_MATCHES", "TOTAL_WINS", "PLAYERS_ONLINE"};
     NativeServices& services = GetNativeServices();
     int rank = RanksMP::GetRankForXp(profile.GetXp());
     char buffer[64] = {};
-    for (int k = 0; k < static_cast<int>(sizeof kTokens / sizeof kTokens[0]); ++k) {
+    for (int k = 0; k < kTokenCount; ++k) {
         if (std::strncmp(kTokens[k], token.c_str(), token.size()) != 0)
             continue;
         switch (k) {
-        case 0:
+        case kTimePlayed:
             profile.GetTimePlaying(buffer, sizeof buffer);
             return buffer;
-        case 1:
+        case kLifetimeXp:
             return services.FormatAmount(profile.GetLifetimeXp());
-        case 2:
+        case kCurrentRank:
             return std::to_string(rank);
-        case 3:
+        case kCurrentTitle:
             return NativeRankTitle(rank);
-        case 4: {
+        case kXpNeeded: {
             int next = rank < RanksMP::kRankCount ? RanksMP::xpForRank[rank] : RanksMP::GetVeteranXP();
             int need = next - profile.GetXp();
             return services.FormatAmount(need < 0 ? 0 : need);
         }
-        case 5:
+        case kKills:
             return services.FormatAmount(profile.GetTotalKills());
-        case 6:
+        case kDeaths:
             return services.FormatAmount(profile.GetDeaths());
-        case 7:
+        case kKdRatio:
             profile.GetKDRatio(buffer, sizeof buffer);
             return buffer;
-        case 8:
+        case kAssists:
             return services.FormatAmount(profile.GetAssists());
-        case 9:
+        case kTotalMatches:
             return services.FormatAmount(profile.GetTotalMatchsPlayed());
-        case 10:
+        case kTotalWins:
             return services.FormatAmount(profile.GetTotalWins());
+        case kPlayersOnline:
         default:
             return playersOnline >= 0 ? services.FormatAmount(playersOnline) : std::string();
         }

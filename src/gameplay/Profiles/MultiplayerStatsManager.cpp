@@ -1,5 +1,6 @@
 #include "Profiles/MultiplayerStatsManager.h"
 
+#include "Characters/Character.h"
 #include "Profiles/ChallengesMP.h"
 #include "Profiles/Experience.h"
 #include "Profiles/KillSignaturesMP.h"
@@ -286,8 +287,8 @@ void MultiplayerStatsManager::CountKillForProfile(Character* killer, killDetails
         profile->AddKillMelee(1);
     } else {
         switch (details.killKind) {
-        case 0:
-        case 1: {
+        case Character::DAMAGE_BULLET:
+        case Character::DAMAGE_HEADSHOT: {
             profile->AddKillWeapon(weapon, 1);
             if (details.headshot && online) {
                 if (profile->GetHeadshots() > 49)
@@ -295,7 +296,7 @@ void MultiplayerStatsManager::CountKillForProfile(Character* killer, killDetails
                 if (m_host.IsInIronSight(killer))
                     m_host.UnlockTrophy(33);
             }
-            if (details.killKind == 1 && !details.headshot)
+            if (details.killKind == Character::DAMAGE_HEADSHOT && !details.headshot)
                 break;
             MultiplayerArmory const* preset = profile->GetMultiplayerGameSettings().GetArmoryPreset(-1);
             if (!preset)
@@ -311,16 +312,19 @@ void MultiplayerStatsManager::CountKillForProfile(Character* killer, killDetails
             }
             break;
         }
-        case 2: profile->AddKillMelee(1); break;
-        case 4: profile->AddKillGrenade(0, 1); break;
-        case 5: profile->AddKillGrenade(5, 1); break;
-        case 7: profile->AddKillGrenade(3, 1); break;
-        case 8: profile->AddKillGrenade(4, 1); break;
-        case 10:
-        case 11:
-        case 12:
-        case 13:
-        case 14: profile->AddKillStreakKill(details.killKind - 9, 1); break;
+        case Character::DAMAGE_MELEE: profile->AddKillMelee(1); break;
+        case Character::DAMAGE_GRENADE_215: profile->AddKillGrenade(0, 1); break;
+        case Character::DAMAGE_GRENADE_221: profile->AddKillGrenade(5, 1); break;
+        case Character::DAMAGE_GRENADE_211: profile->AddKillGrenade(3, 1); break;
+        case Character::DAMAGE_GRENADE_217: profile->AddKillGrenade(4, 1); break;
+        case Character::DAMAGE_AIRSTRIKE:
+        case Character::DAMAGE_TURRET:
+        case Character::DAMAGE_HELICOPTER:
+        case Character::DAMAGE_BOMBER:
+        case Character::DAMAGE_NUKE:
+            // The streaks' kill counters run from 1 (the airstrike) in damage order.
+            profile->AddKillStreakKill(details.killKind - Character::DAMAGE_AIRSTRIKE + 1, 1);
+            break;
         default: break;
         }
     }

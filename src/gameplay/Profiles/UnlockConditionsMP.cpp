@@ -5,7 +5,7 @@
 
 namespace {
 
-// Conditions 7-22 in pairs (losses, wins) of these game modes.
+// The mode conditions in pairs (losses, wins) of these game modes.
 constexpr int kPairModes[8] = {0, 1, 2, 8, 6, 5, 7, 3};
 constexpr int kWeapons[22] = {10, 11, 12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 14, 15, 16, 19, 20, 21, 17, 18};
 constexpr int kGrenades[6] = {0, 1, 5, 6, 3, 4};
@@ -20,35 +20,38 @@ int UnlockConditionsMP::GetCurrentValueForCondition(int c, PlayerProfileBase con
     if (!p)
         return -1;
     switch (c) {
-    case 1: return p->GetTotalKills();
-    case 2: return p->GetDeaths();
-    case 3: return p->GetHeadshots();
-    case 4: return p->GetAssists();
-    case 5: return p->GetTotalWins();
-    case 6: return p->GetTotalLoses();
-    case 23: return p->GetWins(4);
-    case 24: return p->GetLoses(4);
-    case 53: return p->GetKillsMelee();
-    case 82: return p->GetGameplayAction(17);
-    case 83: return p->GetGameplayAction(16);
+    case kConditionTotalKills: return p->GetTotalKills();
+    case kConditionDeaths: return p->GetDeaths();
+    case kConditionHeadshots: return p->GetHeadshots();
+    case kConditionAssists: return p->GetAssists();
+    case kConditionTotalWins: return p->GetTotalWins();
+    case kConditionTotalLosses: return p->GetTotalLoses();
+    case kConditionMode4Wins: return p->GetWins(4);
+    case kConditionMode4Losses: return p->GetLoses(4);
+    case kConditionMeleeKills: return p->GetKillsMelee();
+    case kConditionAction17: return p->GetGameplayAction(17);
+    case kConditionAction16: return p->GetGameplayAction(16);
     default: break;
     }
-    if (c >= 7 && c <= 22) {
-        int mode = kPairModes[(c - 7) / 2];
-        return (c - 7) % 2 == 0 ? p->GetLoses(mode) : p->GetWins(mode);
+    auto const in = [c](int first, int last) { return c >= first && c <= last; };
+    if (in(kConditionModeLossesWinsFirst, kConditionModeLossesWinsLast)) {
+        int const pair = c - kConditionModeLossesWinsFirst;
+        int const mode = kPairModes[pair / 2];
+        return pair % 2 == 0 ? p->GetLoses(mode) : p->GetWins(mode);
     }
-    if (c >= 25 && c <= 46)
-        return p->GetKillsWeapon(kWeapons[c - 25]);
-    if (c >= 47 && c <= 52)
-        return p->GetKillsGrenade(kGrenades[c - 47]);
-    if (c >= 54 && c <= 63)
-        return p->GetKillsAttachment(AttachmentsMP::GetAttachmentIndex(kAttachmentItems[c - 54]));
-    if (c >= 64 && c <= 81)
-        return p->GetGameplayAction(kActions64[c - 64]);
-    if (c >= 84 && c <= 89)
-        return p->GetGameplayAction(c - 80);
-    if (c >= 90 && c <= 95)
-        return p->GetKillStreakKill(c - 90);
+    if (in(kConditionWeaponKillsFirst, kConditionWeaponKillsLast))
+        return p->GetKillsWeapon(kWeapons[c - kConditionWeaponKillsFirst]);
+    if (in(kConditionGrenadeKillsFirst, kConditionGrenadeKillsLast))
+        return p->GetKillsGrenade(kGrenades[c - kConditionGrenadeKillsFirst]);
+    if (in(kConditionAttachmentKillsFirst, kConditionAttachmentKillsLast))
+        return p->GetKillsAttachment(
+            AttachmentsMP::GetAttachmentIndex(kAttachmentItems[c - kConditionAttachmentKillsFirst]));
+    if (in(kConditionActionsFirst, kConditionActionsLast))
+        return p->GetGameplayAction(kActions64[c - kConditionActionsFirst]);
+    if (in(kConditionActions4To9First, kConditionActions4To9Last))
+        return p->GetGameplayAction(c - kConditionActions4To9First + 4);
+    if (in(kConditionKillStreakKillsFirst, kConditionKillStreakKillsLast))
+        return p->GetKillStreakKill(c - kConditionKillStreakKillsFirst);
     return -1;
 }
 

@@ -27,7 +27,8 @@ void AlertThrowerEnemies(Character& thrower, GameObject const& projectile)
 {
     for (Character* enemy : thrower.GetCharacters(true))
         if (!enemy->IsUnspawned() && enemy->IsAlive() && !enemy->IsMain())
-            enemy->AddDetectedSound(thrower.GetPosition(), projectile.GetPosition().getDistanceFromSQ(enemy->GetPosition()), 3);
+            enemy->AddDetectedSound(thrower.GetPosition(), projectile.GetPosition().getDistanceFromSQ(enemy->GetPosition()),
+                                   AwarenessCharacter::kNoiseExplosion);
 }
 
 void FollowPortals(GameObject& projectile, lumora::core::vector3df const& from)

@@ -168,6 +168,8 @@ public:
     virtual void DesactivateElement(int element) { m_activeElements &= ~ElementBit(element); }
     bool IsElementActive(int element) const { return (m_activeElements & ElementBit(element)) != 0; }
     virtual void ClearAttachedWeapon() {}
+    // The checkpoint's hint goes when the level restarts.
+    virtual void HideCheckPtHint() {}
     // The player's weapon slot changed: the weapon strip turns to it.
     virtual void WeaponSwapSelection() { Note("WeaponSwapSelection", 0); }
     virtual void UnPause(bool) {}

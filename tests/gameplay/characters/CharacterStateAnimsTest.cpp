@@ -40,4 +40,43 @@ TEST(CharacterStateAnims, ALoadedCharactersStatesHaveTheirAnimationsAndTheFirstU
     EXPECT_EQ(model->GetCurrentAnim(), model->FindAnim(walkId)) << "the move state plays it";
 }
 
+struct StanceCase {
+    bool crouched;
+    std::vector<int> secondary;
+    int expected;
+};
+
+struct StateAnimByStance : CharacterWorld {};
+
+TEST_F(StateAnimByStance, ACrouchedCharacterPlaysTheSecondaryTableOfAPlainOrMoveState)
+{
+    Character* soldier = Soldier();
+    for (int type : {int(GameObjectState::kPlain), int(GameObjectState::kMove)}) {
+        for (StanceCase const& c : {StanceCase{false, {2}, 1}, StanceCase{true, {2}, 2}, StanceCase{true, {}, 1},
+                                    StanceCase{true, {-1}, 1}}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", crouched " << c.crouched << ", "
+                                            << c.secondary.size() << " secondary");
+            Structs::GameObjectState record;
+            record.type = type;
+            GameObjectState state{record};
+            state.m_main.Set({1});
+            state.m_secondary.Set(c.secondary);
+            soldier->SetCrouched(c.crouched);
+            float weight = 0, weight2 = 0;
+            EXPECT_EQ(soldier->GetStateAnim(state, weight, weight2), c.expected);
+        }
+    }
+}
+
+TEST_F(StateAnimByStance, AnObjectThatIsNoCharacterKeepsTheMainTable)
+{
+    GameObject crate(GameObject::kTypeObject, nullptr, &world);
+    Structs::GameObjectState record;
+    GameObjectState state{record};
+    state.m_main.Set({1});
+    state.m_secondary.Set({2});
+    float weight = 0, weight2 = 0;
+    EXPECT_EQ(crate.GetStateAnim(state, weight, weight2), 1);
+}
+
 } // namespace

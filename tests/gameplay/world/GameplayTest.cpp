@@ -172,12 +172,14 @@ public:
     void ShowIntroScreen(bool show) override { introShown = show; }
     void ShowHudScreens(bool newHud, bool alwaysVisible) override { hudScreens.push_back({newHud, alwaysVisible}); }
     void ResetHud() override { ++resets; }
+    void HideCheckPtHint() override { ++checkpointHintsHidden; }
     int endAfter = 0;
     bool inGameMenuOnTop = false;
     std::vector<int> steps;
     bool hasIntro = false, introShown = false;
     std::vector<std::pair<bool, bool>> hudScreens;
     int resets = 0;
+    int checkpointHintsHidden = 0;
 };
 
 class TestGameplay : public Gameplay {
@@ -206,6 +208,15 @@ protected:
     gametest::LevelFolder folder;
     TestGameplay gameplay;
 };
+
+TEST_F(LoadedLevel, ARestartOfTheMissionHidesTheCheckpointHint)
+{
+    gameplay.QuitToMenu();
+    EXPECT_EQ(hud().checkpointHintsHidden, 0);
+    gameplay.RestartWorld();
+    EXPECT_EQ(gameplay.GetQuitResult(), Gameplay::kRestart);
+    EXPECT_EQ(hud().checkpointHintsHidden, 1);
+}
 
 TEST_F(LoadedLevel, SkippedCutsceneRunsToItsEndWithinOneFrame)
 {

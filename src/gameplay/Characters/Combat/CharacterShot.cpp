@@ -1,6 +1,7 @@
 #include "Characters/Combat/CharacterShot.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "Characters/Equipment/CharacterArms.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Core/MathConstants.h"
@@ -8,6 +9,7 @@
 #include "Weapons/Weapon.h"
 
 #include "Effects/BulletTraceManager.h"
+#include "Scene/Engine/CustomMaterialUserData.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/World.h"
@@ -21,20 +23,17 @@
 namespace {
 
 constexpr float kRecoveryWithoutWeapon = 43.0f;
-constexpr int kSkillHeadArmour = 5;
-// The kind of a heard shot: heard within the whole hearing range.
-constexpr int kShotNoise = 0;
 
 // The impact a bullet leaves on a surface of that collision kind.
 int MaterialImpact(int material, int fallback)
 {
     switch (material) {
-    case 1: return 76;
-    case 2: return 83;
-    case 3: return 79;
-    case 4: return 78;
-    case 5: return 81;
-    case 6: return 82;
+    case CollisionMaterial::Concrete: return 76;
+    case CollisionMaterial::Wood: return 83;
+    case CollisionMaterial::Metal: return 79;
+    case CollisionMaterial::Glass: return 78;
+    case CollisionMaterial::Soft: return 81;
+    case CollisionMaterial::Water: return 82;
     default: return fallback;
     }
 }
@@ -200,7 +199,7 @@ CharacterShot::Result CharacterShot::PerformAction_Shoot(Roll const& roll, int s
                 target->m_lastHitZone = part;
                 // A match's armoured head takes the head shot without its multiplier.
                 bool const armouredHead = m_c.Context().inMatch && part == PART_HEAD &&
-                                          target->HasSkill(kSkillHeadArmour) && target->SkillLevel(kSkillHeadArmour) > 0;
+                                          target->HasSkill(SkillId::HEALTH) && target->SkillLevel(SkillId::HEALTH) > 0;
                 if (part >= 0 && !armouredHead)
                     damage *= weapon->GetHitZoneDamageScale(part);
                 damage *= weapon->GetDamageMultiplierFromDistance(*target);
@@ -398,7 +397,7 @@ void CharacterShot::AlertHearers()
     GameObject::vec3 const at = m_c.GetPosition();
     for (Character* enemy : m_c.GetCharacters(true))
         if (!enemy->IsUnspawned() && enemy->IsHuman() && enemy->GetHealthPoints() > 0.0f && !enemy->m_soundHeard)
-            enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), kShotNoise);
+            enemy->AddDetectedSound(at, at.getDistanceFromSQ(enemy->GetPosition()), AwarenessCharacter::kNoiseShot);
 }
 
 bool CharacterShot::WhizzesByPlayer(GameObject::vec3 const& origin, GameObject::vec3 const& direction) const

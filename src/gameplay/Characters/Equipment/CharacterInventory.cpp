@@ -2,6 +2,7 @@
 #include "World/LevelData/RecordFields.h"
 
 #include "Characters/Character.h"
+#include "Characters/CharacterSkillIds.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Weapons/Weapon.h"
 #include "World/GameplayHud.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kStoryReserve = 100;
-constexpr int kSkillMoreAmmo = 6;
 
 int Entry(Structs::Ints const& list, int index, int fallback)
 {
@@ -129,9 +129,9 @@ int CharacterInventory::GetMaxAmmo(int type) const
     if (!ValidType(type))
         return 0;
     int const capacity = m_c.m_maxAmmo[type];
-    if (!m_c.HasSkill(kSkillMoreAmmo))
+    if (!m_c.HasSkill(SkillId::MORE_AMMO))
         return capacity;
-    int const v = m_c.Context().SkillValue(kSkillMoreAmmo, m_c.SkillLevel(kSkillMoreAmmo));
+    int const v = m_c.Context().SkillValue(SkillId::MORE_AMMO, m_c.SkillLevel(SkillId::MORE_AMMO));
     return static_cast<int>(static_cast<float>(capacity) * (1.0f + static_cast<float>(v) / 100.0f));
 }
 
@@ -388,10 +388,9 @@ void CharacterInventory::SetMultiPlayerWeaponsAvailable(bool spawn)
     mount(primary, loadout.primaryAttachments[1]);
     mount(secondary, loadout.secondaryAttachment);
     m_c.m_currentWeapon = primary;
-    constexpr int kSkillMoreGrenades = 12;
     int grenades = loadout.grenades;
-    if (m_c.HasSkill(kSkillMoreGrenades))
-        grenades += m_c.Context().SkillValue(kSkillMoreGrenades, m_c.SkillLevel(kSkillMoreGrenades));
+    if (m_c.HasSkill(SkillId::MORE_GRENADES))
+        grenades += m_c.Context().SkillValue(SkillId::MORE_GRENADES, m_c.SkillLevel(SkillId::MORE_GRENADES));
     if (loadout.grenadeType >= 0 && loadout.grenadeType < Character::kGrenadeTypes) {
         m_c.m_grenades[loadout.grenadeType] = grenades;
         m_c.m_currentGrenade = loadout.grenadeType;

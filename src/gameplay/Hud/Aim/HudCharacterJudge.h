@@ -17,7 +17,6 @@ public:
     explicit HudCharacterJudge(HudTargetView const& view);
 
     void SetAttacker(Character* attacker) { m_attacker = attacker; }
-    Character* GetAttacker() const { return m_attacker; }
     // A new shot: no target has been passed close yet.
     void ClearNearMisses() { m_nearMisses.clear(); }
 

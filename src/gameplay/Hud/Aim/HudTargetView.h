@@ -22,7 +22,6 @@ public:
     virtual ~HudTargetView() = default;
 
     void SetWorld(World* world) { m_world = world; }
-    World* GetWorld() const { return m_world; }
 
     // The object's screen bounding box; false when it has none.
     virtual bool ScreenBox(GameObject const& object, HudBox& box) const;

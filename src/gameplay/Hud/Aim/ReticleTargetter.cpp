@@ -27,13 +27,13 @@ void ReticleTargetter::SetAnim(int id, int param)
 {
     char const* label = "Idle";
     switch (id) {
-    case 1: label = "OutOfRange"; break;
-    case 2: label = "Locking"; break;
-    case 3: label = "Locked"; break;
-    case 4: label = "Allies"; break;
-    case 5: label = "AC130_20mm"; break;
-    case 6: label = "AC130_40mm"; break;
-    case 7: label = "AC130_105mm"; break;
+    case kLookOutOfRange: label = "OutOfRange"; break;
+    case kLookLocking: label = "Locking"; break;
+    case kLookLocked: label = "Locked"; break;
+    case kLookAllies: label = "Allies"; break;
+    case kLookAC130_20mm: label = "AC130_20mm"; break;
+    case kLookAC130_40mm: label = "AC130_40mm"; break;
+    case kLookAC130_105mm: label = "AC130_105mm"; break;
     default: break;
     }
     HUDControlSWF::SetAnim(id, label, param);

@@ -19,6 +19,17 @@ public:
     void UpdateSelf(int ms) override;
     // left, top, right, bottom; all -1 without a weapon.
     HudBox GetReticleTargetterRect() const;
+    // The reticle's looks; a higher one wins over a lower one asked for in the same frame.
+    enum Look : int {
+        kLookIdle = 0,
+        kLookOutOfRange = 1,
+        kLookLocking = 2,
+        kLookLocked = 3,
+        kLookAllies = 4,
+        kLookAC130_20mm = 5,
+        kLookAC130_40mm = 6,
+        kLookAC130_105mm = 7,
+    };
     void SetAnim(int id, int param) override;
 
 private:

@@ -155,22 +155,22 @@ void HUDControlSWF::SetAnim(int id, int param)
     char const* label = "";
     if (id < 0) {
         label = "";
-    } else if (id == 0 || id > 7) {
-        id = 0;
+    } else if (id == kAnimInactive || id > kAnimSpecial2) {
+        id = kAnimInactive;
         label = "Inactive";
     } else {
         switch (id) {
-        case 1: label = "Up"; break;
-        case 2: label = "Down"; break;
-        case 3: return;
-        case 4:
-        case 5:
+        case kAnimUp: label = "Up"; break;
+        case kAnimDown: label = "Down"; break;
+        case kAnimKeep: return;
+        case kAnimAppearing:
+        case kAnimDisappearing:
             if (m_currentAnim != id)
                 m_playAppearing = m_playDisappearing = false;
-            label = id == 4 ? "Appearing" : "Disappearing";
+            label = id == kAnimAppearing ? "Appearing" : "Disappearing";
             break;
-        case 6: label = "Special1"; break;
-        case 7: label = "Special2"; break;
+        case kAnimSpecial1: label = "Special1"; break;
+        case kAnimSpecial2: label = "Special2"; break;
         default: break;
         }
     }

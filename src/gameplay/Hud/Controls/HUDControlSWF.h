@@ -23,6 +23,17 @@ public:
     void RenderSelf() override;
     void Render() override;
     void SetPosition(float x, float y) override;
+    // The labelled animations an id shows; any id above the last shows "Inactive".
+    enum Anim : int {
+        kAnimInactive = 0,
+        kAnimUp = 1,
+        kAnimDown = 2,
+        kAnimKeep = 3,  // the current animation stays
+        kAnimAppearing = 4,
+        kAnimDisappearing = 5,
+        kAnimSpecial1 = 6,
+        kAnimSpecial2 = 7,
+    };
     void SetAnim(int id, int param) override;
     virtual void SetAnim(int id, char const* label, int param);
     void SetAnimFrame(int frame) override;

@@ -11,12 +11,12 @@ void HudMessageClip::ShowMessage(int queue, InGameMessage const& m)
     if (m_screen)
         m_clip->SetVisible(true);
     switch (queue) {
-    case 0: {
+    case HudMessageQueues::kKillsQueue: {
         HudClip::Value const args[] = {m.parts[0], m.image, m.parts[1]};
         m_clip->InvokeValues("showKilledLabel", args, 3);
         break;
     }
-    case 1: {
+    case HudMessageQueues::kEventsQueue: {
         HudClip::Value const args[] = {m.parts[0]};
         m_clip->InvokeValues("showGameEventLabel", args, 1);
         break;

@@ -36,6 +36,7 @@ struct InGameMessage {
 
 class HudMessageQueues {
 public:
+    enum Queue : int { kKillsQueue = 0, kEventsQueue = 1, kRewardsQueue = 2 };
     static constexpr int kQueues = 3;
     static constexpr int kLineLife = 15000;
 

@@ -56,7 +56,6 @@ public:
     // again from it (`replace`); a reported VIP's timer runs down from 10 s and restarts.
     void UpdateBlips(int dt, std::function<vec3(GameObject const*)> const& positionOf,
                      std::function<void(Blip&)> const& replace);
-    Blip const& Get(int i) const { return m_blips[static_cast<std::size_t>(i)]; }
     Blip& Get(int i) { return m_blips[static_cast<std::size_t>(i)]; }
 
 private:

@@ -46,7 +46,6 @@ public:
     // The marker used, -1 when all three are taken.
     int Set(GameObject const* target);
     void Clear() { m_targets.fill(nullptr); }
-    GameObject const* Get(int i) const { return i >= 0 && i < kTags ? m_targets[static_cast<std::size_t>(i)] : nullptr; }
 
 private:
     std::array<GameObject const*, kTags> m_targets{};

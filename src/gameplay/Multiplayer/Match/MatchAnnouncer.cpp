@@ -87,7 +87,7 @@ int MatchAnnouncer::ErrorText(int code)
     case MatchError::POSTED:
         return 328293;
     case online::OnlineError::PART_NOT_SENDABLE:
-    case 10000:
+    case online::OnlineError::SERVICE_NETWORK_OTHER:
         return 327794;
     default:
         return online::OnlineError::IsServiceNetwork(code) ? 327794 : 327841;

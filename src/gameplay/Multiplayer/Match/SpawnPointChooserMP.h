@@ -38,7 +38,6 @@ public:
 
     void SetPoints(std::vector<Point> points);
     int PointCount() const { return static_cast<int>(m_points.size()); }
-    Point const& GetPoint(int i) const { return m_points[std::size_t(i)]; }
     // Pseudo-random integers, 0 and up: the C library's rand(), which the application seeds from
     // the device timer at start-up, so each run starts its players elsewhere (tests give their own).
     void SetRandom(std::function<int()> random) { m_random = std::move(random); }

@@ -392,7 +392,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
         DeviceDetails& device = *m_devices[slot];
         char text[65];
         DeriveKeys(seedA, seedB, text, device.keyWord);
-        if (m_scrambleMode > 1)
+        if (m_scrambleMode > kScrambleKeyAndFirstByte)
             std::memcpy(device.keyText, text, sizeof text);
         SendTo(accept.data(), static_cast<unsigned>(accept.size()), slot, true);
         break;
@@ -410,7 +410,7 @@ void Comms::HandleMessage(unsigned char const* msg, unsigned len, unsigned slot,
             DeviceDetails& device = *m_devices[slot];
             char text[65];
             DeriveKeys(seedA, seedB, text, device.keyWord);
-            if (m_scrambleMode > 1)
+            if (m_scrambleMode > kScrambleKeyAndFirstByte)
                 std::memcpy(device.keyText, text, sizeof text);
         }
         break;
@@ -661,7 +661,7 @@ void Comms::ApplyScramble(unsigned char* p, unsigned n, unsigned slot, bool rece
                 p[i] ^= static_cast<uint8_t>(~d.keyText[i % mod]);
     };
     switch (m_scrambleMode) {
-    case 1:
+    case kScrambleKeyAndFirstByte:
         if (receiving) {
             keyStep();
             firstByteStep();
@@ -670,10 +670,10 @@ void Comms::ApplyScramble(unsigned char* p, unsigned n, unsigned slot, bool rece
             keyStep();
         }
         break;
-    case 2:
+    case kScrambleText:
         textStep(0, 60);
         break;
-    case 3:
+    case kScrambleKeyAndText:
         // The text step uses the first byte as it travels, so it comes last on sending.
         if (receiving) {
             textStep(1, p[0] % 60u);

@@ -145,7 +145,10 @@ public:
     bool m_connectRequestSent = false;
     int32_t m_wifiLost = 0;
     int32_t m_connectionId = -1;
-    int32_t m_scrambleMode = 1;
+    // How a game message is scrambled per peer; a client takes the host's mode. The modes above
+    // the first need the peer's key text.
+    enum ScrambleMode : int32_t { kScrambleNone = 0, kScrambleKeyAndFirstByte = 1, kScrambleText = 2, kScrambleKeyAndText = 3 };
+    int32_t m_scrambleMode = kScrambleKeyAndFirstByte;
 
 protected:
     static uint32_t Now();

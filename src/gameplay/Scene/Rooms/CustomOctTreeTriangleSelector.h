@@ -77,7 +77,6 @@ public:
     // buffers reads as three zero points, which nothing hits.
     void derefTriangle(lumora::core::triangle3df& out, TriangleId id) const;
     int GetNodeCount() const { return m_nodeCount; }
-    SOctTreeNode const* GetRoot() const { return m_root.get(); }
 
 private:
     // Where the triangles of the last segment read come from.

@@ -53,7 +53,6 @@ public:
     void ForEachCell(void (*visit)(std::uint8_t, void*), void* context) const override;
 
     void SetChild(int k, std::unique_ptr<HierarchicalGridNode> child) { m_children[static_cast<std::size_t>(k)] = std::move(child); }
-    HierarchicalGridNode const* GetChild(int k) const { return m_children[static_cast<std::size_t>(k)].get(); }
 
     // The node for a w x h block of cells (row stride given): null when it holds no room, a flat
     // leaf when nearly full, otherwise a quad node over its quadrants.

@@ -813,8 +813,16 @@ int GameObject::GetStateAnim(GameObjectState const& state, float& weight, float&
     }
     case GameObjectState::kCurrentAnim:
         return state.GetAnimId(false, false, false, m_3dObject ? m_3dObject->GetCurrentAnim() : -1);
-    default:
+    default: {
+        // A crouched character plays the state's secondary table when it has a pick.
+        LevelCharacter const* c = m_type == kTypeFPArms ? nullptr : AsLevelCharacter(this);
+        if (c && c->IsCrouched() && state.HasSecAnim()) {
+            int const crouched = state.GetSecAnimId(false);
+            if (crouched >= 0)
+                return crouched;
+        }
         return state.GetAnimId(false, false, false, -1);
+    }
     }
 }
 
@@ -858,7 +866,7 @@ void GameObject::SA_AnimOnFocusGain(StateAutomat::State& base)
             m_motionScale = 1.0f;
             switched = true;
             if (!SA_OnEnterAnimCanLoop(state))
-                SA_CheckCondition(state, 20);
+                SA_CheckCondition(state, ObjectConditionSet::ANIM_FINISHED);
         }
     }
     if (!armed || !weapon)

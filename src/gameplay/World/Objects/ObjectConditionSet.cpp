@@ -247,9 +247,9 @@ int AnimBlendDone(G& self, S const& state, int)
 int StateDone(G& self, S const& state, int)
 {
     if (state.HasAnim())
-        return self.SA_CheckCondition(state, 20);
+        return self.SA_CheckCondition(state, ObjectConditionSet::ANIM_FINISHED);
     if (state.Data().instruction == kWarpToTargetSmooth)
-        return self.SA_CheckCondition(state, 22);
+        return self.SA_CheckCondition(state, ObjectConditionSet::WARP_DONE);
     return 1;
 }
 
@@ -375,12 +375,6 @@ Row const kRows[] = {
 };
 
 } // namespace
-
-ObjectConditionSet::Row const* ObjectConditionSet::Rows(int& count)
-{
-    count = static_cast<int>(std::size(kRows));
-    return kRows;
-}
 
 ObjectConditionSet::Row const* ObjectConditionSet::Find(int condition)
 {

@@ -16,18 +16,24 @@ public:
         Handler value;  // null: the value for an absent object (see Absent)
     };
 
-    // The conditions whose value for an absent object is not 0.
+    // The conditions other code names: those whose value for an absent object is not 0 and
+    // those the arms pass on to the object.
     enum : int {
+        STATE_DONE = -1,
         ANIM_FINISHED = 20,
         ANIM_BLEND_DONE = 21,
+        WARP_DONE = 22,
+        TARGET_PLAYING_ANIM = 26,
         ALWAYS = 27,
+        TRIGGERED_ANY = 45,
+        TRIGGERED_FIRST = 46,
+        TRIGGERED_LAST = 61,
         TARGET_WEAPON_KIND = 314,
         TARGET_WEAPON_VALUE = 316,
     };
 
     static int Evaluate(GameObject& self, GameObjectState const& state, int condition);
     static Row const* Find(int condition);
-    static Row const* Rows(int& count);
     // What a condition gives when the object it asks about is absent.
     static int Absent(int condition);
 };

@@ -89,9 +89,9 @@ void RestoreFlags(G& self, int, int arg)
 {
     auto const bits = static_cast<std::uint32_t>(arg);
     if ((self.m_initialFlags & bits) && !(self.m_flags & bits))
-        self.ProcessScriptInstruction(173, arg);
+        self.ProcessScriptInstruction(ObjectOp::SET_FLAGS, arg);
     else if (!(self.m_initialFlags & bits) && (self.m_flags & bits))
-        self.ProcessScriptInstruction(174, arg);
+        self.ProcessScriptInstruction(ObjectOp::CLEAR_FLAGS, arg);
 }
 
 void KillTarget(G& self, int, int)

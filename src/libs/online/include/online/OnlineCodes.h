@@ -22,6 +22,8 @@ enum : int {
     REPLY_TIMED_OUT = 911,
     PROFILE_PART_MISSING = 914,
     SERVICE_NETWORK_LAST = 914,
+    // The player service's network failure outside that run.
+    SERVICE_NETWORK_OTHER = 10000,
     // The lobby server's codes.
     LOBBY_NOT_SHOWN = 16385,
     LOBBY_ROOM_REFUSED = 16398,

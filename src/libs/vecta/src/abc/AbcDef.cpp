@@ -34,25 +34,25 @@ constexpr int kMinBody = 8;
 bool multinameFields(AbcCursor& in, multiname& m)
 {
     switch (m.kind) {
-    case 0x07:
-    case 0x0D:
+    case multiname::kQName:
+    case multiname::kQNameA:
         m.ns = in.u30();
         m.name = in.u30();
         return true;
-    case 0x09:
-    case 0x0E:
+    case multiname::kMultiname:
+    case multiname::kMultinameA:
         m.name = in.u30();
         m.ns_set = in.u30();
         return true;
-    case 0x0F:
-    case 0x10:
+    case multiname::kRTQName:
+    case multiname::kRTQNameA:
         m.name = in.u30();
         return true;
-    case 0x11:
-    case 0x12:
+    case multiname::kRTQNameL:
+    case multiname::kRTQNameLA:
         return true;
-    case 0x1B:
-    case 0x1C:
+    case multiname::kMultinameL:
+    case multiname::kMultinameLA:
         m.ns_set = in.u30();
         return true;
     default:

@@ -1,6 +1,7 @@
 #include "vecta/abc/As3Function.h"
 
 #include "AbcCursor.h"
+#include "Avm2Opcodes.h"
 #include "vecta/abc/Disasm.h"
 #include "vecta/core/Allocator.h"
 #include "vecta/core/Log.h"
@@ -149,45 +150,45 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
     while (ip < length) {
         int op = code[ip++];
         switch (op) {
-        case 0x24: // pushbyte
+        case avm2::kPushByte:
             if (ip >= length) {
                 truncated = true;
                 break;
             }
             stack.push_back(ASValue(static_cast<double>(static_cast<std::int8_t>(code[ip++]))));
             break;
-        case 0x2C: { // pushstring
+        case avm2::kPushString: {
             int index = u30();
             if (!truncated)
                 stack.push_back(ASValue(block->getString(index)));
             break;
         }
-        case 0x2D: { // pushint
+        case avm2::kPushInt: {
             int index = u30();
             if (!truncated)
                 stack.push_back(ASValue(static_cast<double>(block->getInt(index))));
             break;
         }
-        case 0x2F: { // pushdouble
+        case avm2::kPushDouble: {
             int index = u30();
             if (!truncated)
                 stack.push_back(ASValue(block->getDouble(index)));
             break;
         }
-        case 0x30: // pushscope
+        case avm2::kPushScope:
             scopes.push_back(pop(stack));
             break;
-        case 0x47: // returnvoid
+        case avm2::kReturnVoid:
             if (result)
                 result->setUndefined();
             return;
-        case 0x49: { // constructsuper: the base constructors are the engine's own
+        case avm2::kConstructSuper: { // the base constructors are the engine's own
             int count = u30();
             for (int i = 0; i <= count && stack.size() > 0; ++i)
                 pop(stack);
             break;
         }
-        case 0x4F: { // callpropvoid
+        case avm2::kCallPropVoid: {
             String const& name = block->getMultinameName(u30());
             int count = u30();
             if (truncated)
@@ -212,8 +213,8 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
                 destroy(env);
             break;
         }
-        case 0x5D: // findpropstrict
-        case 0x5E: { // findproperty
+        case avm2::kFindPropStrict:
+        case avm2::kFindProperty: {
             String const& name = block->getMultinameName(u30());
             if (truncated)
                 break;
@@ -223,7 +224,7 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
             stack.push_back(found);
             break;
         }
-        case 0x60: { // getlex
+        case avm2::kGetLex: {
             String const& name = block->getMultinameName(u30());
             if (truncated)
                 break;
@@ -233,7 +234,7 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
             stack.push_back(value);
             break;
         }
-        case 0x66: { // getproperty
+        case avm2::kGetProperty: {
             String const& name = block->getMultinameName(u30());
             if (truncated)
                 break;
@@ -246,7 +247,7 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
             stack.back() = value;
             break;
         }
-        case 0x68: { // initproperty
+        case avm2::kInitProperty: {
             String const& name = block->getMultinameName(u30());
             if (truncated)
                 break;
@@ -256,11 +257,11 @@ void as_3_function::execute(array<ASValue>& locals, array<ASValue>& stack, array
                 object->setMember(name, value);
             break;
         }
-        case 0xD0:
-        case 0xD1:
-        case 0xD2:
-        case 0xD3: { // getlocal_0 .. getlocal_3
-            int reg = op - 0xD0;
+        case avm2::kGetLocal0:
+        case avm2::kGetLocal1:
+        case avm2::kGetLocal2:
+        case avm2::kGetLocal3: {
+            int reg = op - avm2::kGetLocal0;
             stack.push_back(reg < locals.size() ? locals[reg] : ASValue());
             break;
         }

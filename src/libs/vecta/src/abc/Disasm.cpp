@@ -10,6 +10,7 @@
 #include "vecta/core/Allocator.h"
 #include "vecta/core/Log.h"
 #include "vecta/core/MemBuf.h"
+#include "vecta/script/interpreter/ActionCodes.h"
 
 namespace vecta {
 
@@ -183,31 +184,31 @@ void printPushData(Bytes& in)
     while (in.more()) {
         logMsg("\t\t");
         switch (in.u8()) {
-        case 0:
+        case as2::kPushString:
             logMsg("\"");
             in.printText();
             logMsg("\"\n");
             break;
-        case 1: {
+        case as2::kPushFloat: {
             std::uint32_t bits = in.u32();
             float f;
             std::memcpy(&f, &bits, sizeof f);
             logMsg("(float) %f\n", static_cast<double>(f));
             break;
         }
-        case 2:
+        case as2::kPushNull:
             logMsg("NULL\n");
             break;
-        case 3:
+        case as2::kPushUndefined:
             logMsg("undef\n");
             break;
-        case 4:
+        case as2::kPushRegister:
             logMsg("reg[%d]\n", in.u8());
             break;
-        case 5:
+        case as2::kPushBoolean:
             logMsg("bool(%d)\n", in.u8());
             break;
-        case 6: {
+        case as2::kPushDouble: {
             std::uint64_t high = in.u32();
             std::uint64_t bits = high << 32 | in.u32();
             double d;
@@ -215,13 +216,13 @@ void printPushData(Bytes& in)
             logMsg("(double) %f\n", d);
             break;
         }
-        case 7:
+        case as2::kPushInteger:
             logMsg("(int) %d\n", static_cast<std::int32_t>(in.u32()));
             break;
-        case 8:
+        case as2::kPushConstant8:
             logMsg("dict_lookup[%d]\n", in.u8());
             break;
-        case 9:
+        case as2::kPushConstant16:
             logMsg("dict_lookup_lg[%d]\n", in.u16());
             break;
         default:

@@ -27,6 +27,19 @@ struct namespac {
 };
 
 struct multiname {
+    // The kinds of the constant pool; the "A" forms are the attribute names.
+    enum Kind {
+        kQName = 0x07,
+        kMultiname = 0x09,
+        kQNameA = 0x0D,
+        kMultinameA = 0x0E,
+        kRTQName = 0x0F,
+        kRTQNameA = 0x10,
+        kRTQNameL = 0x11,
+        kRTQNameLA = 0x12,
+        kMultinameL = 0x1B,
+        kMultinameLA = 0x1C,
+    };
     int kind = 0;
     int ns = 0;
     int ns_set = 0;

@@ -1025,12 +1025,12 @@ void Interpreter::push(Operands& ops)
         int itemStart = ops.pos;
         int type = ops.u8();
         // Most items name a pool entry: tested before the jump table, which predicts worse.
-        if (type == 8 && ops.pos < ops.end) {
+        if (type == as2::kPushConstant8 && ops.pos < ops.end) {
             pushConstant(bytes[ops.pos++]);
             continue;
         }
         switch (type) {
-        case 0: {
+        case as2::kPushString: {
             Player* p = player();
             char const* s = ops.str();
             if (!ops.ok)
@@ -1044,27 +1044,27 @@ void Interpreter::push(Operands& ops)
             if (k <= 0xFFFF) {
                 mBuffer->mLiterals.push_back(interned);
                 mBuffer->mLiteralTexts.push_back(*interned);
-                bytes[itemStart] = 10;
+                bytes[itemStart] = as2::kPushLiteral;
                 bytes[itemStart + 1] = static_cast<std::uint8_t>(k & 0xFF);
                 bytes[itemStart + 2] = static_cast<std::uint8_t>(k >> 8);
             }
             mEnv->push(ASValue(*interned));
             break;
         }
-        case 1: {
+        case as2::kPushFloat: {
             std::uint32_t bits = ops.u32();
             float f;
             std::memcpy(&f, &bits, 4);
             mEnv->push(ASValue(static_cast<double>(f)));
             break;
         }
-        case 2:
+        case as2::kPushNull:
             mEnv->push(ASValue::null());
             break;
-        case 3:
+        case as2::kPushUndefined:
             mEnv->push(ASValue());
             break;
-        case 4: {
+        case as2::kPushRegister: {
             int n = ops.u8();
             ASValue v;
             if (mFunction2) {
@@ -1080,10 +1080,10 @@ void Interpreter::push(Operands& ops)
             mEnv->push(v);
             break;
         }
-        case 5:
+        case as2::kPushBoolean:
             mEnv->push(ASValue(ops.u8() != 0));
             break;
-        case 6: {
+        case as2::kPushDouble: {
             // The word with the sign and exponent comes first.
             std::uint32_t hi = ops.u32();
             std::uint32_t lo = ops.u32();
@@ -1093,18 +1093,18 @@ void Interpreter::push(Operands& ops)
             mEnv->pushSlot().setDouble(d);
             break;
         }
-        case 7:
+        case as2::kPushInteger:
             mEnv->pushSlot().setDouble(static_cast<double>(static_cast<std::int32_t>(ops.u32())));
             break;
-        case 8:
-        case 9: {
-            int index = type == 8 ? ops.u8() : ops.u16();
+        case as2::kPushConstant8:
+        case as2::kPushConstant16: {
+            int index = type == as2::kPushConstant8 ? ops.u8() : ops.u16();
             if (!ops.ok)
                 return;
             pushConstant(index);
             break;
         }
-        case 10: {
+        case as2::kPushLiteral: {
             int index = ops.u16();
             if (!ops.ok || index >= mBuffer->mLiterals.size())
                 return;

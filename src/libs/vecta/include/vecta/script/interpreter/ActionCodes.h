@@ -107,5 +107,21 @@ enum Action : int {
     kGotoFrameExp = 0x9F,
 };
 
+// The type byte of each value a push-data action carries.
+enum PushType : int {
+    kPushString = 0,
+    kPushFloat = 1,
+    kPushNull = 2,
+    kPushUndefined = 3,
+    kPushRegister = 4,
+    kPushBoolean = 5,
+    kPushDouble = 6,
+    kPushInteger = 7,
+    kPushConstant8 = 8,
+    kPushConstant16 = 9,
+    // The player's own: a string item rewritten in place to the index of its interned text.
+    kPushLiteral = 10,
+};
+
 } // namespace as2
 } // namespace vecta
