@@ -1910,6 +1910,36 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     StopBoth();
 }
 
+// The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet, on the
+// first frame its throw's clip has passed its release, and flies at 1,900 units a second from the
+// next. Its fuse is counted from when he took it; its blast comes on the frame after the fuse is
+// seen out, where the grenade has flown a frame further: at the program's longest frames (a tenth
+// of a second) 190 units a frame. The blast kills (a soldier's health of its damage, which falls
+// to nothing from half its reach out) within kLethal of where it goes off. The thrower walks until
+// the other stands between kNearest and kFarthest, facing him, and the aim is checked again on a
+// later frame before it counts: near enough that he need not back into the mounted gun's zone
+// behind his spawn point.
+namespace grenadeaim {
+constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
+constexpr double GoesOff(int frameMs)
+{
+    auto const onFrame = [frameMs](int ms) { return (ms + frameMs - 1) / frameMs * frameMs; };
+    int const flying = onFrame(sample::kGrenadeFuseMs) + frameMs - onFrame(sample::kArmsThrowReleaseMs);
+    return kHandAhead + 1900.0 * flying / 1000.0;
+}
+constexpr double kLethal =
+    (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
+constexpr double kNearest = sample::kGrenadeAimNearest, kFarthest = sample::kGrenadeAimFarthest;
+static_assert(
+    [] {
+        for (int frameMs : {10, 16, 25, 33, 40, 50, 60, 75, 90, 100})
+            if (!(GoesOff(frameMs) - kLethal + 100.0 < kNearest && GoesOff(frameMs) + kLethal - 100.0 > kFarthest))
+                return false;
+        return true;
+    }(),
+    "at every frame length the blast reaches the whole aiming range with 100 units to spare");
+} // namespace grenadeaim
+
 // Grenades in a match of two from the menus: the thrower, once the warm-up is over and his HUD
 // shows the grenade button, turns until the other player stands under his crosshair and taps
 // the button. His rank's grenade flies across the middle room and goes off by the other player,
@@ -1974,21 +2004,7 @@ protected:
         double const focal = (kHeight / 2.0) / std::tan(0.4);
         return focal * 180.0 / f.Height();
     }
-    // The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet,
-    // and flies at 1,900 units a second from its release in the throw's clip until its fuse
-    // (counted from when he took it) burns out. Its blast kills (a soldier's health of its
-    // damage, which falls to nothing from half its reach out) within kLethal of where it goes
-    // off. The thrower walks until the other stands between kNearest and kFarthest, facing him,
-    // and the aim is checked again on a later frame before it counts: nearer than where it goes
-    // off, so that he need not back into the mounted gun's zone behind his spawn point.
-    static constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
-    static constexpr double kGoesOff =
-        kHandAhead + 1900.0 * (sample::kGrenadeFuseMs - sample::kArmsThrowReleaseMs) / 1000.0;
-    static constexpr double kLethal =
-        (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
-    static constexpr double kNearest = 520.0, kFarthest = 630.0;
-    static_assert(kGoesOff - kLethal + 100.0 < kNearest && kGoesOff + kLethal - 100.0 > kFarthest,
-                  "the blast reaches the whole aiming range with 100 units to spare");
+    static constexpr double kNearest = grenadeaim::kNearest, kFarthest = grenadeaim::kFarthest;
     bool AimFromThrowingDistance(ProgramWindow& p, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
@@ -2105,11 +2121,16 @@ protected:
     // spans 450 to 490.
     static constexpr int kCloseWidth = 400;
 
-    // The view's middle shows the ceiling.
+    // The view turned up: its upper middle shows the ceiling, and its middle and its foot the
+    // ceiling or the other player's body, which stands up in front of it when the two touch (a
+    // level view shows the floor at its foot).
     static bool LooksAtTheCeiling(WindowPicture const& s)
     {
-        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 2 + 20), sample::kCeilingColour, 12) &&
-               Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12);
+        auto const above = [&s](int x, int y) {
+            return Near(s.At(x, y), sample::kCeilingColour, 12) || Near(s.At(x, y), sample::kSoldierColour, 12);
+        };
+        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12) && above(kWidth / 2, kHeight / 2 + 20) &&
+               above(kWidth / 4, kHeight - 12) && above(kWidth / 2 + 80, kHeight - 12);
     }
 };
 
