@@ -3,6 +3,7 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramSound.h"
@@ -917,6 +918,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         }
         EXPECT_GE(lines, 1) << "no soldier was called out";
         EXPECT_LE(lines, 4) << "a soldier called out more than once";
+    }
+    {
+        // The debriefing's Continue where the in-game movie lays it out, its label in its text.
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuScreen const& debriefing = programmenus::Screen(screens, "menu_DEBRIEFING");
+        Run(300ms);
+        WindowPicture const s = mHost.Read();
+        std::string const wrong = programmenus::Misaligned(s, debriefing);
+        std::string const misread = programmenus::Misread(s, programmenus::LabelsOf(debriefing, {"btn_continue"}), "en");
+        if (!wrong.empty() || !misread.empty())
+            mHost.Keep(s, "debriefing-misaligned");
+        mHost.Show("debriefing");
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(misread, "");
     }
     // Continue: the campaign's last section is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
