@@ -36,10 +36,9 @@ if(stale)
     # Suites that bind the local link's fixed port (the menus host and search on it): ctest -j
     # never runs two of them at once.
     set(fixed_port_suites LevelMatchInApplication SampleMultiplayerMenusMesa)
-    # Suites that must run with no other beside them. The capture walk steers by what the
-    # window shows, but its way back is held for as long as the way out took, so a load that
-    # changes during the walk still moves where it ends.
-    set(serial_suites MatchFlags)
+    # Suites that must run with no other beside them (none now: the program suites steer by
+    # what their windows show, on two loaded cores too).
+    set(serial_suites)
     string(REPLACE "\n" ";" lines "${listing}")
     foreach(line IN LISTS lines)
       # Suite lines start in the first column ("Suite." or "Prefix/Suite/0.", maybe followed by

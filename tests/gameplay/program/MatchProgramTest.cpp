@@ -1796,7 +1796,15 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home (" << mGuestLooks << " looks)";
     EXPECT_GE(mGuestSawTheFlag, 2) << "the guest's window showed the host " << mGuestSawTheHost
                                    << " times, with the flag he carries over his head " << mGuestSawTheFlag << " times";
-    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on his own flag's line";
+    // Back onto its line; should the flag be out of sight (the walk, stretched by a loaded
+    // machine, took him up to the wall beside it), he looks round for it first: it is the only
+    // flag drawn for him now, and ahead of him once found.
+    bool onTheLine = SideStep(15.0, 90s, false);
+    if (!onTheLine && FlagIn(mHost.Read()).pixels == 0) {
+        std::printf("his own flag out of sight at his base: turning round to it\n");
+        onTheLine = TurnToAFlag(60s) && SideStep(15.0, 30s, false);
+    }
+    ASSERT_TRUE(onTheLine) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
     std::printf("at his base %lld s into play\n", since());
