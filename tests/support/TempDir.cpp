@@ -1,5 +1,8 @@
 #include "support/TempDir.h"
 
+#include "vnf/app/App.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,6 +51,8 @@ ScopedSandboxHome::ScopedSandboxHome()
         mOld = h;
         mHadOld = true;
     }
+    mOldAppPath = vnf::m_appPath;
+    mOldSavePath = vnf::m_savePath;
     fs::create_directories(fs::path(mDir.Path()) / "app/native/data");
     fs::create_directories(fs::path(mDir.Path()) / "data");
     setenv("HOME", (mDir.Path() + "/data").c_str(), 1);
@@ -59,6 +64,8 @@ ScopedSandboxHome::~ScopedSandboxHome()
         setenv("HOME", mOld.c_str(), 1);
     else
         unsetenv("HOME");
+    std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s", mOldAppPath.c_str());
+    std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s", mOldSavePath.c_str());
 }
 
 } // namespace vntest

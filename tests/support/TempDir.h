@@ -25,7 +25,9 @@ private:
 std::string ReadFile(std::string const& path);
 
 // Points HOME at a fresh sandbox "<root>/data" (with "<root>/app/native/data") for the
-// object's lifetime and restores the old value afterwards.
+// object's lifetime and restores the old value afterwards. An application started under it
+// points the framework's data and save folders into the sandbox; those are put back too, so a
+// later test of the process does not save into a folder that is gone.
 class ScopedSandboxHome {
 public:
     ScopedSandboxHome();
@@ -38,6 +40,7 @@ private:
     TempDir mDir;
     std::string mOld;
     bool mHadOld = false;
+    std::string mOldAppPath, mOldSavePath;
 };
 
 } // namespace vntest

@@ -3,6 +3,7 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramSound.h"
@@ -918,6 +919,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         EXPECT_GE(lines, 1) << "no soldier was called out";
         EXPECT_LE(lines, 4) << "a soldier called out more than once";
     }
+    {
+        // The debriefing's Continue where the in-game movie lays it out, its label in its text.
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuScreen const& debriefing = programmenus::Screen(screens, "menu_DEBRIEFING");
+        Run(300ms);
+        WindowPicture const s = mHost.Read();
+        std::string const wrong = programmenus::Misaligned(s, debriefing);
+        std::string const misread = programmenus::Misread(s, programmenus::LabelsOf(debriefing, {"btn_continue"}), "en");
+        if (!wrong.empty() || !misread.empty())
+            mHost.Keep(s, "debriefing-misaligned");
+        mHost.Show("debriefing");
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(misread, "");
+    }
     // Continue: the campaign's last section is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with
     // its scene behind it, and Multiplayer leads on.
@@ -1781,7 +1796,15 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     ASSERT_GE(mGuestSawTheHost, 2) << "the guest's window did not show the host walking home (" << mGuestLooks << " looks)";
     EXPECT_GE(mGuestSawTheFlag, 2) << "the guest's window showed the host " << mGuestSawTheHost
                                    << " times, with the flag he carries over his head " << mGuestSawTheFlag << " times";
-    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on his own flag's line";
+    // Back onto its line; should the flag be out of sight (the walk, stretched by a loaded
+    // machine, took him up to the wall beside it), he looks round for it first: it is the only
+    // flag drawn for him now, and ahead of him once found.
+    bool onTheLine = SideStep(15.0, 90s, false);
+    if (!onTheLine && FlagIn(mHost.Read()).pixels == 0) {
+        std::printf("his own flag out of sight at his base: turning round to it\n");
+        onTheLine = TurnToAFlag(60s) && SideStep(15.0, 30s, false);
+    }
+    ASSERT_TRUE(onTheLine) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
     std::printf("at his base %lld s into play\n", since());
@@ -1910,6 +1933,36 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     StopBoth();
 }
 
+// The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet, on the
+// first frame its throw's clip has passed its release, and flies at 1,900 units a second from the
+// next. Its fuse is counted from when he took it; its blast comes on the frame after the fuse is
+// seen out, where the grenade has flown a frame further: at the program's longest frames (a tenth
+// of a second) 190 units a frame. The blast kills (a soldier's health of its damage, which falls
+// to nothing from half its reach out) within kLethal of where it goes off. The thrower walks until
+// the other stands between kNearest and kFarthest, facing him, and the aim is checked again on a
+// later frame before it counts: near enough that he need not back into the mounted gun's zone
+// behind his spawn point.
+namespace grenadeaim {
+constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
+constexpr double GoesOff(int frameMs)
+{
+    auto const onFrame = [frameMs](int ms) { return (ms + frameMs - 1) / frameMs * frameMs; };
+    int const flying = onFrame(sample::kGrenadeFuseMs) + frameMs - onFrame(sample::kArmsThrowReleaseMs);
+    return kHandAhead + 1900.0 * flying / 1000.0;
+}
+constexpr double kLethal =
+    (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
+constexpr double kNearest = sample::kGrenadeAimNearest, kFarthest = sample::kGrenadeAimFarthest;
+static_assert(
+    [] {
+        for (int frameMs : {10, 16, 25, 33, 40, 50, 60, 75, 90, 100})
+            if (!(GoesOff(frameMs) - kLethal + 100.0 < kNearest && GoesOff(frameMs) + kLethal - 100.0 > kFarthest))
+                return false;
+        return true;
+    }(),
+    "at every frame length the blast reaches the whole aiming range with 100 units to spare");
+} // namespace grenadeaim
+
 // Grenades in a match of two from the menus: the thrower, once the warm-up is over and his HUD
 // shows the grenade button, turns until the other player stands under his crosshair and taps
 // the button. His rank's grenade flies across the middle room and goes off by the other player,
@@ -1974,21 +2027,7 @@ protected:
         double const focal = (kHeight / 2.0) / std::tan(0.4);
         return focal * 180.0 / f.Height();
     }
-    // The grenade thrown ahead leaves his hand, at the front of his forearm ahead of his feet,
-    // and flies at 1,900 units a second from its release in the throw's clip until its fuse
-    // (counted from when he took it) burns out. Its blast kills (a soldier's health of its
-    // damage, which falls to nothing from half its reach out) within kLethal of where it goes
-    // off. The thrower walks until the other stands between kNearest and kFarthest, facing him,
-    // and the aim is checked again on a later frame before it counts: nearer than where it goes
-    // off, so that he need not back into the mounted gun's zone behind his spawn point.
-    static constexpr double kHandAhead = sample::kArmsLeftForearm[2] + sample::kArmsForearmLength;
-    static constexpr double kGoesOff =
-        kHandAhead + 1900.0 * (sample::kGrenadeFuseMs - sample::kArmsThrowReleaseMs) / 1000.0;
-    static constexpr double kLethal =
-        (sample::kGrenadeBlastRadius + 90.0) * (1.0 - 0.5 * sample::kCharacterHealth / double(sample::kGrenadeDamage));
-    static constexpr double kNearest = 520.0, kFarthest = 630.0;
-    static_assert(kGoesOff - kLethal + 100.0 < kNearest && kGoesOff + kLethal - 100.0 > kFarthest,
-                  "the blast reaches the whole aiming range with 100 units to spare");
+    static constexpr double kNearest = grenadeaim::kNearest, kFarthest = grenadeaim::kFarthest;
     bool AimFromThrowingDistance(ProgramWindow& p, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
@@ -2105,11 +2144,16 @@ protected:
     // spans 450 to 490.
     static constexpr int kCloseWidth = 400;
 
-    // The view's middle shows the ceiling.
+    // The view turned up: its upper middle shows the ceiling, and its middle and its foot the
+    // ceiling or the other player's body, which stands up in front of it when the two touch (a
+    // level view shows the floor at its foot).
     static bool LooksAtTheCeiling(WindowPicture const& s)
     {
-        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 2 + 20), sample::kCeilingColour, 12) &&
-               Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12);
+        auto const above = [&s](int x, int y) {
+            return Near(s.At(x, y), sample::kCeilingColour, 12) || Near(s.At(x, y), sample::kSoldierColour, 12);
+        };
+        return s.Valid() && Near(s.At(kWidth / 2, kHeight / 4), sample::kCeilingColour, 12) && above(kWidth / 2, kHeight / 2 + 20) &&
+               above(kWidth / 4, kHeight - 12) && above(kWidth / 2 + 80, kHeight - 12);
     }
 };
 

@@ -9,6 +9,7 @@
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
 // the player who walks into the first room's near corner rides the vehicle there, the HUD on its
 // display without the move stick, and has the stick back when he gets out.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
@@ -306,6 +307,20 @@ TEST_F(MissionHudProgram, TheHudShowsInPlayButNotUnderThePauseMenu)
     }
     ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
     mWindow.Show("hud-paused");
+    {
+        // Its buttons where the in-game movie lays them out, each label in its text (a later
+        // frame, so that a menu still fading in is not taken for it).
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuScreen const& pause = programmenus::Screen(screens, "menu_IGM");
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        std::string const wrong = programmenus::Misaligned(s, pause);
+        std::string const misread = programmenus::Misread(s, programmenus::LabelsOf(pause, {"btn_resume", "btn_restart", "btn_quit"}), "en");
+        if (!wrong.empty() || !misread.empty())
+            mWindow.Keep(s, "hud-paused-misaligned");
+        EXPECT_EQ(wrong, "");
+        EXPECT_EQ(misread, "");
+    }
     for (int i = 0; i < 4; ++i) {
         mWindow.Run(250ms);
         WindowPicture const s = mWindow.Read();

@@ -2,6 +2,7 @@
 // texts of the menus and marks the chosen language's button, the next start keeps it, and English
 // brings the texts back. Each text is told by how wide the sample's label font draws it; each
 // screen's buttons stand where its movie lays them out, "Back" in the window's corner.
+#include "gameplay/program/ProgramMenus.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
@@ -22,11 +23,7 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
-
-// Window pixels a stage pixel covers.
-constexpr double kScale = double(WindowPicture::kHeight) / sample::kMenuStageHeight;
-// A label's drawn width may differ from the computed one by an edge pixel of the font at each end.
-constexpr double kWidthTolerance = 4;
+using namespace programmenus;
 
 std::vector<sample::MenuScreen> const& MainScreens()
 {
@@ -40,108 +37,6 @@ std::vector<sample::MenuScreen> const& MultiplayerScreens()
     return screens;
 }
 
-sample::MenuScreen const& Screen(std::vector<sample::MenuScreen> const& screens, char const* name)
-{
-    sample::MenuScreen const* s = sample::FindScreen(screens, name);
-    if (!s)
-        std::abort();
-    return *s;
-}
-
-sample::MenuButton const& Button(sample::MenuScreen const& screen, char const* name)
-{
-    sample::MenuButton const* b = sample::FindButton(screen, name);
-    if (!b)
-        std::abort();
-    return *b;
-}
-
-// The menu table's text of a key in a language ("en", "fr", "de").
-std::string MenuText(std::string const& language, std::string const& key)
-{
-    std::vector<vntools::gamedata::Table> const tables = vntools::gamedata::DefaultStringTables(language);
-    for (vntools::gamedata::Text const& t : tables.at(0).texts)
-        if (t.name == key)
-            return t.text;
-    ADD_FAILURE() << "no menu text " << key;
-    return {};
-}
-
-std::u32string Decode(std::string const& utf8)
-{
-    std::u32string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        unsigned char const c = static_cast<unsigned char>(utf8[i]);
-        int const n = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
-        char32_t code = n == 1 ? c : c & (0x3f >> (n - 1));
-        for (int k = 1; k < n && i + k < utf8.size(); ++k)
-            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3f);
-        out.push_back(code);
-        i += static_cast<std::size_t>(n);
-    }
-    return out;
-}
-
-// How wide the sample's label font draws a text on a button's label (stage pixels, from its
-// first lit column to its last). The label's font is drawn at the whole number of window pixels
-// its height comes to, a font pixel that size over the em's pixels; each glyph advances its
-// width and a column, rounded to whole pixels as hinted text is.
-double LabelWidth(std::string const& text)
-{
-    static vntools::fonts::PixelFont const font = vntools::fonts::SamplePixelFont();
-    double const pixel = std::floor(sample::kMenuLabelHeight * kScale) / font.emPixels;
-    double pen = 0, first = 1e9, last = -1e9;
-    for (char32_t const c : Decode(text)) {
-        auto const g = std::find_if(font.glyphs.begin(), font.glyphs.end(), [c](auto const& g) { return g.code == c; });
-        if (g == font.glyphs.end()) {
-            ADD_FAILURE() << "the sample font has no glyph " << static_cast<unsigned>(c) << " of \"" << text << "\"";
-            continue;
-        }
-        // A glyph's own width, when it gives one, else its longest row.
-        int width = g->width;
-        if (width < 0)
-            for (std::string const& row : g->rows)
-                width = std::max(width, static_cast<int>(row.size()));
-        for (auto const& [column, row] : vntools::fonts::GlyphPixels(*g)) {
-            first = std::min(first, pen + column * pixel);
-            last = std::max(last, pen + (column + 1) * pixel);
-        }
-        pen += std::round((width + 1) * pixel);
-    }
-    return first > last ? 0 : (last - first) / kScale;
-}
-
-// Where the menus draw a button on this window (window pixels: left, right): "Back", on a
-// window wider than the stage, as far from the window's left edge as its movie lays it out
-// from the stage's; the others where the stage puts them.
-std::pair<double, double> DrawnAt(sample::MenuButton const& b)
-{
-    if (b.name == "btn_back")
-        return {b.x0 * kScale, b.x1 * kScale};
-    return {WindowPicture::X(b.x0), WindowPicture::X(b.x1)};
-}
-
-// The width of the white text inside a button (stage pixels; 0: none), clear of a choice's frame.
-double Drawn(WindowPicture const& s, sample::MenuButton const& b)
-{
-    auto const [left, right] = DrawnAt(b);
-    int first = -1, last = -1;
-    for (int x = static_cast<int>(left) + 3; x < static_cast<int>(right) - 3; ++x)
-        for (int y = WindowPicture::Y(b.y0 + 2); y < WindowPicture::Y(b.y1 - 2); ++y)
-            if (CloseColour(s.At(x, y), {255, 255, 255}, 60)) {
-                first = first < 0 ? x : first;
-                last = x;
-                break;
-            }
-    return first < 0 ? 0 : (last - first + 1) / kScale;
-}
-
-// A button and the key of the text it carries.
-struct Labelled {
-    sample::MenuButton const* button;
-    std::string key;
-};
-
 std::vector<Labelled> MainMenuLabels()
 {
     sample::MenuScreen const& start = Screen(MainScreens(), "menu_StartMenu");
@@ -151,11 +46,8 @@ std::vector<Labelled> MainMenuLabels()
 
 std::vector<Labelled> OptionsLabels()
 {
-    sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
-    std::vector<Labelled> out;
-    for (char const* name : {"btn_easy", "btn_hard", "btn_english", "btn_french", "btn_german", "lbl_sliderMusic", "btn_music", "btn_controls", "btn_back"})
-        out.push_back({&Button(options, name), Button(options, name).textId});
-    return out;
+    return LabelsOf(Screen(MainScreens(), "menu_Options"),
+                    {"btn_easy", "btn_hard", "btn_english", "btn_french", "btn_german", "lbl_sliderMusic", "btn_music", "btn_controls", "btn_back"});
 }
 
 // "Back" as the menus draw it on this window (window pixels).
@@ -184,18 +76,41 @@ bool BackShown(WindowPicture const& s)
            CloseColour(s.At(static_cast<int>(BackRight()) - 8, y), sample::kMenuButtonColour, 20);
 }
 
-// Every label of the list drawn as wide as the language's text of it; else what differs.
-std::string Misread(WindowPicture const& s, std::vector<Labelled> const& labels, std::string const& language)
+// The controls screen: its two rows' buttons and "Back", and none of the options' difficulty
+// buttons (its look speed's label stands where "Easy" does, in the panel's colour).
+bool ControlsShown(WindowPicture const& s)
 {
-    std::string wrong;
-    for (Labelled const& l : labels) {
-        std::string const text = MenuText(language, l.key);
-        double const wide = LabelWidth(text);
-        double const drawn = Drawn(s, *l.button);
-        if (std::abs(drawn - wide) > kWidthTolerance)
-            wrong += " " + l.button->name + " " + std::to_string(std::lround(drawn)) + " wide, \"" + text + "\" " + std::to_string(std::lround(wide)) + ";";
+    sample::MenuScreen const& controls = Screen(MainScreens(), "menu_Controls");
+    for (char const* name : {"btn_invert", "btn_lefty"}) {
+        sample::MenuButton const& b = Button(controls, name);
+        int const r[4] = {b.x0, b.y0, b.x1, b.y1};
+        if (!s.HasButton(r))
+            return false;
     }
-    return wrong;
+    sample::MenuButton const& easy = Button(Screen(MainScreens(), "menu_Options"), "btn_easy");
+    int const r[4] = {easy.x0, easy.y0, easy.x1, easy.y1};
+    return BackShown(s) && !s.HasButton(r);
+}
+
+// The chosen button's frame: the choice's colour just outside each of its four edges.
+bool Framed(WindowPicture const& s, sample::MenuButton const& b)
+{
+    int const rim = sample::kMenuChoiceRim / 2;
+    int const midX = (b.x0 + b.x1) / 2, midY = (b.y0 + b.y1) / 2;
+    for (auto const& [x, y] : {std::pair{b.x0 - rim, midY}, {b.x1 + rim, midY}, {midX, b.y0 - rim}, {midX, b.y1 + rim}})
+        if (!CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuChoiceColour, 30))
+            return false;
+    return true;
+}
+
+// The difficulty buttons that carry the frame, by name ("" for none).
+std::string FramedDifficulties(WindowPicture const& s)
+{
+    std::string framed;
+    for (char const* name : {"btn_easy", "btn_normal", "btn_hard"})
+        if (Framed(s, Button(Screen(MainScreens(), "menu_Options"), name)))
+            framed += (framed.empty() ? "" : " ") + std::string(name);
+    return framed;
 }
 
 bool OptionsShown(WindowPicture const& s)
@@ -208,36 +123,6 @@ bool OptionsShown(WindowPicture const& s)
             return false;
     }
     return BackShown(s) && !s.HasButton(kPlayButton);
-}
-
-// The faults of a screen's buttons against where its movie lays them out: the left and right
-// ends of each one's colour along a row above its label (window pixels), "Back" in the
-// window's corner; empty when every one stands in its place.
-std::string Misaligned(WindowPicture const& s, sample::MenuScreen const& screen)
-{
-    std::string wrong;
-    auto const button = [&s](int x, int y) {
-        return x >= 0 && x < WindowPicture::kWidth && CloseColour(s.At(x, y), sample::kMenuButtonColour, 20);
-    };
-    for (sample::MenuButton const& b : screen.buttons) {
-        if (b.command.empty() && b.method.empty())
-            continue;  // a label on the panel
-        auto const [left, right] = DrawnAt(b);
-        int const y = WindowPicture::Y(b.y0 + 3);
-        int l = static_cast<int>(std::lround(left)) + 6, r = static_cast<int>(std::lround(right)) - 7;
-        if (!button(l, y) || !button(r, y)) {
-            wrong += " " + b.name + " not drawn at " + std::to_string(l) + ".." + std::to_string(r) + ";";
-            continue;
-        }
-        while (button(l - 1, y))
-            --l;
-        while (button(r + 1, y))
-            ++r;
-        if (std::abs(l - left) > 2 || std::abs(r + 1 - right) > 2)
-            wrong += " " + b.name + " at " + std::to_string(l) + ".." + std::to_string(r + 1) + ", laid out at " +
-                     std::to_string(std::lround(left)) + ".." + std::to_string(std::lround(right)) + ";";
-    }
-    return wrong;
 }
 
 class OptionsProgram : public testing::Test {
@@ -365,6 +250,58 @@ TEST_F(OptionsProgram, TheMultiplayerScreensButtonsStandWhereItsMovieLaysThemOut
     ASSERT_TRUE(mWindow.TapUntil(BackTapX(), BackTapY(), MultiplayerShown, MainMenuShown, 120s, 45s))
         << "Back did not lead from the multiplayer screen to the main menu\n" << mWindow.ConsoleTail();
     ASSERT_NO_FATAL_FAILURE(ExpectMainMenuIn("en"));
+}
+
+// Options' "Controls": the controls screen's buttons, "Back" among them, where its movie lays
+// them out and each label in its text; its "Back" leads back to Options.
+TEST_F(OptionsProgram, TheControlsScreensButtonsStandWhereItsMovieLaysThemOut)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    sample::MenuScreen const& controls = Screen(MainScreens(), "menu_Controls");
+    sample::MenuButton const& open = Button(Screen(MainScreens(), "menu_Options"), "btn_controls");
+    ASSERT_TRUE(mWindow.TapUntil((open.x0 + open.x1) / 2, (open.y0 + open.y1) / 2, OptionsShown, ControlsShown, 120s, 45s))
+        << "Controls did not show its screen\n" << mWindow.ConsoleTail();
+    // A later frame, so that a screen still fading in is not taken for it.
+    mWindow.Run(300ms);
+    WindowPicture const s = mWindow.Read();
+    std::string const wrong = Misaligned(s, controls);
+    std::string const misread = Misread(s, LabelsOf(controls, {"lbl_sensitivity", "btn_invert", "btn_lefty", "btn_back"}), "en");
+    if (!wrong.empty() || !misread.empty())
+        mWindow.Keep(s, "options-controls-misaligned");
+    mWindow.Show("options-controls");
+    EXPECT_EQ(wrong, "");
+    EXPECT_EQ(misread, "");
+    ASSERT_TRUE(mWindow.TapUntil(BackTapX(), BackTapY(), ControlsShown, OptionsShown, 120s, 45s))
+        << "Back did not lead from the controls to Options\n" << mWindow.ConsoleTail();
+}
+
+// A difficulty tapped on Options carries the choice's frame, and only it; the frame moves with
+// the next tap, and Options opened again from the main menu still shows it.
+TEST_F(OptionsProgram, TheChosenDifficultyIsMarkedAndTheMarkMovesWithTheChoice)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
+    for (char const* name : {"btn_hard", "btn_easy"}) {
+        sample::MenuButton const& b = Button(options, name);
+        auto const marked = [name](WindowPicture const& s) { return OptionsShown(s) && FramedDifficulties(s) == name; };
+        bool const ok = mWindow.TapUntil((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, OptionsShown, marked, 60s, 20s);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        if (!ok || !marked(s))
+            mWindow.Keep(s, std::string("options-difficulty-") + name);
+        ASSERT_TRUE(ok) << name << " is not the one difficulty framed: \"" << FramedDifficulties(s) << "\"\n" << mWindow.ConsoleTail();
+        EXPECT_EQ(FramedDifficulties(s), name) << "a later frame";
+        EXPECT_EQ(Misaligned(s, options), "") << name;
+    }
+    mWindow.Show("options-difficulty-easy");
+    ASSERT_NO_FATAL_FAILURE(BackToTheMainMenu());
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    mWindow.Run(300ms);
+    EXPECT_EQ(FramedDifficulties(mWindow.Read()), "btn_easy") << "Options opened again";
 }
 
 } // namespace

@@ -224,8 +224,9 @@ TEST(SampleGrenadeMesa, ATapOnTheGrenadeButtonThrowsTheRanksGrenadeAcrossTheRoom
         << "the grenade did not leave from his hand";
     EXPECT_EQ(seen.after, 0) << "the throw did not use the grenade";
     EXPECT_TRUE(seen.wentOff) << "the grenade never went off";
-    // Out of its own blast's reach, as far as a player across the middle room.
-    EXPECT_GT(seen.reach, 450.0f);
+    // Out of its own blast's reach of the thrower (who stands a forearm behind his hand), as far
+    // as a player across the middle room.
+    EXPECT_GT(seen.reach, 400.0f);
     EXPECT_LT(seen.reach, 700.0f);
     EXPECT_FALSE(seen.dead);
     EXPECT_EQ(seen.deaths, 0);

@@ -57,6 +57,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1866,5 +1867,57 @@ TEST_F(SampleFlagMatch, AfterTheHostTakesTheEnemyFlagHisMatchStatesSayHeCarriesI
     }
     EXPECT_EQ(match->FlagState(enemy).kind, MatchFlagRecord::CARRIED) << "the host lost the flag";
 }
+
+
+// The grenade button's throw at a player standing across the middle room, as near and as far as
+// the sample's aim says, kills him at every frame length up to the program's longest step: its
+// blast comes a frame or two after the fuse, and the grenade flies on meanwhile, at a tenth of a
+// second a frame 190 units each. A fuse of 450 ms left the near one alive at 60 ms frames and longer.
+class SampleGrenadeFrames : public SampleFlagMatch, public testing::WithParamInterface<std::tuple<int, double>> {};
+
+TEST_P(SampleGrenadeFrames, TheGrenadeThrownAtAPlayerAcrossTheMiddleRoomKillsHim)
+{
+    int const frameMs = std::get<0>(GetParam());
+    double const distance = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 5, .timeLimit = 0}));
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    Character* player = mMatch->GetCharacter(local);
+    Character* enemy = mMatch->GetCharacter(other);
+    ASSERT_TRUE(hud && player && enemy);
+    std::vector<std::uint8_t> spawned;
+    vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(other));
+    ASSERT_TRUE(mSecond->Send(spawned));
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 6 && player->IsStandingOnFloor() && enemy->IsStandingOnFloor(); });
+    ASSERT_EQ(player->GetNumGrenades(0), 1) << "no grenade in the loadout";
+    ASSERT_LT(enemy->GetHealthPoints(), float(sample::kGrenadeDamage));
+    GameObject::vec3 const feet = player->GetPosition();
+    GameObject::vec3 const ahead = player->GetDirection();
+    GameObject::vec3 const there = feet + GameObject::vec3(ahead.X, 0.0f, ahead.Z) * float(distance / std::hypot(ahead.X, ahead.Z));
+
+    mGame->frameMs = frameMs;
+    hud->SetEvent(20);
+    GameObject* grenade = nullptr;
+    // The other stands there, facing him, until the grenade has gone off.
+    ASSERT_TRUE(mSecond->Pump([&] {
+        if (!enemy->IsDead()) {
+            enemy->SetPosition({there.X, enemy->GetPosition().Y, there.Z});
+            enemy->InitRoom();
+        }
+        if (GameObject* held = player->GetHeldGrenade())
+            grenade = held;
+        return grenade && grenade->IsUnspawned();
+    })) << "the grenade never went off";
+    EXPECT_TRUE(enemy->IsDead()) << "the player " << distance << " ahead lived, health " << enemy->GetHealthPoints();
+    EXPECT_FALSE(player->IsDead()) << "the thrower died in his own blast";
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameMs, SampleGrenadeFrames,
+                         testing::Combine(testing::Values(16, 33, 60, 90, Application::kFrameStepLimit),
+                                          testing::Values(sample::kGrenadeAimNearest, sample::kGrenadeAimFarthest)),
+                         [](testing::TestParamInfo<std::tuple<int, double>> const& info) {
+                             return std::to_string(std::get<0>(info.param)) + "ms_" + std::to_string(int(std::get<1>(info.param)));
+                         });
 
 } // namespace

@@ -117,10 +117,14 @@ inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetaty
 // kGrenadeGravity and goes off kGrenadeFuseMs after it is taken in hand, its blast dealing
 // kGrenadeDamage to every character within kGrenadeBlastRadius (and the half of a body's size
 // beyond it): the whole of it in the nearer half, less and less beyond. Thrown at a player across
-// the middle room it goes off by him, out of the thrower's reach.
+// the middle room, kGrenadeAimNearest to kGrenadeAimFarthest away, it goes off by him, out of the
+// thrower's reach, whatever the frame length: the blast comes a frame or two after the fuse (its
+// machine moves on a frame after the fuse is seen out), at the longest frames (a tenth of a
+// second) the grenade's flight of two of them further, and the fuse is short enough for that.
 enum : std::int32_t { kMatchGrenadeMetatype = 215 };
 inline constexpr std::int32_t kMatchGrenadePool = 4;
-inline constexpr std::int32_t kGrenadeFuseMs = 450;
+inline constexpr std::int32_t kGrenadeFuseMs = 350;
+inline constexpr double kGrenadeAimNearest = 520.0, kGrenadeAimFarthest = 630.0;
 inline constexpr std::int32_t kGrenadeGravity = -980;
 inline constexpr std::int32_t kGrenadeDamage = 1000;
 inline constexpr std::int32_t kGrenadeBlastRadius = 250;
