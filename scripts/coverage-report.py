@@ -9,8 +9,10 @@ libraries hold their own copies of the game's inline functions, and the linker m
 game inline function the played sample ran is then counted in a test or tool object. Objects whose
 counters were never written count as never run. A function is one place in the
 source (file, line, column): its template instances and its copies in several objects count
-once, run when any of them ran. Writes OUT/folders.txt, OUT/areas.txt, OUT/unrun-gameplay.txt and OUT/functions.tsv (every
-function: file, line, run or never, lines, name).
+once, run when any of them ran. Writes OUT/folders.txt, OUT/areas.txt, OUT/unrun-gameplay.txt (each
+game function never run, with its reason from scripts/coverage-reasons.txt), OUT/reasons.txt (the
+count of each kind of reason, the functions never run that have none, the reasons whose functions
+now run or are gone) and OUT/functions.tsv (every function: file, line, run or never, lines, name).
 """
 import collections
 import json
@@ -55,6 +57,29 @@ def area_of(rel):
         rest = rest[1:]
     area = rest[0] if len(rest) > 1 else "(top)"
     return "src/%s/%s" % (lib, area)
+
+
+def read_reasons(path):
+    """(file, function) -> "kind: why", from the reasons file's blocks."""
+    reasons = {}
+    current_file = current_reason = None
+    try:
+        fh = open(path)
+    except OSError:
+        return reasons
+    with fh:
+        for raw in fh:
+            line = raw.rstrip("\n")
+            if line.startswith("## "):
+                current_file, current_reason = line[3:].strip(), None
+            elif not line or line.startswith("#"):
+                continue
+            elif line.startswith("    "):
+                if current_file and current_reason:
+                    reasons[(current_file, line.strip())] = current_reason
+            else:
+                current_reason = line.strip()
+    return reasons
 
 
 def main():
@@ -129,19 +154,38 @@ def main():
     unrun = sorted((folder_of(rel), rel, line, name, span)
                    for (rel, line, _), (name, ran, span) in funcs.items()
                    if not ran and rel.startswith("src/gameplay/"))
+    reasons = read_reasons(os.path.join(root, "scripts", "coverage-reasons.txt"))
+    kinds = collections.Counter()
+    unexplained = []
     with open(os.path.join(out, "unrun-gameplay.txt"), "w") as fh:
         current = None
         for folder, rel, line, name, span in unrun:
             if folder != current:
                 fh.write("\n## %s\n" % folder)
                 current = folder
-            fh.write("%s:%d %s (%d lines)\n" % (rel, line, name, span))
+            reason = reasons.get((rel, name))
+            if reason:
+                kinds[reason.split(":", 1)[0]] += 1
+            else:
+                unexplained.append("%s:%d %s" % (rel, line, name))
+            fh.write("%s:%d %s (%d lines)%s\n" % (rel, line, name, span, " -- " + reason if reason else ""))
+    never = {(rel, name) for _, rel, _, name, _ in unrun}
+    stale = sorted("%s %s" % key for key in reasons if key not in never)
+    with open(os.path.join(out, "reasons.txt"), "w") as fh:
+        for kind, n in kinds.most_common():
+            fh.write("%-10s %5d\n" % (kind, n))
+        fh.write("\nnever run, no reason in scripts/coverage-reasons.txt: %d\n" % len(unexplained))
+        fh.writelines(u + "\n" for u in unexplained)
+        fh.write("\nreasons of functions that now run or are gone: %d\n" % len(stale))
+        fh.writelines(u + "\n" for u in stale)
     # Every function with its state, for questions the tables do not answer.
     with open(os.path.join(out, "functions.tsv"), "w") as fh:
         for (rel, line, _), (name, ran, span) in sorted(funcs.items()):
             fh.write("%s\t%d\t%s\t%d\t%s\n" % (rel, line, "run" if ran else "never", span, name))
     sys.stdout.write(open(os.path.join(out, "folders.txt")).read())
     print("coverage: %d game functions never run: %s" % (len(unrun), os.path.join(out, "unrun-gameplay.txt")))
+    print("coverage: %d of them without a reason, %d reasons of functions that now run: %s" %
+          (len(unexplained), len(stale), os.path.join(out, "reasons.txt")))
 
 
 if __name__ == "__main__":

@@ -8,8 +8,9 @@
 #   COVERAGE_STEPS="build run" ... any of build, run, report
 #
 # Writes build/coverage/coverage/folders.txt (functions run / total per folder, src/gameplay/<folder>
-# and src/<library>) and unrun-gameplay.txt (every game function never run: file:line, lines,
-# name). Not part of scripts/test.sh: the build and the played tests take the better part of an hour.
+# and src/<library>), unrun-gameplay.txt (every game function never run: file:line, lines, name,
+# and why, from scripts/coverage-reasons.txt) and reasons.txt (the count of each reason, what never
+# ran without one, and the reasons of functions that now run). Not part of scripts/test.sh: the build and the played tests take the better part of an hour.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
