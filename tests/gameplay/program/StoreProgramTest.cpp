@@ -489,11 +489,11 @@ int PriceOf(int item)
 }
 
 // Rounds fired and reloaded leave the reserve short: the store offers Ammunition, which fills
-// it (no Buy after); Power ammo (its count grows) and Grenades sell too, the back key plays on,
-// and each purchase is recorded at its price.
-TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoAndGrenadesSellEachRecordedAtItsPrice)
+// it (no Buy after); Power ammo (its count grows), Grenades and Light armour sell too, the back
+// key plays on, and each purchase is recorded at its price.
+TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSellEachRecordedAtItsPrice)
 {
-    constexpr int kAmmo = 0, kPower = 1, kGrenades = 2;
+    constexpr int kAmmo = 0, kPower = 1, kGrenades = 2, kLightArmour = 3;
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     int const full = HudMagazineBar(mWindow.Read());
     // Fire until the bar is shorter, then a finger on the ammunition panel reloads from the reserve.
@@ -533,12 +533,18 @@ TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoAndGrenadesSellEachR
         int const w = ResultWidth(s);
         return PauseBuyShown(s, kGrenades) && w > 0 && std::abs(w - boughtPower) > 8;
     }, "the grenades' purchase did not say so"));
+    int const boughtGrenades = ResultWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(Buy(kLightArmour, [boughtGrenades](WindowPicture const& s) {
+        int const w = ResultWidth(s);
+        return PauseBuyShown(s, kLightArmour) && w > 0 && std::abs(w - boughtGrenades) > 8;
+    }, "the light armour's purchase did not say so"));
     mWindow.Show("pause-store-consumables-bought");
     ASSERT_NO_FATAL_FAILURE(BackToPlay());
     mWindow.Show("pause-store-back-to-play");
     EXPECT_EQ(mWindow.Stop(), 0);
 
-    EXPECT_EQ(PricesPaid(), (std::vector<std::int32_t>{PriceOf(kAmmo), PriceOf(kPower), PriceOf(kGrenades)}));
+    EXPECT_EQ(PricesPaid(),
+              (std::vector<std::int32_t>{PriceOf(kAmmo), PriceOf(kPower), PriceOf(kGrenades), PriceOf(kLightArmour)}));
 }
 
 } // namespace
