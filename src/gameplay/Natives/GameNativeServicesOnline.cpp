@@ -128,7 +128,8 @@ void GameNativeServices::RequestFriends()
 bool GameNativeServices::SendFriendRequest(std::string const& name)
 {
     online::VNQuorixUserFriendXp* friends = IsOnline() ? Friends() : nullptr;
-    return friends && !name.empty() && friends->sendAddUserFriend(name.c_str(), "", true) >= 0;
+    // Asked by the account's name, with no message: sent as an id, the service finds nobody.
+    return friends && !name.empty() && friends->sendAddUserFriend(name.c_str(), nullptr, false) >= 0;
 }
 
 void GameNativeServices::SendOnlineMessage(std::string const& name, int type)

@@ -1207,6 +1207,41 @@ TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
     EXPECT_EQ(mGuest.Stop(), 0);
 }
 
+// "Search again" asks anew and drops the hosts that answered none since the last search: a host
+// gone away is dropped by two searches at once (not a few seconds later), so the pick finds
+// nobody and the waiting screen says so, with no wait on the gone host and no notice of it.
+TEST_F(MatchJoining, SearchAgainDropsAHostThatWentAwaySoThePickFailsAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    Tap(mHost, 480, 255);
+    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
+    Tap(mGuest, 480, 355);
+    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
+    Run(3000ms);
+    mHost.Program()->Signal(SIGKILL);
+    mHost.Program()->Wait(30s);
+    // The first search keeps the host, who answered the list's last broadcasts; the second, with
+    // no answer between, drops him.
+    for (int search = 0; search < 2; ++search) {
+        Tap(mGuest, 480, 355);
+        Run(700ms);
+    }
+    ASSERT_TRUE(HostListShown(mGuest.Read())) << "Search again left the list of hosts";
+    Tap(mGuest, 480, 255);
+    bool noticed = false;
+    bool const failed = mGuest.WaitFor(20s, [&noticed](WindowPicture const& s) {
+        noticed = noticed || NoticeShown(s);
+        return JoinFailedShown(s);
+    });
+    mGuest.Show("match-search-again-failed");
+    EXPECT_TRUE(failed) << "the pick after the searches did not say the join failed\n" << mGuest.ConsoleTail();
+    EXPECT_FALSE(noticed) << "the pick went to the host that was gone";
+    TapBack(mGuest);
+    EXPECT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Back did not return to the list of hosts";
+    EXPECT_EQ(mGuest.Stop(), 0);
+}
+
 // The list of hosts opened before the host starts keeps asking: the host appears in it, and one
 // pick joins its lobby (no second search from the list being shown again).
 TEST_F(MatchJoining, AHostThatStartsAfterTheListOpenedAppearsAndIsJoined)
@@ -1379,6 +1414,33 @@ TEST_F(MatchTurret, AShotPlayerBuysAKillStreakFromHisArmory)
         mHost.Keep(back);
     EXPECT_TRUE(hudBack) << "after Play the host's HUD is not drawn (crosshair " << Crosshair(back) << ", stick "
                          << WalkStickShown(back) << ", kill chain " << killChainShown(back) << ")";
+    StopBoth();
+}
+
+// Between lives the back key leaves "Military support" for the armory it was opened from, and
+// the armory's Play takes the player back into the match.
+TEST_F(MatchTurret, TheBackKeyLeavesMilitarySupportForTheArmory)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
+    auto const started = Clock::now();
+    ASSERT_TRUE(ShootUntil(mGuest, 150s, [this] { return ArmoryShown(mHost.Read()); })) << "the host was never shot";
+    ASSERT_TRUE(mHost.WaitFor(5s, ArmoryShown));
+    if (Clock::now() < started + 20s)
+        Run(std::chrono::duration_cast<std::chrono::milliseconds>(started + 20s - Clock::now()));
+    std::array<int, 4> const r = sample::MilitarySupportBuyButton(0);
+    auto const support = [r](WindowPicture const& s) { return !ArmoryShown(s) && s.HasButton({r[0], r[1], r[2], r[3]}); };
+    ASSERT_TRUE(mHost.TapInUntil(sample::kMilitarySupportButton, ArmoryShown, support))
+        << "the armory's Military support did not open\n" << mHost.ConsoleTail();
+    // The key again should the first press fall before the screen takes keys.
+    bool back = false;
+    for (int attempt = 0; attempt < 3 && !back; ++attempt) {
+        mHost.Key("Escape");
+        back = mHost.WaitFor(10s, ArmoryShown);
+    }
+    mHost.Show("match-military-support-escaped");
+    ASSERT_TRUE(back) << "the back key did not leave Military support for the armory\n" << mHost.ConsoleTail();
+    EXPECT_FALSE(support(mHost.Read()));
+    EXPECT_TRUE(TapUntil(mHost, 480, 335, ArmoryShown, Playing, 90s, 20s)) << "the host did not come back";
     StopBoth();
 }
 

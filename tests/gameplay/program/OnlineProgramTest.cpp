@@ -997,3 +997,94 @@ TEST_F(OnlineProgram, AddCreditsInTheStoreLogsInAndComesBackToTheStore)
 
 } // namespace
 } // namespace vntest::onlineprogram
+
+namespace vntest::onlineprogram {
+namespace {
+
+// The width of the text on the friends list's row i, -1 when it has none.
+int FriendRowWidth(Picture const& s, int i)
+{
+    int const y = sample::kListRowY0 + i * sample::kListRowStep;
+    auto const [first, last] = s.TextSpan(sample::kOnlineLineX0, y + 4, sample::kOnlineLineX1, y + sample::kOnlineLineHeight);
+    return first < 0 ? -1 : last - first;
+}
+
+// The login's Back gives up the login: the Multiplayer screen with its Online is back, and the
+// service heard no login.
+TEST_F(OnlineProgram, BackOnTheLoginLeadsBackToTheMultiplayerScreen)
+{
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
+    int const served = mService->Served();
+    int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+    auto const multiplayer = [](Picture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(back, OnlineLoginShown, multiplayer)) << "Back on the login did not lead to Multiplayer\n"
+                                                                         << ConsoleTail();
+    Show("online-login-cancelled");
+    EXPECT_FALSE(OnlineLoginShown(mWindow.Read()));
+    EXPECT_EQ(mService->Served(), served) << "the service was asked something after the login was given up";
+    // Online again leads to the login again.
+    EXPECT_TRUE(mWindow.TapInUntil(sample::kOnlineButton, multiplayer, OnlineLoginShown)) << "Online did not lead to the login again";
+}
+
+// A name typed on the friends screen and "Add": the service holds ann's request, which the
+// named account can then accept; before, it had none to accept.
+TEST_F(OnlineProgram, AddOnTheFriendsScreenSendsTheTypedAccountARequest)
+{
+    ASSERT_TRUE(RegisterAccount(*mService, "carol"));
+    std::string const carol = Session("carol");
+    ASSERT_FALSE(carol.empty());
+    std::string const accept = "f|62|" + carol + "n|ann|c|1|";
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kFriendsButton);
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return s.HasButton(sample::kAddFriendButton) && FriendRowWidth(s, 0) > 0; }))
+        << "the friends screen did not show\n" << ConsoleTail();
+    auto const keyboard = [](Picture const& s) { return !s.HasButton(sample::kAddFriendButton); };
+    auto const friends = [](Picture const& s) { return s.HasButton(sample::kAddFriendButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kFriendNameField, friends, keyboard)) << "the name's keyboard did not open";
+    Type("carol");
+    int const field[4] = {sample::kFriendNameField[0], sample::kFriendNameField[1] + 8, sample::kFriendNameField[2],
+                          sample::kFriendNameField[3] - 8};
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) {
+        return friends(s) && s.HasText(field[0], field[1], field[2], field[3]);
+    })) << "the name did not come back into its field\n" << ConsoleTail();
+    EXPECT_EQ(mService->Answer(accept).find("|r|s|"), std::string::npos) << "carol had a request before Add";
+    TapIn(sample::kAddFriendButton);
+    // An accepted request is gone: the first acceptance is kept.
+    bool accepted = false;
+    Within(30s, [&] { return accepted = accepted || mService->Answer(accept).find("|r|s|") != std::string::npos; });
+    EXPECT_TRUE(accepted) << "the service holds no request from ann to carol\n" << ConsoleTail();
+    Show("online-friend-added");
+}
+
+// Two friends, whom the service lists as its names compare ("Zachary" before "bob"): the
+// friends screen shows them in the order players read, without regard to case, bob first.
+TEST_F(OnlineProgram, TheFriendsListShowsTwoFriendsInAlphabeticalOrder)
+{
+    ASSERT_TRUE(RegisterAccount(*mService, "Zachary"));
+    std::string const zachary = Session("Zachary"), ann = Session("ann");
+    ASSERT_FALSE(zachary.empty());
+    ASSERT_NE(mService->Answer("f|59|" + zachary + "n|ann|").find("|r|s|"), std::string::npos);
+    ASSERT_NE(mService->Answer("f|59|" + ann + "n|Zachary|").find("|r|s|"), std::string::npos);
+    std::string const listed = mService->Answer("f|61|" + ann);
+    ASSERT_LT(listed.find("Zachary"), listed.find("bob")) << "the service's own order is already the players': " << listed;
+    LogIn();
+    if (HasFatalFailure())
+        return;
+    TapIn(sample::kFriendsButton);
+    // Both rows drawn, the short name above the long one, and no third.
+    bool const sorted = WaitFor(30s, [&](Picture const& s) {
+        int const first = FriendRowWidth(s, 0), second = FriendRowWidth(s, 1);
+        return s.HasButton(sample::kAddFriendButton) && first > 0 && second > first + 30 && FriendRowWidth(s, 2) < 0;
+    });
+    Picture const last = mWindow.Read();
+    Show("online-friends-sorted");
+    EXPECT_TRUE(sorted) << "the friends' rows are " << FriendRowWidth(last, 0) << ", " << FriendRowWidth(last, 1) << " and "
+                        << FriendRowWidth(last, 2) << " wide (bob's should be the shorter, first)\n" << ConsoleTail();
+}
+
+} // namespace
+} // namespace vntest::onlineprogram

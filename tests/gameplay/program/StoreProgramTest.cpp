@@ -12,6 +12,7 @@
 
 #include "gameplay/program/ProgramProfile.h"
 #include "vntools/SampleCareer.h"
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleStore.h"
 #include "vntools/StoreService.h"
@@ -22,6 +23,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -371,6 +375,176 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
     EXPECT_EQ(purchases[0].item, 11271);  // the first magazine's tracking id
     EXPECT_EQ(purchases[0].price, price);
     EXPECT_EQ(purchases[0].online, 0);
+}
+
+// HUD units to the window's pixels.
+int HudPx(int units)
+{
+    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
+}
+
+// The HUD's fire button at its centre and near its corners.
+bool HudFireShown(WindowPicture const& s)
+{
+    int const h = sample::kHudFireHalfSize - 8;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        if (!CloseColour(s.At(HudPx(sample::kHudFireButton[0] + p[0]), HudPx(sample::kHudFireButton[1] + p[1])),
+                         sample::kHudFireColour, 14))
+            return false;
+    return true;
+}
+
+// The magazine's bar under the rounds: its longest row of amber pixels.
+int HudMagazineBar(WindowPicture const& s)
+{
+    int const x0 = HudPx(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = HudPx(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int const y1 = std::min(WindowPicture::kHeight, HudPx(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
+    int longest = 0;
+    for (int y = HudPx(sample::kHudAmmoPanel[1]); y < y1; ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest;
+}
+
+// The width of the store's result line, -1 when it says nothing.
+int ResultWidth(WindowPicture const& s)
+{
+    auto const [first, last] = s.TextSpan(sample::kPauseStorePanel[0], sample::kPauseStoreResultY,
+                                          sample::kPauseStorePanel[2], sample::kPauseStoreResultY + 30);
+    return first < 0 ? -1 : last - first;
+}
+
+// The width of an item's price and count, -1 when it has none.
+int ValueWidth(WindowPicture const& s, int item)
+{
+    std::array<int, 4> const v = sample::PauseStoreValue(item);
+    auto const [first, last] = s.TextSpan(v[0], v[1], v[2], v[3]);
+    return first < 0 ? -1 : last - first;
+}
+
+class PauseStoreProgram : public StoreProgram {
+protected:
+    // The mission from the main menu up to play, the HUD's fire button and magazine bar shown.
+    void PlayTheMission()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        int const start[4] = {330, 440, 630, 520};
+        mWindow.TapIn(start);
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return HudFireShown(s) && HudMagazineBar(s) > 20; }))
+            << "the HUD did not show in play\n" << mWindow.ConsoleTail();
+    }
+
+    // The back key pauses (asked again while the intro may still hold the keys); the pause
+    // menu's Store, up to `shown`.
+    void OpenThePauseStore(std::function<bool(WindowPicture const&)> const& shown)
+    {
+        bool paused = false;
+        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+            mWindow.Key("Escape");
+            paused = mWindow.WaitFor(10s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); });
+        }
+        ASSERT_TRUE(paused) << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(sample::kPauseStoreButton);
+        ASSERT_TRUE(mWindow.WaitFor(20s, shown)) << "the pause menu's store is not as expected\n" << mWindow.ConsoleTail();
+    }
+
+    // Item's Buy, then what the store shows after it.
+    void Buy(int item, std::function<bool(WindowPicture const&)> const& after, char const* what)
+    {
+        std::array<int, 4> const b = sample::PauseStoreBuyButton(item);
+        mWindow.Tap((b[0] + b[2]) / 2, b[1] + 8);
+        ASSERT_TRUE(mWindow.WaitFor(20s, after)) << what << "\n" << mWindow.ConsoleTail();
+    }
+
+    // The back key in the store goes back to play.
+    void BackToPlay()
+    {
+        mWindow.Key("Escape");
+        ASSERT_TRUE(mWindow.WaitFor(20s, HudFireShown)) << "the store's back key did not go back to play\n"
+                                                         << mWindow.ConsoleTail();
+    }
+
+    // The purchases in the usage log, as their prices.
+    std::vector<std::int32_t> PricesPaid() const
+    {
+        std::vector<std::int32_t> prices;
+        for (Purchase const& p : PurchasesIn(vntest::ReadFile(mWindow.HomeFolder() + "/tracklog.dat")))
+            prices.push_back(p.price);
+        return prices;
+    }
+};
+
+int PriceOf(int item)
+{
+    for (sample::StoreOffer const& o : sample::SampleStoreOffers())
+        if (o.category == sample::kSinglePlayerCategory && o.item == item)
+            return o.price;
+    return -1;
+}
+
+// Rounds fired and reloaded leave the reserve short: the store offers Ammunition, which fills
+// it (no Buy after); Power ammo (its count grows), Grenades and Light armour sell too, the back
+// key plays on, and each purchase is recorded at its price.
+TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSellEachRecordedAtItsPrice)
+{
+    constexpr int kAmmo = 0, kPower = 1, kGrenades = 2, kLightArmour = 3;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    int const full = HudMagazineBar(mWindow.Read());
+    // Fire until the bar is shorter, then a finger on the ammunition panel reloads from the reserve.
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(HudPx(sample::kHudFireButton[0]), HudPx(sample::kHudFireButton[1])));
+        mWindow.Run(600ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return HudMagazineBar(s) < full - 2; });
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire\n" << mWindow.ConsoleTail();
+    bool reloaded = false;
+    for (int attempt = 0; attempt < 4 && !reloaded; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(HudPx(sample::kHudAmmoPanel[0]), HudPx(sample::kHudAmmoPanel[1])));
+        mWindow.Run(200ms);
+        ASSERT_TRUE(mWindow.Release());
+        reloaded = mWindow.WaitFor(10s, [full](WindowPicture const& s) { return HudMagazineBar(s) >= full - 2; });
+    }
+    ASSERT_TRUE(reloaded) << "the reload did not fill the magazine again (" << HudMagazineBar(mWindow.Read()) << " of "
+                          << full << ")\n" << mWindow.ConsoleTail();
+    mWindow.Show("pause-store-reloaded");
+
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) {
+        return PauseBuyShown(s, kAmmo) && PauseBuyShown(s, kPower) && PauseBuyShown(s, kGrenades);
+    }));
+    mWindow.Show("pause-store-rounds-spent");
+    ASSERT_NO_FATAL_FAILURE(Buy(kAmmo, [](WindowPicture const& s) {
+        return !PauseBuyShown(s, kAmmo) && PauseBuyShown(s, kPower) && ResultWidth(s) > 0;
+    }, "the ammunition bought still offers Buy, or the store says nothing of it"));
+    // The power ammo's count goes from none to a magazine's worth: its line is written wider.
+    int const powerBefore = ValueWidth(mWindow.Read(), kPower);
+    ASSERT_NO_FATAL_FAILURE(Buy(kPower, [powerBefore](WindowPicture const& s) {
+        return PauseBuyShown(s, kPower) && ResultWidth(s) > 0 && ValueWidth(s, kPower) > powerBefore + 8;
+    }, "the power ammo's count did not grow"));
+    int const boughtPower = ResultWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [boughtPower](WindowPicture const& s) {
+        int const w = ResultWidth(s);
+        return PauseBuyShown(s, kGrenades) && w > 0 && std::abs(w - boughtPower) > 8;
+    }, "the grenades' purchase did not say so"));
+    int const boughtGrenades = ResultWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(Buy(kLightArmour, [boughtGrenades](WindowPicture const& s) {
+        int const w = ResultWidth(s);
+        return PauseBuyShown(s, kLightArmour) && w > 0 && std::abs(w - boughtGrenades) > 8;
+    }, "the light armour's purchase did not say so"));
+    mWindow.Show("pause-store-consumables-bought");
+    ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    mWindow.Show("pause-store-back-to-play");
+    EXPECT_EQ(mWindow.Stop(), 0);
+
+    EXPECT_EQ(PricesPaid(),
+              (std::vector<std::int32_t>{PriceOf(kAmmo), PriceOf(kPower), PriceOf(kGrenades), PriceOf(kLightArmour)}));
 }
 
 } // namespace
