@@ -387,6 +387,8 @@ void GameObjectManager::OnRestartCheckpoint(int)
             if (object->m_followObject)
                 object->SetFollowObject(nullptr, 0);
             object->Unspawn(true);
+            // What it was given last may be about to go; a respawn sets these again.
+            object->m_target = object->m_user = object->m_triggerer = nullptr;
         } else {
             object->PreDelete();
         }
