@@ -201,7 +201,8 @@ public:
     // The checkpoint's restart: pooled objects unspawned and kept, the others deleted.
     void RestartObjects();
     // The level's objects made again as the load makes them, from the checkpoint's first object
-    // file on, the pools' objects kept: a restart in place. False (LoadError) when a file is missing or damaged.
+    // file on, the pools' objects kept: a restart in place. False (LoadError) when a file is
+    // missing or damaged.
     bool ReloadObjects(WorldDescriptor const& descriptor);
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
