@@ -528,7 +528,10 @@ bool World::StageCheckpointIndex(WorldDescriptor const& d, bool fromCheckpoint)
 
 bool World::StageObjects(WorldDescriptor const& d, bool fromCheckpoint)
 {
-    CreateGameObjectManager();
+    if (fromCheckpoint && m_gameObjectManager)
+        RestartObjects();
+    else
+        CreateGameObjectManager();
     if (!m_gameObjectManager->LoadMetatypes(GameObjectManager::kMetatypesResource))
         return Fail(m_gameObjectManager->Error());
     int const first = m_checkPointIndex >= 0 && m_checkPointIndex < static_cast<int>(d.checkPointObjectFiles.size())
@@ -706,18 +709,19 @@ IterationConditionMetatype* World::GetMetatypeCondition(int metatype) const
 
 bool World::ReloadObjects(WorldDescriptor const& d)
 {
-    // The pools go with the other objects here, so they are filled again as the load fills them.
-    if (!StageObjects(d, true) || !StagePlayer(d, true) || !StagePools(d, true))
+    // The pools kept their objects through the restart: they are not filled again.
+    if (!StageObjects(d, true) || !StagePlayer(d, true))
         return false;
     m_gameObjectManager->UnloadMetatypes();
     return StageInitialisation(d, true);
 }
 
-bool World::StageInitialisation(WorldDescriptor const&, bool)
+bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
 {
     GameObjectManager& objects = *m_gameObjectManager;
     GameObjectList::NameIndexScope names(objects);
-    objects.InitializeGameObjects(true);
+    // Pooled objects kept through a restart were initialised by the load.
+    objects.InitializeGameObjects(!fromCheckpoint);
     InitRooms();
     CacheMetatypeConditions();
 
@@ -1065,10 +1069,29 @@ AwarenessManager& World::CreateAwarenessManager()
 GameObjectManager& World::CreateGameObjectManager()
 {
     // The objects go in bulk: nothing may still point at them.
+    m_graphicalPool->ForgetUsers();
+    ForgetObjects();
+    m_gameObjectManager.reset();
+    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
+    return *m_gameObjectManager;
+}
+
+void World::RestartObjects()
+{
+    // The pooled objects stay for the next attempt: they give their shared models back, to
+    // borrow again when they respawn, as the deleted ones can no longer.
+    m_graphicalPool->ForEachInstance([this](GraphicalPool::Instance& instance) {
+        m_graphicalPool->Release3DObject(instance);
+    });
+    ForgetObjects();
+    m_gameObjectManager->OnRestartCheckpoint(2);
+}
+
+void World::ForgetObjects()
+{
     ClearMetatypeConditions();
     if (m_lightSwitch)
         m_lightSwitch->SetToObjectHeight(static_cast<GameObject const*>(nullptr));
-    m_graphicalPool->ForgetUsers();
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_followerCount = 0;
     m_player = m_reserveObject = m_allyState.character = m_cutsceneObject = nullptr;
@@ -1078,9 +1101,6 @@ GameObjectManager& World::CreateGameObjectManager()
     m_startPoints[1].clear();
     m_spawnPointsMP.clear();
     ForgetRoomObjects();
-    m_gameObjectManager.reset();
-    m_gameObjectManager = std::make_unique<GameObjectManager>(this);
-    return *m_gameObjectManager;
 }
 
 void World::UpdateFollowers()

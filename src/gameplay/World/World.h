@@ -198,8 +198,11 @@ public:
     // A new, empty object manager in place of any earlier one (whose objects go with it, and
     // every pointer the world kept to them).
     GameObjectManager& CreateGameObjectManager();
+    // The checkpoint's restart: pooled objects unspawned and kept, the others deleted.
+    void RestartObjects();
     // The level's objects made again as the load makes them, from the checkpoint's first object
-    // file on: a restart in place. False (LoadError) when a file is missing or damaged.
+    // file on, the pools' objects kept: a restart in place. False (LoadError) when a file is
+    // missing or damaged.
     bool ReloadObjects(WorldDescriptor const& descriptor);
     WorldScene& GetScene() const { return m_scene; }
     int PathFindingGridCount() const { return static_cast<int>(m_pathFindingGrids.size()); }
@@ -239,6 +242,8 @@ public:
     void ChangeRoom(GameObject& object, SceneRoom* room);
     // The rooms forget their objects (before the objects go).
     void ForgetRoomObjects();
+    // Drops every pointer the world keeps to its objects, before they go.
+    void ForgetObjects();
     // The cached list of pooled objects of a metatype; null when none is cached.
     IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
     void CacheMetatypeConditions();

@@ -1,6 +1,7 @@
 // A generated level restarted in place from its checkpoint: the objects are made again (none
-// left behind, none pointed at after), the saved place comes back, the clock, speed, mission
-// state and music are reset as a new attempt needs; a missing object file fails the restart.
+// left behind, none pointed at after; the pools' kept, unspawned), the saved place comes back,
+// the clock, speed, mission state and music are reset as a new attempt needs; a missing object
+// file fails the restart.
 #include "gameplay/world/LevelFolder.h"
 
 #include "Level/SunGlow.h"
@@ -100,6 +101,45 @@ TEST_F(Restart, TheLevelComesBackFromItsCheckpointWithItsObjectsMadeAgain)
         // The shared models lend again without reading a deleted user.
         for (auto const& shared : descriptor->sharedObjects)
             EXPECT_NE(world.GetShared3DObject(shared.sharedModel, world.GetPlayer()), nullptr);
+    }
+}
+
+// The pools are not made again: their objects wait, unspawned, for the next attempt, the one in
+// play at the restart too; the level's other objects are made again.
+TEST_F(Restart, ThePooledObjectsAreKeptUnspawnedForTheNextAttempt)
+{
+    auto const pooled = [this] {
+        std::vector<GameObject*> found;
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (o->m_status & GameObject::POOLED)
+                found.push_back(o);
+        return found;
+    };
+    std::vector<GameObject*> const kept = pooled();
+    ASSERT_GE(kept.size(), 2u) << "the level fills no pools";
+    world.SetCheckPointIndex(-1);
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
+    int const live = GameObject::LiveCount();
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        GameObject* const oldPlayer = world.GetPlayer();
+        // One in play, riding the player and pointing at him.
+        GameObject* const inPlay = kept.back();
+        inPlay->Respawn();
+        ASSERT_FALSE(inPlay->IsUnspawned());
+        inPlay->SetFollowObject(oldPlayer, 0);
+        inPlay->m_target = inPlay->m_user = inPlay->m_triggerer = oldPlayer;
+        ASSERT_TRUE(checkpoint.ReloadCheckpoint(*descriptor)) << world.LoadError();
+        EXPECT_EQ(pooled(), kept) << "attempt " << attempt;
+        for (GameObject* o : kept)
+            EXPECT_TRUE(o->IsUnspawned()) << o->m_name << ", attempt " << attempt;
+        EXPECT_EQ(inPlay->m_followObject, nullptr) << "it still rides the deleted player";
+        EXPECT_EQ(inPlay->m_target, nullptr);
+        EXPECT_EQ(inPlay->m_user, nullptr);
+        EXPECT_EQ(inPlay->m_triggerer, nullptr);
+        EXPECT_EQ(world.GetFollowers()[0], nullptr);
+        EXPECT_EQ(GameObject::LiveCount(), live) << "attempt " << attempt;
+        EXPECT_NE(world.GetPlayer(), oldPlayer);
     }
 }
 

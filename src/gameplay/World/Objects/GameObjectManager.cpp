@@ -381,12 +381,21 @@ void GameObjectManager::ObjectsDependsOn(GameObject* dependent, GameObject* depe
 
 void GameObjectManager::OnRestartCheckpoint(int)
 {
-    for (GameObject* object = Head(); object;) {
-        GameObject* next = object->m_next;
+    // Every object lets go of the others while they all still exist; then those not pooled go.
+    for (GameObject* object = Head(); object; object = object->m_next) {
         if (object->m_status & GameObject::POOLED) {
+            if (object->m_followObject)
+                object->SetFollowObject(nullptr, 0);
             object->Unspawn(true);
+            // What it was given last may be about to go; a respawn sets these again.
+            object->m_target = object->m_user = object->m_triggerer = nullptr;
         } else {
             object->PreDelete();
+        }
+    }
+    for (GameObject* object = Head(); object;) {
+        GameObject* next = object->m_next;
+        if (!(object->m_status & GameObject::POOLED)) {
             Remove(object);
             delete object;
         }

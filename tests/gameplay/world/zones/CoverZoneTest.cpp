@@ -149,6 +149,40 @@ TEST_F(Cover, ATriggerSwitchedZoneHasNoRoomUntilItsTriggerOneFires)
     EXPECT_FALSE(zone->HasRoom(&s));
 }
 
+// A zone finds its floor itself after the base's initialisation, which skips a pooled one: both
+// take the floor their characters stand on.
+TEST_F(Cover, APooledZoneFindsItsFloorAsAPlacedOneDoes)
+{
+    std::vector<std::unique_ptr<PathFindingGrid>> grids;
+    grids.push_back(MakeAsciiGrid(std::vector<std::string>(10, std::string(10, '.')), 100, 0.0f, -500.0f).grid);
+    world.SetPathFindingGrids(std::move(grids), 30);
+    struct Case {
+        char const* name;
+        std::uint32_t status;
+    } const cases[] = {
+        {"placed", 0},
+        {"pooled", GameObject::UNSPAWNED},
+    };
+    Soldier s(&world, vec3(0, 0, 0));
+    s.InitFloor();
+    ASSERT_EQ(s.m_floor.m_type, GameObject::CollisionResult::k_floor) << "the soldier stands on no floor";
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Structs::CoverZone r;
+        r.type = 5;
+        r.scaleX = 250;
+        r.scaleY = r.scaleZ = 100;
+        auto* zone = new CoverZone(5, nullptr, &world);
+        zone->Load(std::make_unique<Structs::CoverZone>(r));
+        manager.Add(zone, false);
+        zone->m_status |= c.status;
+        zone->Initialize();
+        EXPECT_EQ(zone->m_floor.m_type, GameObject::CollisionResult::k_floor);
+        EXPECT_EQ(zone->m_floor.m_floor, s.m_floor.m_floor);
+        EXPECT_TRUE(zone->TestInZone(&s)) << "a soldier on its floor inside it is not in the zone";
+    }
+}
+
 TEST_F(Cover, ThePlayerTakesAZoneOfHisSideByStandingInIt)
 {
     Structs::CoverZone r;
