@@ -72,6 +72,10 @@ enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFi
 constexpr int kSabotageDepth = 61;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
+// The radio dialog's.
+enum : std::uint16_t { kDialogPanelShape = 700, kDialogFaceShapes, kDialogNameText = kDialogFaceShapes + kHudDialogFaces,
+                       kDialogLineText, kDialogFaceSprite, kDialogScreenSprite };
+constexpr int kDialogScreenDepth = 10;
 // The name tags' characters.
 enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
 // The always-visible screen's characters.
@@ -791,6 +795,53 @@ sw::Bytes HintOverlay()
     });
 }
 
+// The radio dialog: "DIALOG" holds "mc_dialog", unseen on its first frame, in at "show" and out
+// at "hide". The face clip stops on its first frame; frame k shows face k's square alone.
+sw::Bytes DialogOverlay()
+{
+    auto const [x0, y0, x1, y1] = kHudDialogPanel;
+    std::vector<sw::Bytes> tags = {Rectangle(kDialogPanelShape, x0, y0, x1, y1, kHudDialogColour)};
+    std::vector<sw::Bytes> face = {sw::placeObject2(Place(kDialogPanelShape, 1))};
+    for (int k = 0; k < kHudDialogFaces; ++k) {
+        auto const shape = static_cast<std::uint16_t>(kDialogFaceShapes + k);
+        tags.push_back(Rectangle(shape, kHudDialogFace[0], kHudDialogFace[1], kHudDialogFace[2], kHudDialogFace[3],
+                                 kHudDialogFaceColours[static_cast<std::size_t>(k)]));
+        sw::PlaceObject2 p = Place(shape, 2 + k);
+        p.hasCxForm = k != 0;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        face.push_back(sw::placeObject2(p));
+    }
+    sw::EditText name = HudTextFields(kDialogNameText, kHudDialogTextWidth, 14, "", 0);
+    name.html = true;
+    sw::EditText line = HudTextFields(kDialogLineText, kHudDialogTextWidth, 16, "", 0);
+    line.html = true;
+    tags.push_back(sw::defineEditText(name));
+    tags.push_back(sw::defineEditText(line));
+    int const textDepth = 2 + kHudDialogFaces;
+    face.push_back(sw::placeObject2(Place(kDialogNameText, textDepth, "text_charName", kHudDialogName[0], kHudDialogName[1])));
+    face.push_back(sw::placeObject2(Place(kDialogLineText, textDepth + 1, "text_dialog", kHudDialogLine[0], kHudDialogLine[1])));
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    face.push_back(stop);
+    face.push_back(sw::showFrame());
+    for (int k = 1; k < kHudDialogFaces; ++k) {
+        for (int j = 0; j < kHudDialogFaces; ++j)
+            face.push_back(sw::moveAlpha(static_cast<std::uint16_t>(2 + j), j == k ? 256 : 0));
+        face.push_back(sw::showFrame());
+    }
+    face.push_back(sw::endTag());
+    tags.push_back(sw::defineSprite(kDialogFaceSprite, static_cast<std::uint16_t>(kHudDialogFaces), sw::concat(face)));
+    sw::PlaceObject2 unseen = Place(kDialogFaceSprite, 1, "mc_dialog");
+    unseen.hasCxForm = true;
+    unseen.cxform.hasMult = true;
+    unseen.cxform.mult[3] = 0;
+    tags.push_back(sw::defineSprite(kDialogScreenSprite, 3,
+                                    sw::concat({sw::placeObject2(unseen), stop, sw::showFrame(), sw::frameLabel("show"),
+                                                sw::moveAlpha(1, 256), stop, sw::showFrame(), sw::frameLabel("hide"),
+                                                sw::moveAlpha(1, 0), stop, sw::showFrame(), sw::endTag()})));
+    return sw::concat(tags);
+}
+
 // The kill-chain icon strip: one disc per kind, its own id range (after the movie's others),
 // all hidden until the HUD names the kind held.
 constexpr std::uint16_t kKillChainIconShapes = 200, kKillChainIconSprites = 210, kKillChainIconStrip = 220;
@@ -1079,6 +1130,8 @@ std::string HudMovie()
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
         HintOverlay(),
         sw::placeObject2(Place(kHintScreenSprite, 2, "HUD")),
+        DialogOverlay(),
+        sw::placeObject2(Place(kDialogScreenSprite, kDialogScreenDepth, "DIALOG")),
         sw::concat(NameTagTags()),
         sw::placeObject2(Place(kNameTagsSprite, 3, "ALLIESNAME")),
         sw::concat(AlwaysVisibleTags()),

@@ -422,6 +422,52 @@ std::string VehicleRideMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, 0}}, step(324, 0))});
 }
 
+// The radio line's zone (see kRadioZoneName): it waits for the player inside (condition 37),
+// then sets the face (300) and starts the line (298), each once.
+std::string RadioMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37;
+    gd::ObjectStateFields face;
+    face.instruction = 300;
+    face.instructionArg = kRadioFace;
+    gd::ObjectStateFields line;
+    line.instruction = 298;
+    line.instructionArg = kRadioLineText;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 2}}, face),
+                                 gd::ObjectState(9, {}, line)});
+}
+
+// The radio zone: across the opening from room a to room b, the player only.
+gd::ObjectRecord RadioZone(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kRadioZoneName, static_cast<std::int32_t>(kRoomSize) + kRadioZoneWidth / 2, 500);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kRadioZoneWidth;
+    r.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
+// The radio line in the mission's table, and the faces' names in the HUD's.
+void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(kRadioLineIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    mission.texts[static_cast<std::size_t>(kRadioLineIndex)] = {
+        "radio_b", language == "fr" ? "Garde devant. Abattez-le." : language == "de" ? "Wache voraus. Schaltet ihn aus." : kRadioLine};
+    static_assert(kRadioFace < 2, "each face has its name");
+    for (gd::Table& hud : tables)
+        if (hud.name == "hud") {
+            hud.texts.push_back({"NAME_1", language == "fr" ? "Eclaireur" : language == "de" ? "Spaeher" : "Scout"});
+            hud.texts.push_back({"NAME_2", language == "fr" ? "QG" : language == "de" ? "Zentrale" : kRadioFaceName});
+        }
+}
+
 // The ride's vehicle: a character record (type 9) with the vehicle's values after it, all zero
 // (it neither drives nor tilts) but for its engine's sounds, none; active only: without a model or weapons, not seen, shot or
 // walked round by anyone, not vulnerable, on the player's side.
@@ -1378,6 +1424,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
                                                  kGunshipMachineFile, kVehicleMachineFile,
+                                                 kRadioMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1424,6 +1471,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
             tables.push_back(std::move(t));
         if (tables.size() != kMatchTextTable + 1)
             return {};  // the match's text ids would not land
+        AddRadioTexts(tables, code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -1534,6 +1582,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The ride in the near corner.
     first.push_back(gd::ObjectRecordBytes(RideVehicle()));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1782,6 +1831,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_mine.sm", MineMachine()},
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
+        {kRadioMachineFile, RadioMachine()},
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},

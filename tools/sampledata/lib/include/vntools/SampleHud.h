@@ -220,6 +220,19 @@ inline constexpr HudColour kHudPlayerIconColour = {255, 120, 200};
 // HUD plays its "show" and again after its "hide".
 inline constexpr std::array<int, 4> kHudHintPanel = {200, 112, 620, 162};
 inline constexpr HudColour kHudHintColour = {30, 70, 150};
+// The radio dialog (the screen "DIALOG" at the movie's root, its face clip "mc_dialog"): a dark
+// violet panel low in the middle, the speaker's face at its left (one coloured square a face,
+// the clip's frame the face's number), his name ("text_charName") and the line
+// ("text_dialog") in white beside it; unseen until the HUD plays its "show" and again after its
+// "hide".
+inline constexpr std::array<int, 4> kHudDialogPanel = {300, 470, 660, 530};
+inline constexpr HudColour kHudDialogColour = {70, 30, 90};
+inline constexpr int kHudDialogFaces = 2;
+inline constexpr std::array<int, 4> kHudDialogFace = {308, 478, 352, 522};
+inline constexpr std::array<HudColour, kHudDialogFaces> kHudDialogFaceColours = {{{230, 160, 60}, {60, 200, 190}}};
+inline constexpr std::array<int, 2> kHudDialogName = {360, 473};
+inline constexpr std::array<int, 2> kHudDialogLine = {360, 497};
+inline constexpr int kHudDialogTextWidth = 292;
 // The turret's display: the exit button ("ExitTurret", a violet square labelled "EXIT" left of
 // the fire button, raising the leave-turret event) and the heat gauge ("turret_heat", a dark
 // bar above the fire button that fills orange as the gun heats). Both show only while the

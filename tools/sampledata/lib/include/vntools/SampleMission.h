@@ -449,6 +449,18 @@ inline constexpr std::array<std::int32_t, 2> kVehicleZonePosition = {880, 100};
 inline constexpr std::int32_t kVehicleZoneSize = 200;
 inline constexpr std::int32_t kVehicleRideMs = 5000;
 inline constexpr char const* kVehicleMachineFile = "s1_vehicle.sm";
+// The radio line in room b's doorway: a zone filling the opening from room a (the player
+// only) sets the HUD's dialog face (level instruction 300) and starts the line (298) once, as
+// he steps through. The line's text and the face's name ("NAME_<face + 1>" of the "HUD" table)
+// come from the string tables; the HUD times the line by its length and takes it away.
+inline constexpr char const* kRadioZoneName = "radio_zone_b";
+inline constexpr std::int32_t kRadioZoneWidth = 40;
+inline constexpr int kRadioFace = 1;
+inline constexpr int kRadioLineIndex = 870;
+inline constexpr std::int32_t kRadioLineText = kMissionTable * 65536 + kRadioLineIndex;
+inline constexpr char const* kRadioLine = "Guard ahead. Take him out.";
+inline constexpr char const* kRadioFaceName = "Command";
+inline constexpr char const* kRadioMachineFile = "s1_radio.sm";
 static_assert((kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) *
                           (kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) >
                       (kPostSentrySight + 100) * (kPostSentrySight + 100) &&
