@@ -1,5 +1,6 @@
 #include "SampleModels.h"
 
+#include "vntools/LsdbEffectSpec.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleLights.h"
@@ -91,7 +92,7 @@ Colour const kPortalColour = {0, 0, 0};
 
 // A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
 // of the fragment shader "sample_<name>.frag".
-void AddFlatMaterial(lsdb::Database& d, std::string const& name)
+void AddFlatMaterial(lsdb::Database& d, std::string const& name, FlatDepth depth)
 {
     lsdb::Effect e;
     e.Id = name + "_fx";
@@ -100,6 +101,7 @@ void AddFlatMaterial(lsdb::Database& d, std::string const& name)
     lsdb::Pass pass;
     pass.VertexProgram = std::string("sample_flat.vert");
     pass.FragmentProgram = ShaderName(name);
+    pass.States = lsdb::spec::States(lsdb::spec::NoCulling | (depth == FlatDepth::DrawnOver ? lsdb::spec::NoDepth : 0u));
     e.Profiles[1].Techniques.push_back(lsdb::Technique{"t0", {pass}});
     d.Effects.push_back(e);
     d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
@@ -504,7 +506,7 @@ lsdb::Database RifleDatabase()
 {
     lsdb::Database d;
     AddFlatMaterial(d, "rifle");
-    AddFlatMaterial(d, "muzzle");
+    AddFlatMaterial(d, "muzzle", FlatDepth::DrawnOver);
     d.Geometries.push_back({"rifle_mesh", 0, BoxesMesh({{-2, -4, -60, 2, 4, 0}, {-2, -14, -20, 2, -4, -14}})});
     // The flash: a burst of sprites at the barrel's end, shown only while the weapon shows it
     // (a shot shows it for a frame or two).
@@ -607,7 +609,7 @@ lsdb::Database SabotageDeviceDatabase()
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "impact");
+    AddFlatMaterial(d, "impact", FlatDepth::DrawnOver);
     // Sparks that fly off the wall for a moment.
     d.Emitters = {SpriteCloud("impact_sparks", 12, 200.0f, 0.25f, kImpactSparkSize, 10.0f, 80.0f)};
     lsdb::VisualScene scene;
@@ -620,7 +622,7 @@ lsdb::Database ImpactDatabase()
 lsdb::Database ExplosionDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "explosion");
+    AddFlatMaterial(d, "explosion", FlatDepth::DrawnOver);
     // A ball of fire thrown out every way at once, gone as its sprites die.
     lsdb::Emitter fire = SpriteCloud("explosion_fire", 24, 400.0f, 0.4f, kExplosionSpriteSize, 30.0f, 160.0f);
     lsdb::VisualScene scene;
