@@ -485,9 +485,9 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
-// How wide the first room's far wall (the second room's green) stands in the view: from the
-// view's middle to its left edge, where no HUD control covers it, above the doorway. The farther
-// the player stands from it, the narrower.
+// How wide the doorway in the first room's far wall stands in the view, by the second room's
+// green seen through it: from the view's middle to its left edge, where no HUD control covers
+// it. The farther the player stands from it, the narrower.
 int FarWallHalfWidth(WindowPicture const& s)
 {
     int left = kWidth / 2;
@@ -524,7 +524,7 @@ TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWit
     ASSERT_GT(full, 20) << "no magazine bar";
     WindowPicture const start = mWindow.Read();
     int const startWall = FarWallHalfWidth(start);
-    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    ASSERT_GT(startWall, kWidth / 16) << "the doorway is not ahead at the start";
     mWindow.Show("retry-start");
     // Rounds spent before the death, which the retry gives back.
     bool fired = false;
@@ -1241,6 +1241,14 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
                Share(ViewBand(s), ViewBand(s), [](auto p, auto) { return GreyPixel(p); }) < 50;
     })) << "the gunship's display stayed\n" << mWindow.ConsoleTail();
     mWindow.Show("gunship-left");
+    // His walking display back whole, without the grenade button he has no grenade for.
+    EXPECT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return CrouchButtonShown(s) && MoveKnobAt(s, 0, 0); }))
+        << "the walking display did not come back after the gunship\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "the way back from the gunship showed a grenade button";
+        mWindow.Run(300ms);
+    }
 }
 
 } // namespace

@@ -383,10 +383,11 @@ std::string GunshipMachine()
     states.push_back(gd::ObjectState(
         9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGunshipSectionMs), static_cast<std::int32_t>(states.size()) + 1}},
         display));
-    // The way back to walking: each state one instruction and its argument.
-    constexpr std::int32_t kOn = 1;
+    // The way back to walking: each state one instruction and its argument. The grenade button
+    // stays off: the mission's player carries no grenade.
+    constexpr std::int32_t kOn = 1, kOff = 0;
     std::vector<std::array<std::int32_t, 2>> const leave = {
-        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOn}, {325, kOn}, {319, kOn},
+        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOff}, {325, kOn}, {319, kOn},
         {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
     for (auto const& step : leave) {
         gd::ObjectStateFields fields;
