@@ -7,8 +7,8 @@
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
-// the player who walks into the first room's near corner rides the vehicle there, the HUD on its
-// display without the move stick, and has the stick back when he gets out.
+// the player who walks into the first room's near corner rides the vehicle drawn there along its
+// way, the HUD on its display without the move stick, and has the stick back when he gets out.
 #include "gameplay/program/ProgramSoldier.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
@@ -1032,6 +1032,36 @@ bool CrouchButtonShown(WindowPicture const& s)
                        sample::kHudCrouchColour, 14);
 }
 
+// The vehicle's violet, every other pixel.
+int VehiclePixels(WindowPicture const& s)
+{
+    int n = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            n += CloseColour(s.At(x, y), sample::kVehicleColour, 10) ? 1 : 0;
+    return n;
+}
+
+// The upper view left of the right stick, where no HUD control stands, every few pixels.
+std::vector<std::array<std::uint8_t, 3>> UpperView(WindowPicture const& s)
+{
+    std::vector<std::array<std::uint8_t, 3>> out;
+    for (int y = Hud(70); s.Valid() && y < Hud(150); y += 3)
+        for (int x = Hud(260); x < Hud(540); x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
+// The share in percent of the two views' pixels that differ.
+int ChangedShare(std::vector<std::array<std::uint8_t, 3>> const& a, std::vector<std::array<std::uint8_t, 3>> const& b)
+{
+    std::size_t const n = std::min(a.size(), b.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        changed += CloseColour(a[i], b[i], 40) ? 0 : 1;
+    return n ? static_cast<int>(100 * changed / static_cast<int>(n)) : 0;
+}
+
 TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWithoutTheMoveStickAndGetsItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
@@ -1039,6 +1069,7 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
         return !IntroShown(s) && FireButtonShown(s) && MoveKnobAt(s, 0, 0) && CrouchButtonShown(s) && !GrenadeButtonShown(s);
     })) << "the HUD with its move stick did not show after the intro\n" << mWindow.ConsoleTail();
     mWindow.Show("vehicle-start");
+    EXPECT_GT(VehiclePixels(mWindow.Read()), 50) << "the vehicle in the corner is not drawn";
     // The corner lies ahead and about 30 degrees to the left of the start. The finger pushes
     // past the stick's reach; its knob stands at the reach, that way.
     int const push = sample::kHudStickReach + 20;
@@ -1093,6 +1124,8 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     WindowPicture const out = mWindow.Read();
     mWindow.Show("vehicle-left");
     EXPECT_FALSE(GrenadeButtonShown(out)) << "the walking display came back with a grenade button he has no grenade for";
+    // With no finger on the stick he was carried along its way: the view is not where he got in.
+    EXPECT_GT(ChangedShare(UpperView(inside), UpperView(out)), 10) << "the ride did not carry his view along";
 }
 
 } // namespace
@@ -1142,8 +1175,8 @@ int GunshipZoom(WindowPicture const& s)
     return -1;
 }
 
-// The view left of the crosshair, where no HUD control stands (from the start, the far wall's
-// green), every few pixels.
+// The view left of the crosshair, where no HUD control stands (from the start, the first room's
+// far wall), every few pixels.
 std::vector<std::array<std::uint8_t, 3>> ViewBand(WindowPicture const& s)
 {
     std::vector<std::array<std::uint8_t, 3>> out;

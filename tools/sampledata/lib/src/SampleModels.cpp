@@ -589,6 +589,71 @@ lsdb::Database AirstrikePlaneFlight()
     return d;
 }
 
+namespace {
+// The vehicle's motion node, as the exporter writes a bone (see AirstrikePlaneBody).
+lsdb::Node VehicleBody()
+{
+    lsdb::Node body;
+    body.Id = std::string(kVehicleBody) + "-node";
+    body.Name = kVehicleBody;
+    body.ScopeId = body.Name;
+    return body;
+}
+
+lsdb::Node EmptyNode(std::string const& name, float x, float y, float z)
+{
+    lsdb::Node n;
+    n.Id = name;
+    n.Name = name;
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    return n;
+}
+} // namespace
+
+lsdb::Database VehicleDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "vehicle");
+    float const l = kVehicleLength / 2.0f, w = kVehicleWidth / 2.0f, h = kVehicleHeight;
+    // A low hull and a raised nose, so that its tilt shows.
+    d.Geometries.push_back({"vehicle_mesh", 0, BoxesMesh({{-w, 10, -l, w, h, l}, {-w + 10, h, l - 40, w - 10, h + 20, l}})});
+    // The body tilts about its middle; the wheels' dummies stand under the nose, on the floor.
+    lsdb::Node tilting = EmptyNode("DummyBody", 0, 0, 0);
+    tilting.Children = {MeshNode("vehicle", "vehicle_mesh", 0)};
+    lsdb::Node body = VehicleBody();
+    body.Children = {tilting, EmptyNode("Dummy_Wheel_FP", -w, 0, l - 20), EmptyNode("Dummy_Wheel_FD", w, 0, l - 20)};
+    lsdb::VisualScene scene;
+    scene.Id = "vehicle_ride";
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database VehicleDrive()
+{
+    lsdb::Database d;
+    lsdb::Node const body = VehicleBody();
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kVehicleAnimPrefix) + kVehicleDriveClip;
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    // Keyed every exported frame, as the plane's flight: its nose (+z) ahead at full speed.
+    constexpr int kLengthMs = 1000;
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kLengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
+        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(kVehicleSpeed)});
+    }
+    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
+    d.DefaultClip = {"all", 0, kLengthMs};
+    return d;
+}
+
 lsdb::Database DeployedTurretDatabase()
 {
     return FlatBoxesDatabase("turret_mp", {{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}});
@@ -710,6 +775,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
     add("airstrike_plane", kAirstrikePlaneColour);
+    add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("explosion", kExplosionColour);

@@ -74,6 +74,9 @@ lsdb::Database DeployedTurretDatabase();
 // kAirstrikePlaneSpeed units a second, looped.
 lsdb::Database AirstrikePlaneDatabase();
 lsdb::Database AirstrikePlaneFlight();
+// The ride's vehicle (see kVehicleModelFile) and its drive clip.
+lsdb::Database VehicleDatabase();
+lsdb::Database VehicleDrive();
 // The match's flag: a pole kMatchFlagHeight high with its cloth at the top.
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.
