@@ -30,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -1079,9 +1080,13 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     auto const riding = [&](WindowPicture const& s) {
         return FireButtonShown(s) && !MoveKnobAt(s, 0, 0) && !MoveKnobAt(s, knobX, knobY) && !CrouchButtonShown(s);
     };
+    // The first picture of the ride, as he gets in: the vehicle starts at once.
+    std::optional<WindowPicture> gotIn;
     auto const ridingTwice = [&](WindowPicture const& s) {
         if (!riding(s))
             return false;
+        if (!gotIn)
+            gotIn = s;
         mWindow.Run(300ms);
         return riding(mWindow.Read());
     };
@@ -1124,8 +1129,9 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     WindowPicture const out = mWindow.Read();
     mWindow.Show("vehicle-left");
     EXPECT_FALSE(GrenadeButtonShown(out)) << "the walking display came back with a grenade button he has no grenade for";
-    // With no finger on the stick he was carried along its way: the view is not where he got in.
-    EXPECT_GT(ChangedShare(UpperView(inside), UpperView(out)), 10) << "the ride did not carry his view along";
+    // The move stick taken from him, he was carried along its way: the view is not where he got in.
+    ASSERT_TRUE(gotIn.has_value());
+    EXPECT_GT(ChangedShare(UpperView(*gotIn), UpperView(out)), 10) << "the ride did not carry his view along";
 }
 
 } // namespace
