@@ -762,7 +762,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (last.Valid() && !inSecondSection) {
             debriefedEarly = debriefedEarly || ended;
             sectionScreen = sectionScreen || checkpointScreen(last);
-            inSecondSection = redAt(last, 4) && redAt(last, kWidth - 5);
+            // After the checkpoint screen: in the second room, the doorway back into the first
+            // fills the view's edges with its red when he turns to it.
+            inSecondSection = sectionScreen && redAt(last, 4) && redAt(last, kWidth - 5);
             fullBar = std::max(fullBar, MagazineBar(last));
         }
         if (inSecondSection && last.Valid()) {
