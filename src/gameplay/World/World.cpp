@@ -1105,8 +1105,9 @@ void World::ForgetObjects()
 
 void World::UpdateFollowers()
 {
+    // An object out of play stays where it left, though it still follows.
     for (GameObject* follower : m_followers)
-        if (follower)
+        if (follower && !follower->IsUnspawned())
             follower->UpdateFollower();
 }
 
@@ -1116,10 +1117,11 @@ void World::AddFollower(GameObject* follower)
         if (slot == follower)
             return;
     }
+    // A slot whose object is out of play is free to take.
     for (GameObject*& slot : m_followers) {
-        if (!slot) {
+        if (!slot || slot->IsUnspawned()) {
+            m_followerCount += slot ? 0 : 1;
             slot = follower;
-            ++m_followerCount;
             return;
         }
     }

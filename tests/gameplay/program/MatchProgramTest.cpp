@@ -671,6 +671,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // column with most of it (a far soldier covers fewer); x -1 when none is in view.
     struct Spot {
         int x = -1, y = -1;
+        int pixels = 0;  // of the soldier's colour about it, every other row
     };
     auto soldierAt = [](WindowPicture const& s) {
         Spot spot;
@@ -688,8 +689,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
                 }
         spot.x = static_cast<int>(sx / n);
         spot.y = static_cast<int>(sy / n);
+        spot.pixels = n;
         return spot;
     };
+    // In the first section the guard walks the second room with the player: a soldier that
+    // covers less stands beyond it (the sentry in the third room, seen through the doorway), and
+    // the view turns on, as with none in view. About 2,300 at the far end of the guard's walk;
+    // the sentry some 600.
+    constexpr int kGuardNearPixels = 1200;
     // With no soldier in view the view's middle tells whether it looks up at the ceiling (1: to
     // be tilted down) or down at the floor (-1).
     auto pitchOff = [](WindowPicture const& s) {
@@ -763,7 +770,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (last.Valid() && !inSecondSection) {
             debriefedEarly = debriefedEarly || ended;
             sectionScreen = sectionScreen || checkpointScreen(last);
-            inSecondSection = redAt(last, 4) && redAt(last, kWidth - 5);
+            // After the checkpoint screen: in the second room, the doorway back into the first
+            // fills the view's edges with its red when he turns to it.
+            inSecondSection = sectionScreen && redAt(last, 4) && redAt(last, kWidth - 5);
             fullBar = std::max(fullBar, MagazineBar(last));
         }
         if (inSecondSection && last.Valid()) {
@@ -847,7 +856,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         }
         // Turned the short way in small steps (a step turns less than a screen's width), and
         // tilted back to level: a finger's press is never quite on the stick's centre.
-        Spot const at = soldierAt(last);
+        Spot at = soldierAt(last);
+        if (!sectionScreen && at.pixels < kGuardNearPixels)
+            at = Spot{};
         int const off = at.x < 0 ? -kWidth : at.x - kWidth / 2;
         int const tilt = at.x < 0 ? 40 * pitchOff(last) : at.y - kHeight / 2;
         if (std::abs(off) > 5 || std::abs(tilt) > 30) {

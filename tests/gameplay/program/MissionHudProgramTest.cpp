@@ -7,8 +7,8 @@
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
-// the player who walks into the first room's near corner rides the vehicle there, the HUD on its
-// display without the move stick, and has the stick back when he gets out.
+// the player who walks into the first room's near corner rides the vehicle drawn there along its
+// way, the HUD on its display without the move stick, and has the stick back when he gets out.
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "Level/CheckPointRecord.h"
@@ -31,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -513,9 +514,9 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
-// How wide the first room's far wall (the second room's green) stands in the view: from the
-// view's middle to its left edge, where no HUD control covers it, above the doorway. The farther
-// the player stands from it, the narrower.
+// How wide the doorway in the first room's far wall stands in the view, by the second room's
+// green seen through it: from the view's middle to its left edge, where no HUD control covers
+// it. The farther the player stands from it, the narrower.
 int FarWallHalfWidth(WindowPicture const& s)
 {
     int left = kWidth / 2;
@@ -550,7 +551,7 @@ TEST_F(MissionHudProgram, RetryAfterDyingInTheMineStartsOverFromTheCheckpointWit
     ASSERT_GT(full, 20) << "no magazine bar";
     WindowPicture const start = mWindow.Read();
     int const startWall = FarWallHalfWidth(start);
-    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    ASSERT_GT(startWall, kWidth / 16) << "the doorway is not ahead at the start";
     mWindow.Show("retry-start");
     // Rounds spent before the death, which the retry gives back.
     bool fired = false;
@@ -1054,6 +1055,36 @@ bool CrouchButtonShown(WindowPicture const& s)
                        sample::kHudCrouchColour, 14);
 }
 
+// The vehicle's violet, every other pixel.
+int VehiclePixels(WindowPicture const& s)
+{
+    int n = 0;
+    for (int y = 0; y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            n += CloseColour(s.At(x, y), sample::kVehicleColour, 10) ? 1 : 0;
+    return n;
+}
+
+// The upper view left of the right stick, where no HUD control stands, every few pixels.
+std::vector<std::array<std::uint8_t, 3>> UpperView(WindowPicture const& s)
+{
+    std::vector<std::array<std::uint8_t, 3>> out;
+    for (int y = Hud(70); s.Valid() && y < Hud(150); y += 3)
+        for (int x = Hud(260); x < Hud(540); x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
+// The share in percent of the two views' pixels that differ.
+int ChangedShare(std::vector<std::array<std::uint8_t, 3>> const& a, std::vector<std::array<std::uint8_t, 3>> const& b)
+{
+    std::size_t const n = std::min(a.size(), b.size());
+    int changed = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        changed += CloseColour(a[i], b[i], 40) ? 0 : 1;
+    return n ? static_cast<int>(100 * changed / static_cast<int>(n)) : 0;
+}
+
 TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWithoutTheMoveStickAndGetsItBack)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
@@ -1061,6 +1092,7 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
         return !IntroShown(s) && FireButtonShown(s) && MoveKnobAt(s, 0, 0) && CrouchButtonShown(s) && !GrenadeButtonShown(s);
     })) << "the HUD with its move stick did not show after the intro\n" << mWindow.ConsoleTail();
     mWindow.Show("vehicle-start");
+    EXPECT_GT(VehiclePixels(mWindow.Read()), 50) << "the vehicle in the corner is not drawn";
     // The corner lies ahead and about 30 degrees to the left of the start. The finger pushes
     // past the stick's reach; its knob stands at the reach, that way.
     int const push = sample::kHudStickReach + 20;
@@ -1070,9 +1102,13 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     auto const riding = [&](WindowPicture const& s) {
         return FireButtonShown(s) && !MoveKnobAt(s, 0, 0) && !MoveKnobAt(s, knobX, knobY) && !CrouchButtonShown(s);
     };
+    // The first picture of the ride, as he gets in: the vehicle starts at once.
+    std::optional<WindowPicture> gotIn;
     auto const ridingTwice = [&](WindowPicture const& s) {
         if (!riding(s))
             return false;
+        if (!gotIn)
+            gotIn = s;
         mWindow.Run(300ms);
         return riding(mWindow.Read());
     };
@@ -1115,6 +1151,9 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     WindowPicture const out = mWindow.Read();
     mWindow.Show("vehicle-left");
     EXPECT_FALSE(GrenadeButtonShown(out)) << "the walking display came back with a grenade button he has no grenade for";
+    // The move stick taken from him, he was carried along its way: the view is not where he got in.
+    ASSERT_TRUE(gotIn.has_value());
+    EXPECT_GT(ChangedShare(UpperView(*gotIn), UpperView(out)), 10) << "the ride did not carry his view along";
 }
 
 } // namespace
@@ -1164,8 +1203,8 @@ int GunshipZoom(WindowPicture const& s)
     return -1;
 }
 
-// The view left of the crosshair, where no HUD control stands (from the start, the far wall's
-// green), every few pixels.
+// The view left of the crosshair, where no HUD control stands (from the start, the first room's
+// far wall), every few pixels.
 std::vector<std::array<std::uint8_t, 3>> ViewBand(WindowPicture const& s)
 {
     std::vector<std::array<std::uint8_t, 3>> out;
@@ -1263,6 +1302,14 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
                Share(ViewBand(s), ViewBand(s), [](auto p, auto) { return GreyPixel(p); }) < 50;
     })) << "the gunship's display stayed\n" << mWindow.ConsoleTail();
     mWindow.Show("gunship-left");
+    // His walking display back whole, without the grenade button he has no grenade for.
+    EXPECT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return CrouchButtonShown(s) && MoveKnobAt(s, 0, 0); }))
+        << "the walking display did not come back after the gunship\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "the way back from the gunship showed a grenade button";
+        mWindow.Run(300ms);
+    }
 }
 
 } // namespace

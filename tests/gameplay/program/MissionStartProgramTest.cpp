@@ -129,8 +129,9 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
         << "the intro did not go\n" << window.ConsoleTail();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
     window.Show("mission-play");
-    // The soldiers through the doorways, their model read from the model archive.
-    EXPECT_GT(SoldierPixels(window.Read()), 100) << "no soldier in view";
+    // The soldiers seen through both doorways (the guard in room b stands behind the wall),
+    // their model read from the model archive: some 60 of every fourth pixel.
+    EXPECT_GT(SoldierPixels(window.Read()), 30) << "no soldier in view";
     for (int i = 0; i < 6; ++i) {
         window.Run(250ms);
         EXPECT_FALSE(IntroPanelAnywhere(window.Read())) << "the intro came back";

@@ -1,5 +1,5 @@
-// On Mesa, a drawn character's bounding volume is its model's box: soldier_b, seen from the
-// player's start, stands in a box as tall as its body (180 units from its feet) and about as
+// On Mesa, a drawn character's bounding volume is its model's box: soldier_b, put in room b
+// where the player's start sees him through the opening, stands in a box as tall as its body (180 units from its feet) and about as
 // wide, and the screen box the HUD aims with (its corners projected) covers the soldier's
 // pixels, where a stand-in box around its feet would sink half into the floor.
 #include "gameplay/sample/SampleMesaRun.h"
@@ -18,6 +18,9 @@
 namespace {
 
 namespace sample = vntools::sample;
+
+// In room b, in the middle of the opening's width.
+constexpr float kInViewX = 1300.0f, kInViewZ = 500.0f;
 
 bool IsSoldier(sampletest::Pixel p)
 {
@@ -42,6 +45,11 @@ TEST(SampleBoundsMesa, ADrawnSoldiersBoxIsItsBodyAndItsScreenBoxCoversItsPixels)
             missing = !soldier ? "no soldier_b" : "no frame";
             return;
         }
+        // His own place is behind the wall beside the opening, which hides him.
+        soldier->SetPosition({kInViewX, 0.0f, kInViewZ});
+        soldier->UpdateFloor(false);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
         soldier->GetBoundingVolume(box);
         place = soldier->GetPosition();
         rect = soldier->CalculateScreenBoundingBox();
@@ -67,7 +75,7 @@ TEST(SampleBoundsMesa, ADrawnSoldiersBoxIsItsBodyAndItsScreenBoxCoversItsPixels)
     EXPECT_NEAR(narrow, 30.0f, 6.0f);
     EXPECT_NEAR((box.MinEdge.X + box.MaxEdge.X) / 2, place.X, 15.0f);
     EXPECT_NEAR((box.MinEdge.Z + box.MaxEdge.Z) / 2, place.Z, 15.0f);
-    // Seen through the portal, the screen box is mostly soldier.
+    // Seen through the opening, the screen box is mostly soldier.
     ASSERT_TRUE(rect.valid);
     ASSERT_GT(inside, 0);
     EXPECT_GT(soldierInside * 2, inside) << soldierInside << " of " << inside;

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -188,10 +189,16 @@ TEST(SampleMatchWarmUpMesa, TheDrawKeepsTheFireButtonOffAndTheStickAwayUntilTheW
     EXPECT_EQ(seen.firedInWarmUp, 0) << "fired in the warm-up";
     EXPECT_TRUE(seen.fireBack);
     EXPECT_GT(seen.firedAfter, 0) << "the fire button fired nothing after the warm-up";
-    // The stick's light tip, drawn over the scene once the warm-up is over.
+    // The stick's light tip, drawn over the scene once the warm-up is over: a light grey over
+    // whatever the scene shows there (the green of the wall behind it is as light in green).
     EXPECT_GT(seen.stickAfter[0] - seen.stickInWarmUp[0], 60) << sampletest::PixelText(seen.stickInWarmUp) << " then "
                                                                << sampletest::PixelText(seen.stickAfter);
-    EXPECT_GT(seen.stickAfter[1] - seen.stickInWarmUp[1], 60);
+    auto const lightGrey = [](sampletest::Pixel p) {
+        auto const [low, high] = std::minmax({p[0], p[1], p[2]});
+        return low > 150 && high - low < 25;
+    };
+    EXPECT_FALSE(lightGrey(seen.stickInWarmUp)) << sampletest::PixelText(seen.stickInWarmUp);
+    EXPECT_TRUE(lightGrey(seen.stickAfter)) << sampletest::PixelText(seen.stickAfter);
 }
 
 } // namespace

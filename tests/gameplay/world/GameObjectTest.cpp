@@ -399,6 +399,48 @@ TEST_F(Objects, FollowerOnATurningPlatformTurnsAroundIt)
     EXPECT_NEAR(back.Z, p.Z, 1e-4f);
 }
 
+// A follower out of play is not moved, and its slot goes to the next object that follows when
+// all the others are taken; the one that took it is moved.
+TEST_F(Objects, AnUnspawnedFollowerStaysAndGivesItsSlotToTheNext)
+{
+    GameObject* platform = Add("platform");
+    std::vector<GameObject*> riders;
+    for (int i = 0; i < World::kFollowerSlots; ++i) {
+        riders.push_back(Add(("rider" + std::to_string(i)).c_str()));
+        riders.back()->m_position = GameObject::vec3(10, 0, 0);
+        riders.back()->SetFollowObject(platform, 0);
+    }
+    ASSERT_EQ(world.GetFollowerCount(), World::kFollowerSlots);
+    GameObject* const gone = riders[5];
+    gone->Unspawn(false);
+    ASSERT_TRUE(gone->IsUnspawned());
+    platform->m_lastRotation = platform->m_rotation;
+    platform->m_position = GameObject::vec3(100, 0, 0);
+    world.UpdateFollowers();
+    EXPECT_NEAR(gone->m_position.X, 10.0f, 1e-3f) << "an unspawned follower was moved";
+    EXPECT_NEAR(riders[4]->m_position.X, 110.0f, 1e-3f);
+    EXPECT_NEAR(riders[6]->m_position.X, 110.0f, 1e-3f);
+
+    GameObject* late = Add("late");
+    late->m_position = GameObject::vec3(20, 0, 0);
+    late->SetFollowObject(platform, 0);
+    GameObject* const* slots = world.GetFollowers();
+    EXPECT_EQ(slots[5], late) << "the unspawned follower's slot was not taken";
+    EXPECT_EQ(world.GetFollowerCount(), World::kFollowerSlots);
+    platform->m_position = GameObject::vec3(200, 0, 0);
+    world.UpdateFollowers();
+    EXPECT_NEAR(late->m_position.X, 120.0f, 1e-3f) << "the late follower is not moved";
+    EXPECT_NEAR(gone->m_position.X, 10.0f, 1e-3f);
+
+    // With every slot held by an object in play, one more is not taken in.
+    GameObject* extra = Add("extra");
+    extra->m_position = GameObject::vec3(30, 0, 0);
+    extra->SetFollowObject(platform, 0);
+    for (GameObject* slot : std::span(world.GetFollowers(), World::kFollowerSlots))
+        EXPECT_NE(slot, extra);
+    EXPECT_EQ(world.GetFollowerCount(), World::kFollowerSlots);
+}
+
 TEST_F(Objects, DeletedFollowedObjectReleasesItsFollowers)
 {
     GameObject* rider = Add("rider");

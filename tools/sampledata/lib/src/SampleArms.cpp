@@ -216,7 +216,7 @@ char const* ArmsClipName(ArmsClip clip)
 lsdb::Database ArmsDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "arms");
+    AddFlatMaterial(d, "arms", FlatDepth::DrawnOver);
     // A forearm for each hand, from its joint forward: the right one on joint 1, the left on 2.
     float const w = kArmsForearmHalfWidth, l = kArmsForearmLength;
     auto const& r = kArmsRightForearm;

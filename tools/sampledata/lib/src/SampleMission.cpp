@@ -383,10 +383,11 @@ std::string GunshipMachine()
     states.push_back(gd::ObjectState(
         9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGunshipSectionMs), static_cast<std::int32_t>(states.size()) + 1}},
         display));
-    // The way back to walking: each state one instruction and its argument.
-    constexpr std::int32_t kOn = 1;
+    // The way back to walking: each state one instruction and its argument. The grenade button
+    // stays off: the mission's player carries no grenade.
+    constexpr std::int32_t kOn = 1, kOff = 0;
     std::vector<std::array<std::int32_t, 2>> const leave = {
-        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOn}, {325, kOn}, {319, kOn},
+        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOff}, {325, kOn}, {319, kOn},
         {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
     for (auto const& step : leave) {
         gd::ObjectStateFields fields;
@@ -399,12 +400,11 @@ std::string GunshipMachine()
 }
 
 // The ride's zone (see kVehicleName): it waits for the player inside (condition 37), gets him
-// into its target (232), lets him ride for the ride's time, gets him out (234) and waits for him
-// to step out. Each display the HUD switches to shows the grenade button, which the mission's
-// player (who carries none) does not have: it is switched off again (324) on each.
+// into its target (232) and starts it (143, its trigger bit 0), once. The vehicle's display
+// shows the grenade button, which the mission's player (who carries none) does not have: it is
+// switched off again (324).
 std::string VehicleRideMachine()
 {
-    namespace sm = gd::sm;
     constexpr std::int32_t kInZone = 37;
     auto const step = [](std::int32_t instruction, std::int32_t arg) {
         gd::ObjectStateFields f;
@@ -412,14 +412,14 @@ std::string VehicleRideMachine()
         f.instructionArg = arg;
         return f;
     };
-    auto const after = [](std::int32_t ms, std::int32_t next) {
-        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), next};
+    auto const next = [](std::int32_t state) {
+        return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
     };
     return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {after(0, 2)}, step(232, 0)),
-                                 gd::ObjectState(9, {after(kVehicleRideMs, 3)}, step(324, 0)),
-                                 gd::ObjectState(9, {after(0, 4)}, step(234, 0)),
-                                 gd::ObjectState(9, {{sm::Not, kInZone, 0}}, step(324, 0))});
+                                 gd::ObjectState(9, {next(2)}, step(232, 0)),
+                                 gd::ObjectState(9, {next(3)}, step(324, 0)),
+                                 gd::ObjectState(9, {next(4)}, step(143, 0)),
+                                 gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
 // The radio line's zone (see kRadioZoneName): it waits for the player inside (condition 37),
@@ -468,23 +468,66 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
         }
 }
 
-// The ride's vehicle: a character record (type 9) with the vehicle's values after it, all zero
-// (it neither drives nor tilts) but for its engine's sounds, none; active only: without a model or weapons, not seen, shot or
-// walked round by anyone, not vulnerable, on the player's side.
-gd::ObjectRecord RideVehicle()
+// The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,
+// its trigger bit 0), drives to its way's point on its drive clip (a move state) until it has
+// stopped there (condition 69, objective reached, once it has braked to a stop), then gets the
+// player out (234) and switches the grenade button the walking display brought back off again
+// (324).
+std::string VehicleDriveMachine()
 {
-    gd::ObjectRecord r = Character(kVehicleName, false, kVehiclePosition[0], kVehiclePosition[1], -1);
+    constexpr std::int32_t kTriggered0 = 46, kObjectiveReached = 69, kSetMoveSpeed = 271;
+    auto const step = [](std::int32_t instruction, std::int32_t arg) {
+        gd::ObjectStateFields f;
+        f.instruction = instruction;
+        f.instructionArg = arg;
+        return f;
+    };
+    auto const next = [](std::int32_t state) {
+        return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
+    };
+    gd::ObjectStateFields drive;
+    drive.anim = kVehicleDriveClip;
+    drive.blendTime = 0;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered0, 1}}, step(kSetMoveSpeed, 100)),
+                                 gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
+                                 gd::ObjectState(9, {next(3)}, step(234, 0)),
+                                 gd::ObjectState(9, {next(4)}, step(324, 0)),
+                                 gd::ObjectState(9, {}, gd::ObjectStateFields())});
+}
+
+// The ride's vehicle: a character record (type 9) with the vehicle's values after it; its
+// engine's sounds none; not vulnerable, on the player's side.
+gd::ObjectRecord RideVehicle(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Character(kVehicleName, false, kVehiclePosition[0], kVehiclePosition[1], model);
     r.head.type = 9;
-    r.head.meshId = -1;  // no model: nothing to draw
-    r.head.flags = kActive | kSnapToFloor;
+    r.head.rotY = kVehicleHeading;
+    r.head.flags = kActive | kVisible | kSnapToFloor;
+    r.head.targetName = kVehicleWayName;
+    r.head.stateMachineIds = {machine};
+    r.head.animPrefix = kVehicleAnimPrefix;
+    r.head.collisionMeshName = kVehicleBody;  // its motion node
     r.ints[CharacterField::characterFlags] = 0;
     r.ints[CharacterField::faction] = kPlayerFaction;
     r.intArrays[CharacterField::weapons] = {};
     int const tail = static_cast<int>(gd::BodyLayout(8).size()) + 1;
     for (int n = tail; n < tail + 27; ++n)
         r.ints[n] = 0;
-    r.ints[tail + 5] = -1;   // no engine sound
-    r.ints[tail + 10] = -1;  // nor a second one
+    auto const value = [&r, tail](int k, std::int32_t v) { r.ints[tail + k - 1] = v; };
+    value(1, 100);   // full throttle gathers full speed in a second
+    value(2, 100);   // and braking loses it in one
+    value(6, -1);    // no engine sound
+    value(9, 30);    // steering limit, degrees
+    value(11, -1);   // no second engine sound
+    value(12, 90);   // the point is reached within this (the braking's run takes it there)
+    value(13, 90);   // or passed
+    value(17, 300);  // the body's tilt: its damping, moving and stopped
+    value(18, 300);
+    value(19, 60);   // stiffness
+    value(20, kVehiclePitchDegrees);
+    value(25, 100);  // top speed: the base speed
+    value(26, 60);   // steering speeds, degrees a second
+    value(27, 60);
     return r;
 }
 
@@ -1423,7 +1466,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kDeployedTurretMachineFile, kDeployedTurretModelFile,
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
-                                                 kGunshipMachineFile, kVehicleMachineFile,
+                                                 kGunshipMachineFile, kVehicleMachineFile, kVehicleDriveMachineFile,
+                                                 kVehicleModelFile, std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb",
                                                  kRadioMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
@@ -1580,7 +1624,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(gd::ObjectRecordBytes(gunship));
     }
     // The ride in the near corner.
-    first.push_back(gd::ObjectRecordBytes(RideVehicle()));
+    first.push_back(gd::ObjectRecordBytes(RideVehicle(id(kVehicleModelFile), id(kVehicleDriveMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(Object(0, kVehicleWayName, kVehicleWayEnd[0], kVehicleWayEnd[1])));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
@@ -1832,6 +1877,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},
+        {kVehicleDriveMachineFile, VehicleDriveMachine()},
+        {kVehicleModelFile, database(VehicleDatabase())},
+        {std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb", database(VehicleDrive())},
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},

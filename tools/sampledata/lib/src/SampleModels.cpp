@@ -1,5 +1,6 @@
 #include "SampleModels.h"
 
+#include "vntools/LsdbEffectSpec.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleLights.h"
@@ -91,7 +92,7 @@ Colour const kPortalColour = {0, 0, 0};
 
 // A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
 // of the fragment shader "sample_<name>.frag".
-void AddFlatMaterial(lsdb::Database& d, std::string const& name)
+void AddFlatMaterial(lsdb::Database& d, std::string const& name, FlatDepth depth)
 {
     lsdb::Effect e;
     e.Id = name + "_fx";
@@ -100,6 +101,7 @@ void AddFlatMaterial(lsdb::Database& d, std::string const& name)
     lsdb::Pass pass;
     pass.VertexProgram = std::string("sample_flat.vert");
     pass.FragmentProgram = ShaderName(name);
+    pass.States = lsdb::spec::States(lsdb::spec::NoCulling | (depth == FlatDepth::DrawnOver ? lsdb::spec::NoDepth : 0u));
     e.Profiles[1].Techniques.push_back(lsdb::Technique{"t0", {pass}});
     d.Effects.push_back(e);
     d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
@@ -504,7 +506,7 @@ lsdb::Database RifleDatabase()
 {
     lsdb::Database d;
     AddFlatMaterial(d, "rifle");
-    AddFlatMaterial(d, "muzzle");
+    AddFlatMaterial(d, "muzzle", FlatDepth::DrawnOver);
     d.Geometries.push_back({"rifle_mesh", 0, BoxesMesh({{-2, -4, -60, 2, 4, 0}, {-2, -14, -20, 2, -4, -14}})});
     // The flash: a burst of sprites at the barrel's end, shown only while the weapon shows it
     // (a shot shows it for a frame or two).
@@ -587,6 +589,71 @@ lsdb::Database AirstrikePlaneFlight()
     return d;
 }
 
+namespace {
+// The vehicle's motion node, as the exporter writes a bone (see AirstrikePlaneBody).
+lsdb::Node VehicleBody()
+{
+    lsdb::Node body;
+    body.Id = std::string(kVehicleBody) + "-node";
+    body.Name = kVehicleBody;
+    body.ScopeId = body.Name;
+    return body;
+}
+
+lsdb::Node EmptyNode(std::string const& name, float x, float y, float z)
+{
+    lsdb::Node n;
+    n.Id = name;
+    n.Name = name;
+    n.Position[0] = x;
+    n.Position[1] = y;
+    n.Position[2] = z;
+    return n;
+}
+} // namespace
+
+lsdb::Database VehicleDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "vehicle");
+    float const l = kVehicleLength / 2.0f, w = kVehicleWidth / 2.0f, h = kVehicleHeight;
+    // A low hull and a raised nose, so that its tilt shows.
+    d.Geometries.push_back({"vehicle_mesh", 0, BoxesMesh({{-w, 10, -l, w, h, l}, {-w + 10, h, l - 40, w - 10, h + 20, l}})});
+    // The body tilts about its middle; the wheels' dummies stand under the nose, on the floor.
+    lsdb::Node tilting = EmptyNode("DummyBody", 0, 0, 0);
+    tilting.Children = {MeshNode("vehicle", "vehicle_mesh", 0)};
+    lsdb::Node body = VehicleBody();
+    body.Children = {tilting, EmptyNode("Dummy_Wheel_FP", -w, 0, l - 20), EmptyNode("Dummy_Wheel_FD", w, 0, l - 20)};
+    lsdb::VisualScene scene;
+    scene.Id = "vehicle_ride";
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database VehicleDrive()
+{
+    lsdb::Database d;
+    lsdb::Node const body = VehicleBody();
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kVehicleAnimPrefix) + kVehicleDriveClip;
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    // Keyed every exported frame, as the plane's flight: its nose (+z) ahead at full speed.
+    constexpr int kLengthMs = 1000;
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kLengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
+        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(kVehicleSpeed)});
+    }
+    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
+    d.DefaultClip = {"all", 0, kLengthMs};
+    return d;
+}
+
 lsdb::Database DeployedTurretDatabase()
 {
     return FlatBoxesDatabase("turret_mp", {{-30, 0, -30, 30, 150, 30}, {-6, 126, -90, 6, 138, -30}});
@@ -607,7 +674,7 @@ lsdb::Database SabotageDeviceDatabase()
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "impact");
+    AddFlatMaterial(d, "impact", FlatDepth::DrawnOver);
     // Sparks that fly off the wall for a moment.
     d.Emitters = {SpriteCloud("impact_sparks", 12, 200.0f, 0.25f, kImpactSparkSize, 10.0f, 80.0f)};
     lsdb::VisualScene scene;
@@ -620,7 +687,7 @@ lsdb::Database ImpactDatabase()
 lsdb::Database ExplosionDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "explosion");
+    AddFlatMaterial(d, "explosion", FlatDepth::DrawnOver);
     // A ball of fire thrown out every way at once, gone as its sprites die.
     lsdb::Emitter fire = SpriteCloud("explosion_fire", 24, 400.0f, 0.4f, kExplosionSpriteSize, 30.0f, 160.0f);
     lsdb::VisualScene scene;
@@ -708,6 +775,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
     add("airstrike_plane", kAirstrikePlaneColour);
+    add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("explosion", kExplosionColour);

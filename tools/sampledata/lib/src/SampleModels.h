@@ -23,7 +23,11 @@ struct Box {
 // vertex), one primitive group, six faces of four vertices per box in the given order.
 lsdb::Mesh BoxesMesh(std::vector<Box> const& boxes);
 // A material "<name>" of effect "<name>_fx" drawing the flat colour of "sample_<name>.frag".
-void AddFlatMaterial(lsdb::Database& d, std::string const& name);
+// Solid models are depth-tested and write depth, so that a nearer wall hides what stands behind
+// it; drawn-over ones neither: the first-person arms, so that the weapon they hold is drawn over
+// them, and the effects' sprites, so that sparks struck off a wall do not sink into it.
+enum class FlatDepth { Solid, DrawnOver };
+void AddFlatMaterial(lsdb::Database& d, std::string const& name, FlatDepth depth = FlatDepth::Solid);
 // A node drawing the geometry (or controller) with the database's material of that index.
 lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material);
 
@@ -70,6 +74,9 @@ lsdb::Database DeployedTurretDatabase();
 // kAirstrikePlaneSpeed units a second, looped.
 lsdb::Database AirstrikePlaneDatabase();
 lsdb::Database AirstrikePlaneFlight();
+// The ride's vehicle (see kVehicleModelFile) and its drive clip.
+lsdb::Database VehicleDatabase();
+lsdb::Database VehicleDrive();
 // The match's flag: a pole kMatchFlagHeight high with its cloth at the top.
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.

@@ -436,18 +436,23 @@ inline constexpr std::int32_t kGunshipZoneSize = 200;  // to the corner's walls
 inline constexpr std::int32_t kGunshipSectionMs = 8000;
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
 // The ride in room a's near corner, ahead of the start on the left (clear of the post sentry's
-// sight and of the way to room b): a vehicle (kVehicleName) stands in the corner, undrawn, on the
-// player's side, with no machine and no part in the objectives; walking into its zone (the
-// player only, kVehicleZoneSize square) gets him in (level instruction 232, the zone's target
-// the vehicle): the HUD shows the vehicle's display, without the move stick. After
-// kVehicleRideMs he gets out (234) with the walking display back, and must step out of the zone
-// before it takes him again.
+// sight and of the way to room b): a vehicle (kVehicleName, kVehicleModelFile: a low box of
+// kVehicleColour on a tilting body "DummyBody", its nose along its heading, its front wheels'
+// dummies under the nose) stands in the corner facing -x, on the player's side, with no part in
+// the objectives. Walking into its zone (the player only, kVehicleZoneSize square) gets him in
+// (level instruction 232, the zone's target the vehicle): the HUD shows the vehicle's display,
+// without the move stick; and starts it (its trigger bit 0, 143). It drives (its machine,
+// kVehicleDriveMachineFile) by its drive clip's root motion (kVehicleAnimPrefix +
+// kVehicleDriveClip, motion node kVehicleBody) at up to kVehicleSpeed units a second to the one
+// point of its way (kVehicleWayName at kVehicleWayEnd), its body tilting back as it gathers
+// speed and forward as it brakes there (up to kVehiclePitchDegrees); stopped, it gets him out
+// (234) with the walking display back. One ride: the zone does not take him again.
 inline constexpr char const* kVehicleName = "vehicle_a";
 inline constexpr char const* kVehicleZoneName = "vehicle_zone_a";
-inline constexpr std::array<std::int32_t, 2> kVehiclePosition = {930, 60};
+inline constexpr std::array<std::int32_t, 2> kVehiclePosition = {900, 60};
+inline constexpr std::int32_t kVehicleHeading = 90;  // facing -x
 inline constexpr std::array<std::int32_t, 2> kVehicleZonePosition = {880, 100};
 inline constexpr std::int32_t kVehicleZoneSize = 200;
-inline constexpr std::int32_t kVehicleRideMs = 5000;
 inline constexpr char const* kVehicleMachineFile = "s1_vehicle.sm";
 // The radio line in room b's doorway: a zone filling the opening from room a (the player
 // only) sets the HUD's dialog face (level instruction 300) and starts the line (298) once, as
@@ -461,11 +466,27 @@ inline constexpr std::int32_t kRadioLineText = kMissionTable * 65536 + kRadioLin
 inline constexpr char const* kRadioLine = "Guard ahead. Take him out.";
 inline constexpr char const* kRadioFaceName = "Command";
 inline constexpr char const* kRadioMachineFile = "s1_radio.sm";
+inline constexpr char const* kVehicleDriveMachineFile = "s1_vehicle_drive.sm";
+inline constexpr char const* kVehicleModelFile = "vehicle_ride.lsdb";
+inline constexpr char const* kVehicleAnimPrefix = "vehicle_ride_";
+inline constexpr char const* kVehicleDriveClip = "drive";
+inline constexpr char const* kVehicleBody = "vehicle_body";
+inline constexpr char const* kVehicleWayName = "vehicle_way_0";
+inline constexpr std::array<std::int32_t, 2> kVehicleWayEnd = {740, 60};
+inline constexpr std::int32_t kVehicleSpeed = 200;
+inline constexpr std::int32_t kVehiclePitchDegrees = 8;
+inline constexpr Colour kVehicleColour = {120, 60, 170};
+inline constexpr float kVehicleLength = 160.0f, kVehicleWidth = 90.0f, kVehicleHeight = 50.0f;
 static_assert((kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) *
                           (kVehicleZonePosition[0] - kVehicleZoneSize / 2 - kPostSentryPosition[0]) >
                       (kPostSentrySight + 100) * (kPostSentrySight + 100) &&
                   kVehicleZonePosition[1] + kVehicleZoneSize / 2 < kPortalNear,
               "the ride's zone lies beyond the post sentry's sight and clear of the way to room b");
+// Where the ride stops, a rider who got in at the zone's far edge stays beyond that sight too
+// (with some room for the braking's run past the point).
+static_assert(kVehicleWayEnd[0] - (kVehiclePosition[0] - (kVehicleZonePosition[0] - kVehicleZoneSize / 2)) -
+                      kPostSentryPosition[0] > kPostSentrySight + 50,
+              "the ride ends beyond the post sentry's sight");
 
 // The gunship's three guns (weapon classes 23, 24 and 25: the 20 mm, the 40 mm and the
 // 105 mm), listed after the rifle and the launcher in the player's weapons and locked until the
