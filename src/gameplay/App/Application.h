@@ -297,6 +297,7 @@ private:
         std::optional<bool> ShowsDebugInfo() const override;
         std::optional<int> DeviceLanguage() const override;
         std::optional<std::string> SaveFolder() const override;
+        std::optional<DeviceProfile const*> RunningDeviceProfile() const override;
         bool Running() const { return s_instance == &m_app; }
         Application& m_app;
     };

@@ -90,6 +90,11 @@ std::optional<std::string> Application::SettingsLink::SaveFolder() const
     return std::string(files->SavesPath());
 }
 
+std::optional<DeviceProfile const*> Application::SettingsLink::RunningDeviceProfile() const
+{
+    return Running() ? std::optional<DeviceProfile const*>(&m_app.GetDeviceProfile()) : std::nullopt;
+}
+
 
 std::string Application::GoToVNLive()
 {

@@ -31,6 +31,13 @@ std::optional<bool> GameplayState::MatchQuestion::IsMatchRunning() const
     return m_state.HasWorldSynchronizer();
 }
 
+std::optional<bool> GameplayState::MatchQuestion::IsMatchLevel() const
+{
+    if (s_instance != &m_state)
+        return std::nullopt;
+    return m_state.IsMultiplayerLevel();
+}
+
 GameplayState::Factory GameplayState::SetFactory(Factory factory)
 {
     Factory const old = gFactory;

@@ -89,10 +89,12 @@ public:
     bool m_loadFromCheckpoint = false;
 
 private:
-    // Tells the settings whether a match runs (no god mode in one) while this is the in-game state.
+    // Tells the settings whether a match runs (no god mode in one) and the sound manager whether
+    // the level is a match's, while this is the in-game state.
     struct MatchQuestion : SettingsListener {
         explicit MatchQuestion(GameplayState const& state) : m_state(state) {}
         std::optional<bool> IsMatchRunning() const override;
+        std::optional<bool> IsMatchLevel() const override;
         GameplayState const& m_state;
     };
     MatchQuestion m_matchQuestion{*this};

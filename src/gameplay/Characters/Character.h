@@ -408,6 +408,17 @@ public:
     void SetChangeCover(bool value) { m_changeCover = value; }
 
     // ---- script instructions (CharacterScript.cpp) ----
+    // The instructions a character answers, one row per opcode in opcode order; an opcode with
+    // no row goes on to the game object's set.
+    struct ScriptRow {
+        int first;
+        int last;
+        char const* name;
+        void (*run)(Character& self, int opcode, int arg);
+    };
+    // The row of an opcode, or null when the game object's set answers it.
+    static ScriptRow const* FindScriptRow(int opcode);
+    static ScriptRow const* ScriptRows(int& count);
     int ProcessScriptInstruction(int opcode, int arg) override;
     void SA_OnFocusGain(StateAutomat::State& state) override;
     void SetRushDuration(int value) { m_rushDuration = value; }
@@ -1510,6 +1521,8 @@ private:
     friend class CharacterInventory;
     // A shot sets the target aside and back without restarting the aim.
     friend class CharacterShot;
+    // The script rows' handlers (CharacterScript.cpp).
+    struct ScriptTable;
     // The arms' knives and the record's turret weapon (the accessors above).
     GameObject* m_knife = nullptr;
     GameObject* m_knifeR = nullptr;

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 void Character::SA_OnFocusGain(StateAutomat::State& state)
 {
@@ -44,564 +46,386 @@ Character::vec3 Character::PointOnFloorAt(vec3 const& local) const
     return point;
 }
 
+// The rows' handlers see the character's own fields: the table is a member of the character.
+struct Character::ScriptTable {
+    using C = Character;
+    static void DodgeOrStepBack(C& c, int opcode, int arg);
+    static void EndCommand(C& c, int opcode, int arg);
+    static ScriptRow const kRows[];
+};
+
+void Character::ScriptTable::DodgeOrStepBack(C& c, int opcode, int)
+{
+    if (c.m_movementType == 3)
+        c.SetMovementType(0);
+    int const r = c.m_context->Rand();
+    vec3 offset;
+    if (opcode == CharacterOp::STEP_BACK)
+        offset = vec3(static_cast<float>(r % 200 - 100), 0.0f, -100.0f);
+    else if (c.m_incomingGrenade)
+        offset = vec3(static_cast<float>(r % 50 - 50), 0.0f, -static_cast<float>(c.m_context->Rand() % 20));
+    else
+        offset = vec3(r % 2 == 0 ? 200.0f : -200.0f, 0.0f, 0.0f);
+    c.SelectGoToPosition(c.PointOnFloorAt(offset));
+    if (opcode == CharacterOp::DODGE) {
+        c.SetMovementType(4);
+        return;
+    }
+    bool const reachable = c.TestReachability(nullptr);
+    if (reachable)
+        c.SetMovementType(0);
+    c.m_closeThreatLimit = reachable ? 1000 : 5000;
+    c.m_closeThreatTime = 0;
+}
+
+void Character::ScriptTable::EndCommand(C& c, int, int)
+{
+    // END_COMMAND_RESTORE_HEIGHT keeps the height as it is.
+    c.m_activeCommand = -1;
+}
+
+// A row's opcode and its name, from the one list of the character's opcodes.
+#define CHARACTER_OP(name) CharacterOp::name, CharacterOp::name, #name
+
+Character::ScriptRow const Character::ScriptTable::kRows[] = {
+    {CHARACTER_OP(DAMAGE_TARGET),
+     [](C& c, int, int a) {
+         Character* const target = Cast(c.m_target);
+         if (target && a > 0) {
+             target->DamageHealth(&c, static_cast<float>(a), DAMAGE_BULLET);
+             if (target->IsDead() && c.m_shootTarget == target)
+                 c.ClearShootTarget();
+         }
+     }},
+    {CHARACTER_OP(SET_HEALTH),
+     [](C& c, int, int a) {
+         if (c.IsMain() && c.m_context->IsGodMode())
+             return;
+         if (c.m_health > static_cast<float>(a))
+             c.DamageHealth(nullptr, c.m_health - static_cast<float>(a), DAMAGE_SCRIPT);
+         else
+             c.m_health = static_cast<float>(a);
+     }},
+    {CHARACTER_OP(HEAL), [](C& c, int, int a) { c.m_health = std::min(c.m_health + static_cast<float>(a), static_cast<float>(c.GetMaxHealthPoints())); }},
+    {CHARACTER_OP(HEAL_FULL), [](C& c, int, int) { c.m_health = static_cast<float>(c.GetMaxHealthPoints()); }},
+    {CHARACTER_OP(FACE_TARGET), [](C& c, int, int a) { c.FaceObject(c.m_target, a); }},
+    {CHARACTER_OP(FACE_OBJECTIVE),
+     [](C& c, int, int a) {
+         // A timed turn toward where the target's path goes next.
+         if (c.m_target) {
+             c.RefreshObjectivePositionAndPathfinding(true);
+             c.m_turnRate = static_cast<float>(a) / 1000.0f * 3.14159265f / 180.0f;
+             c.m_turnTime = 0;
+             c.m_turnObject = nullptr;
+             c.m_faceObjective = true;
+         }
+     }},
+    {CHARACTER_OP(FACE_ALARM_ROTATION), [](C& c, int, int) { if (c.m_alarm) c.m_rotation.Y = c.m_alarm->GetRotation().Y; }},
+    {CHARACTER_OP(FACE_DETECTED_ENEMY),
+     [](C& c, int, int a) {
+         if (a != 0 || c.m_detectedEnemy) {
+             c.FaceObject(c.m_detectedEnemy, a);
+         } else if (c.m_soundHeard) {
+             vec3 const d = c.m_soundPos - c.m_position;
+             c.m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
+         }
+     }},
+    {CHARACTER_OP(LOOK_AT_TARGET), [](C& c, int, int) { c.m_displayFaceObject = c.m_target; }},
+    {CHARACTER_OP(NO_FLINCH_THIS_STATE), [](C& c, int, int) { c.m_noFlinchThisState = true; }},
+    {CHARACTER_OP(FACE_COVER),
+     [](C& c, int, int) {
+         if (c.m_coverZone) {
+             c.m_faceCover = true;
+             c.FaceObject(c.m_coverZone, 0);
+         }
+     }},
+    {CHARACTER_OP(ADVANCE_FIRING),
+     [](C& c, int, int) {
+         c.m_faceCover = false;
+         c.m_advanceFiring = true;
+         c.m_blindRunSide = -1;
+     }},
+    {CHARACTER_OP(FACE_SHOOT_TARGET), [](C& c, int, int a) { c.FaceObject(c.m_shootTarget, a); }},
+    {CHARACTER_OP(TEST_REACHABILITY), [](C& c, int, int) { c.TestReachability(c.m_target); }},
+    {CHARACTER_OP(KILL_SHOOT_TARGET), [](C& c, int, int) { if (Character* shoot = Cast(c.m_shootTarget)) shoot->DamageAllHealth(&c); }},
+    {CHARACTER_OP(PLACE_AT_BELLY), [](C& c, int, int a) { c.PlaceObjectAtBelly(a); }},
+    {CHARACTER_OP(PLAY_SOUND_A), [](C& c, int, int) { if (c.m_scriptSoundA >= 0) c.m_context->PlaySound(c.m_scriptSoundA, false); }},
+    {CHARACTER_OP(CLEAR_SHOOT_TARGET),
+     [](C& c, int, int) {
+         c.ClearShootTarget();
+         c.m_lostEnemy = nullptr;
+     }},
+    {CHARACTER_OP(CLEAR_PINNED_TARGET), [](C& c, int, int) { c.SetReaction(nullptr, false, false); }},
+    {CHARACTER_OP(CLEAR_PINNED_AND_HEARD),
+     [](C& c, int, int) {
+         c.m_pinnedTarget = nullptr;
+         c.m_pinnedRush = false;
+         c.m_soundHeard = false;
+     }},
+    {CHARACTER_OP(FORGET_HEARD_SOUND), [](C& c, int, int) { c.m_soundHeard = false; }},
+    {CHARACTER_OP(CLEAR_ALARM_OBJECT), [](C& c, int, int) { c.m_alarm = nullptr; }},
+    {CHARACTER_OP(BECOME_TARGETS_USER), [](C& c, int, int) { if (c.m_target) c.m_target->SetUser(&c); }},
+    {CHARACTER_OP(CLEAR_INCOMING_GRENADE), [](C& c, int, int) { c.m_incomingGrenade = nullptr; }},
+    {CHARACTER_OP(SET_CHARACTER_FLAGS), [](C& c, int, int a) { c.m_characterFlags |= static_cast<std::uint32_t>(a); }},
+    {CHARACTER_OP(CLEAR_CHARACTER_FLAGS), [](C& c, int, int a) { c.m_characterFlags &= ~static_cast<std::uint32_t>(a); }},
+    {CHARACTER_OP(SELECT_ENEMY), [](C& c, int, int) { c.SelectEnemy(); }},
+    {CHARACTER_OP(SET_REVEALS_ON_ATTACK), [](C& c, int, int a) { c.m_revealsOnAttack = a; }},
+    {CHARACTER_OP(SHOOT_NAMED_TARGET), [](C& c, int, int) { c.SetShootTarget(c.m_namedTarget); }},
+    {CHARACTER_OP(GO_TO_ENEMY),
+     [](C& c, int, int) {
+         GameObject const* enemy = c.m_shootTarget ? c.m_shootTarget : c.m_lostEnemy ? c.m_lostEnemy : c.m_detectedEnemy;
+         if (!enemy && !c.m_soundHeard)
+             return;
+         vec3 point = enemy ? enemy->GetPosition() : c.m_soundPos;
+         CollisionResult const floor = c.CollideSafeFloor(point, nullptr, -1, true);
+         if (floor.m_type == CollisionResult::k_floor)
+             point.Y = floor.m_position.Y;
+         c.SelectGoToPosition(point);
+         c.SetMovementType(0);
+     }},
+    {CHARACTER_OP(TARGET_RANDOM_SPAWN_POINT), [](C& c, int, int) { if (GameObject* point = c.m_context->RandomSpawnPointMP(c)) c.SetTarget(point); }},
+    {CHARACTER_OP(DODGE), DodgeOrStepBack},
+    {CHARACTER_OP(STEP_BACK), DodgeOrStepBack},
+    {CHARACTER_OP(FIND_COVER),
+     [](C& c, int, int) {
+         c.m_wantFrontCover = c.m_context->Percent() < c.m_frontCoverChance;
+         c.FindCover();
+     }},
+    {CHARACTER_OP(TARGET_COVER), [](C& c, int, int) { if (c.m_coverZone) c.SetTarget(c.m_coverZone); }},
+    {CHARACTER_OP(TARGET_DETECTED_ENEMY),
+     [](C& c, int, int) {
+         c.SetMovementType(0);
+         c.SetTarget(c.m_detectedEnemy);
+     }},
+    {CHARACTER_OP(TARGET_ALARM_OBJECT),
+     [](C& c, int, int) {
+         c.SetTarget(c.m_alarm);
+         c.ClearShootTarget();
+         if (c.m_target)
+             c.FaceObject(c.m_target, 0);
+     }},
+    {CHARACTER_OP(TARGET_TURRET), [](C& c, int, int) { c.TargetTurret(); }},
+    {CHARACTER_OP(WARP_TO_COVER),
+     [](C& c, int, int) {
+         if (c.m_coverZone) {
+             c.WarpToObject(c.m_coverZone, 200, true);
+             c.m_warpedToCover = true;
+         }
+     }},
+    {CHARACTER_OP(CLEAR_WARPED_TO_COVER), [](C& c, int, int) { c.m_warpedToCover = false; }},
+    {CHARACTER_OP(WARP_TO_TARGET_SMOOTH), [](C& c, int, int a) { if (c.m_target) c.WarpToObject(c.m_target, a, true); }},
+    {CHARACTER_OP(WARP_TARGET_HERE), [](C& c, int, int a) { if (c.m_target) c.m_target->WarpToObject(&c, a, true); }},
+    {CHARACTER_OP(SET_CUTSCENE), [](C& c, int, int a) { c.SetInCutscene(a != 0); }},
+    {CHARACTER_OP(END_COMMAND), EndCommand},
+    {CHARACTER_OP(END_COMMAND_RESTORE_HEIGHT), EndCommand},
+    {CHARACTER_OP(GRAB_NEAR_TURRET),
+     [](C& c, int, int) {
+         // Only levels with a turret in reach run it; without one it does nothing.
+         if (c.m_nearTurret && c.StartAction_GrabTurret(c.m_nearTurret)) {
+             c.m_nearTurret->Trigger(&c, 0, &c);
+             c.PerformAction_GrabTurret(0);
+         }
+     }},
+    {CHARACTER_OP(RELEASE_NEAR_TURRET),
+     [](C& c, int, int a) {
+         c.StartAction_ReleaseTurret(c.m_turret, true, false);
+         c.PerformAction_ReleaseTurret(0);
+         c.EndAction_ReleaseTurret();
+         if (a == 1)
+             c.m_nearTurret = nullptr;
+     }},
+    {CHARACTER_OP(LOOK_AT_HOLDER), [](C& c, int, int) { c.m_lookAtHolder = c.m_target; }},
+    {CHARACTER_OP(SET_MOVEMENT_TYPE), [](C& c, int, int a) { c.SetMovementType(a); }},
+    {CHARACTER_OP(PLAY_SOUND_B), [](C& c, int, int) { if (c.m_scriptSoundB >= 0) c.m_context->PlaySound(c.m_scriptSoundB, false); }},
+    {CHARACTER_OP(NOTHING), [](C&, int, int) {}},
+    {CHARACTER_OP(LOAD_BARKS), [](C& c, int, int a) { c.m_context->LoadMultiplayerBarks(a); }},
+    {CHARACTER_OP(SET_AWARENESS), [](C& c, int, int a) { c.SetAwarenessLevel(a); }},
+    {CHARACTER_OP(TAKE_PERCEPTION),
+     [](C& c, int, int) {
+         if (!c.m_awarenessInfo && c.m_world && c.m_world->GetAwarenessManager())
+             c.m_world->GetAwarenessManager()->GetAwarenessInfo(&c);
+     }},
+    {CHARACTER_OP(SPREAD_AWARENESS),
+     [](C& c, int, int) {
+         if (c.m_world && c.m_world->GetAwarenessManager())
+             c.m_world->GetAwarenessManager()->UpdateGroupAwareness(&c, c.m_awarenessLevel);
+     }},
+    {CHARACTER_OP(SET_NO_SLIDE), [](C& c, int, int a) { c.m_noSlide = a > 0; }},
+    {CHARACTER_OP(SET_NO_MELEE), [](C& c, int, int a) { c.m_canMelee = a == 0; }},
+    {CHARACTER_OP(SET_AVOIDANCE_PUSH),
+     [](C& c, int, int a) {
+         if (a != 0)
+             c.m_characterFlags |= CF_PUSHED_BY_ENEMIES;
+         else
+             c.m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
+     }},
+    {CHARACTER_OP(NAME_TARGET),
+     [](C& c, int, int) {
+         // Only a character or vehicle can be singled out; anything else changes nothing.
+         Character* const target = Cast(c.m_target);
+         if (target && (target->m_type == kTypeCharacter || target->m_type == kTypeVehicle))
+             c.m_namedTarget = target;
+     }},
+    {CHARACTER_OP(RESPAWN), [](C& c, int, int) { c.Respawn(); }},
+    {CHARACTER_OP(FORCE_MOVE_SHOOT), [](C& c, int, int a) { c.m_forceMoveShoot = a != 0; }},
+    {CHARACTER_OP(WAIT_TRIGGER_RELEASE), [](C& c, int, int) { c.m_triggerReleased = false; }},
+    {CHARACTER_OP(STOP_RUSH_TIMER), [](C& c, int, int a) { if (a == 1 || c.m_rushTime > c.m_rushDuration) c.m_rushTime = -1; }},
+    {CHARACTER_OP(START_RUSH_TIMER), [](C& c, int, int a) { if (a == 1 || c.m_rushTime < 0) c.m_rushTime = 0; }},
+    {CHARACTER_OP(SET_MOVE_SPEED), [](C& c, int, int a) { c.m_moveSpeed = static_cast<float>(a) / 100.0f; }},
+    {CHARACTER_OP(TARGET_PLAYER),
+     [](C& c, int, int) {
+         if (c.m_world && c.m_world->GetPlayer()) {
+             c.m_detectedEnemy = c.m_world->GetPlayer();
+             c.SetTarget(c.m_world->GetPlayer());
+         }
+     }},
+    {CHARACTER_OP(DISMEMBER), [](C& c, int, int a) { if (c.IsDismembermentActive()) c.ExecuteDismemberment(a, 100, c.GetDirection()); }},
+    {CHARACTER_OP(STEALTH_KILL_BY_PLAYER),
+     [](C& c, int, int) {
+         if (Character* player = Cast(c.m_world ? c.m_world->GetPlayer() : nullptr)) {
+             c.m_context->StealthKill();
+             c.OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
+         }
+     }},
+    {CHARACTER_OP(DIE_WITHOUT_REWARD), [](C& c, int, int) { c.OnDeath(c.m_world ? c.m_world->GetPlayer() : nullptr, 1.0f, DAMAGE_BULLET, true); }},
+    {CHARACTER_OP(AIM_ENEMY), [](C& c, int, int) { if (c.m_shootTarget) c.AimEnemy(); }},
+    {CHARACTER_OP(UNAIM_ENEMY), [](C& c, int, int) { c.UnaimEnemy(); }},
+    {CHARACTER_OP(PRESS_TRIGGER), [](C& c, int, int) { c.PressTrigger(); }},
+    {CHARACTER_OP(START_RELOAD), [](C& c, int, int) { c.StartAction_Reload(); }},
+    {CHARACTER_OP(START_SHOOT), [](C& c, int, int) { c.StartAction_Shoot(); }},
+    {CHARACTER_OP(THROW_GRENADE),
+     [](C& c, int, int a) {
+         c.m_currentGrenade = a;
+         if (a == 1 && c.m_world)
+             c.m_world->SetGrenadeTimer(World::kGrenadeTimerMs);
+         c.StartAction_ThrowGrenade(nullptr, -1);
+     }},
+    {CHARACTER_OP(START_MELEE), [](C& c, int, int) { c.StartAction_Melee(); }},
+    {CHARACTER_OP(TAKEDOWN), [](C& c, int, int a) { c.StartTakedown(a); }},
+    {CHARACTER_OP(TRIGGER_TAKEDOWN_RIG), [](C& c, int, int) { if (GameObject* rig = c.m_world ? c.m_world->GetTakedownRig() : nullptr) rig->Trigger(&c, 0, &c); }},
+    {CHARACTER_OP(START_KICK), [](C& c, int, int) { c.StartAction_Kick(); }},
+    {CHARACTER_OP(START_SWITCH_WEAPON), [](C& c, int, int) { c.StartAction_SwitchWeapon(true); }},
+    {CHARACTER_OP(START_RELEASE_TURRET), [](C& c, int, int) { c.StartAction_ReleaseTurret(c.m_target, true, false); }},
+    {CHARACTER_OP(PERFORM_SHOOT),
+     [](C& c, int, int) {
+         // One shot straight from the script, with no fire sound; a human needs a weapon for it.
+         if (!c.IsHuman() || c.GetCurrentWeapon())
+             CharacterShot(c).PerformAction_Shoot();
+     }},
+    {CHARACTER_OP(PERFORM_MELEE), [](C& c, int, int) { c.PerformAction_Melee(); }},
+    {CHARACTER_OP(PERFORM_KICK), [](C& c, int, int) { c.PerformAction_Kick(); }},
+    {CHARACTER_OP(PERFORM_RELOAD), [](C& c, int, int a) { CharacterInventory(c).PerformAction_Reload(a); }},
+    {CHARACTER_OP(PERFORM_SWITCH_WEAPON),
+     [](C& c, int, int) { CharacterInventory(c).PerformAction_SwitchWeapon(c.m_action == ACTION_SWITCH_TO ? c.m_switchToWeapon : -1); }},
+    {CHARACTER_OP(PERFORM_SWAP_WEAPON), [](C& c, int, int) { c.PerformAction_SwapWeapon(); }},
+    {CHARACTER_OP(PERFORM_SWAP_GRENADE), [](C& c, int, int) { c.PerformAction_SwapGrenade(); }},
+    {CHARACTER_OP(PERFORM_RECEIVE_WEAPON), [](C& c, int, int) { CharacterInventory(c).PerformAction_ReceiveWeapon(); }},
+    {CHARACTER_OP(PERFORM_GRAB_TURRET), [](C& c, int, int a) { c.PerformAction_GrabTurret(a); }},
+    {CHARACTER_OP(PERFORM_RELEASE_TURRET), [](C& c, int, int a) { c.PerformAction_ReleaseTurret(a); }},
+    {CHARACTER_OP(PERFORM_RELEASE_GRENADE), [](C& c, int, int) { c.PerformAction_ReleaseGrenade(); }},
+    {CHARACTER_OP(PERFORM_SLIDE), [](C& c, int, int) { c.PerformAction_Slide(); }},
+    {CHARACTER_OP(END_MELEE), [](C& c, int, int) { c.EndAction_Melee(); }},
+    {CHARACTER_OP(END_KICK), [](C& c, int, int) { c.EndAction_Kick(); }},
+    {CHARACTER_OP(END_THROW_JAMMER), [](C& c, int, int) { c.EndAction_ThrowJammer(); }},
+    {CHARACTER_OP(END_THROW_CLAYMORE), [](C& c, int, int) { c.EndAction_ThrowClaymore(); }},
+    {CHARACTER_OP(END_THROW_SENSOR), [](C& c, int, int) { c.EndAction_ThrowSensor(); }},
+    {CHARACTER_OP(END_THROW_EXPLOSIVE), [](C& c, int, int) { c.EndAction_ThrowExplosive(); }},
+    {CHARACTER_OP(END_SHOOT), [](C& c, int, int) { c.EndAction_Shoot(); }},
+    {CHARACTER_OP(END_RELOAD), [](C& c, int, int) { c.EndAction_Reload(); }},
+    {CHARACTER_OP(END_SWITCH_WEAPON), [](C& c, int, int) { c.EndAction_SwitchWeapon(); }},
+    {CHARACTER_OP(END_SWAP_WEAPON), [](C& c, int, int) { c.EndAction_SwapWeapon(); }},
+    {CHARACTER_OP(END_SWAP_GRENADE), [](C& c, int, int) { c.EndAction_SwapGrenade(); }},
+    {CHARACTER_OP(END_RECEIVE_WEAPON), [](C& c, int, int) { c.EndAction_ReceiveWeapon(); }},
+    {CHARACTER_OP(END_THROW_GRENADE), [](C& c, int, int) { c.EndAction_ThrowGrenade(); }},
+    {CHARACTER_OP(END_RELEASE_TURRET), [](C& c, int, int) { c.EndAction_ReleaseTurret(); }},
+    {CHARACTER_OP(END_GRAB_TURRET), [](C& c, int, int) { c.EndAction_GrabTurret(); }},
+    {CHARACTER_OP(END_SLIDE_CROUCHED),
+     [](C& c, int, int) {
+         c.m_crouched = true;
+         c.ResetSlide();
+         c.m_sprintMode = c.m_manualSprint = c.m_autoSprint = false;
+         c.m_sprintDecay = 0;
+     }},
+    {CHARACTER_OP(END_ACTION), [](C& c, int, int) { c.EndAction(); }},
+    {CHARACTER_OP(SWITCH_HAND), [](C& c, int, int a) { c.PerformAction_SwitchHand(a == 1); }},
+    {CHARACTER_OP(START_JUMP_DOWN),
+     [](C& c, int, int) {
+         c.m_jumpStartFloorY = static_cast<int>(c.m_floorHeight);
+         c.m_jumpStartY = static_cast<int>(c.m_position.Y);
+         c.m_jumpingDown = true;
+     }},
+    {CHARACTER_OP(SET_LANDING_KIND), [](C& c, int, int a) { c.m_landingKind = a; }},
+    {CHARACTER_OP(DEATH_WARP), [](C& c, int, int) { c.DeathWarp(); }},
+    {CHARACTER_OP(LAND), [](C& c, int, int) { c.Land(0, true); }},
+    {CHARACTER_OP(BURST_PAUSE_STARTED), [](C& c, int, int) { c.m_burstShots = 1; }},
+    {CHARACTER_OP(BURST_TIME_RANDOM), [](C& c, int, int) { c.m_burstTimeLeft = c.RollBetween(c.m_burstTimeMin, c.m_burstTimeMax); }},
+    {CHARACTER_OP(BURST_RESET), [](C& c, int, int) { c.m_burstShots = c.m_burstLength = 0; }},
+    {CHARACTER_OP(RESET_SCRIPT_TIMER), [](C& c, int, int) { c.m_scriptTimer = c.m_scriptTimerRecord; }},
+    {CHARACTER_OP(RESTORE_ALLY_HEALTH), [](C& c, int, int) { if (c.m_world) c.m_health = static_cast<float>(c.m_world->GetAllyState().hp); }},
+    {CHARACTER_OP(UNCROUCH), [](C& c, int, int) { c.Crouch(false); }},
+    {CHARACTER_OP(STAND), [](C& c, int, int) { c.Stand(); }},
+    {CHARACTER_OP(DROP_WEAPON), [](C& c, int, int) { if (!c.IsMain() && c.GetCurrentWeapon()) CharacterInventory(c).PerformAction_DropCurrentWeapon(); }},
+    {CHARACTER_OP(TAKE_WEAPON), [](C& c, int, int a) { if (!c.IsMain() && !c.GetCurrentWeapon()) CharacterInventory(c).PerformAction_GrabCurrentWeapon(a); }},
+    {CHARACTER_OP(SHOW_PLAYER_WEAPON), [](C& c, int, int a) { if (GameObject* weapon = c.GetCurrentWeapon()) weapon->SetVisible(a != 0); }},
+    {CHARACTER_OP(DROP_GIFT),
+     [](C& c, int, int) {
+         c.DropGift();
+         if (GameObject* weapon = c.GetCurrentWeapon(); weapon && !c.IsMain())
+             weapon->SetVisible(false);
+     }},
+    {CHARACTER_OP(RELEASE_SPAWN_SLOT),
+     [](C& c, int, int) {
+         // The spawn point that made this character may make another.
+         if (auto* spawner = dynamic_cast<SpawnPoint*>(c.m_owner))
+             spawner->DecSpawnedObjects(&c);
+         c.m_spawnReleaseTime = c.m_world ? c.m_world->GetTime() : 0;
+     }},
+    {CHARACTER_OP(TAKE_COVER), [](C& c, int, int) { c.TakeCover(); }},
+    {CHARACTER_OP(LEAVE_COVER),
+     [](C& c, int, int) {
+         if (c.IsMain()) {
+             c.ExitCover();
+         } else if (c.m_coverZone) {
+             c.m_leftCover = c.m_coverZone;
+             if (c.m_target == c.m_coverZone)
+                 c.SetTarget(nullptr);
+             c.ReleaseCover();
+             c.m_warpedToCover = false;
+         }
+     }},
+    {CHARACTER_OP(END_EXIT_COVER), [](C& c, int, int) { c.EndExitCover(); }},
+    {CHARACTER_OP(END_COMMAND_AGAIN), EndCommand},
+    {CHARACTER_OP(FORGET_FORCED_COVER), [](C& c, int, int) { if (c.m_forcedCover && c.m_coverZone == c.m_forcedCover) c.m_forcedCover = nullptr; }},
+    {CHARACTER_OP(SET_PREFERRED_COVER), [](C& c, int, int) { c.m_preferredCover = c.m_target && c.m_target->m_type == kTypeCoverZone ? c.m_target : nullptr; }},
+    {CHARACTER_OP(FORCE_ANIMATE), [](C& c, int, int) { c.ForceAnimate(); }},
+    {CHARACTER_OP(STOP_FLINCH), [](C& c, int, int) { c.StopFlinch(); }},
+    {CHARACTER_OP(SHOW_PLAYER_KNIFE), [](C& c, int, int a) { c.ShowKnife(a != 0); }},
+    {CHARACTER_OP(SHOW_PLAYER_KNIFE_RIGHT), [](C& c, int, int a) { c.ShowKnifeR(a != 0); }},
+};
+
+#undef CHARACTER_OP
+
+Character::ScriptRow const* Character::ScriptRows(int& count)
+{
+    count = static_cast<int>(std::size(ScriptTable::kRows));
+    return ScriptTable::kRows;
+}
+
+Character::ScriptRow const* Character::FindScriptRow(int opcode)
+{
+    auto const* end = std::end(ScriptTable::kRows);
+    auto const* it = std::lower_bound(std::begin(ScriptTable::kRows), end, opcode,
+                                      [](ScriptRow const& row, int op) { return row.last < op; });
+    return it != end && it->first <= opcode ? it : nullptr;
+}
+
 int Character::ProcessScriptInstruction(int opcode, int arg)
 {
-    Character* const target = Cast(m_target);
-    bool const on = arg != 0;
-    switch (opcode) {
-    // ---- health and damage ----
-    case CharacterOp::DAMAGE_TARGET:
-        if (target && arg > 0) {
-            target->DamageHealth(this, static_cast<float>(arg), DAMAGE_BULLET);
-            if (target->IsDead() && m_shootTarget == target)
-                ClearShootTarget();
-        }
-        return 0;
-    case CharacterOp::SET_HEALTH:
-        if (IsMain() && m_context->IsGodMode())
-            return 0;
-        if (m_health > static_cast<float>(arg))
-            DamageHealth(nullptr, m_health - static_cast<float>(arg), DAMAGE_SCRIPT);
-        else
-            m_health = static_cast<float>(arg);
-        return 0;
-    case CharacterOp::HEAL:
-        m_health = std::min(m_health + static_cast<float>(arg), static_cast<float>(GetMaxHealthPoints()));
-        return 0;
-    case CharacterOp::HEAL_FULL:
-        m_health = static_cast<float>(GetMaxHealthPoints());
-        return 0;
-    case CharacterOp::NO_FLINCH_THIS_STATE:
-        m_noFlinchThisState = true;
-        return 0;
-    case CharacterOp::KILL_SHOOT_TARGET:
-        if (Character* shoot = Cast(m_shootTarget))
-            shoot->DamageAllHealth(this);
-        return 0;
-    case CharacterOp::STOP_FLINCH:
-        StopFlinch();
-        return 0;
-    case CharacterOp::DISMEMBER:
-        if (IsDismembermentActive())
-            ExecuteDismemberment(arg, 100, GetDirection());
-        return 0;
-    case CharacterOp::STEALTH_KILL_BY_PLAYER:
-        // A stealth kill by the player.
-        if (Character* player = Cast(m_world ? m_world->GetPlayer() : nullptr)) {
-            m_context->StealthKill();
-            OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
-        }
-        return 0;
-    case CharacterOp::DIE_WITHOUT_REWARD:
-        OnDeath(m_world ? m_world->GetPlayer() : nullptr, 1.0f, DAMAGE_BULLET, true);
-        return 0;
-    case CharacterOp::RESTORE_ALLY_HEALTH:
-        if (m_world)
-            m_health = static_cast<float>(m_world->GetAllyState().hp);
-        return 0;
-
-    // ---- facing ----
-    case CharacterOp::FACE_TARGET:
-        FaceObject(m_target, arg);
-        return 0;
-    case CharacterOp::FACE_DETECTED_ENEMY:
-        if (arg != 0 || m_detectedEnemy) {
-            FaceObject(m_detectedEnemy, arg);
-        } else if (m_soundHeard) {
-            vec3 const d = m_soundPos - m_position;
-            m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
-        }
-        return 0;
-    case CharacterOp::FACE_OBJECTIVE:
-        // A timed turn toward where the target's path goes next.
-        if (m_target) {
-            RefreshObjectivePositionAndPathfinding(true);
-            m_turnRate = static_cast<float>(arg) / 1000.0f * 3.14159265f / 180.0f;
-            m_turnTime = 0;
-            m_turnObject = nullptr;
-            m_faceObjective = true;
-        }
-        return 0;
-    case CharacterOp::FACE_ALARM_ROTATION:
-        if (m_alarm)
-            m_rotation.Y = m_alarm->GetRotation().Y;
-        return 0;
-    case CharacterOp::LOOK_AT_TARGET:
-        m_displayFaceObject = m_target;
-        return 0;
-    case CharacterOp::FACE_COVER:
-        if (m_coverZone) {
-            m_faceCover = true;
-            FaceObject(m_coverZone, 0);
-        }
-        return 0;
-    case CharacterOp::ADVANCE_FIRING:
-        m_faceCover = false;
-        m_advanceFiring = true;
-        m_blindRunSide = -1;
-        return 0;
-    case CharacterOp::FACE_SHOOT_TARGET:
-        FaceObject(m_shootTarget, arg);
-        return 0;
-    case CharacterOp::LOOK_AT_HOLDER:
-        m_lookAtHolder = m_target;
-        return 0;
-
-    // ---- perception and targets ----
-    case CharacterOp::CLEAR_SHOOT_TARGET:
-        ClearShootTarget();
-        m_lostEnemy = nullptr;
-        return 0;
-    case CharacterOp::CLEAR_PINNED_TARGET:
-        SetReaction(nullptr, false, false);
-        return 0;
-    case CharacterOp::CLEAR_PINNED_AND_HEARD:
-        m_pinnedTarget = nullptr;
-        m_pinnedRush = false;
-        m_soundHeard = false;
-        return 0;
-    case CharacterOp::CLEAR_INCOMING_GRENADE:
-        m_incomingGrenade = nullptr;
-        return 0;
-    case CharacterOp::FORGET_HEARD_SOUND:
-        m_soundHeard = false;
-        return 0;
-    case CharacterOp::CLEAR_ALARM_OBJECT:
-        m_alarm = nullptr;
-        return 0;
-    case CharacterOp::BECOME_TARGETS_USER:
-        if (m_target)
-            m_target->SetUser(this);
-        return 0;
-    case CharacterOp::SELECT_ENEMY:
-        SelectEnemy();
-        return 0;
-    case CharacterOp::SET_REVEALS_ON_ATTACK:
-        m_revealsOnAttack = arg;
-        return 0;
-    case CharacterOp::SHOOT_NAMED_TARGET:
-        SetShootTarget(m_namedTarget);
-        return 0;
-    case CharacterOp::TARGET_DETECTED_ENEMY:
-        SetMovementType(0);
-        SetTarget(m_detectedEnemy);
-        return 0;
-    case CharacterOp::TARGET_ALARM_OBJECT:
-        SetTarget(m_alarm);
-        ClearShootTarget();
-        if (m_target)
-            FaceObject(m_target, 0);
-        return 0;
-    case CharacterOp::SET_AWARENESS:
-        SetAwarenessLevel(arg);
-        return 0;
-    case CharacterOp::TAKE_PERCEPTION:
-        if (!m_awarenessInfo && m_world && m_world->GetAwarenessManager())
-            m_world->GetAwarenessManager()->GetAwarenessInfo(this);
-        return 0;
-    case CharacterOp::SPREAD_AWARENESS:
-        if (m_world && m_world->GetAwarenessManager())
-            m_world->GetAwarenessManager()->UpdateGroupAwareness(this, m_awarenessLevel);
-        return 0;
-    case CharacterOp::NAME_TARGET:
-        // Only a character or vehicle can be singled out; anything else changes nothing.
-        if (target && (target->m_type == kTypeCharacter || target->m_type == kTypeVehicle))
-            m_namedTarget = target;
-        return 0;
-    case CharacterOp::TARGET_PLAYER:
-        if (m_world && m_world->GetPlayer()) {
-            m_detectedEnemy = m_world->GetPlayer();
-            SetTarget(m_world->GetPlayer());
-        }
-        return 0;
-    case CharacterOp::AIM_ENEMY:
-        if (m_shootTarget)
-            AimEnemy();
-        return 0;
-    case CharacterOp::UNAIM_ENEMY:
-        UnaimEnemy();
-        return 0;
-
-    // ---- movement, going places and cover ----
-    case CharacterOp::GO_TO_ENEMY: {
-        GameObject const* enemy = m_shootTarget ? m_shootTarget : m_lostEnemy ? m_lostEnemy : m_detectedEnemy;
-        if (!enemy && !m_soundHeard)
-            return 0;
-        vec3 point = enemy ? enemy->GetPosition() : m_soundPos;
-        CollisionResult const floor = CollideSafeFloor(point, nullptr, -1, true);
-        if (floor.m_type == CollisionResult::k_floor)
-            point.Y = floor.m_position.Y;
-        SelectGoToPosition(point);
-        SetMovementType(0);
+    if (ScriptRow const* row = FindScriptRow(opcode)) {
+        row->run(*this, opcode, arg);
         return 0;
     }
-    case CharacterOp::TARGET_RANDOM_SPAWN_POINT:
-        if (GameObject* point = m_context->RandomSpawnPointMP(*this))
-            SetTarget(point);
-        return 0;
-    case CharacterOp::DODGE:
-    case CharacterOp::STEP_BACK: {
-        if (m_movementType == 3)
-            SetMovementType(0);
-        int const r = m_context->Rand();
-        vec3 offset;
-        if (opcode == CharacterOp::STEP_BACK)
-            offset = vec3(static_cast<float>(r % 200 - 100), 0.0f, -100.0f);
-        else if (m_incomingGrenade)
-            offset = vec3(static_cast<float>(r % 50 - 50), 0.0f, -static_cast<float>(m_context->Rand() % 20));
-        else
-            offset = vec3(r % 2 == 0 ? 200.0f : -200.0f, 0.0f, 0.0f);
-        SelectGoToPosition(PointOnFloorAt(offset));
-        if (opcode == CharacterOp::DODGE) {
-            SetMovementType(4);
-            return 0;
-        }
-        bool const reachable = TestReachability(nullptr);
-        if (reachable)
-            SetMovementType(0);
-        m_closeThreatLimit = reachable ? 1000 : 5000;
-        m_closeThreatTime = 0;
-        return 0;
-    }
-    case CharacterOp::FIND_COVER:
-        m_wantFrontCover = m_context->Percent() < m_frontCoverChance;
-        FindCover();
-        return 0;
-    case CharacterOp::TARGET_COVER:
-        if (m_coverZone)
-            SetTarget(m_coverZone);
-        return 0;
-    case CharacterOp::WARP_TO_COVER:
-        if (m_coverZone) {
-            WarpToObject(m_coverZone, 200, true);
-            m_warpedToCover = true;
-        }
-        return 0;
-    case CharacterOp::CLEAR_WARPED_TO_COVER:
-        m_warpedToCover = false;
-        return 0;
-    case CharacterOp::WARP_TO_TARGET_SMOOTH:
-        if (m_target)
-            WarpToObject(m_target, arg, true);
-        return 0;
-    case CharacterOp::WARP_TARGET_HERE:
-        if (m_target)
-            m_target->WarpToObject(this, arg, true);
-        return 0;
-    case CharacterOp::END_COMMAND:
-    case CharacterOp::END_COMMAND_RESTORE_HEIGHT:  // the height is kept as it is
-    case CharacterOp::END_COMMAND_AGAIN:
-        m_activeCommand = -1;
-        return 0;
-    case CharacterOp::SET_MOVEMENT_TYPE:
-        SetMovementType(arg);
-        return 0;
-    case CharacterOp::SET_AVOIDANCE_PUSH:
-        if (on)
-            m_characterFlags |= CF_PUSHED_BY_ENEMIES;
-        else
-            m_characterFlags &= ~static_cast<std::uint32_t>(CF_PUSHED_BY_ENEMIES);
-        return 0;
-    case CharacterOp::STOP_RUSH_TIMER:
-        if (arg == 1 || m_rushTime > m_rushDuration)
-            m_rushTime = -1;
-        return 0;
-    case CharacterOp::START_RUSH_TIMER:
-        if (arg == 1 || m_rushTime < 0)
-            m_rushTime = 0;
-        return 0;
-    case CharacterOp::SET_MOVE_SPEED:
-        m_moveSpeed = static_cast<float>(arg) / 100.0f;
-        return 0;
-    case CharacterOp::END_SLIDE_CROUCHED:
-        m_crouched = true;
-        ResetSlide();
-        m_sprintMode = m_manualSprint = m_autoSprint = false;
-        m_sprintDecay = 0;
-        return 0;
-    case CharacterOp::TEST_REACHABILITY:
-        TestReachability(m_target);
-        return 0;
-    case CharacterOp::START_JUMP_DOWN:
-        m_jumpStartFloorY = static_cast<int>(m_floorHeight);
-        m_jumpStartY = static_cast<int>(m_position.Y);
-        m_jumpingDown = true;
-        return 0;
-    case CharacterOp::SET_LANDING_KIND:
-        m_landingKind = arg;
-        return 0;
-    case CharacterOp::LAND:
-        Land(0, true);
-        return 0;
-    case CharacterOp::DROP_GIFT:
-        DropGift();
-        if (GameObject* weapon = GetCurrentWeapon(); weapon && !IsMain())
-            weapon->SetVisible(false);
-        return 0;
-    case CharacterOp::UNCROUCH:
-        Crouch(false);
-        return 0;
-    case CharacterOp::STAND:
-        Stand();
-        return 0;
-    case CharacterOp::SET_NO_SLIDE:
-        m_noSlide = arg > 0;
-        return 0;
-    case CharacterOp::TAKE_COVER:
-        TakeCover();
-        return 0;
-    case CharacterOp::LEAVE_COVER:
-        if (IsMain()) {
-            ExitCover();
-        } else if (m_coverZone) {
-            m_leftCover = m_coverZone;
-            if (m_target == m_coverZone)
-                SetTarget(nullptr);
-            ReleaseCover();
-            m_warpedToCover = false;
-        }
-        return 0;
-    case CharacterOp::END_EXIT_COVER:
-        EndExitCover();
-        return 0;
-    case CharacterOp::SET_PREFERRED_COVER:
-        m_preferredCover = m_target && m_target->m_type == kTypeCoverZone ? m_target : nullptr;
-        return 0;
-    case CharacterOp::FORGET_FORCED_COVER:
-        if (m_forcedCover && m_coverZone == m_forcedCover)
-            m_forcedCover = nullptr;
-        return 0;
-
-    // ---- shooting on the move and timers ----
-    case CharacterOp::BURST_PAUSE_STARTED:
-        m_burstShots = 1;
-        return 0;
-    case CharacterOp::BURST_TIME_RANDOM:
-        m_burstTimeLeft = RollBetween(m_burstTimeMin, m_burstTimeMax);
-        return 0;
-    case CharacterOp::BURST_RESET:
-        m_burstShots = m_burstLength = 0;
-        return 0;
-    case CharacterOp::FORCE_MOVE_SHOOT:
-        m_forceMoveShoot = on;
-        return 0;
-    case CharacterOp::RESET_SCRIPT_TIMER:
-        m_scriptTimer = m_scriptTimerRecord;
-        return 0;
-    case CharacterOp::WAIT_TRIGGER_RELEASE:
-        m_triggerReleased = false;
-        return 0;
-
-    // ---- actions ----
-    case CharacterOp::PRESS_TRIGGER:
-        PressTrigger();
-        return 0;
-    case CharacterOp::START_RELOAD:
-        StartAction_Reload();
-        return 0;
-    case CharacterOp::START_SHOOT:
-        StartAction_Shoot();
-        return 0;
-    case CharacterOp::PERFORM_SHOOT:
-        // One shot straight from the script, with no fire sound; a human needs a weapon for it.
-        if (!IsHuman() || GetCurrentWeapon())
-            CharacterShot(*this).PerformAction_Shoot();
-        return 0;
-    case CharacterOp::START_MELEE:
-        StartAction_Melee();
-        return 0;
-    case CharacterOp::START_KICK:
-        StartAction_Kick();
-        return 0;
-    case CharacterOp::START_SWITCH_WEAPON:
-        StartAction_SwitchWeapon(true);
-        return 0;
-    case CharacterOp::END_MELEE:
-        EndAction_Melee();
-        return 0;
-    case CharacterOp::END_KICK:
-        EndAction_Kick();
-        return 0;
-    // ---- melee and grenades ----
-    case CharacterOp::SHOW_PLAYER_KNIFE:
-        ShowKnife(arg != 0);
-        return 0;
-    case CharacterOp::SHOW_PLAYER_KNIFE_RIGHT:
-        ShowKnifeR(arg != 0);
-        return 0;
-    case CharacterOp::THROW_GRENADE:
-        m_currentGrenade = arg;
-        if (arg == 1 && m_world)
-            m_world->SetGrenadeTimer(World::kGrenadeTimerMs);
-        StartAction_ThrowGrenade(nullptr, -1);
-        return 0;
-    case CharacterOp::PERFORM_MELEE:
-        PerformAction_Melee();
-        return 0;
-    case CharacterOp::PERFORM_KICK:
-        PerformAction_Kick();
-        return 0;
-    case CharacterOp::PERFORM_RELEASE_GRENADE:
-        PerformAction_ReleaseGrenade();
-        return 0;
-    case CharacterOp::PERFORM_SLIDE:
-        PerformAction_Slide();
-        return 0;
-    case CharacterOp::END_SWAP_GRENADE:
-        EndAction_SwapGrenade();
-        return 0;
-    case CharacterOp::END_THROW_GRENADE:
-        EndAction_ThrowGrenade();
-        return 0;
-    case CharacterOp::END_SHOOT:
-        EndAction_Shoot();
-        return 0;
-    case CharacterOp::END_RELOAD:
-        EndAction_Reload();
-        return 0;
-    case CharacterOp::PERFORM_RELOAD:
-        CharacterInventory(*this).PerformAction_Reload(arg);
-        return 0;
-    case CharacterOp::DROP_WEAPON:
-        if (!IsMain() && GetCurrentWeapon())
-            CharacterInventory(*this).PerformAction_DropCurrentWeapon();
-        return 0;
-    case CharacterOp::TAKE_WEAPON:
-        if (!IsMain() && !GetCurrentWeapon())
-            CharacterInventory(*this).PerformAction_GrabCurrentWeapon(arg);
-        return 0;
-    case CharacterOp::END_SWITCH_WEAPON:
-        EndAction_SwitchWeapon();
-        return 0;
-    case CharacterOp::PERFORM_SWITCH_WEAPON:
-        CharacterInventory(*this).PerformAction_SwitchWeapon(m_action == ACTION_SWITCH_TO ? m_switchToWeapon : -1);
-        return 0;
-    case CharacterOp::PERFORM_SWAP_WEAPON:
-        PerformAction_SwapWeapon();
-        return 0;
-    case CharacterOp::PERFORM_SWAP_GRENADE:
-        PerformAction_SwapGrenade();
-        return 0;
-    case CharacterOp::PERFORM_RECEIVE_WEAPON:
-        CharacterInventory(*this).PerformAction_ReceiveWeapon();
-        return 0;
-    case CharacterOp::END_SWAP_WEAPON:
-        EndAction_SwapWeapon();
-        return 0;
-    case CharacterOp::END_RECEIVE_WEAPON:
-        EndAction_ReceiveWeapon();
-        return 0;
-    case CharacterOp::SHOW_PLAYER_WEAPON:
-        if (GameObject* weapon = GetCurrentWeapon())
-            weapon->SetVisible(on);
-        return 0;
-    case CharacterOp::END_ACTION:
-        EndAction();
-        return 0;
-    case CharacterOp::SWITCH_HAND:
-        PerformAction_SwitchHand(arg == 1);
-        return 0;
-    case CharacterOp::SET_NO_MELEE:
-        m_canMelee = arg == 0;
-        return 0;
-
-    // ---- turrets and gadgets ----
-    case CharacterOp::TARGET_TURRET:
-        TargetTurret();
-        return 0;
-    case CharacterOp::GRAB_NEAR_TURRET:
-        // Only levels with a turret in reach run it; without one it does nothing.
-        if (m_nearTurret && StartAction_GrabTurret(m_nearTurret)) {
-            m_nearTurret->Trigger(this, 0, this);
-            PerformAction_GrabTurret(0);
-        }
-        return 0;
-    case CharacterOp::RELEASE_NEAR_TURRET:
-        StartAction_ReleaseTurret(m_turret, true, false);
-        PerformAction_ReleaseTurret(0);
-        EndAction_ReleaseTurret();
-        if (arg == 1)
-            m_nearTurret = nullptr;
-        return 0;
-    case CharacterOp::START_RELEASE_TURRET:
-        StartAction_ReleaseTurret(m_target, true, false);
-        return 0;
-    case CharacterOp::PERFORM_GRAB_TURRET:
-        PerformAction_GrabTurret(arg);
-        return 0;
-    case CharacterOp::PERFORM_RELEASE_TURRET:
-        PerformAction_ReleaseTurret(arg);
-        return 0;
-    case CharacterOp::END_THROW_JAMMER:
-        EndAction_ThrowJammer();
-        return 0;
-    case CharacterOp::END_THROW_CLAYMORE:
-        EndAction_ThrowClaymore();
-        return 0;
-    case CharacterOp::END_THROW_SENSOR:
-        EndAction_ThrowSensor();
-        return 0;
-    case CharacterOp::END_THROW_EXPLOSIVE:
-        EndAction_ThrowExplosive();
-        return 0;
-    case CharacterOp::END_RELEASE_TURRET:
-        EndAction_ReleaseTurret();
-        return 0;
-    case CharacterOp::END_GRAB_TURRET:
-        EndAction_GrabTurret();
-        return 0;
-
-    // ---- presentation, sounds and spawning ----
-    case CharacterOp::PLACE_AT_BELLY:
-        PlaceObjectAtBelly(arg);
-        return 0;
-    case CharacterOp::TAKEDOWN:
-        StartTakedown(arg);
-        return 0;
-    case CharacterOp::TRIGGER_TAKEDOWN_RIG:
-        if (GameObject* rig = m_world ? m_world->GetTakedownRig() : nullptr)
-            rig->Trigger(this, 0, this);
-        return 0;
-    case CharacterOp::DEATH_WARP:
-        DeathWarp();
-        return 0;
-    case CharacterOp::PLAY_SOUND_A:
-        if (m_scriptSoundA >= 0)
-            m_context->PlaySound(m_scriptSoundA, false);
-        return 0;
-    case CharacterOp::PLAY_SOUND_B:
-        if (m_scriptSoundB >= 0)
-            m_context->PlaySound(m_scriptSoundB, false);
-        return 0;
-    case CharacterOp::LOAD_BARKS:
-        m_context->LoadMultiplayerBarks(arg);
-        return 0;
-    case CharacterOp::RELEASE_SPAWN_SLOT:
-        // The spawn point that made this character may make another.
-        if (auto* spawner = dynamic_cast<SpawnPoint*>(m_owner))
-            spawner->DecSpawnedObjects(this);
-        m_spawnReleaseTime = m_world ? m_world->GetTime() : 0;
-        return 0;
-    case CharacterOp::FORCE_ANIMATE:
-        ForceAnimate();
-        return 0;
-    case CharacterOp::SET_CUTSCENE:
-        SetInCutscene(on);
-        return 0;
-    case CharacterOp::NOTHING:
-        return 0;
-    case CharacterOp::RESPAWN:
-        Respawn();
-        return 0;
-    case CharacterOp::SET_CHARACTER_FLAGS:
-        m_characterFlags |= static_cast<std::uint32_t>(arg);
-        return 0;
-    case CharacterOp::CLEAR_CHARACTER_FLAGS:
-        m_characterFlags &= ~static_cast<std::uint32_t>(arg);
-        return 0;
-    default:
-        return GameObject::ProcessScriptInstruction(opcode, arg);
-    }
+    return GameObject::ProcessScriptInstruction(opcode, arg);
 }
 
 void Character::PlaceObjectAtBelly(int metatype)

@@ -1,13 +1,15 @@
 #pragma once
 // What the game settings tell the parts of the program that apply an option (the language,
 // the volume sliders, the debug line), and the little they ask of them (the device's language,
-// the save folder, whether a match runs). The settings live below the application and the
+// the save folder, whether a match runs, the device's switches, whether the level is a match's). The settings live below the application and the
 // sound manager; those register a listener when they start and it leaves with them, so the
 // settings never name them. Each announcement goes to every registered listener; a question
 // takes the first answer. Main thread only.
 #include <cstddef>
 #include <optional>
 #include <string>
+
+struct DeviceProfile;
 
 class SettingsListener {
 public:
@@ -29,6 +31,10 @@ public:
     virtual std::optional<int> DeviceLanguage() const { return {}; }
     // The program's save folder, ending with a separator.
     virtual std::optional<std::string> SaveFolder() const { return {}; }
+    // The running application's device switches, which the scene and the sound manager read.
+    virtual std::optional<DeviceProfile const*> RunningDeviceProfile() const { return {}; }
+    // Whether the level in play is a match level (its sounds are kept as stored).
+    virtual std::optional<bool> IsMatchLevel() const { return {}; }
 
     // Every listener registered now, in the order they came.
     template <class F>

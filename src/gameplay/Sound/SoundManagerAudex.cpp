@@ -1,10 +1,10 @@
 #include "Sound/SoundManagerAudex.h"
 
-#include "App/Application.h"
-#include "App/GameplayState.h"
+#include "Core/DeviceProfile.h"
 #include "Core/Sys.h"
 #include "Data/GameSettings.h"
 #include "Data/ResourcePath.h"
+#include "Data/SettingsListener.h"
 
 #include "audex/core/AudexEngine.h"
 #include "audex/files/AudexSoundPackXML.h"
@@ -15,6 +15,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -46,9 +47,10 @@ namespace {
 SoundManagerAudex::Config DeviceConfig()
 {
     SoundManagerAudex::Config config;
-    if (Application const* app = Application::s_instance) {
-        config.keepAllEventSounds = app->GetDeviceProfile().keepAllEventSounds;
-        config.sound3D = app->GetDeviceProfile().sound3DOption;
+    if (std::optional<DeviceProfile const*> profile = SettingsListener::Ask<DeviceProfile const*>(
+            [](SettingsListener const& l) { return l.RunningDeviceProfile(); })) {
+        config.keepAllEventSounds = (*profile)->keepAllEventSounds;
+        config.sound3D = (*profile)->sound3DOption;
     }
     return config;
 }
@@ -200,8 +202,7 @@ void SoundManagerAudex::LoadSound(int id, bool force)
         return;
     // Match levels keep every sound as stored (no decoding at load). The engine's groups are
     // the game's plus one.
-    GameplayState const* gameplay = GameplayState::s_instance;
-    bool const plain = s.loadPlain || (gameplay && gameplay->IsMultiplayerLevel());
+    bool const plain = s.loadPlain || SettingsListener::Ask<bool>([](SettingsListener const& l) { return l.IsMatchLevel(); }).value_or(false);
     s.data = plain ? audex::AudexUtils::LoadDataSourceFromFile(path, s.format, s.group + 1)
                          : audex::AudexUtils::LoadDataSourceFromFileAsRAW(path, s.format, s.group + 1);
     if (s.data.GetId() == -1) {

@@ -21,6 +21,7 @@
 #include "Hud/Input/TouchScreenWin32.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Multiplayer/Online/QuorixManager.h"
+#include "Scene/Manager/SceneSettings.h"
 #include "gameplay/multiplayer/LoopbackLinks.h"
 #include "support/FreePort.h"
 #include "support/GameplayStateHost.h"
@@ -280,6 +281,30 @@ TEST_F(ApplicationHeadless, TheRunningApplicationAnswersAndAppliesWhatItsSetting
     settings->SetShowDebugInfo(false);
     Application::s_instance = game;
     EXPECT_TRUE(game->IsShowDebugInfo());
+}
+
+// The scene and the sound manager read the running application's device switches through its
+// settings listener; a profile a tool installs comes first, and without a running application
+// the defaults serve.
+TEST_F(ApplicationHeadless, TheSceneReadsTheRunningApplicationsDeviceSwitches)
+{
+    StartUp();
+    auto running = [] {
+        return SettingsListener::Ask<DeviceProfile const*>([](SettingsListener const& l) { return l.RunningDeviceProfile(); });
+    };
+    EXPECT_EQ(running(), &game->GetDeviceProfile());
+    EXPECT_EQ(&SceneSettings::Get(), &game->GetDeviceProfile());
+    DeviceProfile installed;
+    SceneSettings::Install(&installed);
+    EXPECT_EQ(&SceneSettings::Get(), &installed);
+    SceneSettings::Install(nullptr);
+    Application::s_instance = nullptr;
+    EXPECT_EQ(running(), std::nullopt) << "an application no longer running answers nothing";
+    DeviceProfile const& defaults = SceneSettings::Get();
+    EXPECT_NE(&defaults, &game->GetDeviceProfile());
+    EXPECT_EQ(defaults.highDetail, DeviceProfile().highDetail);
+    Application::s_instance = game;
+    EXPECT_EQ(&SceneSettings::Get(), &game->GetDeviceProfile());
 }
 
 TEST_F(ApplicationHeadless, NativePauseStopsFramesAndTheResumeIsRepostedWithinOneFrame)

@@ -1,11 +1,15 @@
 // Script instructions of a character's states: one row per instruction, from the least state.
 #include "CharacterFixture.h"
+#include "Characters/CharacterOpcodes.h"
 #include "Characters/Equipment/CharacterInventory.h"
 
 #include "World/States/GameObjectState.h"
+#include "World/States/ScriptInstructionSet.h"
 #include "World/WorldScene.h"
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -564,6 +568,141 @@ TEST_F(KnifeHands, EachKnifeRidesItsOwnHand)
     EXPECT_FALSE(right.IsAttached());
     p->SetFPArms(nullptr);
     p->SetKnives(nullptr, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The character's rows are sorted and apart, each named and run, so a lookup finds an opcode's
+// own row and nothing for an opcode between rows.
+TEST(CharacterScriptRows, EachOpcodeFindsItsOwnRowAndAGapFindsNone)
+{
+    int count = 0;
+    Character::ScriptRow const* rows = Character::ScriptRows(count);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < count; ++i) {
+        Character::ScriptRow const& row = rows[i];
+        ASSERT_LE(row.first, row.last) << row.name;
+        if (i > 0) {
+            EXPECT_LT(rows[i - 1].last, row.first) << rows[i - 1].name << " then " << row.name;
+        }
+        EXPECT_TRUE(row.name && std::strlen(row.name) > 0) << row.first;
+        EXPECT_NE(row.run, nullptr) << row.name;
+        for (int opcode = row.first; opcode <= row.last; ++opcode) {
+            EXPECT_EQ(Character::FindScriptRow(opcode), &row) << row.name;
+        }
+        for (int opcode = i > 0 ? rows[i - 1].last + 1 : row.first; opcode < row.first; ++opcode) {
+            EXPECT_EQ(Character::FindScriptRow(opcode), nullptr) << opcode;
+        }
+    }
+    for (int opcode : {INT_MIN, -1, 0, rows[0].first - 1, rows[count - 1].last + 1, INT_MAX})
+        EXPECT_EQ(Character::FindScriptRow(opcode), nullptr) << opcode;
+    // Rows under their names, wherever they sit in the table.
+    struct Named {
+        int opcode;
+        char const* name;
+    };
+    Named const named[] = {{CharacterOp::DAMAGE_TARGET, "DAMAGE_TARGET"},         {CharacterOp::DODGE, "DODGE"},
+                           {CharacterOp::STEP_BACK, "STEP_BACK"},                 {CharacterOp::END_COMMAND, "END_COMMAND"},
+                           {CharacterOp::END_COMMAND_AGAIN, "END_COMMAND_AGAIN"}, {CharacterOp::PERFORM_SHOOT, "PERFORM_SHOOT"},
+                           {CharacterOp::SHOW_PLAYER_KNIFE_RIGHT, "SHOW_PLAYER_KNIFE_RIGHT"}};
+    for (Named const& n : named) {
+        Character::ScriptRow const* row = Character::FindScriptRow(n.opcode);
+        ASSERT_NE(row, nullptr) << n.name;
+        EXPECT_STREQ(row->name, n.name);
+    }
+}
+
+// Every opcode the table names reaches its row on a character: where the object's set has no row
+// of it the object would refuse it (-1), the character answers 0. An opcode between rows gets the
+// object's answer.
+TEST_F(Script, EveryNamedOpcodeReachesItsRowAndAnOpcodeBetweenRowsFallsBack)
+{
+    int count = 0;
+    Character::ScriptRow const* rows = Character::ScriptRows(count);
+    int refusedByObjects = 0;
+    for (int i = 0; i < count; ++i) {
+        for (int opcode = rows[i].first; opcode <= rows[i].last; ++opcode) {
+            Player();
+            EXPECT_EQ(Soldier()->ProcessScriptInstruction(opcode, 0), 0) << rows[i].name;
+            if (!ScriptInstructionSet::Find(opcode)) {
+                EXPECT_EQ(Soldier()->GameObject::ProcessScriptInstruction(opcode, 0), -1) << rows[i].name;
+                ++refusedByObjects;
+            }
+        }
+        if (i == 0)
+            continue;
+        for (int opcode = rows[i - 1].last + 1; opcode < rows[i].first; ++opcode) {
+            int const expected = ScriptInstructionSet::Find(opcode) ? 0 : -1;
+            EXPECT_EQ(Soldier()->ProcessScriptInstruction(opcode, 0), expected) << opcode;
+        }
+    }
+    EXPECT_GT(refusedByObjects, count / 2);
+
+    // Between rows the object's row runs on the character.
+    Character* s = Soldier("between");
+    ASSERT_EQ(Character::FindScriptRow(314), nullptr);
+    EXPECT_EQ(s->ProcessScriptInstruction(314, 27), 0);
+    EXPECT_EQ(s->m_scriptArg, 27);
+}
+
+// Where both sets name an opcode, a character runs its own row, on itself, not the object's.
+TEST_F(Script, AnOpcodeBothSetsNameRunsTheCharactersOwnRow)
+{
+    using C = Character*;
+    struct Row {
+        int opcode, arg;
+        std::function<void(C, C)> setUp;  // soldier, player
+        std::function<bool(C, C)> check;  // true after the character's row, false after the object's
+    };
+    TestRifle soldiersRifle, playersRifle;
+    GameObject knives[4] = {GameObject(0, nullptr, &world), GameObject(0, nullptr, &world), GameObject(0, nullptr, &world),
+                            GameObject(0, nullptr, &world)};
+    std::vector<Row> const rows = {
+        // No argument: the object's row deals its own damage; the character's deals none.
+        {CharacterOp::DAMAGE_TARGET, 0, [](C s, C p) { s->m_damage = 30; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // The character's own weapon and knives, not the player's.
+        {CharacterOp::SHOW_PLAYER_WEAPON, 0,
+         [&](C s, C p) {
+             Arm(s, soldiersRifle);
+             Arm(p, playersRifle);
+             soldiersRifle.SetVisible(true);
+             playersRifle.SetVisible(true);
+         },
+         [&](C, C) { return !(soldiersRifle.m_flags & GameObject::VISIBLE) && (playersRifle.m_flags & GameObject::VISIBLE); }},
+        {CharacterOp::SHOW_PLAYER_KNIFE, 1,
+         [&](C s, C p) {
+             s->SetKnives(&knives[0], &knives[1]);
+             p->SetKnives(&knives[2], &knives[3]);
+             for (GameObject& knife : knives)
+                 knife.SetVisible(false);
+         },
+         [&](C, C) { return (knives[0].m_flags & GameObject::VISIBLE) && !(knives[2].m_flags & GameObject::VISIBLE); }},
+        {CharacterOp::SHOW_PLAYER_KNIFE_RIGHT, 1,
+         [&](C s, C p) {
+             s->SetKnives(&knives[0], &knives[1]);
+             p->SetKnives(&knives[2], &knives[3]);
+             for (GameObject& knife : knives)
+                 knife.SetVisible(false);
+         },
+         [&](C, C) { return (knives[1].m_flags & GameObject::VISIBLE) && !(knives[3].m_flags & GameObject::VISIBLE); }},
+    };
+    for (Row const& row : rows) {
+        ASSERT_NE(ScriptInstructionSet::Find(row.opcode), nullptr) << row.opcode;
+        for (bool own : {true, false}) {
+            Character* p = Player();
+            Character* s = Soldier();
+            row.setUp(s, p);
+            int const result = own ? s->ProcessScriptInstruction(row.opcode, row.arg) : s->GameObject::ProcessScriptInstruction(row.opcode, row.arg);
+            EXPECT_EQ(result, 0) << row.opcode;
+            EXPECT_EQ(row.check(s, p), own) << row.opcode << (own ? " on the character" : " on the object");
+            s->SetWeapons({});
+            p->SetWeapons({});
+            s->SetKnives(nullptr, nullptr);
+            p->SetKnives(nullptr, nullptr);
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Characters/Equipment/CharacterInventory.h"
+#include "Data/SettingsListener.h"
 #include "World/Objects/GameObjectManager.h"
 #include "vnf/app/Globals.h"
 
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -414,6 +416,22 @@ TEST_F(LoadedLevel, TheLevelsMusicStartsThroughTheStateAndHearsItsPause)
     EXPECT_FALSE(world().GetMusic()->m_paused);
     world().SetMultiplayer(true);
     EXPECT_TRUE(gameplay.IsMultiplayerLevel());
+}
+
+// The sound manager asks whether the level is a match's (its sounds are kept as stored): the
+// in-game state answers from its level while it is the state, and nobody answers otherwise.
+TEST_F(LoadedLevel, TheInGameStateTellsWhetherItsLevelIsAMatchs)
+{
+    auto matchLevel = [] { return SettingsListener::Ask<bool>([](SettingsListener const& l) { return l.IsMatchLevel(); }); };
+    ASSERT_EQ(GameplayState::s_instance, &gameplay);
+    EXPECT_EQ(matchLevel(), false);
+    world().SetMultiplayer(true);
+    EXPECT_EQ(matchLevel(), true);
+    GameplayState::s_instance = nullptr;
+    EXPECT_EQ(matchLevel(), std::nullopt);
+    GameplayState::s_instance = &gameplay;
+    world().SetMultiplayer(false);
+    EXPECT_EQ(matchLevel(), false);
 }
 
 // Voices that remember what they were told; a voice plays from its play to its stop.

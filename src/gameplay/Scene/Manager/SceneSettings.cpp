@@ -1,6 +1,8 @@
 #include "Scene/Manager/SceneSettings.h"
 
-#include "App/Application.h"
+#include "Data/SettingsListener.h"
+
+#include <optional>
 
 namespace {
 DeviceProfile const* g_installed = nullptr;
@@ -12,8 +14,9 @@ DeviceProfile const& Get()
 {
     if (g_installed)
         return *g_installed;
-    if (Application::s_instance)
-        return Application::s_instance->GetDeviceProfile();
+    if (std::optional<DeviceProfile const*> running = SettingsListener::Ask<DeviceProfile const*>(
+            [](SettingsListener const& l) { return l.RunningDeviceProfile(); }))
+        return **running;
     static DeviceProfile const defaults;
     return defaults;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The device switches the scene layer reads (high detail, high-end effects, full textures,
-// collision materials, texture filtering): the running application's profile, or one that a
-// tool or test installs in its place. Main thread only.
+// collision materials, texture filtering): the running application's profile (which its
+// settings listener gives), or one that a tool or test installs in its place. Main thread only.
 #include "Core/DeviceProfile.h"
 
 namespace SceneSettings {
