@@ -76,8 +76,8 @@ struct Spawn {
     int total = -1;
     GameObject::ScreenRect box;
     int area = 0, pixelsBefore = 0, pixelsAfter = 0;
-    // Out and in again.
     int shootsMs = -1;
+    // Out and in again.
     int totalAgain = -1;
     bool stillThere = false;
     GameObject* player = nullptr;
@@ -188,7 +188,7 @@ TEST(SampleSpawnMesa, ThePlayerEnteringTheZoneHasTheSoldierSpawnedAtThePointDraw
     EXPECT_NEAR(s.at.X, kPointX, 1.0f);
     EXPECT_NEAR(s.at.Z, kPointZ, 1.0f);
     EXPECT_NEAR(s.at.Y, 0.0f, 1.0f) << "not on the floor";
-    EXPECT_NEAR(s.yawAt, 3.14159265f, 0.01f);
+    EXPECT_NEAR(std::remainder(s.yawAt, 2.0f * 3.14159265f), sample::kSpawnPointHeading * 3.14159265f / 180.0f, 0.01f);
     EXPECT_TRUE(s.ownedByPoint);
     EXPECT_EQ(s.enemy, s.player);
     EXPECT_EQ(s.awareness, 3);

@@ -465,7 +465,7 @@ std::vector<std::string> SpawnRecords()
 {
     gd::ObjectRecord point = Object(6, kSpawnPointName, kSpawnPointPosition[0], kSpawnPointPosition[1]);
     point.head.flags = kActive;
-    point.head.rotY = 180;  // facing into the room, towards the zone
+    point.head.rotY = kSpawnPointHeading;
     for (int field = 1; field <= 30; ++field)
         point.ints[field] = -1;  // no character overrides
     point.strings[2] = "";                    // no linked object

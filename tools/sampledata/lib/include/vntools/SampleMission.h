@@ -633,6 +633,8 @@ inline constexpr char const* kSpawnGroupName = "spawn_group_c";
 inline constexpr char const* kSpawnZoneName = "spawn_zone_c";
 inline constexpr char const* kSpawnedSoldierName = "spawned_c";
 inline constexpr std::array<std::int32_t, 2> kSpawnPointPosition = {2850, 150};
+// Degrees: facing into the room, a little towards its doorway.
+inline constexpr std::int32_t kSpawnPointHeading = 20;
 inline constexpr std::array<std::int32_t, 2> kSpawnZonePosition = {2850, 850};
 inline constexpr std::int32_t kSpawnZoneSize = 200;
 static_assert(kSpawnZonePosition[0] - kSpawnZoneSize / 2 > 2700 && kSpawnPointPosition[0] > 2750 &&
