@@ -547,6 +547,49 @@ gd::ObjectRecord RideZone(std::int32_t machine)
 
 // The gunship's gun k (see kGunshipGunMetatypes): the rifle's aim, its own class, ammunition,
 // magazine and timed reload; never dropped.
+// The spawn at room c's end wall (kSpawnPointName): its point, its group and the zone that
+// switches it on. Every int of the point is given: the writer's generated values would set
+// overrides and limits.
+std::vector<std::string> SpawnRecords()
+{
+    gd::ObjectRecord point = Object(6, kSpawnPointName, kSpawnPointPosition[0], kSpawnPointPosition[1]);
+    point.head.flags = kActive;
+    point.head.rotY = kSpawnPointHeading;
+    for (int field = 1; field <= 30; ++field)
+        point.ints[field] = -1;  // no character overrides
+    point.strings[2] = "";                    // no linked object
+    point.ints[3] = 1;                        // what it spawns attacks at once
+    point.ints[7] = 0;                        // drops no gift
+    point.intArrays[9] = {};                  // grenades as the soldier has them
+    point.strings[11] = kSpawnGroupName;
+    point.ints[13] = -1;                      // no cap of its own: the group's
+    point.ints[14] = 1;                       // one waits or stands at a time,
+    point.ints[15] = 1;                       // one in all, then the point is spent
+    point.ints[16] = 1;                       // spawned as soon as it is ready
+    point.ints[17] = 0;                       // whichever way the player faces
+    point.ints[18] = 1;                       // spawn weight
+    point.ints[19] = 0;                       // no delay
+    point.ints[20] = 0;
+    point.strings[24] = "";                   // the soldier's own base animation
+    point.intArrays[26] = {kSpawnedSoldierMetatype};
+    point.ints[28] = 0;
+    point.strings[29] = "";                   // no script target
+    gd::ObjectRecord group = Object(7, kSpawnGroupName, kSpawnPointPosition[0], kSpawnPointPosition[1]);
+    group.head.flags = kActive;
+    // No cap: a cap becomes the level's budget of living enemies while the point is open, and the
+    // mission has more than one.
+    group.ints[1] = -1;
+    gd::ObjectRecord zone = Object(1, kSpawnZoneName, kSpawnZonePosition[0], kSpawnZonePosition[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = kSpawnZoneSize;
+    zone.head.sizeDepth = kSpawnZoneSize;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = {kSpawnPointName};
+    return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
+}
+
 gd::ObjectRecord GunshipGun(int k)
 {
     static char const* const names[kGunshipGuns] = {"gunship_20mm", "gunship_40mm", "gunship_105mm"};
@@ -1628,6 +1671,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Object(0, kVehicleWayName, kVehicleWayEnd[0], kVehicleWayEnd[1])));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
+    // The soldier spawned at room c's end wall.
+    for (std::string& record : SpawnRecords())
+        first.push_back(std::move(record));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -1650,6 +1696,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         metatypes[static_cast<std::size_t>(at)] = gd::ObjectRecordBytes(r);
     };
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
+    {
+        gd::ObjectRecord spawned = Character(kSpawnedSoldierName, false, 0, 0, soldierModel);
+        spawned.head.stateMachineIds = {id(kSoldierMachineName)};
+        metatype(spawned, kSpawnedSoldierMetatype);
+    }
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);

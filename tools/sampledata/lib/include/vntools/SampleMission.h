@@ -659,6 +659,26 @@ inline constexpr Colour kBriefingLeftColour = {200, 60, 140};
 inline constexpr Colour kBriefingRightColour = {60, 180, 200};
 std::string BriefingImage();
 
+// A soldier spawned at room c's end wall: the zone in the room's far corner (kSpawnZoneSize
+// square, the player only) switches the point on, which spawns one soldier of
+// kSpawnedSoldierMetatype (the level's pool holds one, sized by the point) at once and then is
+// spent. The soldier attacks the player on spawning. Both stand away from soldier_c's patrol and
+// the sentry, so the mission's other fights go as before.
+inline constexpr std::int32_t kSpawnedSoldierMetatype = 81;
+inline constexpr char const* kSpawnPointName = "spawn_point_c";
+inline constexpr char const* kSpawnGroupName = "spawn_group_c";
+inline constexpr char const* kSpawnZoneName = "spawn_zone_c";
+inline constexpr char const* kSpawnedSoldierName = "spawned_c";
+inline constexpr std::array<std::int32_t, 2> kSpawnPointPosition = {2850, 150};
+// Degrees: facing into the room, a little towards its doorway.
+inline constexpr std::int32_t kSpawnPointHeading = 20;
+inline constexpr std::array<std::int32_t, 2> kSpawnZonePosition = {2850, 850};
+inline constexpr std::int32_t kSpawnZoneSize = 200;
+static_assert(kSpawnZonePosition[0] - kSpawnZoneSize / 2 > 2700 && kSpawnPointPosition[0] > 2750 &&
+                  kSpawnZonePosition[0] + kSpawnZoneSize / 2 < 3 * kRoomSize &&
+                  kSpawnZonePosition[1] + kSpawnZoneSize / 2 < kRoomSize,
+              "the spawn and its zone stand in room c beyond soldier_c's patrol");
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";
