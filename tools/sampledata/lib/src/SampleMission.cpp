@@ -1386,6 +1386,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
+                                                 kSunGlowFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1694,6 +1695,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // One voice calls out for the player's side: the first of the bark lines' voices.
     d.dialogSoundBank = 1;
     d.jumpDownHeight = kJumpDownHeight;
+    d.sunGlow = id(kSunGlowFile);
+    d.sunGlowAngle = kSunGlowAngle;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
     gd::LevelDescriptor match;
@@ -1793,6 +1796,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
+        {kSunGlowFile, database(SunGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

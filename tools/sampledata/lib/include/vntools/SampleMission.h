@@ -622,6 +622,17 @@ inline constexpr Colour kBriefingLeftColour = {200, 60, 140};
 inline constexpr Colour kBriefingRightColour = {60, 180, 200};
 std::string BriefingImage();
 
+// The mission's sun (kSunGlowFile, named by the level descriptor): a glow high up ahead of the
+// start and its lens flare. The rooms are roofed, so the sun never shows in them; the glow's
+// root rides the camera and the ceiling hides it.
+inline constexpr char const* kSunGlowFile = "s1_sun.lsdb";
+inline constexpr std::int32_t kSunGlowAngle = 30;
+// Where the glow stands from the camera before the level's turn, and its half size.
+inline constexpr std::array<float, 3> kSunGlowPlace = {0.0f, 3000.0f, 8000.0f};
+inline constexpr float kSunGlowHalfSize = 300.0f;
+inline constexpr Colour kSunGlowColour = {255, 250, 190};
+inline constexpr Colour kLensFlareColour = {250, 200, 255};
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";
