@@ -930,6 +930,22 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 }
 
 // Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+// Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
+gd::ObjectRecord AmbientHum()
+{
+    gd::ObjectRecord r = Object(20, kAmbientSoundName, kAmbientSoundPosition[0], kAmbientSoundPosition[2]);
+    r.head.posY = kAmbientSoundPosition[1];
+    r.head.flags = kActive;
+    r.ints[1] = kAmbientFullVolumeRadius;
+    r.ints[2] = 0;  // heard from right beside it
+    r.ints[3] = kAmbientListenRadius;
+    r.ints[4] = 0;  // priority
+    r.ints[5] = kAmbientReplayMs[0];
+    r.ints[6] = kAmbientReplayMs[1];
+    r.ints[7] = kAmbientSound;
+    return r;
+}
+
 std::string RoomDescriptors()
 {
     std::vector<gd::RoomDescriptorRecord> rooms;
@@ -1521,6 +1537,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PostSentry(soldierModel, id("s1_post.sm"))));
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
+    first.push_back(gd::ObjectRecordBytes(AmbientHum()));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);

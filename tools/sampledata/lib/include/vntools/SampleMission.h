@@ -633,6 +633,20 @@ inline constexpr float kSunGlowHalfSize = 300.0f;
 inline constexpr Colour kSunGlowColour = {255, 250, 190};
 inline constexpr Colour kLensFlareColour = {250, 200, 255};
 
+// Room a's ambient sound object (type 20, kAmbientSoundName) in its far corner: while the
+// listener is within kAmbientListenRadius of it the hum (kAmbientSound) plays, at full volume
+// within kAmbientFullVolumeRadius, and again kAmbientReplayMs[0] to [1] ms after each play ends.
+// The player's start is outside its ring.
+inline constexpr char const* kAmbientSoundName = "ambient_hum_a";
+inline constexpr std::array<std::int32_t, 3> kAmbientSoundPosition = {800, 120, 880};
+inline constexpr std::int32_t kAmbientFullVolumeRadius = 100;
+inline constexpr std::int32_t kAmbientListenRadius = 350;
+inline constexpr std::array<std::int32_t, 2> kAmbientReplayMs = {250, 400};
+static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - kAmbientSoundPosition[0]) +
+                      (kPlayerStart[2] - kAmbientSoundPosition[2]) * (kPlayerStart[2] - kAmbientSoundPosition[2]) >
+                  (kAmbientListenRadius + 200) * (kAmbientListenRadius + 200),
+              "the hum is not heard from the start");
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";
