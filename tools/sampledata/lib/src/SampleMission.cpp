@@ -1062,6 +1062,22 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 }
 
 // Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+// Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
+gd::ObjectRecord AmbientHum()
+{
+    gd::ObjectRecord r = Object(20, kAmbientSoundName, kAmbientSoundPosition[0], kAmbientSoundPosition[2]);
+    r.head.posY = kAmbientSoundPosition[1];
+    r.head.flags = kActive;
+    r.ints[1] = kAmbientFullVolumeRadius;
+    r.ints[2] = 0;  // heard from right beside it
+    r.ints[3] = kAmbientListenRadius;
+    r.ints[4] = 0;  // priority
+    r.ints[5] = kAmbientReplayMs[0];
+    r.ints[6] = kAmbientReplayMs[1];
+    r.ints[7] = kAmbientSound;
+    return r;
+}
+
 std::string RoomDescriptors()
 {
     std::vector<gd::RoomDescriptorRecord> rooms;
@@ -1520,6 +1536,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
+                                                 kSunGlowFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1655,6 +1672,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PostSentry(soldierModel, id("s1_post.sm"))));
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
+    first.push_back(gd::ObjectRecordBytes(AmbientHum()));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -1839,6 +1857,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // One voice calls out for the player's side: the first of the bark lines' voices.
     d.dialogSoundBank = 1;
     d.jumpDownHeight = kJumpDownHeight;
+    d.sunGlow = id(kSunGlowFile);
+    d.sunGlowAngle = kSunGlowAngle;
 
     // The match level: the same rooms, its spawn points, a soldier pooled for each slot.
     gd::LevelDescriptor match;
@@ -1942,6 +1962,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
+        {kSunGlowFile, database(SunGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

@@ -684,6 +684,23 @@ lsdb::Database ImpactDatabase()
     return d;
 }
 
+lsdb::Database SunGlowDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "sun_glow");
+    AddFlatMaterial(d, "lens_flare");
+    float const h = kSunGlowHalfSize, f = kSunGlowHalfSize / 10.0f;
+    d.Geometries.push_back({"sun_glow_mesh", 0, BoxesMesh({{-h, -h, -h, h, h, h}})});
+    d.Geometries.push_back({"lens_flare_mesh", 0, BoxesMesh({{-f, -f, -f, f, f, f}})});
+    lsdb::Node glow = MeshNode("sunGlow", "sun_glow_mesh", 0);
+    std::copy(kSunGlowPlace.begin(), kSunGlowPlace.end(), glow.Position);
+    lsdb::VisualScene scene;
+    scene.Id = "sun";
+    scene.Nodes = {glow, MeshNode("lensFlare", "lens_flare_mesh", 1)};
+    d.VisualScenes = {scene};
+    return d;
+}
+
 lsdb::Database ExplosionDatabase()
 {
     lsdb::Database d;
@@ -779,6 +796,8 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("explosion", kExplosionColour);
+    add("sun_glow", kSunGlowColour);
+    add("lens_flare", kLensFlareColour);
     add("arms", kArmsColour);
     add("menu_ground", kMenuGroundColour);
     add("menu_pillar", kMenuPillarColour);

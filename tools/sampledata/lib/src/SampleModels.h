@@ -65,6 +65,9 @@ lsdb::Node SoldierJoints();
 lsdb::Database RifleDatabase();
 // A bullet's impact: sparks in their colour flying off along the impact's +z.
 lsdb::Database ImpactDatabase();
+// The level's sun: the nodes "sunGlow" (a square of kSunGlowColour at kSunGlowPlace) and
+// "lensFlare" (a small one of kLensFlareColour, which the world moves along the view).
+lsdb::Database SunGlowDatabase();
 // A grenade's explosion: a ball of sprites in its colour thrown out from its middle.
 lsdb::Database ExplosionDatabase();
 // The match's deployed turret: no head, so not a man.

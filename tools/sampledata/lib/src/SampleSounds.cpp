@@ -127,6 +127,19 @@ std::vector<std::int16_t> BriefingVoice()
     return out;
 }
 
+// Room a's hum: a level tone over its length, rising and falling in its first and last 20 ms.
+std::vector<std::int16_t> AmbientHum()
+{
+    int const frames = kSoundRate * kAmbientMs / 1000;
+    int const edge = kSoundRate / 50;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::fmin(1.0, std::fmin(static_cast<double>(i), static_cast<double>(frames - 1 - i)) / edge);
+        out.push_back(Clamp16(kEffectTonePeak * envelope * std::sin(2.0 * kPi * kAmbientTone * i / kSoundRate)));
+    }
+    return out;
+}
+
 // A spotted line: a level tone, rising and falling in its first and last 20 ms; quieter than the
 // effects, so that it never passes for a shot's noise over the music.
 std::vector<std::int16_t> SpottedLine(double hz)
@@ -206,6 +219,7 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/briefing_voice.wav", gd::ShortName("briefing_voice.wav")}, PcmWav(BriefingVoice(), 1, kSoundRate),
          gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
+        {{"data/sounds/ambient.wav", gd::ShortName("ambient.wav")}, PcmWav(AmbientHum(), 1, kSoundRate), gd::Storage::Plain},
     };
     for (int k = 0; k < 5; ++k)
         files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
@@ -234,6 +248,7 @@ std::string Soundpack(std::map<std::string, int> const& ids)
                          id(kSpottedFiles[k]), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kAmbientSound, "ambient", id("ambient.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";

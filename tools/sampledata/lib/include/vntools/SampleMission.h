@@ -679,6 +679,31 @@ static_assert(kSpawnZonePosition[0] - kSpawnZoneSize / 2 > 2700 && kSpawnPointPo
                   kSpawnZonePosition[1] + kSpawnZoneSize / 2 < kRoomSize,
               "the spawn and its zone stand in room c beyond soldier_c's patrol");
 
+// The mission's sun (kSunGlowFile, named by the level descriptor): a glow high up ahead of the
+// start and its lens flare. The rooms are roofed, so the sun never shows in them; the glow's
+// root rides the camera and the ceiling hides it.
+inline constexpr char const* kSunGlowFile = "s1_sun.lsdb";
+inline constexpr std::int32_t kSunGlowAngle = 30;
+// Where the glow stands from the camera before the level's turn, and its half size.
+inline constexpr std::array<float, 3> kSunGlowPlace = {0.0f, 3000.0f, 8000.0f};
+inline constexpr float kSunGlowHalfSize = 300.0f;
+inline constexpr Colour kSunGlowColour = {255, 250, 190};
+inline constexpr Colour kLensFlareColour = {250, 200, 255};
+
+// Room a's ambient sound object (type 20, kAmbientSoundName) in its far corner: while the
+// listener is within kAmbientListenRadius of it the hum (kAmbientSound) plays, at full volume
+// within kAmbientFullVolumeRadius, and again kAmbientReplayMs[0] to [1] ms after each play ends.
+// The player's start is outside its ring.
+inline constexpr char const* kAmbientSoundName = "ambient_hum_a";
+inline constexpr std::array<std::int32_t, 3> kAmbientSoundPosition = {800, 120, 880};
+inline constexpr std::int32_t kAmbientFullVolumeRadius = 100;
+inline constexpr std::int32_t kAmbientListenRadius = 350;
+inline constexpr std::array<std::int32_t, 2> kAmbientReplayMs = {250, 400};
+static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - kAmbientSoundPosition[0]) +
+                      (kPlayerStart[2] - kAmbientSoundPosition[2]) * (kPlayerStart[2] - kAmbientSoundPosition[2]) >
+                  (kAmbientListenRadius + 200) * (kAmbientListenRadius + 200),
+              "the hum is not heard from the start");
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";

@@ -37,6 +37,7 @@ enum SampleSound {
     kSpottedElsewhereFileSound = 10,
     kSpottedRocketFileSound = 11,
     kExplosionSound = 12,
+    kAmbientSound = 13,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -77,6 +78,10 @@ inline constexpr int kBriefingVoiceMs = 4000;
 // kSpottedMs, apart from the other tones.
 inline constexpr double kSpottedTones[5] = {3900.0, 4400.0, 5700.0, 6400.0, 7000.0};
 inline constexpr int kSpottedMs = 600;
+// Room a's ambient hum (kAmbientSound, played by the level's ambient sound object): a level tone
+// of kAmbientMs at kAmbientTone, apart from the other tones.
+inline constexpr double kAmbientTone = 1850.0;
+inline constexpr int kAmbientMs = 400;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";
