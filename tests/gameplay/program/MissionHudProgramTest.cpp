@@ -462,7 +462,8 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
 
 // The player steps back from his start into the mine along the end wall and dies: lying dead
 // he sees the level without the HUD's controls (no fire button, no magazine bar), only its
-// always-visible mark, in slow motion, until the mission's failure shows with its Retry.
+// always-visible mark, in slow motion, until the mission's failure shows with its Retry and
+// Quit where the in-game movie lays them out.
 TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
@@ -498,6 +499,25 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
     EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
+    {
+        // Its buttons where the in-game movie lays them out, each label in its text: once the
+        // screen has faded in, and on a later frame.
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuScreen const& fail = programmenus::Screen(screens, "menu_fail");
+        auto const labels = programmenus::LabelsOf(fail, {"btn_retry", "btn_quit"});
+        auto const laidOut = [&](WindowPicture const& s) {
+            return programmenus::Misaligned(s, fail).empty() && programmenus::Misread(s, labels, "en").empty();
+        };
+        bool const ok = mWindow.WaitFor(20s, laidOut);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        if (!ok || !laidOut(s))
+            mWindow.Keep(s, "failed-misaligned");
+        EXPECT_TRUE(ok) << "the failure's buttons:" << programmenus::Misaligned(s, fail) << programmenus::Misread(s, labels, "en");
+        EXPECT_EQ(programmenus::Misaligned(s, fail), "") << "a later frame";
+        EXPECT_EQ(programmenus::Misread(s, labels, "en"), "") << "a later frame";
+        EXPECT_TRUE(failed(s));
+    }
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
