@@ -3,7 +3,9 @@
 // new place, "Save" keeps it; the game goes on with the button there, the next mission and the
 // next start of the program draw it there too, and "Reset" with the back key (which saves in the
 // editor) brings it back. A match player reaches the same editor from the match's own in-game
-// menu, opened by the HUD's pause button while the match goes on.
+// menu, opened by the HUD's pause button while the match goes on. The editor's bar stands where
+// its movie lays it out, in and outside the editor.
+#include "gameplay/program/ProgramMenus.h"
 #include "support/FreePort.h"
 #include "support/Process.h"
 #include "support/ProgramWindow.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -110,6 +113,20 @@ bool EditorBarShown(WindowPicture const& s, bool editing)
            s.HasButton(sample::kHudLayoutSaveButton) == editing && s.HasButton(kBack) == !editing;
 }
 
+// The faults of the editor's bar against where its movie lays it out, each label in its text:
+// Edit and Reset, with Save in the editor and Back (at its stage place: the in-game movie's is not
+// anchored to the window's corner) outside it. Empty when every one stands in its place.
+std::string BarFaults(WindowPicture const& s, bool editing)
+{
+    static sample::MenuScreen const all = sample::HudLayoutScreen();
+    sample::MenuScreen bar = all;
+    std::erase_if(bar.buttons, [editing](sample::MenuButton const& b) { return b.name == (editing ? "btn_back" : "btn_accepted"); });
+    std::vector<programmenus::Labelled> labels;
+    for (sample::MenuButton const& b : bar.buttons)
+        labels.push_back({&b, b.textId});
+    return programmenus::Misaligned(s, bar, false) + programmenus::Misread(s, labels, "en", false);
+}
+
 // The layout files the program wrote under its sandbox.
 std::vector<std::string> LayoutFiles(std::string const& root)
 {
@@ -175,10 +192,25 @@ protected:
         mWindow.TapIn(sample::kPauseHudLayoutButton);
         ASSERT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return EditorBarShown(s, false); }))
             << "no editor's bar\n" << mWindow.ConsoleTail();
+        ExpectBarLaidOut(false);
         EXPECT_FALSE(FireAt(mWindow.Read(), fire)) << "the HUD showed before Edit";
         mWindow.TapIn(sample::kHudLayoutEditButton);
         ASSERT_TRUE(mWindow.WaitFor(10s, [&](WindowPicture const& s) { return EditorBarShown(s, true) && FireAt(s, fire); }))
             << "Edit did not show the HUD with Save in place of Back\n" << mWindow.ConsoleTail();
+        ExpectBarLaidOut(true);
+    }
+
+    // The editor's bar where its movie lays it out once it has faded in, and on a later frame.
+    void ExpectBarLaidOut(bool editing)
+    {
+        auto const laidOut = [editing](WindowPicture const& s) { return EditorBarShown(s, editing) && BarFaults(s, editing).empty(); };
+        bool const ok = mWindow.WaitFor(20s, laidOut);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        if (!ok || !laidOut(s))
+            mWindow.Keep(s, editing ? "layout-bar-editing-misaligned" : "layout-bar-misaligned");
+        EXPECT_TRUE(ok) << (editing ? "in the editor" : "outside the editor") << ":" << BarFaults(s, editing);
+        EXPECT_EQ(BarFaults(s, editing), "") << (editing ? "in the editor" : "outside the editor") << ", a later frame";
     }
 
     // "Save" (or the back key, which presses it in the editor) leaves the editor (the HUD goes

@@ -3,7 +3,8 @@
 // draws the frame's figures in a line across the top of the window and takes them away again; its
 // crouch button lowers the view and raises it again; a player lying dead keeps only the mark,
 // and his Retry starts the mission over from its checkpoint, also once the guard's fire has hurt
-// him, or plays on from the second doorway's checkpoint once he has passed it;
+// him, or plays on from the second doorway's checkpoint once he has passed it; the pause menu's
+// Restart starts the level over at its start, also once he has passed that checkpoint;
 // the sentry behind the start fights the player who comes up to it, and falls to his fire; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
@@ -475,7 +476,8 @@ TEST_F(MissionHudProgram, TheCrouchButtonLowersTheViewAndASecondTapRaisesItAgain
 
 // The player steps back from his start into the mine along the end wall and dies: lying dead
 // he sees the level without the HUD's controls (no fire button, no magazine bar), only its
-// always-visible mark, in slow motion, until the mission's failure shows with its Retry.
+// always-visible mark, in slow motion, until the mission's failure shows with its Retry and
+// Quit where the in-game movie lays them out.
 TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
@@ -511,6 +513,25 @@ TEST_F(MissionHudProgram, ThePlayerLyingDeadSeesOnlyTheMarkUntilTheFailureShows)
     auto const lyingMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - diedAt);
     EXPECT_GE(lyingMs.count(), sample::kMissionFailDelayMs * 2 / 3) << "no slow motion while he fell";
     mWindow.Show("failed");
+    {
+        // Its buttons where the in-game movie lays them out, each label in its text: once the
+        // screen has faded in, and on a later frame.
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuScreen const& fail = programmenus::Screen(screens, "menu_fail");
+        auto const labels = programmenus::LabelsOf(fail, {"btn_retry", "btn_quit"});
+        auto const laidOut = [&](WindowPicture const& s) {
+            return programmenus::Misaligned(s, fail).empty() && programmenus::Misread(s, labels, "en").empty();
+        };
+        bool const ok = mWindow.WaitFor(20s, laidOut);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        if (!ok || !laidOut(s))
+            mWindow.Keep(s, "failed-misaligned");
+        EXPECT_TRUE(ok) << "the failure's buttons:" << programmenus::Misaligned(s, fail) << programmenus::Misread(s, labels, "en");
+        EXPECT_EQ(programmenus::Misaligned(s, fail), "") << "a later frame";
+        EXPECT_EQ(programmenus::Misread(s, labels, "en"), "") << "a later frame";
+        EXPECT_TRUE(failed(s));
+    }
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
@@ -837,6 +858,92 @@ TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetries
     mWindow.Show("checkpoint-again");
     EXPECT_TRUE(EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(EdgesOfRoom(again, 0)) << "the retry stood him at the start";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The pause menu's Restart, after the player has walked past the second doorway's checkpoint and
+// spent rounds: the level loads again and starts over at its start, not at that checkpoint, under
+// its intro; once it goes he stands where he started, seeing what he saw there, with the HUD's
+// controls back and a full magazine.
+TEST_F(MissionHudProgram, ThePauseMenusRestartStartsTheLevelOverAtItsStartWithTheHudBack)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    auto const playing = [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s) && MarkShown(s); };
+    ASSERT_TRUE(mWindow.WaitFor(30s, playing)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    int const full = SteadyMagazineBar();
+    ASSERT_GT(full, 20) << "no magazine bar";
+    WindowPicture const start = mWindow.Read();
+    int const startWall = FarWallHalfWidth(start);
+    ASSERT_TRUE(EdgesOfRoom(start, 0)) << "the start is not in the first room";
+    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    bool fired = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
+        mWindow.Run(400ms);
+        ASSERT_TRUE(mWindow.Release());
+        fired = mWindow.WaitFor(5s, [full](WindowPicture const& s) { return MagazineBar(s) < full - 2; });
+    }
+    ASSERT_TRUE(fired) << "the fire button did not fire before the walk";
+    // Ahead until the second doorway's checkpoint is saved: a restart of the checkpoint would
+    // stand him there.
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    CheckPointRecord record;
+    bool saved = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+            saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+        ASSERT_TRUE(AnyHudShown(mWindow.Read())) << "he died on the way\n" << mWindow.ConsoleTail();
+    }
+    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    ASSERT_FALSE(EdgesOfRoom(mWindow.Read(), 0)) << "the walk left him in the first room";
+    mWindow.Show("restart-walked");
+
+    static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+    sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
+    int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Pause");
+        paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+    }
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
+        << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
+    // The level loads again, its loading screen offering its Start as at the first start.
+    auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
+    ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
+        << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
+    // Every picture until he plays again: the intro over the level first.
+    bool introSeen = false, back = false;
+    WindowPicture after;
+    for (auto const end = Clock::now() + 90s; Clock::now() < end && !back;) {
+        after = mWindow.Read();
+        introSeen = introSeen || IntroShown(after);
+        back = introSeen && playing(after);
+        if (!back)
+            mWindow.Run(50ms);
+    }
+    if (!back)
+        mWindow.Keep(after);
+    ASSERT_TRUE(back) << "no play after the restart (intro " << (introSeen ? "seen" : "unseen") << ")\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(10s, [full](WindowPicture const& s) { return MagazineBar(s) >= full - 2; }))
+        << "the magazine was not full again: " << MagazineBar(mWindow.Read()) << " against " << full;
+    int const refilled = SteadyMagazineBar();
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("restart-again");
+    EXPECT_TRUE(EdgesOfRoom(again, 0)) << "the restart did not stand him in the first room";
+    EXPECT_NEAR(FarWallHalfWidth(again), startWall, startWall / 50 + 4) << "not back at the start";
+    EXPECT_TRUE(MarkShown(again));
+    EXPECT_GE(refilled, full - 2) << "the magazine was not full again";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

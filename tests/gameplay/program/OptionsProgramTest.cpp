@@ -1,8 +1,10 @@
 // The Options screen in the program, as a player uses it: the language chosen there changes the
 // texts of the menus and marks the chosen language's button, the next start keeps it, and English
 // brings the texts back. Each text is told by how wide the sample's label font draws it; each
-// screen's buttons stand where its movie lays them out, "Back" in the window's corner.
+// screen's buttons stand where its movie lays them out, "Back" in the window's corner. The volumes'
+// and the look speed's steps move their sliders' fills, and the next start keeps them.
 #include "gameplay/program/ProgramMenus.h"
+#include "Data/GameSettings.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,38 @@ bool OptionsShown(WindowPicture const& s)
     return BackShown(s) && !s.HasButton(kPlayButton);
 }
 
+// A slider's value as its fill shows it: how far the fill's colour reaches along the track's
+// middle row, over the fill's full width (-1: no fill drawn, or no track around it).
+double SliderShows(WindowPicture const& s, sample::MenuSlider const& slider)
+{
+    int const y = WindowPicture::Y((slider.y0 + slider.y1) / 2);
+    int const start = WindowPicture::X(slider.x0 + 4);
+    auto const fill = [&](int x) { return CloseColour(s.At(x, y), sample::kMenuSliderFillColour, 30); };
+    if (!CloseColour(s.At(WindowPicture::X(slider.x0 + 2), y), sample::kMenuSliderTrackColour, 20) ||
+        !CloseColour(s.At(WindowPicture::X(slider.x1 - 3), y), sample::kMenuSliderTrackColour, 20))
+        return -1;
+    if (!fill(start + 1))
+        return CloseColour(s.At(start + 1, y), sample::kMenuSliderTrackColour, 20) ? 0 : -1;
+    int end = start + 1;
+    while (end < WindowPicture::kWidth && fill(end + 1))
+        ++end;
+    return (end + 1 - start) / ((slider.x1 - slider.x0 - 8) * kScale);
+}
+
+sample::MenuSlider const& SliderOf(sample::MenuScreen const& screen, char const* name)
+{
+    for (sample::MenuSlider const& s : screen.sliders)
+        if (s.name == name)
+            return s;
+    std::abort();
+}
+
+// One step of a slider apart on the window: the fill's end a fraction of a step from it.
+bool AtValue(double shown, double value)
+{
+    return shown >= 0 && std::abs(shown - value) < sample::kMenuSliderStep / 4;
+}
+
 class OptionsProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -191,6 +226,51 @@ protected:
     {
         ASSERT_TRUE(mWindow.TapUntil(BackTapX(), BackTapY(), OptionsShown, MainMenuShown, 120s, 45s))
             << "Back did not lead from Options to the main menu\n" << mWindow.ConsoleTail();
+    }
+
+    // On a screen that `shown` tells, a tap on a slider's step button: its fill moves from
+    // `from` to `to` (the tap again only while the fill still stands at `from`).
+    void StepSlider(sample::MenuScreen const& screen, char const* buttonName, char const* sliderName, double from, double to,
+                    std::function<bool(WindowPicture const&)> const& shown)
+    {
+        sample::MenuButton const& b = Button(screen, buttonName);
+        sample::MenuSlider const& slider = SliderOf(screen, sliderName);
+        auto const at = [&](double v) { return [&, v](WindowPicture const& s) { return shown(s) && AtValue(SliderShows(s, slider), v); }; };
+        bool const ok = mWindow.TapUntil((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, at(from), at(to), 60s, 20s);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        if (!ok || !at(to)(s))
+            mWindow.Keep(s, std::string("options-") + buttonName);
+        ASSERT_TRUE(ok) << buttonName << " did not move " << sliderName << " from " << from << " to " << to << ": it shows "
+                        << SliderShows(s, slider) << "\n" << mWindow.ConsoleTail();
+        EXPECT_TRUE(AtValue(SliderShows(s, slider), to)) << buttonName << ", a later frame: " << SliderShows(s, slider);
+    }
+
+    // The slider shows the value, on a later frame too.
+    void ExpectSlider(sample::MenuScreen const& screen, char const* sliderName, double value,
+                      std::function<bool(WindowPicture const&)> const& shown, char const* when)
+    {
+        sample::MenuSlider const& slider = SliderOf(screen, sliderName);
+        auto const at = [&](WindowPicture const& s) { return shown(s) && AtValue(SliderShows(s, slider), value); };
+        bool const ok = mWindow.WaitFor(30s, at);
+        mWindow.Run(300ms);
+        WindowPicture const s = mWindow.Read();
+        ASSERT_TRUE(ok) << sliderName << " " << when << ": it shows " << SliderShows(s, slider) << ", not " << value << "\n"
+                        << mWindow.ConsoleTail();
+        EXPECT_TRUE(AtValue(SliderShows(s, slider), value)) << sliderName << " " << when << ", a later frame";
+    }
+
+    void OpenControls()
+    {
+        sample::MenuButton const& open = Button(Screen(MainScreens(), "menu_Options"), "btn_controls");
+        ASSERT_TRUE(mWindow.TapUntil((open.x0 + open.x1) / 2, (open.y0 + open.y1) / 2, OptionsShown, ControlsShown, 120s, 45s))
+            << "Controls did not show its screen\n" << mWindow.ConsoleTail();
+    }
+
+    void Restart()
+    {
+        EXPECT_EQ(mWindow.Stop(), 0);
+        ASSERT_NO_FATAL_FAILURE(StartAtTheMainMenu());
     }
 
     ProgramWindow mWindow;
@@ -302,6 +382,71 @@ TEST_F(OptionsProgram, TheChosenDifficultyIsMarkedAndTheMarkMovesWithTheChoice)
     ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
     mWindow.Run(300ms);
     EXPECT_EQ(FramedDifficulties(mWindow.Read()), "btn_easy") << "Options opened again";
+}
+
+// "-" and "+" beside Music and Sounds: each step moves its own slider's fill by a step and
+// leaves the other's; both settings are kept by the next start, which shows them on Options.
+TEST_F(OptionsProgram, TheVolumesStepsMoveTheirSlidersAndTheNextStartKeepsThem)
+{
+    if (HasFatalFailure())
+        return;
+    sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
+    GameSettings const defaults;
+    double const music = defaults.m_musicVolume / 100.0, sounds = defaults.m_sfxVolume / 100.0;
+    // The settings' own values, not the movie's, are what the sliders show when Options opens.
+    ASSERT_GE(std::min(music, sounds), 2 * sample::kMenuSliderStep);
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(options, "sliderMusic", music, OptionsShown, "as Options opens"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(options, "sliderSounds", sounds, OptionsShown, "as Options opens"));
+    double const step = sample::kMenuSliderStep;
+    struct Step {
+        char const* button;
+        char const* slider;
+        char const* other;
+        double from, to, otherAt;
+    };
+    for (Step const& st : {Step{"btn_less_sliderMusic", "sliderMusic", "sliderSounds", music, music - step, sounds},
+                           Step{"btn_less_sliderMusic", "sliderMusic", "sliderSounds", music - step, music - 2 * step, sounds},
+                           Step{"btn_more_sliderMusic", "sliderMusic", "sliderSounds", music - 2 * step, music - step, sounds},
+                           Step{"btn_less_sliderSounds", "sliderSounds", "sliderMusic", sounds, sounds - step, music - step},
+                           Step{"btn_less_sliderSounds", "sliderSounds", "sliderMusic", sounds - step, sounds - 2 * step, music - step},
+                           Step{"btn_more_sliderSounds", "sliderSounds", "sliderMusic", sounds - 2 * step, sounds - step, music - step}}) {
+        ASSERT_NO_FATAL_FAILURE(StepSlider(options, st.button, st.slider, st.from, st.to, OptionsShown));
+        EXPECT_TRUE(AtValue(SliderShows(mWindow.Read(), SliderOf(options, st.other)), st.otherAt)) << st.button << " moved " << st.other;
+    }
+    mWindow.Show("options-volumes");
+    ASSERT_NO_FATAL_FAILURE(BackToTheMainMenu());
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(options, "sliderMusic", music - step, OptionsShown, "after a restart"));
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(options, "sliderSounds", sounds - step, OptionsShown, "after a restart"));
+}
+
+// The controls screen's look speed: "+" moves its slider's fill a step up, and the next start
+// shows it there.
+TEST_F(OptionsProgram, TheLookSpeedsPlusMovesItsSliderAndTheNextStartKeepsIt)
+{
+    if (HasFatalFailure())
+        return;
+    sample::MenuScreen const& controls = Screen(MainScreens(), "menu_Controls");
+    double const speed = GameSettings().m_cameraSpeed / 100.0;
+    ASSERT_LE(speed, 1 - sample::kMenuSliderStep);
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    ASSERT_NO_FATAL_FAILURE(OpenControls());
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(controls, sample::kControlsSpeedSlider, speed, ControlsShown, "as Controls opens"));
+    ASSERT_NO_FATAL_FAILURE(StepSlider(controls, "btn_more_sensitivity", sample::kControlsSpeedSlider, speed,
+                                       speed + sample::kMenuSliderStep, ControlsShown));
+    mWindow.Show("options-look-speed");
+    ASSERT_TRUE(mWindow.TapUntil(BackTapX(), BackTapY(), ControlsShown, OptionsShown, 120s, 45s))
+        << "Back did not lead from the controls to Options\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(BackToTheMainMenu());
+
+    ASSERT_NO_FATAL_FAILURE(Restart());
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    ASSERT_NO_FATAL_FAILURE(OpenControls());
+    ASSERT_NO_FATAL_FAILURE(ExpectSlider(controls, sample::kControlsSpeedSlider, speed + sample::kMenuSliderStep, ControlsShown,
+                                         "after a restart"));
 }
 
 } // namespace

@@ -100,18 +100,19 @@ inline double LabelWidth(std::string const& text)
 
 // Where the menus draw a button on this window (window pixels: left, right): "Back", on a
 // window wider than the stage, as far from the window's left edge as its movie lays it out
-// from the stage's; the others where the stage puts them.
-inline std::pair<double, double> DrawnAt(sample::MenuButton const& b)
+// from the stage's; the others where the stage puts them. The in-game movie's "Back" stays at
+// its stage place (backAtCorner false): the movie loaded last, the HUD's, anchors none.
+inline std::pair<double, double> DrawnAt(sample::MenuButton const& b, bool backAtCorner = true)
 {
-    if (b.name == "btn_back")
+    if (backAtCorner && b.name == "btn_back")
         return {b.x0 * kScale, b.x1 * kScale};
     return {WindowPicture::X(b.x0), WindowPicture::X(b.x1)};
 }
 
 // The width of the white text inside a button (stage pixels; 0: none), clear of a choice's frame.
-inline double Drawn(WindowPicture const& s, sample::MenuButton const& b)
+inline double Drawn(WindowPicture const& s, sample::MenuButton const& b, bool backAtCorner = true)
 {
-    auto const [left, right] = DrawnAt(b);
+    auto const [left, right] = DrawnAt(b, backAtCorner);
     int first = -1, last = -1;
     for (int x = static_cast<int>(left) + 3; x < static_cast<int>(right) - 3; ++x)
         for (int y = WindowPicture::Y(b.y0 + 2); y < WindowPicture::Y(b.y1 - 2); ++y)
@@ -130,13 +131,14 @@ struct Labelled {
 };
 
 // Every label of the list drawn as wide as the language's text of it; else what differs.
-inline std::string Misread(WindowPicture const& s, std::vector<Labelled> const& labels, std::string const& language)
+inline std::string Misread(WindowPicture const& s, std::vector<Labelled> const& labels, std::string const& language,
+                           bool backAtCorner = true)
 {
     std::string wrong;
     for (Labelled const& l : labels) {
         std::string const text = l.key.empty() ? l.button->label : MenuText(language, l.key);
         double const wide = LabelWidth(text);
-        double const drawn = Drawn(s, *l.button);
+        double const drawn = Drawn(s, *l.button, backAtCorner);
         if (std::abs(drawn - wide) > kWidthTolerance)
             wrong += " " + l.button->name + " " + std::to_string(std::lround(drawn)) + " wide, \"" + text + "\" " + std::to_string(std::lround(wide)) + ";";
     }
@@ -155,7 +157,7 @@ inline std::vector<Labelled> LabelsOf(sample::MenuScreen const& screen, std::vec
 // The faults of a screen's buttons against where its movie lays them out: the left and right
 // ends of each one's colour along a row above its label (window pixels), "Back" in the
 // window's corner; empty when every one stands in its place.
-inline std::string Misaligned(WindowPicture const& s, sample::MenuScreen const& screen)
+inline std::string Misaligned(WindowPicture const& s, sample::MenuScreen const& screen, bool backAtCorner = true)
 {
     std::string wrong;
     auto const button = [&s](int x, int y) {
@@ -164,7 +166,7 @@ inline std::string Misaligned(WindowPicture const& s, sample::MenuScreen const& 
     for (sample::MenuButton const& b : screen.buttons) {
         if (b.command.empty() && b.method.empty())
             continue;  // a label on the panel
-        auto const [left, right] = DrawnAt(b);
+        auto const [left, right] = DrawnAt(b, backAtCorner);
         int const y = WindowPicture::Y(b.y0 + 3);
         int l = static_cast<int>(std::lround(left)) + 6, r = static_cast<int>(std::lround(right)) - 7;
         if (!button(l, y) || !button(r, y)) {

@@ -238,10 +238,12 @@ std::vector<MenuScreen> InGameScreens();
 // and leaves the editor, "Back" (shown outside it) returns to the in-game menu.
 inline constexpr char const* kHudLayoutScreen = "menu_IGM_Options";
 inline constexpr int kPauseHudLayoutButton[4] = {700, 200, 880, 270};
-inline constexpr int kHudLayoutBar[4] = {180, 560, 670, 634};
-inline constexpr int kHudLayoutEditButton[4] = {190, 570, 340, 624};
-inline constexpr int kHudLayoutResetButton[4] = {350, 570, 500, 624};
-inline constexpr int kHudLayoutSaveButton[4] = {510, 570, 660, 624};
+// The in-game movie's "Back" keeps its stage place (the HUD's movie, loaded after it, has none to
+// anchor): the bar starts clear of it, so that "Edit" does not touch it.
+inline constexpr int kHudLayoutBar[4] = {200, 560, 690, 634};
+inline constexpr int kHudLayoutEditButton[4] = {210, 570, 360, 624};
+inline constexpr int kHudLayoutResetButton[4] = {370, 570, 520, 624};
+inline constexpr int kHudLayoutSaveButton[4] = {530, 570, 680, 624};
 // The pause menu's entry to it, and the screen itself.
 void AddPauseHudLayoutEntry(MenuScreen& pause);
 MenuScreen HudLayoutScreen();
