@@ -153,6 +153,28 @@ TEST_F(LoadedLevelHud, TheNextLoadHidesTheScreensTheLastLevelLeftUp)
     EXPECT_TRUE(menus->GetMenuByName("menu_LOADING", kMissionMovie)->IsVisible());
 }
 
+// The restart is asked from the pause menu's confirmation: both go as the level restarts, so
+// that none is left over the next attempt's loading screen.
+TEST_F(LoadedLevelHud, RestartingTheLevelTakesTheMovieScreensDown)
+{
+    ASSERT_EQ(menus->GetCurrentId(), kMissionMovie);
+    for (char const* name : {"menu_IGM", "menu_ConfirmBox"}) {
+        MenuBase* screen = menus->GetMenuByName(name, kMissionMovie);
+        ASSERT_NE(screen, nullptr) << name;
+        menus->PushMenu(screen, kMissionMovie);
+    }
+    vecta::RuzoDA* movie = menus->GetRoot(kMissionMovie);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_GE(movie->getStackSize(), 2);
+    ASSERT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_ConfirmBox", kMissionMovie));
+    gameplay->RestartWorld();
+    EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart);
+    EXPECT_EQ(movie->getStackSize(), 0);
+    EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), nullptr);
+    for (char const* name : {"menu_IGM", "menu_ConfirmBox"})
+        EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
+}
+
 TEST_F(LoadedLevelHud, AMatchsLoadShowsNothingButTheLoadingScreen)
 {
     gameplay->RestartWorld();
