@@ -252,8 +252,11 @@ void AppMenuEnvironment::RestartCheckPoint()
 
 void AppMenuEnvironment::RestartLevel()
 {
-    if (GameplayState* gameplay = GameplayState::s_instance)
-        gameplay->m_quitResult = 3;
+    // The game's restart: the menus go with it, and a match restarts in place.
+    if (Gameplay* gameplay = Gameplay::s_instance)
+        gameplay->RestartWorld();
+    else if (GameplayState* state = GameplayState::s_instance)
+        state->m_quitResult = 3;
 }
 
 // The loading screen's start button: the loading state, when it is the current one, takes the

@@ -303,6 +303,10 @@ void Gameplay::QuitToMenu()
 
 void Gameplay::RestartWorld()
 {
+    // The screens the restart was asked from (the pause menu, its confirmation) go at once: a
+    // match plays on under them, a mission's next load would show them over its loading screen.
+    if (MenuManager* menus = MenuManager::s_instance)
+        menus->PopAllMenuAtOnce(MenuManager::kCurrentMovie);
     if (m_world && m_world->IsMultiplayer()) {
         if (m_hud) {
             m_hud->ClearMatchMessages();

@@ -713,6 +713,8 @@ bool World::ReloadObjects(WorldDescriptor const& d)
     if (!StageObjects(d, true) || !StagePlayer(d, true))
         return false;
     m_gameObjectManager->UnloadMetatypes();
+    // The objects made again have fresh models: their animations are found again before play.
+    PreloadAnims();
     return StageInitialisation(d, true);
 }
 

@@ -1,7 +1,8 @@
 // A generated level restarted in place from its checkpoint: the objects are made again (none
 // left behind, none pointed at after; the pools' kept, unspawned), the saved place comes back,
-// the clock, speed, mission state and music are reset as a new attempt needs; a missing object
-// file fails the restart.
+// the clock, speed, mission state and music are reset as a new attempt needs, the new models
+// find their animations again; a missing object file fails the restart.
+#include "gameplay/world/AnimatedModel.h"
 #include "gameplay/world/LevelFolder.h"
 
 #include "Level/SunGlow.h"
@@ -15,10 +16,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 class Restart : public ::testing::Test {
 protected:
+    explicit Restart(gametest::gd::LevelOptions const& options = {}, std::unique_ptr<WorldScene> madeScene = std::make_unique<WorldScene>())
+        : folder(options), scene(std::move(madeScene))
+    {
+    }
     void SetUp() override
     {
         ASSERT_TRUE(folder.Written());
@@ -42,8 +49,8 @@ protected:
 
     gametest::LevelFolder folder;
     std::unique_ptr<WorldDescriptor> descriptor;
-    WorldScene scene;
-    World world{scene};
+    std::unique_ptr<WorldScene> scene;
+    World world{*scene};
     vntest::TempDir saves;
     WorldCheckPoint checkpoint{world, saves.Path() + "/"};
     WorldQueries queries{world};
@@ -150,6 +157,54 @@ TEST_F(Restart, AMissingObjectFileFailsTheRestartAndNamesIt)
     folder.Remove("m1_objects1.obj");
     EXPECT_FALSE(checkpoint.ReloadCheckpoint(*descriptor));
     EXPECT_NE(world.LoadError().find("m1_objects1"), std::string::npos) << world.LoadError();
+}
+
+// A level whose prop has its own model and a base animation, in a scene whose models load
+// animations.
+class AnimatedRestart : public Restart {
+protected:
+    AnimatedRestart() : Restart(Options(), std::make_unique<gametest::AnimatedScene>()) {}
+    static gametest::gd::LevelOptions Options()
+    {
+        gametest::gd::LevelOptions options;
+        options.animatedProp = true;
+        return options;
+    }
+    GameObject* Prop() const
+    {
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (o->m_name == "animated_prop")
+                return o;
+        return nullptr;
+    }
+};
+
+// The prop made again has a new model, which knows no animation until the restart preloads
+// them: its base animation and its animators' usage come back before play.
+TEST_F(AnimatedRestart, TheObjectsMadeAgainPreloadTheirBaseAnimations)
+{
+    int const idle = FileManager::s_mgr->_GetId("m1prop_idle_lsdb");
+    ASSERT_GE(idle, 0);
+    GameObject* prop = Prop();
+    ASSERT_NE(prop, nullptr);
+    auto* model = dynamic_cast<gametest::AnimatedModel*>(prop->Get3DObject());
+    ASSERT_NE(model, nullptr);
+    ASSERT_GE(prop->GetBaseAnimId(), 0) << "the load preloads it";
+    EXPECT_EQ(prop->GetBaseAnimId(), model->FindAnim(idle));
+    world.SetCheckPointIndex(-1);
+    ASSERT_TRUE(checkpoint.SaveCheckPointFile(false, nullptr, true));
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ASSERT_TRUE(checkpoint.ReloadCheckpoint(*descriptor)) << world.LoadError();
+        GameObject* const again = Prop();
+        ASSERT_NE(again, nullptr);
+        auto* newModel = dynamic_cast<gametest::AnimatedModel*>(again->Get3DObject());
+        ASSERT_NE(newModel, nullptr);
+        int const loaded = newModel->FindAnim(idle);
+        EXPECT_GE(loaded, 0) << "the new model has not loaded the base animation, attempt " << attempt;
+        EXPECT_EQ(again->GetBaseAnimId(), loaded) << "attempt " << attempt;
+        EXPECT_EQ(newModel->usage, 4u) << "its animators play its own trees, attempt " << attempt;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "gameplay/hud/HudTestSupport.h"
 #include "gameplay/menus/MenuTestSupport.h"
 
+#include "App/AppMenuEnvironment.h"
 #include "Hud/Hud.h"
 #include "Level/ObjectiveEngine.h"
 #include "Level/ObjectiveList.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,6 +153,42 @@ TEST_F(LoadedLevelHud, TheNextLoadHidesTheScreensTheLastLevelLeftUp)
         EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
     EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_LOADING", kMissionMovie));
     EXPECT_TRUE(menus->GetMenuByName("menu_LOADING", kMissionMovie)->IsVisible());
+}
+
+// The restart is asked from the pause menu's confirmation: both go as the level restarts, so
+// that none is left over the next attempt's loading screen; the pause menu's command restarts
+// as the game does.
+TEST_F(LoadedLevelHud, RestartingTheLevelTakesTheMovieScreensDown)
+{
+    ASSERT_EQ(menus->GetCurrentId(), kMissionMovie);
+    vecta::RuzoDA* movie = menus->GetRoot(kMissionMovie);
+    ASSERT_NE(movie, nullptr);
+    AppMenuEnvironment commands;
+    struct Case {
+        char const* way;
+        std::function<void()> restart;
+    } const cases[] = {
+        {"the game's restart", [this] { gameplay->RestartWorld(); }},
+        {"the pause menu's command", [&commands] { commands.RestartLevel(); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.way);
+        gameplay->ClearQuitResult();
+        for (char const* name : {"menu_IGM", "menu_ConfirmBox"}) {
+            MenuBase* screen = menus->GetMenuByName(name, kMissionMovie);
+            ASSERT_NE(screen, nullptr) << name;
+            menus->PushMenu(screen, kMissionMovie);
+            ASSERT_TRUE(screen->IsVisible()) << name;
+        }
+        ASSERT_GE(movie->getStackSize(), 2);
+        ASSERT_EQ(menus->GetMenuStackTop(kMissionMovie), menus->GetMenuByName("menu_ConfirmBox", kMissionMovie));
+        c.restart();
+        EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart);
+        EXPECT_EQ(movie->getStackSize(), 0);
+        EXPECT_EQ(menus->GetMenuStackTop(kMissionMovie), nullptr);
+        for (char const* name : {"menu_IGM", "menu_ConfirmBox"})
+            EXPECT_FALSE(menus->GetMenuByName(name, kMissionMovie)->IsVisible()) << name;
+    }
 }
 
 TEST_F(LoadedLevelHud, AMatchsLoadShowsNothingButTheLoadingScreen)

@@ -241,6 +241,8 @@ namespace {
 constexpr int kKillChainId = 0;
 constexpr int kCampaignId = 2;
 constexpr int kMetatypesId = 13697;
+// The record flag that gives an object's model animators.
+constexpr std::int32_t kAnimatorsFlag = 0x80000;
 // Object types in the order the generated files cycle through them; 19 makes no object.
 constexpr int kFileTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 8};
 
@@ -313,6 +315,8 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
     level.descriptorName = ShortName(n + ".lvl");
     if (o.objectMachines)
         files.push_back(InData(n + "_plain.sm"));
+    if (o.animatedProp)
+        level.tableOnly.push_back(InData(n + "prop_idle.lsdb"));
 
     std::vector<Resource> all = files;
     all.insert(all.end(), level.tableOnly.begin(), level.tableOnly.end());
@@ -328,6 +332,15 @@ GeneratedLevel GenerateLevel(LevelOptions const& o)
         if (f == 0) {
             records.push_back(ObjectRecordBytes(Character("player", 1, true)));
             ++level.objectCount;
+            if (o.animatedProp) {
+                ObjectRecord prop = Plain(0, 5, "animated_prop");
+                prop.head.animPrefix = n + "prop_";
+                prop.head.baseAnim = "idle";
+                prop.head.meshId = id(n + "_dynamic.lsdb");
+                prop.head.flags = kAnimatorsFlag;
+                records.push_back(ObjectRecordBytes(prop));
+                ++level.objectCount;
+            }
         }
         std::string firstZone;
         for (int i = 0; i < o.objectsPerFile; ++i) {

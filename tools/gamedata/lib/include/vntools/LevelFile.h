@@ -172,6 +172,10 @@ struct LevelOptions {
     bool objectMachines = false;
     // A match level's descriptor pools one player model for each of the first this many slots.
     int pooledSlotModels = 0;
+    // The first object file adds a prop with a model of its own, animators and the base
+    // animation "idle" under the prefix "<name>prop_" (its file "<name>prop_idle.lsdb" is listed
+    // without bytes: a model that loads animations finds it by id).
+    bool animatedProp = false;
 };
 struct GeneratedLevel {
     std::vector<File> files;
