@@ -1,5 +1,7 @@
 #include "support/InterruptedWriter.h"
 
+#include "support/Process.h"
+
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -15,10 +17,13 @@ namespace vntest {
         int ready[2];
         if (::pipe(ready) != 0)
             return ::testing::AssertionFailure() << "no pipe";
+        pid_t const self = ::getpid();
         pid_t const child = ::fork();
         if (child < 0)
             return ::testing::AssertionFailure() << "no child process";
         if (child == 0) {
+            // It writes until killed: a test killed first must not leave it writing.
+            EndWithTestProcess(self, SIGKILL);
             ::close(ready[0]);
             for (int i = 0;; ++i) {
                 if (!write(i))

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +15,12 @@ namespace vntest {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+}
+
+void EndWithTestProcess(pid_t testPid, int signal)
+{
+    if (prctl(PR_SET_PDEATHSIG, signal) != 0 || getppid() != testPid)
+        _exit(125);
 }
 
 RunningProgram::RunningProgram(std::vector<std::string> const& args, ProcessOptions const& options)
@@ -25,6 +32,7 @@ RunningProgram::RunningProgram(std::vector<std::string> const& args, ProcessOpti
     for (auto const& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    pid_t const self = getpid();
     mPid = fork();
     if (mPid == 0) {
         close(fds[0]);
@@ -42,6 +50,9 @@ RunningProgram::RunningProgram(std::vector<std::string> const& args, ProcessOpti
             if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0)
                 _exit(126);
         }
+        // After the change of user, which clears it. Nobody is left to read its output or
+        // stop it gently, and a program under a leak checker takes long to end on SIGTERM.
+        EndWithTestProcess(self, SIGKILL);
         execv(argv[0], argv.data());
         _exit(127);
     }

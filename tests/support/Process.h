@@ -9,6 +9,12 @@
 
 namespace vntest {
 
+// Called in a child between fork and exec: the child gets `signal` when the test process that
+// forked it (`testPid`, taken before the fork) ends, however it ends, so a test killed by a
+// time-out or a crash leaves nothing running. A parent already gone ends the child at once.
+// The signal follows the forking thread, so fork from the thread that lives as long as the child.
+void EndWithTestProcess(pid_t testPid, int signal);
+
 struct ProcessOptions {
     // Environment changes for the program: variables to set and variables to remove.
     std::map<std::string, std::string> set;

@@ -1,5 +1,7 @@
 #include "support/Xvfb.h"
 
+#include "support/Process.h"
+
 #include <X11/Xlib.h>
 
 #include <csignal>
@@ -37,15 +39,19 @@ int WaitBounded(pid_t pid, std::chrono::milliseconds timeout)
     }
 }
 
-// Starts a program with standard streams on /dev/null; other descriptors stay inherited.
+// Starts a program with standard streams on /dev/null; other descriptors stay inherited. It
+// ends with the test process.
 pid_t Spawn(std::vector<std::string> const& args)
 {
     std::vector<char*> argv;
     for (auto const& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    pid_t const self = getpid();
     pid_t pid = fork();
     if (pid == 0) {
+        // SIGTERM lets a server remove its display's lock and socket.
+        EndWithTestProcess(self, SIGTERM);
         int devnull = open("/dev/null", O_RDWR);
         if (devnull >= 0) {
             dup2(devnull, 0);
