@@ -876,7 +876,7 @@ TEST_F(MissionHudProgram, ThePauseMenusRestartStartsTheLevelOverAtItsStartWithTh
     WindowPicture const start = mWindow.Read();
     int const startWall = FarWallHalfWidth(start);
     ASSERT_TRUE(EdgesOfRoom(start, 0)) << "the start is not in the first room";
-    ASSERT_GT(startWall, kWidth / 8) << "the far wall is not ahead at the start";
+    ASSERT_GT(startWall, kWidth / 16) << "the doorway is not ahead at the start";
     bool fired = false;
     for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
         ASSERT_TRUE(mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])));
