@@ -589,6 +589,7 @@ TEST_F(HudFrameTest, PowerAmmoAndGrenadesBoughtInTheStoreShowInSinglePlayerOnly)
     GameSettings settings{saves.Path() + "/"};
     PlayerProfileLocal* profile = settings.GetPlayerProfileLocal();
     ASSERT_NE(profile, nullptr);
+    made = &CharacterContext::Default();  // the game's context, which keeps the goods in the profile
     Character* player = Player();
     Weapon* rifle = RifleInHand(player);
     rifle->SetAmmo(10);
@@ -615,7 +616,7 @@ TEST_F(HudFrameTest, PowerAmmoAndGrenadesBoughtInTheStoreShowInSinglePlayerOnly)
     struct Step {
         bool multiplayer;
         int power;       // held by the profile
-        int extra;       // bought grenades held
+        int extra;       // bought grenades held, three a purchase
         char const* powerShown;     // null: the ammunition is not told again
         char const* grenadesShown;  // null: the grenade text is not sent again
     };
@@ -628,7 +629,8 @@ TEST_F(HudFrameTest, PowerAmmoAndGrenadesBoughtInTheStoreShowInSinglePlayerOnly)
     for (Step const& step : steps) {
         hud.m_multiplayer = step.multiplayer;
         profile->AddPowerAmmo(step.power - profile->GetPowerAmmo());
-        context.m_extraGrenades = step.extra;
+        while (profile->GetExtraGrenades() < step.extra)
+            ASSERT_TRUE(profile->AddExtraGrenades(0));
         std::size_t const before = ammos().size();
         std::size_t const texts = grenadeTexts().size();
         hud.Render();
