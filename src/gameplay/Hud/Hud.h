@@ -394,6 +394,7 @@ public:
     // Last values sent to the clips: a method runs only when its arguments change.
     int m_lastObjectiveHealth = -1;
     int m_lastMagazine = -1, m_lastReserve = -1;
+    int m_lastPowerAmmo = -1;  // told with the ammunition pair
     int m_lastWeapon = -1, m_lastNextWeapon = -1;
     int m_lastGrenades = -1, m_lastExtraGrenades = -1;
     int m_lastGrenadeKind = -1;  // the kind "grenade_sel" shows

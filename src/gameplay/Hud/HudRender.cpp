@@ -6,6 +6,7 @@
 #include "App/Application.h"
 #include "Arms/FPArms.h"
 #include "Characters/Character.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Characters/Equipment/CharacterWeaponInfo.h"
 #include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
@@ -202,20 +203,25 @@ void Hud::RenderWeaponPanel()
         // At a turret with no gun: no count, and no size, so the panel is not told.
         magazine = reserve = -1;
     }
-    if ((magazine != m_lastMagazine || reserve != m_lastReserve) && size >= 1) {
+    // Power ammunition is bought in the single-player store and kept in the local profile.
+    GameSettings const* store = m_multiplayer ? nullptr : GameSettings::GetInstance();
+    PlayerProfileLocal const* local = store ? store->GetPlayerProfileLocal() : nullptr;
+    int const power = local ? local->GetPowerAmmo() : 0;
+    if ((magazine != m_lastMagazine || reserve != m_lastReserve || power != m_lastPowerAmmo) && size >= 1) {
         GameSettings const* settings = GameSettings::GetInstance();
         bool const hints = !settings || settings->m_hints;
         if (m_alertState == 0 && reserve == 0 && magazine <= 0 && hints)
             ShowAlert(1, 333);
         else
             HideAlert(1);
-        // The player's power ammunition lives in the profile, which the HUD does not read yet.
-        Call(selector, "setAmmos", {magazine, reserve, HudDisplayRules::MagazinePercent(magazine, size), 0});
+        Call(selector, "setAmmos", {magazine, reserve, HudDisplayRules::MagazinePercent(magazine, size), power});
         m_lastMagazine = magazine;
         m_lastReserve = reserve;
+        m_lastPowerAmmo = power;
     }
     int const grenades = c ? c->GetNumGrenades() : 0;
-    int const extraGrenades = 0;
+    // The grenades bought in the single-player store come after the stock.
+    int const extraGrenades = c && !m_multiplayer ? c->Context().ExtraGrenades() : 0;
     if (grenades != m_lastGrenades || extraGrenades != m_lastExtraGrenades) {
         SetText(m_engine->FindControlByName("num_grenades"), HudDisplayRules::GrenadeText(grenades, extraGrenades), false);
         m_lastGrenades = grenades;

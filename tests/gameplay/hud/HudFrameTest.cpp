@@ -579,6 +579,73 @@ TEST_F(HudFrameTest, TheWeaponStripShowsABoughtExtendedMagazineInSinglePlayerOnl
     EXPECT_EQ(Count("strip: setExtendedMag(false)"), 2);
 }
 
+// What the single-player store sold shows beside the stock: the profile's power ammunition as
+// the ammunition's fourth figure, the bought grenades after the grenade count; a match shows
+// neither.
+TEST_F(HudFrameTest, PowerAmmoAndGrenadesBoughtInTheStoreShowInSinglePlayerOnly)
+{
+    Hud& hud = rig.hud;
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    PlayerProfileLocal* profile = settings.GetPlayerProfileLocal();
+    ASSERT_NE(profile, nullptr);
+    made = &CharacterContext::Default();  // the game's context, which keeps the goods in the profile
+    Character* player = Player();
+    Weapon* rifle = RifleInHand(player);
+    rifle->SetAmmo(10);
+    CharacterInventory(*player).SetAmmo(rifle->GetAmmoType(), 40);
+    hud.AttachCharacter(player);
+    auto const ammos = [this] {
+        std::vector<std::string> sent;
+        for (std::string const& call : rig.movie.log.calls)
+            if (call.rfind("selector: setAmmos(10,40,", 0) == 0)
+                sent.push_back(call.substr(call.rfind(',') + 1));
+        return sent;
+    };
+    auto const grenadeTexts = [this] {
+        std::vector<std::string> sent;
+        for (std::string const& call : rig.movie.log.calls)
+            if (call.rfind("grenades: text", 0) == 0)
+                sent.push_back(call);
+        return sent;
+    };
+    hud.Render();
+    EXPECT_EQ(ammos(), (std::vector<std::string>{"0)"}));
+    EXPECT_EQ(Count("grenades: text 0"), 1);
+
+    struct Step {
+        bool multiplayer;
+        int power;       // held by the profile
+        int extra;       // bought grenades held, three a purchase
+        char const* powerShown;     // null: the ammunition is not told again
+        char const* grenadesShown;  // null: the grenade text is not sent again
+    };
+    Step const steps[] = {
+        {false, 30, 0, "30)", nullptr},
+        {false, 30, 3, nullptr, "grenades: text 0 + 3"},
+        {false, 60, 6, "60)", "grenades: text 0 + 6"},
+        {true, 60, 6, "0)", "grenades: text 0"},
+    };
+    for (Step const& step : steps) {
+        hud.m_multiplayer = step.multiplayer;
+        profile->AddPowerAmmo(step.power - profile->GetPowerAmmo());
+        while (profile->GetExtraGrenades() < step.extra)
+            ASSERT_TRUE(profile->AddExtraGrenades(0));
+        std::size_t const before = ammos().size();
+        std::size_t const texts = grenadeTexts().size();
+        hud.Render();
+        hud.Render();
+        std::vector<std::string> const sent = ammos();
+        ASSERT_EQ(sent.size(), before + (step.powerShown ? 1 : 0)) << step.multiplayer << " " << step.power;
+        if (step.powerShown)
+            EXPECT_EQ(sent.back(), step.powerShown) << step.multiplayer << " " << step.power;
+        std::vector<std::string> const shown = grenadeTexts();
+        ASSERT_EQ(shown.size(), texts + (step.grenadesShown ? 1 : 0)) << step.multiplayer << " " << step.extra;
+        if (step.grenadesShown)
+            EXPECT_EQ(shown.back(), step.grenadesShown) << step.multiplayer << " " << step.extra;
+    }
+}
+
 TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
 {
     struct RecoilView : CameraView {

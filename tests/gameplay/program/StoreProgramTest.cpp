@@ -410,6 +410,22 @@ int HudMagazineBar(WindowPicture const& s)
     return longest;
 }
 
+// The width of the ammunition panel's white text line ("magazine / reserve"), -1 when none.
+int HudAmmoTextWidth(WindowPicture const& s)
+{
+    int const x0 = HudPx(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = HudPx(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int const top = sample::kHudAmmoPanel[1] - sample::kHudAmmoHalfHeight;
+    int left = x1, right = -1;
+    for (int y = HudPx(top); y < HudPx(top + 28); ++y)
+        for (int x = x0; x < x1; ++x)
+            if (CloseColour(s.At(x, y), {255, 255, 255}, 40)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < 0 ? -1 : right - left;
+}
+
 // The width of the store's result line, -1 when it says nothing.
 int ResultWidth(WindowPicture const& s)
 {
@@ -490,7 +506,7 @@ int PriceOf(int item)
 
 // Rounds fired and reloaded leave the reserve short: the store offers Ammunition, which fills
 // it (no Buy after); Power ammo (its count grows), Grenades and Light armour sell too, the back
-// key plays on, and each purchase is recorded at its price.
+// key plays on with the power ammo on the HUD, and each purchase is recorded at its price.
 TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSellEachRecordedAtItsPrice)
 {
     constexpr int kAmmo = 0, kPower = 1, kGrenades = 2, kLightArmour = 3;
@@ -515,6 +531,8 @@ TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSel
     ASSERT_TRUE(reloaded) << "the reload did not fill the magazine again (" << HudMagazineBar(mWindow.Read()) << " of "
                           << full << ")\n" << mWindow.ConsoleTail();
     mWindow.Show("pause-store-reloaded");
+    int const ammoText = HudAmmoTextWidth(mWindow.Read());
+    ASSERT_GT(ammoText, 0) << "the HUD shows no rounds";
 
     ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) {
         return PauseBuyShown(s, kAmmo) && PauseBuyShown(s, kPower) && PauseBuyShown(s, kGrenades);
@@ -540,6 +558,9 @@ TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSel
     }, "the light armour's purchase did not say so"));
     mWindow.Show("pause-store-consumables-bought");
     ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    // The power ammo bought follows the rounds on the HUD: the line is written wider.
+    EXPECT_TRUE(mWindow.WaitFor(20s, [ammoText](WindowPicture const& s) { return HudAmmoTextWidth(s) > ammoText + 12; }))
+        << "the HUD shows no power ammo (" << HudAmmoTextWidth(mWindow.Read()) << " wide, " << ammoText << " before)";
     mWindow.Show("pause-store-back-to-play");
     EXPECT_EQ(mWindow.Stop(), 0);
 

@@ -258,8 +258,8 @@ sw::Bytes HealthBarScript()
 }
 
 // The ammunition panel's "setAmmos" (magazine, reserve, magazine percent, power rounds): the
-// text "magazine / reserve", the bar as full as the magazine, and the reload request while
-// the magazine is below a quarter.
+// text "magazine / reserve", with "  +power" while power rounds are held, the bar as full as
+// the magazine, and the reload request while the magazine is below a quarter.
 sw::Bytes AmmoScript()
 {
     using A = sw::As2Assembler;
@@ -272,6 +272,12 @@ sw::Bytes AmmoScript()
     a.pushString("ammo").op(A::kGetMember).pushString("text");
     a.pushString("magazine").op(A::kGetVariable).pushString(" / ").op(A::kAdd2);
     a.pushString("reserve").op(A::kGetVariable).op(A::kAdd2);
+    a.pushNumber(0).pushString("power").op(A::kGetVariable).op(A::kLess2);
+    a.branchIfTrue("powered");
+    a.jump("told");
+    a.label("powered");
+    a.pushString("  +").pushString("power").op(A::kGetVariable).op(A::kAdd2).op(A::kAdd2);
+    a.label("told");
     a.op(A::kSetMember);
     panel();
     a.pushString("bar").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
