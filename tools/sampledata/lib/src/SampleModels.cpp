@@ -538,14 +538,43 @@ lsdb::Database FlatBoxesDatabase(std::string const& name, std::vector<Box> const
 }
 
 namespace {
-// The plane's motion node, as the exporter writes a bone: the id "<name>-node", the name bare.
-lsdb::Node AirstrikePlaneBody()
+// A motion node as the exporter writes a bone: the id "<name>-node", the name bare.
+lsdb::Node MotionNode(char const* name)
 {
     lsdb::Node body;
-    body.Id = std::string(kAirstrikePlaneBody) + "-node";
-    body.Name = kAirstrikePlaneBody;
+    body.Id = std::string(name) + "-node";
+    body.Name = name;
     body.ScopeId = body.Name;
     return body;
+}
+
+lsdb::Node AirstrikePlaneBody()
+{
+    return MotionNode(kAirstrikePlaneBody);
+}
+
+// A clip of `body` alone going straight ahead (+z) at `speed` units a second for a second,
+// keyed every exported frame as the soldier's walk: steps longer than a frame read the keys
+// without interpolating.
+lsdb::Database StraightAheadClip(lsdb::Node const& body, std::string const& sceneId, int speed)
+{
+    lsdb::Database d;
+    lsdb::VisualScene scene;
+    scene.Id = sceneId;
+    scene.Nodes = {body};
+    d.VisualScenes = {scene};
+    constexpr int kLengthMs = 1000;
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kLengthMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
+        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
+        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(speed)});
+    }
+    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
+    d.DefaultClip = {"all", 0, kLengthMs};
+    return d;
 }
 } // namespace
 
@@ -567,37 +596,15 @@ lsdb::Database AirstrikePlaneDatabase()
 
 lsdb::Database AirstrikePlaneFlight()
 {
-    lsdb::Database d;
-    lsdb::Node const body = AirstrikePlaneBody();
-    lsdb::VisualScene scene;
-    scene.Id = std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip;
-    scene.Nodes = {body};
-    d.VisualScenes = {scene};
-    // Keyed every exported frame, as the soldier's walk: steps longer than a frame read the
-    // keys without interpolating.
-    constexpr int kLengthMs = 1000;
-    std::vector<std::int32_t> times;
-    std::vector<float> places;
-    int const frames = kLengthMs * kFramesPerSecond / 1000;
-    for (int frame = 0; frame <= frames; ++frame) {
-        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
-        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
-        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(kAirstrikePlaneSpeed)});
-    }
-    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
-    d.DefaultClip = {"all", 0, kLengthMs};
-    return d;
+    return StraightAheadClip(AirstrikePlaneBody(), std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip,
+                             kAirstrikePlaneSpeed);
 }
 
 namespace {
-// The vehicle's motion node, as the exporter writes a bone (see AirstrikePlaneBody).
+// The vehicle's motion node, as the exporter writes a bone.
 lsdb::Node VehicleBody()
 {
-    lsdb::Node body;
-    body.Id = std::string(kVehicleBody) + "-node";
-    body.Name = kVehicleBody;
-    body.ScopeId = body.Name;
-    return body;
+    return MotionNode(kVehicleBody);
 }
 
 lsdb::Node EmptyNode(std::string const& name, float x, float y, float z)
@@ -633,25 +640,8 @@ lsdb::Database VehicleDatabase()
 
 lsdb::Database VehicleDrive()
 {
-    lsdb::Database d;
-    lsdb::Node const body = VehicleBody();
-    lsdb::VisualScene scene;
-    scene.Id = std::string(kVehicleAnimPrefix) + kVehicleDriveClip;
-    scene.Nodes = {body};
-    d.VisualScenes = {scene};
-    // Keyed every exported frame, as the plane's flight: its nose (+z) ahead at full speed.
-    constexpr int kLengthMs = 1000;
-    std::vector<std::int32_t> times;
-    std::vector<float> places;
-    int const frames = kLengthMs * kFramesPerSecond / 1000;
-    for (int frame = 0; frame <= frames; ++frame) {
-        float const t = static_cast<float>(frame) / static_cast<float>(kFramesPerSecond);
-        times.push_back(static_cast<std::int32_t>(std::lround(t * 1000.0f)));
-        places.insert(places.end(), {0.0f, 0.0f, t * static_cast<float>(kVehicleSpeed)});
-    }
-    SharedKeyTracks(d, kLengthMs, times, {{body.Id + "_track", body.Id, places}});
-    d.DefaultClip = {"all", 0, kLengthMs};
-    return d;
+    // Its nose (+z) ahead at full speed.
+    return StraightAheadClip(VehicleBody(), std::string(kVehicleAnimPrefix) + kVehicleDriveClip, kVehicleSpeed);
 }
 
 lsdb::Database DeployedTurretDatabase()
