@@ -84,22 +84,6 @@ int LabelPixels(int const (&r)[4])
     return LabelPixels(r[0], r[1], r[2], r[3]);
 }
 
-// The frame as drawn last, kept as <name>.ppm in VN_TEST_SHOTS when that is set.
-void Shot(char const* name)
-{
-    char const* folder = std::getenv("VN_TEST_SHOTS");
-    std::vector<unsigned char> const& rgba = sampletest::MesaFrame();
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    // Rows are read from the bottom of the screen.
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
-}
-
 std::string Digits(std::string const& text)
 {
     std::string out;
@@ -162,7 +146,7 @@ TEST(SampleMusicMesa, TheOptionsMusicPanelShowsTheGamesTitleAndItsMarksFollowPla
         fingers.Tap(MainButton("menu_Options", "btn_music"));
         fingers.Frames(4);
         seen.panel = Top();
-        Shot("career_music");
+        sampletest::KeepMesaShot("career_music");
         seen.title = TextOnTop(sample::kMusicTitleLine);
         seen.titlePixels = LabelPixels(300, 180, 660, 212);
         seen.listPixels = LabelPixels(300, sample::kMusicListLineY, 660, sample::kMusicListLineY + 30);
@@ -277,7 +261,7 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
         profile->GetKDRatio(kd, sizeof kd);
         seen.kd = kd;
         ToTheStatistics(fingers, seen.local, seen.screen, &seen.card, &seen.cardPixels);
-        Shot("career_statistics");
+        sampletest::KeepMesaShot("career_statistics");
         std::vector<sample::StatisticsRow> const& rows = sample::StatisticsRows();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             std::string const line = std::string("lbl_") + rows[i].member;
@@ -372,7 +356,7 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
         fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_history"));
         fingers.Frames(4);
         seen.screen = Top();
-        Shot("career_history");
+        sampletest::KeepMesaShot("career_history");
         for (int i = 0; i < sample::kHistoryRows; ++i) {
             auto const k = static_cast<std::size_t>(i);
             seen.titles[k] = TextOnTop(("lbl_title" + std::to_string(i)).c_str());
@@ -528,7 +512,7 @@ TEST(SampleScoreboardMesa, AHistoryRowsTapShowsThatMatchsScoreboardAndAnEmptyRow
             fingers.Frames(4);
             board.screen = Top();
             if (m == 0)
-                Shot("career_scoreboard");
+                sampletest::KeepMesaShot("career_scoreboard");
             board.teams = TextOnTop(sample::kScoreboardTeamsLine);
             int const* const t = sample::kScoreboardTeamsLineBox;
             board.teamsPixels = LabelPixels(t[0], t[1], t[2], t[3]);
@@ -626,7 +610,7 @@ TEST(SampleChallengesMesa, TheStatisticsChallengesShowTheLevelsReachedAndARowsLe
         }
         // The kills' row: its levels.
         fingers.Tap(MultiplayerButton(sample::kChallengesScreen, "btn_challenge0"));
-        Shot("career_challenges");
+        sampletest::KeepMesaShot("career_challenges");
         for (int j = 0; j < sample::kChallengeTiers; ++j) {
             auto const k = static_cast<std::size_t>(j);
             seen.tiers[k] = TextOnTop(("lbl_tier" + std::to_string(j)).c_str());
@@ -755,7 +739,7 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         seen.after = preset->GetPrimaryWeapon();
         seen.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
         seen.currentPixels = LabelPixels(440, 150, 740, 182);
-        Shot("career_armory");
+        sampletest::KeepMesaShot("career_armory");
         read(seen.statesAfter);
         fingers.Tap(*sample::FindButton(box, "btn_back"));
         seen.panelAfterBack = OnTop(sample::kArmoryPanel).isVisible();
@@ -902,7 +886,7 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
             fingers.Tap(*sample::FindButton(box, "btn_weapon" + std::to_string(row)));
             kind.after = held(k);
             kind.currentAfter = TextOnTop((panel + sample::kArmoryCurrentLine).c_str());
-            Shot(k == 0 ? "career_armory_secondary" : "career_armory_grenades");
+            sampletest::KeepMesaShot(k == 0 ? "career_armory_secondary" : "career_armory_grenades");
         }
         fingers.Tap(*sample::FindButton(box, sample::kArmoryKindButtonName));
         seen.labelAround = TextOnTop((panel + sample::kArmoryKindButtonName + ".label").c_str());
@@ -1021,7 +1005,7 @@ TEST(SamplePresetsMesa, TheArmorysPresetStepsSkipSlotsNotBoughtAndListTheChosenP
         seen.lineAfterNext = line();
         seen.currentAfterNext = current();
         seen.linePixels = LabelPixels(sample::kArmoryPresetLineBox);
-        Shot("career_presets");
+        sampletest::KeepMesaShot("career_presets");
         seen.chosenAfterNext = choices.GetSelectedPreset();
         // What the save holds.
         choices.SetSelectedPreset(0);
@@ -1136,7 +1120,7 @@ TEST(SamplePerksMesa, TheArmorysPerksListEachCategoryWithItsStatesAndATapOnAnOwn
         seen.chosen = zero[1].item;
         fingers.Tap(*sample::FindButton(perks, "btn_perk1"));
         seen.equipped = ReadPerkRows();
-        Shot("career_perks");
+        sampletest::KeepMesaShot("career_perks");
         MultiplayerArmory* preset = profile->GetMultiplayerGameSettings().GetArmoryPreset(-1);
         if (preset)
             preset->SetSkill(zero[0].item);
@@ -1303,7 +1287,7 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
         sample::MenuButton const& button = *sample::FindButton(panel, "btn_attach" + std::to_string(row));
         fingers.Tap(button);
         seen.fitted = ReadAttachRows();
-        Shot("career_attachments");
+        sampletest::KeepMesaShot("career_attachments");
         seen.afterFit = preset->GetPrimaryAttachment(0);
         preset->SetPrimaryAttachment(0, -1);
         settings->LoadSettings();
@@ -1445,7 +1429,7 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
             seen.steps[k].rows = ReadAttachRows();
             if (k != 1)
                 continue;
-            Shot("career_attachments_two");
+            sampletest::KeepMesaShot("career_attachments_two");
             // What the save holds with both slots fitted.
             if (MultiplayerArmory* held = ChosenPreset()) {
                 held->SetPrimaryAttachment(0, -1);
@@ -1554,7 +1538,7 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
         seen.cardPixels = LabelPixels(sample::kSignatureTitleBox);
         for (char const* next : {"btn_next0", "btn_next1", "btn_next2", "btn_next3"})
             fingers.Tap(MultiplayerButton(sample::kSignatureScreen, next));
-        Shot("career_signature");
+        sampletest::KeepMesaShot("career_signature");
         seen.titleAfterNext = read(sample::kSignatureChoiceLines[0]);
         seen.cardTitleAfterNext = read(sample::kSignatureTitleLine);
         seen.backgroundAfterNext = read(sample::kSignatureChoiceLines[1]);

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -41,6 +42,22 @@ inline void CaptureMesaFrame(int)
 inline bool HasMesaFrame()
 {
     return MesaFrame().size() == static_cast<std::size_t>(kMesaWidth * kMesaHeight * 4);
+}
+
+// The frame presented last kept as <name>.ppm in VN_TEST_SHOTS, when that is set.
+inline void KeepMesaShot(std::string const& name)
+{
+    char const* folder = std::getenv("VN_TEST_SHOTS");
+    std::vector<unsigned char> const& rgba = MesaFrame();
+    int const w = kMesaWidth, h = kMesaHeight;
+    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
+        return;
+    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    // Rows are read from the bottom of the screen.
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x)
+            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
 }
 
 // The pixel at (x, y) from the top left of the screen; -1s before a frame was read back.

@@ -28,21 +28,6 @@ namespace sampleride {
 
 namespace sample = vntools::sample;
 
-// The frame as drawn last, kept as <name>.ppm in VN_TEST_SHOTS when that is set.
-void KeepShot(std::string const& name)
-{
-    char const* folder = std::getenv("VN_TEST_SHOTS");
-    std::vector<unsigned char> const& rgba = sampletest::MesaFrame();
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
-}
-
 // The vehicle's colour on the screen, and how much of it lies outside the rectangle.
 struct Drawn {
     int pixels = 0, outside = 0;
@@ -120,7 +105,7 @@ Ride RideTheVehicle(sampletest::SampleGame& game)
     game.Frame();
     r.atStart = VehiclePixels(vehicle->CalculateScreenBoundingBox());
     r.hasBody = vehicle->m_hasBodyNode;
-    KeepShot("ride_start");
+    sampletest::KeepMesaShot("ride_start");
     // Into the zone, beside the vehicle, facing +x as at the start.
     m.player->SetPosition({860.0f, m.player->GetPosition().Y, 130.0f});
     m.player->UpdateFloor(false);
@@ -138,7 +123,7 @@ Ride RideTheVehicle(sampletest::SampleGame& game)
             r.gotIn = true;
             r.riderOffsetIn = offset();
             edge();
-            KeepShot("ride_in");
+            sampletest::KeepMesaShot("ride_in");
         }
         if (riding) {
             r.riderOffsetMost = std::max(r.riderOffsetMost, std::fabs(offset() - r.riderOffsetIn));
@@ -148,7 +133,7 @@ Ride RideTheVehicle(sampletest::SampleGame& game)
             // Halfway along.
             if (r.edges.size() == 1 && vehicle->GetPosition().X < float(sample::kVehiclePosition[0] + sample::kVehicleWayEnd[0]) / 2) {
                 edge();
-                KeepShot("ride_on_the_way");
+                sampletest::KeepMesaShot("ride_on_the_way");
             }
         }
         r.out = r.gotIn && !riding;
@@ -156,7 +141,7 @@ Ride RideTheVehicle(sampletest::SampleGame& game)
     game.Frame();
     game.Frame();
     edge();
-    KeepShot("ride_out");
+    sampletest::KeepMesaShot("ride_out");
     r.walkingBack = stick->IsActive();
     r.vehicleEndX = vehicle->GetPosition().X;
     r.vehicleEndZ = vehicle->GetPosition().Z;

@@ -17,21 +17,6 @@ namespace samplewalls {
 
 namespace sample = vntools::sample;
 
-// The frame as drawn last, kept as <name>.ppm in VN_TEST_SHOTS when that is set.
-void KeepShot(std::string const& name)
-{
-    char const* folder = std::getenv("VN_TEST_SHOTS");
-    std::vector<unsigned char> const& rgba = sampletest::MesaFrame();
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    if (!folder || rgba.size() < std::size_t(w) * std::size_t(h) * 4)
-        return;
-    std::ofstream out(std::string(folder) + "/" + name + ".ppm", std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = h - 1; y >= 0; --y)
-        for (int x = 0; x < w; ++x)
-            out.write(reinterpret_cast<char const*>(&rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]), 3);
-}
-
 struct Place {
     char const* name;
     float x, z;
@@ -70,7 +55,7 @@ Seen LookAtHim(sampletest::SampleGame& game, Place const& from)
         s.missing = !rect.valid ? "he is not in front of the eye" : "no frame";
         return s;
     }
-    KeepShot(std::string("walls_") + from.name);
+    sampletest::KeepMesaShot(std::string("walls_") + from.name);
     for (int y = std::max(int(rect.minY) + 1, 0); y < std::min(int(rect.maxY), sampletest::kMesaHeight); ++y)
         for (int x = std::max(int(rect.minX) + 1, 0); x < std::min(int(rect.maxX), sampletest::kMesaWidth); ++x) {
             sampletest::Pixel const p = sampletest::MesaPixel(x, y);
