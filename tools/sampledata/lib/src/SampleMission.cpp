@@ -399,6 +399,21 @@ std::string GunshipMachine()
     return gd::StateMachineFile(states);
 }
 
+// A machine state's instruction and its argument.
+gd::ObjectStateFields MachineStep(std::int32_t instruction, std::int32_t arg)
+{
+    gd::ObjectStateFields f;
+    f.instruction = instruction;
+    f.instructionArg = arg;
+    return f;
+}
+
+// A transition taken at once, to `state`.
+std::vector<std::int32_t> AtOnceTo(std::int32_t state)
+{
+    return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
+}
+
 // The ride's zone (see kVehicleName): it waits for the player inside (condition 37), gets him
 // into its target (232) and starts it (143, its trigger bit 0), once. The vehicle's display
 // shows the grenade button, which the mission's player (who carries none) does not have: it is
@@ -406,19 +421,10 @@ std::string GunshipMachine()
 std::string VehicleRideMachine()
 {
     constexpr std::int32_t kInZone = 37;
-    auto const step = [](std::int32_t instruction, std::int32_t arg) {
-        gd::ObjectStateFields f;
-        f.instruction = instruction;
-        f.instructionArg = arg;
-        return f;
-    };
-    auto const next = [](std::int32_t state) {
-        return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
-    };
     return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {next(2)}, step(232, 0)),
-                                 gd::ObjectState(9, {next(3)}, step(324, 0)),
-                                 gd::ObjectState(9, {next(4)}, step(143, 0)),
+                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(232, 0)),
+                                 gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(324, 0)),
+                                 gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(143, 0)),
                                  gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
@@ -476,22 +482,13 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
 std::string VehicleDriveMachine()
 {
     constexpr std::int32_t kTriggered0 = 46, kObjectiveReached = 69, kSetMoveSpeed = 271;
-    auto const step = [](std::int32_t instruction, std::int32_t arg) {
-        gd::ObjectStateFields f;
-        f.instruction = instruction;
-        f.instructionArg = arg;
-        return f;
-    };
-    auto const next = [](std::int32_t state) {
-        return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
-    };
     gd::ObjectStateFields drive;
     drive.anim = kVehicleDriveClip;
     drive.blendTime = 0;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered0, 1}}, step(kSetMoveSpeed, 100)),
+    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered0, 1}}, MachineStep(kSetMoveSpeed, 100)),
                                  gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
-                                 gd::ObjectState(9, {next(3)}, step(234, 0)),
-                                 gd::ObjectState(9, {next(4)}, step(324, 0)),
+                                 gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(234, 0)),
+                                 gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(324, 0)),
                                  gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
