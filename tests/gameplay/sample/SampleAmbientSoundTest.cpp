@@ -2,7 +2,7 @@
 // silent from the start, outside its ring; the hum's tone heard once the player stands beside it,
 // again and again with the replay delay's silence between; silent once he walks off again.
 #include "gameplay/sample/SampleCapture.h"
-#include "gameplay/sample/SampleMissionFixture.h"
+#include "gameplay/sample/SampleHeardMission.h"
 
 #include "Characters/Character.h"
 #include "Level/AmbientSound.h"
@@ -28,18 +28,8 @@ constexpr unsigned kAmbienceGenerousMs = 20000;
 // Frames of the capture (32 kHz) measured at a time, a step of half of it.
 constexpr std::size_t kAmbienceWindow = 512;
 
-class SampleAmbience : public sampletest::SampleMission {
+class SampleAmbience : public sampletest::HeardSampleMission {
 protected:
-    void SetUp() override
-    {
-        audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &mSink);
-        SampleMission::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleMission::TearDown();
-        audex::SetPcmDeviceFactory(nullptr, nullptr);
-    }
     // Game frames, each followed by some output, until the capture is `frames` frames longer.
     std::vector<int16_t> Play(std::size_t frames)
     {
@@ -66,8 +56,6 @@ protected:
         player.m_world->GetScene().Draw();
     }
 
-    audex::test::LogCapture mLog;
-    audex::CaptureSink mSink;
 };
 
 // Runs of windows heard: their count, and the longest stretch of silence between two of them.

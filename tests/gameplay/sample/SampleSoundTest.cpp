@@ -5,7 +5,7 @@
 // guard's misses whizz past the player, a high tone heard over both, and its hits on the player
 // sound the hit's tone; the player's own shots into a wall ricochet off it.
 #include "gameplay/sample/SampleCapture.h"
-#include "gameplay/sample/SampleMissionFixture.h"
+#include "gameplay/sample/SampleHeardMission.h"
 
 #include "Characters/Character.h"
 #include "Sound/SoundManagerAudex.h"
@@ -36,18 +36,8 @@ constexpr unsigned kGenerousMs = 20000;
 // Frames of the capture measured at a time.
 constexpr std::size_t kWindow = 512;
 
-class SampleSound : public sampletest::SampleMission {
+class SampleSound : public sampletest::HeardSampleMission {
 protected:
-    void SetUp() override
-    {
-        audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &mSink);
-        SampleMission::SetUp();
-    }
-    void TearDown() override
-    {
-        SampleMission::TearDown();
-        audex::SetPcmDeviceFactory(nullptr, nullptr);
-    }
     // Game frames, each followed by some output, until heard says so of the capture from frame
     // `from` on; the frame where it did, or npos. Bound by a generous time, not a frame count.
     std::size_t Listen(std::size_t from, std::function<bool(std::vector<int16_t> const&, std::size_t)> const& heard)
@@ -92,9 +82,6 @@ protected:
         return player && guard;
     }
 
-    // Made before the game starts: the sound engine's start-up lines are heard.
-    audex::test::LogCapture mLog;
-    audex::CaptureSink mSink;
     double mLevel = 0.0;
 };
 
