@@ -1168,6 +1168,20 @@ protected:
     {
         Tap(p, (sample::kBackButtonX0 + sample::kBackButtonX1) / 2, (sample::kBackButtonY0 + sample::kBackButtonY1) / 2);
     }
+    // The host hosts and the guest's list of hosts hears him; then the host's program ends
+    // without a word.
+    void HostListedThenGone()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        Tap(mHost, 480, 255);
+        ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
+        Tap(mGuest, 480, 355);
+        ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
+        Run(3000ms);
+        mHost.Program()->Signal(SIGKILL);
+        mHost.Program()->Wait(30s);
+    }
 };
 
 // "First host" picked before any host answered: the waiting screen says the join failed (not
@@ -1198,16 +1212,7 @@ bool NoticeShown(WindowPicture const& s)
 // says the join failed; Back returns to the list.
 TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    Tap(mHost, 480, 255);
-    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
-    Tap(mGuest, 480, 355);
-    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
-    // The list hears the host, then the host's program ends without a word.
-    Run(3000ms);
-    mHost.Program()->Signal(SIGKILL);
-    mHost.Program()->Wait(30s);
+    ASSERT_NO_FATAL_FAILURE(HostListedThenGone());
     Tap(mGuest, 480, 255);
     ASSERT_TRUE(mGuest.WaitFor(60s, NoticeShown)) << "the guest was not told that the host went away";
     EXPECT_FALSE(LobbyShown(mGuest.Read()));
@@ -1223,15 +1228,7 @@ TEST_F(MatchJoining, AHostThatWentAwayEndsOnTheFailureScreen)
 // nobody and the waiting screen says so, with no wait on the gone host and no notice of it.
 TEST_F(MatchJoining, SearchAgainDropsAHostThatWentAwaySoThePickFailsAtOnce)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    Tap(mHost, 480, 255);
-    ASSERT_TRUE(mHost.WaitFor(60s, LobbyShown)) << "the host shows no match lobby";
-    Tap(mGuest, 480, 355);
-    ASSERT_TRUE(mGuest.WaitFor(20s, HostListShown)) << "Join did not show the list of hosts";
-    Run(3000ms);
-    mHost.Program()->Signal(SIGKILL);
-    mHost.Program()->Wait(30s);
+    ASSERT_NO_FATAL_FAILURE(HostListedThenGone());
     // The first search keeps the host, who answered the list's last broadcasts; the second, with
     // no answer between, drops him.
     for (int search = 0; search < 2; ++search) {

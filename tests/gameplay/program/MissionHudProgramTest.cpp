@@ -802,6 +802,31 @@ bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
     return false;
 }
 
+// The stick pushed up walks him straight ahead until a checkpoint past the level's start is
+// saved, which `record` then holds; a push may fall before the controls answer on a loaded
+// machine, so he pushes again. He must not die on the way (the picture is kept if he does).
+void WalkAheadUntilACheckpointIsSaved(ProgramWindow& window, CheckPointRecord& record)
+{
+    using Clock = std::chrono::steady_clock;
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    bool saved = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+            saved = SavedCheckPoint(window.HomeFolder(), record) && !record.IsLevelStart();
+            window.Run(50ms);
+        }
+        ASSERT_TRUE(window.Release());
+        WindowPicture const now = window.Read();
+        if (!AnyHudShown(now))
+            window.Keep(now);
+        ASSERT_TRUE(AnyHudShown(now)) << "he died on the way\n" << window.ConsoleTail();
+    }
+    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << window.ConsoleTail();
+}
+
 // The player walks straight ahead from his start along the doorways' line until the checkpoint
 // in the second doorway is saved as he passes it, then walks back (hurt on the way) towards the
 // mine and dies in the first room. His Retry plays on from that checkpoint: he stands in the
@@ -814,25 +839,7 @@ TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetries
     ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
     CheckPointRecord record;
     ASSERT_TRUE(SavedCheckPoint(mWindow.HomeFolder(), record) && record.IsLevelStart()) << "no level start saved";
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-    // The stick pushed up walks him ahead; a push may fall before the controls answer on a
-    // loaded machine, so he pushes again.
-    bool saved = false;
-    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
-            saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-        WindowPicture const now = mWindow.Read();
-        if (!AnyHudShown(now))
-            mWindow.Keep(now);
-        ASSERT_TRUE(AnyHudShown(now)) << "he died on the way\n" << mWindow.ConsoleTail();
-    }
-    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(WalkAheadUntilACheckpointIsSaved(mWindow, record));
     EXPECT_NEAR(record.position[0], 2 * static_cast<int>(sample::kRoomSize), 40) << "saved away from the doorway";
     mWindow.Show("checkpoint-saved");
     int const retry[4] = {330, 280, 630, 350};
@@ -887,21 +894,8 @@ TEST_F(MissionHudProgram, ThePauseMenusRestartStartsTheLevelOverAtItsStartWithTh
     ASSERT_TRUE(fired) << "the fire button did not fire before the walk";
     // Ahead until the second doorway's checkpoint is saved: a restart of the checkpoint would
     // stand him there.
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
     CheckPointRecord record;
-    bool saved = false;
-    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
-            saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-        ASSERT_TRUE(AnyHudShown(mWindow.Read())) << "he died on the way\n" << mWindow.ConsoleTail();
-    }
-    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(WalkAheadUntilACheckpointIsSaved(mWindow, record));
     mWindow.Run(500ms);
     ASSERT_FALSE(EdgesOfRoom(mWindow.Read(), 0)) << "the walk left him in the first room";
     mWindow.Show("restart-walked");
