@@ -276,6 +276,11 @@ void TriggerZone::CacheTriggers()
 
 void TriggerZone::OnObjectCreated(GameObject* object)
 {
+    // While the level loads, a zone not yet initialised has made no lists: its initialisation
+    // makes them from the whole list then (the pool stage makes hundreds of objects, each told
+    // to every zone).
+    if ((m_status & INITIALIZED) == 0 && m_world && !m_world->IsStarted())
+        return;
     if (!HasFilter() || TestFilter(object))
         CacheObjectsToTest();
     if (TestTrigger(object))

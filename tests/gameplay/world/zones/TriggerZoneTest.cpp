@@ -336,4 +336,38 @@ TEST_F(Zones, AnObjectMadeLaterJoinsTheTestedSetAndThoseInsideStayInside)
     }
 }
 
+// Objects made while the level loads, before the zone is initialised (a pool stage's), are
+// tested from its initialisation on as those loaded before it are, with a filter or without; the
+// zone makes its lists then, not at each creation.
+TEST_F(Zones, ObjectsMadeBeforeTheZoneIsInitialisedAreTestedFromItsInitialisation)
+{
+    std::vector<std::vector<std::string>> const filters = {{}, {"guard"}};
+    for (std::size_t c = 0; c < filters.size(); ++c) {
+        ZoneSetup setup;
+        setup.filters = filters[c];
+        TriggerZone* zone = AddZone(setup);
+        std::vector<GameObject*> made;
+        for (char const* name : {"guard_a", "crate", "guard_b"}) {
+            made.push_back(Add(name, kInside));
+            zone->OnObjectCreated(made.back());
+        }
+        EXPECT_EQ(zone->GetTestedCount(), 0) << "case " << c;
+        Start(zone);
+        int listed = 0;
+        for (GameObject* o = manager.Head(); o; o = o->m_next)
+            listed += filters[c].empty() || o->m_name.rfind("guard", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(zone->GetTestedCount(), listed) << "case " << c;
+        zone->Update(16);
+        EXPECT_TRUE(zone->WasInZone(made[0])) << "case " << c;
+        EXPECT_EQ(zone->WasInZone(made[1]), filters[c].empty()) << "case " << c;
+        EXPECT_TRUE(zone->WasInZone(made[2])) << "case " << c;
+        // Initialised, the zone takes a creation in at once.
+        GameObject* late = Add("guard_late", kInside);
+        zone->OnObjectCreated(late);
+        EXPECT_EQ(zone->GetTestedCount(), listed + 1) << "case " << c;
+        zone->Update(16);
+        EXPECT_TRUE(zone->WasInZone(late)) << "case " << c;
+    }
+}
+
 } // namespace
