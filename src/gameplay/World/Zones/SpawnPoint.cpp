@@ -45,25 +45,39 @@ void Remove(std::vector<GameObject*>& list, GameObject* object)
     list.pop_back();
 }
 
+// The fields of a point without a spawn point's record.
+Structs::SpawnPoint const& NoFields()
+{
+    static Structs::SpawnPoint const none{};
+    return none;
+}
+
 } // namespace
 
-SpawnPoint::SpawnPoint(int type, GameObject* owner, World* world) : GameObject(type, owner, world) {}
+SpawnPoint::SpawnPoint(int type, GameObject* owner, World* world)
+    : GameObject(type, owner, world), m_fields(&NoFields())
+{
+}
 
 SpawnPoint::~SpawnPoint() = default;
 
 void SpawnPoint::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    if (auto const* fields = dynamic_cast<Structs::SpawnPoint const*>(record.get()))
-        m_fields = *fields;
+    // The point reads its fields in its record, which it keeps, with the values it adjusts
+    // adjusted there (none of them is the head's, which the object reads).
+    m_fields = &NoFields();
+    if (auto* fields = dynamic_cast<Structs::SpawnPoint*>(record.get())) {
+        for (char& c : fields->spawnBaseAnim)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (fields->overrideParam82 >= 1)
+            fields->overrideParam82 *= fields->overrideParam82;
+        // The ready and spawned queues hold eight objects.
+        fields->maxObjects = std::clamp(fields->maxObjects, 0, kMaxObjects);
+        m_fields = fields;
+    }
     GameObject::Load(std::move(record));
-    for (char& c : m_fields.spawnBaseAnim)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (std::size_t i = 0; i < 7; ++i)
-        m_grenades[i] = i < m_fields.grenades.size() ? m_fields.grenades[i] : 0;
-    if (m_fields.overrideParam82 >= 1)
-        m_fields.overrideParam82 *= m_fields.overrideParam82;
-    // The ready and spawned queues hold eight objects.
-    m_fields.maxObjects = std::clamp(m_fields.maxObjects, 0, kMaxObjects);
+        m_grenades[i] = i < m_fields->grenades.size() ? m_fields->grenades[i] : 0;
     ResetRandomTimer();
 }
 
@@ -74,9 +88,9 @@ SpawnPointHost* SpawnPoint::Host() const
 
 SpawnGroup* SpawnPoint::GetGroup()
 {
-    if (!m_groupLooked && !m_fields.groupName.empty() && m_world && m_world->GetGameObjectManager()) {
+    if (!m_groupLooked && !m_fields->groupName.empty() && m_world && m_world->GetGameObjectManager()) {
         m_groupLooked = true;
-        m_group = dynamic_cast<SpawnGroup*>(m_world->GetGameObjectManager()->GetGameObjectByName(m_fields.groupName.c_str()));
+        m_group = dynamic_cast<SpawnGroup*>(m_world->GetGameObjectManager()->GetGameObjectByName(m_fields->groupName.c_str()));
     }
     return m_group;
 }
@@ -84,24 +98,24 @@ SpawnGroup* SpawnPoint::GetGroup()
 int SpawnPoint::GetMaxConcurrentObjects()
 {
     SpawnGroup* group = GetGroup();
-    return group ? group->m_groupMaxConcurrent : m_fields.maxConcurrent;
+    return group ? group->m_groupMaxConcurrent : m_fields->maxConcurrent;
 }
 
 void SpawnPoint::CollectGameObjectPool(GameObjectPool& pool)
 {
     GameObject::CollectGameObjectPool(pool);
-    for (int metatype : m_fields.metatypes) {
+    for (int metatype : m_fields->metatypes) {
         if (!pool.Request(metatype, 0))
             continue;
         GameObjectPool::Entry* entry = pool.Find(metatype);
         int const d = entry->count;
         int c = GetMaxConcurrentObjects();
         // No concurrency limit (negative) leaves the total limit as the cap.
-        if (d == 0 && m_fields.totalLimit > 0)
-            c = c < 0 ? m_fields.totalLimit : std::min(c, m_fields.totalLimit);
+        if (d == 0 && m_fields->totalLimit > 0)
+            c = c < 0 ? m_fields->totalLimit : std::min(c, m_fields->totalLimit);
         else
             c = std::max(c, d);
-        entry->count = std::max(0, std::min(c, d + m_fields.maxObjects));
+        entry->count = std::max(0, std::min(c, d + m_fields->maxObjects));
     }
 }
 
@@ -128,26 +142,26 @@ void SpawnPoint::Initialize()
                 m_patrolTargets.push_back(t);
         }
     }
-    if (!m_fields.linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
-        m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_fields.linkedObjectName.c_str());
+    if (!m_fields->linkedObjectName.empty() && m_world && m_world->GetGameObjectManager())
+        m_linkedObject = m_world->GetGameObjectManager()->GetGameObjectByName(m_fields->linkedObjectName.c_str());
 }
 
 void SpawnPoint::ResetRandomTimer()
 {
-    int const range = m_fields.delayMax - m_fields.delayMin;
-    if (m_fields.delayMax <= 0)
+    int const range = m_fields->delayMax - m_fields->delayMin;
+    if (m_fields->delayMax <= 0)
         m_delayTimer = 0;
     else if (range <= 0)
-        m_delayTimer = m_fields.delayMin;  // no random range: the least delay
+        m_delayTimer = m_fields->delayMin;  // no random range: the least delay
     else
-        m_delayTimer = m_fields.delayMin + std::rand() % range;
+        m_delayTimer = m_fields->delayMin + std::rand() % range;
 }
 
 GameObject* SpawnPoint::IncReadyObjects()
 {
-    if ((m_flags & ACTIVE) == 0 || GetReadyCount() + GetSpawnedCount() >= m_fields.maxObjects || m_world == nullptr)
+    if ((m_flags & ACTIVE) == 0 || GetReadyCount() + GetSpawnedCount() >= m_fields->maxObjects || m_world == nullptr)
         return nullptr;
-    Structs::Ints const& types = m_fields.metatypes;
+    Structs::Ints const& types = m_fields->metatypes;
     if (types.empty())
         return nullptr;
     GameObject* object = m_world->GetAvailableObject(types[static_cast<std::size_t>(std::rand()) % types.size()]);
@@ -213,7 +227,7 @@ GameObject::vec3 SpawnPoint::GetSpawnPosition() const
 
 bool SpawnPoint::WouldReallyLoveToSpawn() const
 {
-    if (!m_ready.empty() || !m_spawned.empty() || m_fields.spawnThreshold < 1 || m_world == nullptr ||
+    if (!m_ready.empty() || !m_spawned.empty() || m_fields->spawnThreshold < 1 || m_world == nullptr ||
         m_world->GetRoomScene() == nullptr)
         return false;
     auto const& camera = m_world->GetRoomScene()->getActiveCamera();
@@ -231,8 +245,8 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
     object->m_position = GetSpawnPosition();
     object->m_rotation = m_rotation;
     std::uint32_t const savedFlags = object->m_initialFlags;
-    if (object->IsCharacter() && m_fields.respawnFlags >= 0)
-        object->m_initialFlags = static_cast<std::uint32_t>(m_fields.respawnFlags);
+    if (object->IsCharacter() && m_fields->respawnFlags >= 0)
+        object->m_initialFlags = static_cast<std::uint32_t>(m_fields->respawnFlags);
     object->Respawn();
     if (object->IsCharacter()) {
         if (!m_coverZones.empty()) {
@@ -253,8 +267,8 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
             object->CopyTargetList(m_patrolTargets.data(), static_cast<int>(m_patrolTargets.size()));
         }
         object->m_initialFlags = savedFlags;
-        if (!m_fields.spawnTargetName.empty())
-            if (GameObject* target = GetTargetByName(m_fields.spawnTargetName.c_str()))
+        if (!m_fields->spawnTargetName.empty())
+            if (GameObject* target = GetTargetByName(m_fields->spawnTargetName.c_str()))
                 object->SetTarget(target);
         if (SpawnPointHost* host = Host())
             host->OnSpawned(*this, *object);
@@ -263,12 +277,12 @@ void SpawnPoint::IncSpawnedObjects(GameObject* object)
         if (ObjectiveEngine* objectives = m_world ? m_world->GetObjectiveEngine() : nullptr)
             objectives->OnCharacterSpawned(object);
         SpawnGroup* group = GetGroup();
-        if (m_enemy || m_fields.attackOnSpawn != 0 || (group && group->m_combat))
+        if (m_enemy || m_fields->attackOnSpawn != 0 || (group && group->m_combat))
             AttackOnSpawn(*object);
     }
-    m_forceUpdateTimer = m_fields.delayMax + kForceUpdateExtra;
+    m_forceUpdateTimer = m_fields->delayMax + kForceUpdateExtra;
     ++m_spawnedTotal;
-    if (m_fields.totalLimit != -1 && m_spawnedTotal >= m_fields.totalLimit)
+    if (m_fields->totalLimit != -1 && m_spawnedTotal >= m_fields->totalLimit)
         Kill();
 }
 
@@ -338,7 +352,7 @@ void SpawnPoint::Kill()
 void SpawnPoint::StartForceUpdate()
 {
     if (m_followObject == nullptr || (m_followObject->m_flags & ACTIVATE_ROOMS) == 0) {
-        m_forceUpdateTimer = m_fields.delayMax + kForceUpdateExtra;
+        m_forceUpdateTimer = m_fields->delayMax + kForceUpdateExtra;
         m_flags |= ACTIVATE_ROOMS;
     }
 }
@@ -379,7 +393,7 @@ void SpawnPoint::Update(int dt)
         ClearTriggers();
         m_enabled = !m_enabled;
     }
-    if (m_fields.requirePlayerFacing != 0 && m_enabled)
+    if (m_fields->requirePlayerFacing != 0 && m_enabled)
         m_facing = IsMcFacing();
     if (wasEnabled != m_enabled || wasFacing != m_facing) {
         bool const shouldOpen = m_enabled && m_facing;
@@ -391,12 +405,12 @@ void SpawnPoint::Update(int dt)
         }
     }
     SpawnPointHost* host = Host();
-    if (!m_ready.empty() && m_delayTimer <= 0 && GetReadyCount() + GetSpawnedCount() >= m_fields.spawnThreshold &&
-        (m_fields.oneAtATime == 0 || m_spawned.empty()) && (host == nullptr || host->HasRoomForSpawn())) {
+    if (!m_ready.empty() && m_delayTimer <= 0 && GetReadyCount() + GetSpawnedCount() >= m_fields->spawnThreshold &&
+        (m_fields->oneAtATime == 0 || m_spawned.empty()) && (host == nullptr || host->HasRoomForSpawn())) {
         IncSpawnedObjects(DecReadyObjects());
         ResetRandomTimer();
     }
-    if (m_open && m_delayTimer > 0 && GetSpawnedCount() < m_fields.maxObjects)
+    if (m_open && m_delayTimer > 0 && GetSpawnedCount() < m_fields->maxObjects)
         m_delayTimer -= dt;
     if (m_forceUpdateTimer > 0 && (m_followObject == nullptr || (m_followObject->m_flags & ACTIVATE_ROOMS) == 0) &&
         (m_initialFlags & ACTIVATE_ROOMS) == 0) {

@@ -75,7 +75,7 @@ public:
     // The enemy the characters it spawns attack at once (none: they find their own).
     GameObject* GetEnemy() const { return m_enemy; }
     void SetEnemy(GameObject* enemy) { m_enemy = enemy; }
-    Structs::SpawnPoint const& Fields() const { return m_fields; }
+    Structs::SpawnPoint const& Fields() const { return *m_fields; }
 
 private:
     SpawnPointHost* Host() const;
@@ -83,7 +83,8 @@ private:
     // A spawned character's enemy at once: the point's own, else its closest or the player.
     void AttackOnSpawn(GameObject& object) const;
 
-    Structs::SpawnPoint m_fields;
+    // In the record the object keeps.
+    Structs::SpawnPoint const* m_fields;
     int m_grenades[7] = {};
     bool m_alive = true;
     SpawnGroup* m_group = nullptr;

@@ -91,6 +91,56 @@ struct Spawns : ::testing::Test {
     GameObjectManager& manager = world.CreateGameObjectManager();
 };
 
+// A point's fields are its record's as loaded, with the values it adjusts adjusted (the limit of
+// ready and spawned objects clamped to the queues' eight, parameter 82 squared from 1 on, the
+// spawned characters' base animation lowered); a point given no record has the defaults.
+TEST_F(Spawns, APointsFieldsAreItsRecordsWithTheValuesItAdjusts)
+{
+    struct Case {
+        int maxObjects, param82;
+        char const* baseAnim;
+        int wantMaxObjects, want82;
+        char const* wantBaseAnim;
+    };
+    Case const cases[] = {
+        {20, 3, "Idle_A", SpawnPoint::kMaxObjects, 9, "idle_a"},
+        {-3, 0, "", 0, 0, ""},
+        {5, -1, "RUN", 5, -1, "run"},
+        {SpawnPoint::kMaxObjects, 1, "x", SpawnPoint::kMaxObjects, 1, "x"},
+    };
+    for (Case const& c : cases) {
+        Structs::SpawnPoint f;
+        f.maxObjects = c.maxObjects;
+        f.overrideParam82 = c.param82;
+        f.spawnBaseAnim = c.baseAnim;
+        f.dropsGift = 1;
+        f.delayMin = 40;
+        f.groupName = "Group_A";
+        SpawnPoint* p = AddPoint(f);
+        Structs::SpawnPoint const& got = p->Fields();
+        EXPECT_EQ(got.maxObjects, c.wantMaxObjects) << c.maxObjects;
+        EXPECT_EQ(got.overrideParam82, c.want82) << c.param82;
+        EXPECT_EQ(got.spawnBaseAnim, c.wantBaseAnim) << c.baseAnim;
+        // The rest as the record holds it, and what is read through the record is the same.
+        EXPECT_EQ(got.dropsGift, 1);
+        EXPECT_EQ(got.delayMin, 40);
+        EXPECT_EQ(got.groupName, "Group_A");
+        EXPECT_EQ(got.name, "point");
+        auto const* record = dynamic_cast<Structs::SpawnPoint const*>(p->Record());
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->dropsGift, 1);
+        EXPECT_EQ(record->maxObjects, c.wantMaxObjects);
+    }
+    SpawnPoint bare(GameObject::kTypeSpawnPoint, nullptr, &world);
+    Structs::SpawnPoint const none{};
+    EXPECT_EQ(bare.Fields().maxObjects, none.maxObjects);
+    EXPECT_EQ(bare.Fields().overrideParam82, none.overrideParam82);
+    EXPECT_EQ(bare.Fields().totalLimit, none.totalLimit);
+    bare.Load(std::make_unique<Structs::GameObjectBasic>());
+    EXPECT_EQ(bare.Fields().totalLimit, none.totalLimit);
+    EXPECT_TRUE(bare.Fields().metatypes.empty());
+}
+
 TEST_F(Spawns, NothingSpawnsBelowTheThresholdThenOnePerDelay)
 {
     AddGuards(4);
