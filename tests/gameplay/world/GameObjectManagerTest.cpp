@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 namespace gd = vntools::gamedata;
@@ -216,6 +218,86 @@ TEST(GameObjectManager, DependenciesInitialiseFirstAndOnlyOnce)
     objects.Add(base, false);
     objects.InitializeGameObjects(true);
     EXPECT_EQ(order, (std::vector<GameObject*>{base, top}));
+}
+
+// An object whose initialisation runs a step of the test (makes more objects).
+class Making : public GameObject {
+public:
+    Making(std::function<void()> step, std::vector<GameObject*>& order)
+        : GameObject(0, nullptr, nullptr), m_step(std::move(step)), m_order(order)
+    {
+    }
+    void Initialize() override
+    {
+        GameObject::Initialize();
+        m_order.push_back(this);
+        if (m_step)
+            m_step();
+    }
+    std::function<void()> m_step;
+    std::vector<GameObject*>& m_order;
+};
+
+// Objects an initialisation makes are initialised after the list as it was, each once, whether
+// they were appended or inserted before (a pooled one of a partial initialisation excepted);
+// an object of the list that the partial one skipped stays uninitialised.
+TEST(GameObjectManager, ObjectsMadeByAnInitialisationAreInitialisedOnceAfterTheOthers)
+{
+    enum How { kAppend, kInsertAfterHead, kAppendPooled };
+    struct Case {
+        std::vector<How> made;
+        bool all;
+    };
+    std::vector<Case> const cases = {
+        {{}, true}, {{kAppend, kAppend}, true}, {{kAppend, kAppendPooled}, false},
+        {{kInsertAfterHead}, true}, {{kAppend, kInsertAfterHead, kAppend}, false},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::vector<GameObject*> order;
+        GameObjectManager objects(nullptr);
+        auto* head = new Making(nullptr, order);
+        objects.Add(head, false);
+        auto* skipped = new Making(nullptr, order);
+        skipped->m_status |= GameObject::POOLED;
+        objects.Add(skipped, false);
+        std::vector<GameObject*> made;
+        std::vector<GameObject*> pooledMade;
+        auto* maker = new Making(
+            [&] {
+                for (How how : cases[c].made) {
+                    auto* o = new Making(nullptr, order);
+                    if (how == kInsertAfterHead) {
+                        objects.InsertAfter(o, head);
+                    } else {
+                        if (how == kAppendPooled)
+                            o->m_status |= GameObject::POOLED;
+                        objects.Add(o, false);
+                    }
+                    (how == kAppendPooled ? pooledMade : made).push_back(o);
+                }
+            },
+            order);
+        objects.Add(maker, false);
+        auto* last = new Making(nullptr, order);
+        objects.Add(last, false);
+        objects.InitializeGameObjects(cases[c].all);
+        std::vector<GameObject*> want = {head};
+        if (cases[c].all)
+            want.push_back(skipped);
+        want.push_back(maker);
+        want.push_back(last);
+        // The second pass takes them in list order: those inserted after the head first.
+        for (How first : {kInsertAfterHead, kAppend})
+            for (std::size_t i = 0, m = 0; i < cases[c].made.size(); ++i)
+                if (cases[c].made[i] != kAppendPooled && cases[c].made[i] == first)
+                    want.push_back(made[m++]);
+                else if (cases[c].made[i] != kAppendPooled)
+                    ++m;
+        EXPECT_EQ(order, want) << "case " << c;
+        for (GameObject* o : pooledMade)
+            EXPECT_FALSE(o->m_status & GameObject::INITIALIZED) << "case " << c;
+        EXPECT_EQ((skipped->m_status & GameObject::INITIALIZED) != 0, cases[c].all) << "case " << c;
+    }
 }
 
 TEST(GameObjectManager, PartialInitialisationSkipsPooledObjectsButZonesRacksAndPickups)

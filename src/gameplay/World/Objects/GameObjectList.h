@@ -82,6 +82,8 @@ public:
 
     GameObject* Head() const { return m_head; }
     GameObject* Tail() const { return m_tail; }
+    // Changes with every insert or unlink (appends aside).
+    std::uint32_t Version() const { return m_version; }
     int CacheCount() const { return static_cast<int>(m_caches.size()); }
     // Whether a look-up made the name index and no scope or Clear freed it since (after a
     // change of the list or of a name a later look-up makes it again).

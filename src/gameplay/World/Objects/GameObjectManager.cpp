@@ -439,13 +439,26 @@ void GameObjectManager::InitializeGameObjects(bool all)
 {
     // An object joining its room moves in the list: the walk goes over the list as it was, then
     // over what initialisation added.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (GameObject* object : std::vector<GameObject*>(Snapshot())) {
+    auto const initialize = [this, all](std::vector<GameObject*> const& objects) {
+        for (GameObject* object : objects) {
             bool const pooled = (object->m_status & GameObject::POOLED) != 0;
             if (!all && pooled && !object->IsZone())
                 continue;
             InitializeGameObjectWithDependencies(*object);
         }
+    };
+    GameObject* const tail = Tail();
+    std::uint32_t const version = Version();
+    initialize(std::vector<GameObject*>(Snapshot()));
+    if (tail != nullptr && Version() == version) {
+        // Nothing was unlinked or inserted: what initialisation added follows the old tail, and
+        // the objects before it were all looked at.
+        std::vector<GameObject*> added;
+        for (GameObject* o = tail->m_next; o; o = o->m_next)
+            added.push_back(o);
+        initialize(added);
+    } else {
+        initialize(std::vector<GameObject*>(Snapshot()));
     }
     CreateUnroomedObjectsList();
 }
