@@ -677,7 +677,7 @@ void World::ClearMetatypeConditions()
         m_gameObjectManager->ClearCache();
 }
 
-void World::CacheMetatypeConditions()
+void World::CacheMetatypeConditions(std::vector<GameObject*>* coverZones)
 {
     ClearMetatypeConditions();
     // Cached in one walk of the objects, in this order.
@@ -694,7 +694,14 @@ void World::CacheMetatypeConditions()
     std::vector<IterationCondition*> walked;
     for (auto const& filter : filters)
         walked.push_back(filter.get());
-    m_gameObjectManager->CreateCaches(walked.data(), walked.size());
+    auto const gather = [](GameObject& o, void* zones) {
+        if (!o.IsUnspawned() && (o.m_type == GameObject::kTypeCoverZone || o.m_type == GameObject::kTypeInteractionZone ||
+                                 o.m_type == GameObject::kTypeJumpDownZone))
+            static_cast<std::vector<GameObject*>*>(zones)->push_back(&o);
+    };
+    if (coverZones)
+        coverZones->clear();
+    m_gameObjectManager->CreateCaches(walked.data(), walked.size(), coverZones ? +gather : nullptr, coverZones);
     for (auto& filter : filters) {
         int const metatype = filter->m_metatype;
         m_metatypeConditions[metatype] = std::move(filter);
@@ -725,15 +732,9 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     // Pooled objects kept through a restart were initialised by the load.
     objects.InitializeGameObjects(!fromCheckpoint);
     InitRooms();
-    CacheMetatypeConditions();
+    // The zones the characters take cover in, from the walk that caches the pools' metatypes.
+    CacheMetatypeConditions(&m_coverZones);
 
-    IterationConditionType cover(GameObject::kTypeCoverZone);
-    IterationConditionType interaction(GameObject::kTypeInteractionZone);
-    IterationConditionType jumpDown(GameObject::kTypeJumpDownZone);
-    IterationConditionOr zones;
-    zones.Add(&cover);
-    zones.Add(&interaction);
-    zones.Add(&jumpDown);
     // The spawned objects the filter takes, in list order: one walk, not one to count them and
     // another to fill.
     auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out) {
@@ -742,7 +743,6 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
             if (!o->IsUnspawned() && filter->IsRespected(*o))
                 out.push_back(o);
     };
-    collect(&zones, m_coverZones);
     if (!m_isMultiplayer)
         return true;
 

@@ -246,7 +246,9 @@ public:
     void ForgetObjects();
     // The cached list of pooled objects of a metatype; null when none is cached.
     IterationConditionMetatype* GetMetatypeCondition(int metatype) const;
-    void CacheMetatypeConditions();
+    // With coverZones, the spawned cover, interaction and jump-down zones go there in list order,
+    // gathered in the same walk.
+    void CacheMetatypeConditions(std::vector<GameObject*>* coverZones = nullptr);
     void ClearMetatypeConditions();
 
     // Names of the update's steps in the order they ran, when a test asks for them (null: none).

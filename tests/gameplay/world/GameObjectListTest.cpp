@@ -153,6 +153,32 @@ TEST(GameObjectList, FiltersCachedTogetherMatchFiltersCachedOneByOne)
     EXPECT_EQ(o.Fill(&together[1], true).size(), 3u);
 }
 
+// The walk that caches filters also shows every object to a visitor, once, in list order
+// (unspawned ones too), and caches what it caches without one.
+TEST(GameObjectList, FiltersCachedWithAVisitorShowItEveryObjectInOrder)
+{
+    Objects o;
+    std::vector<GameObject*> made;
+    for (int metatype : {7, 8, 7, 9}) {
+        made.push_back(o.Add(0, "x"));
+        made.back()->m_metatype = metatype;
+    }
+    made[2]->Unspawn(false);
+    IterationConditionMetatype plain(7);
+    IterationConditionMetatype visited(7);
+    IterationCondition* plainFilters[] = {&plain};
+    IterationCondition* visitedFilters[] = {&visited};
+    o.list.CreateCaches(plainFilters, 1);
+    std::vector<GameObject*> seen;
+    o.list.CreateCaches(visitedFilters, 1, [](GameObject& object, void* out) {
+        static_cast<std::vector<GameObject*>*>(out)->push_back(&object);
+    }, &seen);
+    EXPECT_EQ(seen, made);
+    EXPECT_EQ(o.Fill(&visited, true), o.Fill(&plain, true));
+    EXPECT_EQ(o.Fill(&visited, true).size(), 2u);
+    EXPECT_EQ(o.list.CacheCount(), 2);
+}
+
 TEST(GameObjectList, NameIsExactAndPrefixIgnoresCase)
 {
     Objects o;

@@ -306,6 +306,14 @@ TEST(LevelLoad, GeneratedLevelLoadsStageByStageRunsAndUnloads)
         EXPECT_EQ(world.GetPathFindingGrid(0)->Columns(), 32);
         EXPECT_EQ(world.SharedInstanceCount(folder.Id("m1_shared.lsdb")), 2);
         EXPECT_FALSE(world.GetCoverZones().empty());
+        // The spawned cover, interaction and jump-down zones, in list order.
+        std::vector<GameObject*> zones;
+        for (GameObject* o = objects.Head(); o; o = o->m_next)
+            if (!o->IsUnspawned() && (o->m_type == GameObject::kTypeCoverZone ||
+                                      o->m_type == GameObject::kTypeInteractionZone ||
+                                      o->m_type == GameObject::kTypeJumpDownZone))
+                zones.push_back(o);
+        EXPECT_EQ(world.GetCoverZones(), zones);
         EXPECT_EQ(world.GetTime(), 1);
         EXPECT_EQ(world.GetStepHeight(), 40);
         EXPECT_EQ(world.GetFailTexts(), (std::vector<std::int32_t>{0x50010, 0x50011}));
@@ -350,6 +358,42 @@ TEST(LevelLoad, WorldOfChapterTwoIsLoadedTwice)
         EXPECT_EQ(std::count(trace.steps.begin(), trace.steps.end(), 980), 25);
     }
     EXPECT_EQ(LiveCounts(), before);
+}
+
+// The world's cover zones are the level's spawned cover, interaction and jump-down zones in list
+// order (a level of every type of object), gathered again without one that is unspawned.
+TEST(LevelLoad, TheCoverZonesAreTheSpawnedZonesOfTheirThreeKindsInListOrder)
+{
+    gd::LevelOptions options;
+    options.objectsPerFile = 22;
+    gametest::LevelFolder folder(options);
+    ASSERT_TRUE(folder.Written());
+    Gameplay gameplay(gametest::Machine(), gametest::Record());
+    gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+    LoadLevel(gameplay);
+    ASSERT_FALSE(gameplay.LoadFailed()) << gameplay.LoadError();
+    World& world = *gameplay.GetWorld();
+    auto const walked = [&world] {
+        std::vector<GameObject*> zones;
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (!o->IsUnspawned() && (o->m_type == GameObject::kTypeCoverZone ||
+                                      o->m_type == GameObject::kTypeInteractionZone ||
+                                      o->m_type == GameObject::kTypeJumpDownZone))
+                zones.push_back(o);
+        return zones;
+    };
+    std::vector<GameObject*> const zones = walked();
+    EXPECT_EQ(world.GetCoverZones(), zones);
+    for (int type : {GameObject::kTypeCoverZone, GameObject::kTypeInteractionZone, GameObject::kTypeJumpDownZone})
+        EXPECT_TRUE(std::any_of(zones.begin(), zones.end(), [type](GameObject* o) { return o->m_type == type; })) << type;
+    ASSERT_GE(zones.size(), 2u);
+    zones[1]->Unspawn(false);
+    std::vector<GameObject*> again = {nullptr};
+    world.CacheMetatypeConditions(&again);
+    EXPECT_EQ(again, walked());
+    EXPECT_EQ(again.size(), zones.size() - 1);
+    ASSERT_NE(world.GetMetatypeCondition(gd::kPooledMetatype), nullptr);
+    gameplay.FocusLost();
 }
 
 TEST(LevelLoad, MatchClientLeavesNoSpawnPointInTheList)

@@ -177,16 +177,20 @@ void GameObjectList::CreateCache(IterationCondition& filter)
     m_caches.push_back(std::move(found));
 }
 
-void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_t count)
+void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_t count,
+                                  void (*visit)(GameObject& object, void* context), void* context)
 {
     std::size_t const first = m_caches.size();
     m_caches.resize(first + count);
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->m_cacheIndex = -1;
-    for (GameObject* object = m_head; object != nullptr; object = object->m_next)
+    for (GameObject* object = m_head; object != nullptr; object = object->m_next) {
         for (std::size_t i = 0; i < count; ++i)
             if (filters[i]->IsRespected(*object))
                 m_caches[first + i].push_back(object);
+        if (visit)
+            visit(*object, context);
+    }
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->m_cacheIndex = static_cast<int>(first + i);
 }

@@ -34,8 +34,10 @@ public:
     // Frees every cached list; filters that still hold an index must not be used afterwards.
     void ClearCache();
     void CreateCache(IterationCondition& filter);
-    // CreateCache of each filter in turn, in one walk of the list.
-    void CreateCaches(IterationCondition* const* filters, std::size_t count);
+    // CreateCache of each filter in turn, in one walk of the list; with visit, visit(object,
+    // context) of every object too, in list order, in the same walk.
+    void CreateCaches(IterationCondition* const* filters, std::size_t count,
+                      void (*visit)(GameObject& object, void* context) = nullptr, void* context = nullptr);
 
     // Matches of filter (null: every object) into out (null: count only), at most max (-1: no
     // limit). True when every match was visited, false when it stopped at max with more left.
