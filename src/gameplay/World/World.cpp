@@ -639,16 +639,16 @@ void World::PreloadAnims()
             arms = o;
     }
     GameObject* actor = nullptr;
-    for (GameObject* o = head; o; o = o->m_next) {
+    auto const preload = [&](GameObject* o) {
         auto* zone = o->m_type == GameObject::kTypeInteractionZone ? dynamic_cast<InteractionZone*>(o) : nullptr;
         if (!zone) {
             if (o->m_type != GameObject::kTypeInteractionZone)
                 o->PreloadBaseAnimations();
-            continue;
+            return;
         }
         if (zone->IsForPlayer()) {
             zone->PreloadAnimations(arms);
-            continue;
+            return;
         }
         if (!actorOf(actor, zone->InteractionName())) {
             actor = nullptr;
@@ -657,9 +657,13 @@ void World::PreloadAnims()
                     actor = actors[i];
         }
         zone->PreloadAnimations(actor);
-    }
-    for (GameObject* o = head; o; o = o->m_next)
+    };
+    // Each object's animation usage is marked as the walk leaves it: no preload reads a model's
+    // usage, so the marks come out as after all the preloads, in one walk less.
+    for (GameObject* o = head; o; o = o->m_next) {
+        preload(o);
         o->InitAnimationUsage();
+    }
 }
 
 bool World::StageAnimations(WorldDescriptor const&, bool)
