@@ -956,6 +956,7 @@ std::vector<MenuScreen> InGameScreens()
     fail.buttons[1].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
+    debriefing.fields = {MenuField{"lbl", kDebriefingTimeX0, kDebriefingTimeY0, kDebriefingTimeWidth, "", true, {"stat_time"}}};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);

@@ -77,6 +77,12 @@ struct MenuField {
     std::vector<std::string> clips{};
 };
 
+// The debriefing's play time ("0:01:23"), the game's text of the clip "stat_time": its line's
+// left, top and width, over Continue.
+inline constexpr int kDebriefingTimeX0 = 330;
+inline constexpr int kDebriefingTimeY0 = 360;
+inline constexpr int kDebriefingTimeWidth = 300;
+
 // The match lobby's list of players: a line of their names, which the lobby's methods
 // "MatchLobbyPlayersChanged" and "RefreshMatchLobby" (and each show) write from the game's
 // native "NativeGetMatchLobbyPlayers".
