@@ -64,6 +64,9 @@ struct MenuButton {
     // Variables of the movie's root the button sets after its first command, before its
     // command.
     std::vector<std::pair<std::string, int>> rootValues;
+    // The clip has the frames "idle" (as drawn) and "disabled" (its label struck through by a bar of
+    // kMenuStrikeColour), which the game plays; false: one frame.
+    bool disabledFrame = false;
 };
 
 // A named white text line of a screen (stage pixels: its left, top and width), which the
@@ -222,6 +225,11 @@ inline constexpr std::array<std::uint8_t, 3> kMenuSliderFillColour = {90, 200, 9
 // The frame around the chosen button of a choice, this wide outside it.
 inline constexpr std::array<std::uint8_t, 3> kMenuChoiceColour = {250, 250, 250};
 inline constexpr int kMenuChoiceRim = 4;
+// The bar across a disabled button's label, kMenuStrikeHeight high about its middle, inset
+// kMenuStrikeInset from its ends.
+inline constexpr std::array<std::uint8_t, 3> kMenuStrikeColour = {60, 30, 10};
+inline constexpr int kMenuStrikeHeight = 8;
+inline constexpr int kMenuStrikeInset = 10;
 // The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
 inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
