@@ -664,5 +664,98 @@ TEST_F(PauseStoreProgram, ArmourBoughtTakesTheMinesBlastAndTheNextIsWornOnceItIs
     EXPECT_EQ(PricesPaid(), (std::vector<std::int32_t>{PriceOf(kGrenades), PriceOf(kLightArmour), PriceOf(kArmour)}));
 }
 
+
+// HUD-unit square of a colour: how many of its pixels show it.
+int HudPixels(WindowPicture const& s, std::array<int, 2> centre, int half, sample::HudColour colour)
+{
+    int n = 0;
+    for (int y = HudPx(centre[1] - half); y < std::min(WindowPicture::kHeight, HudPx(centre[1] + half)); ++y)
+        for (int x = HudPx(centre[0] - half); x < HudPx(centre[0] + half); ++x)
+            n += CloseColour(s.At(x, y), colour, 14) ? 1 : 0;
+    return n;
+}
+
+// The grenade counter's white pixels, as a picture of its text.
+std::vector<bool> GrenadeCountPixels(WindowPicture const& s)
+{
+    std::array<int, 2> const c = sample::kHudGrenadeCount;
+    std::vector<bool> lit;
+    for (int y = HudPx(c[1]); y < HudPx(c[1] + sample::kHudGrenadeCountHeight + 4); ++y)
+        for (int x = HudPx(c[0]); x < HudPx(c[0] + sample::kHudGrenadeCountWidth); ++x)
+            lit.push_back(CloseColour(s.At(x, y), {255, 255, 255}, 40));
+    return lit;
+}
+
+// The mission's player carries no grenade, so the level hides the grenade button; the grenades
+// bought in the pause menu's Store are counted ("0 + 3"). The mounted gun's exit brings the
+// walking display back with the button: its tap throws a bought grenade, and the count falls.
+TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kGrenades = 2;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    int const carried = GrenadeCountWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) { return PauseBuyShown(s, kGrenades); }));
+    ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [](WindowPicture const& s) { return ResultWidth(s) > 0; },
+                                "the grenades' purchase did not say so"));
+    ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    ASSERT_TRUE(mWindow.WaitFor(20s, [carried](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16; }))
+        << "the HUD does not count the grenades bought\n" << mWindow.ConsoleTail();
+    int const grenadeArea = HudPx(2 * sample::kHudGrenadeHalfSize) * HudPx(2 * sample::kHudGrenadeHalfSize);
+    auto const grenadeButton = [grenadeArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
+    };
+    EXPECT_FALSE(grenadeButton(mWindow.Read())) << "the level shows the grenade button";
+    int const exitArea = HudPx(2 * sample::kHudExitTurretHalfSize) * HudPx(2 * sample::kHudExitTurretHalfSize);
+    auto const mounted = [exitArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudExitTurretButton, sample::kHudExitTurretHalfSize, sample::kHudExitTurretColour) > exitArea / 2;
+    };
+    WindowPicture last;
+    ASSERT_TRUE(programrooms::WalkAheadInto(mWindow, 1, last)) << "the walk did not reach the second room";
+    // On through the doorway, then sideways along the room, one way and then the other, until the
+    // gun in its corner is mounted.
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    bool on = false;
+    for (int attempt = 0; attempt < 6 && !on; ++attempt) {
+        int const side = attempt % 2 == 0 ? 1 : -1;
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        if (attempt == 0) {
+            ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+            mWindow.Run(1000ms);
+        }
+        ASSERT_TRUE(mWindow.MoveTo(x + side * HudPx(sample::kHudStickReach + 20), y));
+        for (auto const end = Clock::now() + 8s; Clock::now() < end && !on;) {
+            on = mounted(mWindow.Read());
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-mounted");
+    ASSERT_TRUE(on) << "the walk along the second room mounted no gun\n" << mWindow.ConsoleTail();
+    // The exit: the walking display, with the grenade button.
+    bool off = false;
+    for (int attempt = 0; attempt < 4 && !off; ++attempt) {
+        std::array<int, 2> const e = sample::kHudExitTurretButton;
+        ASSERT_TRUE(mWindow.Press(HudPx(e[0]), HudPx(e[1])));
+        mWindow.Run(150ms);
+        ASSERT_TRUE(mWindow.Release());
+        off = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return !mounted(s) && grenadeButton(s); });
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-dismounted");
+    ASSERT_TRUE(off) << "leaving the gun did not bring the grenade button\n" << mWindow.ConsoleTail();
+    std::vector<bool> const three = GrenadeCountPixels(mWindow.Read());
+    bool thrown = false;
+    for (int attempt = 0; attempt < 4 && !thrown; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(HudPx(sample::kHudGrenadeButton[0]), HudPx(sample::kHudGrenadeButton[1])));
+        mWindow.Run(300ms);
+        ASSERT_TRUE(mWindow.Release());
+        thrown = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16 && GrenadeCountPixels(s) != three; });
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-thrown");
+    ASSERT_TRUE(thrown) << "the grenade button threw no bought grenade\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 } // namespace
 } // namespace vntest::storeprogram
