@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -146,10 +147,22 @@ void Hud::PushMissionEndScreen(char const* screen, std::map<std::string, std::st
     GameplayHud::PushMissionEndScreen(screen, labels);
     if (!m_menus || m_inGameMenuMovieId < 0 || !screen)
         return;
-    if (MenuBase* menu = m_menus->GetMenuByName(screen, m_inGameMenuMovieId)) {
-        SetInInGameMenu(true);
-        m_menus->PushMenu(menu, m_inGameMenuMovieId);
+    MenuBase* menu = m_menus->GetMenuByName(screen, m_inGameMenuMovieId);
+    if (!menu)
+        return;
+    // Each statistic's clip shows its text in its "lbl"; the difficulty's icon is a frame.
+    vecta::CharacterHandle const clip = menu->getCharacter();
+    for (auto const& [name, text] : labels) {
+        if (name == "difficulty_icon") {
+            vecta::CharacterHandle icon = menu->getOwner()->find(name.c_str(), clip);
+            if (icon.isValid())
+                icon.gotoAndStop(std::atoi(text.c_str()));
+        } else {
+            m_menus->SetText((name + ".lbl").c_str(), text.c_str(), clip, false, m_inGameMenuMovieId);
+        }
     }
+    SetInInGameMenu(true);
+    m_menus->PushMenu(menu, m_inGameMenuMovieId);
 }
 
 void Hud::LoadBeforeWorld(bool multiplayer)

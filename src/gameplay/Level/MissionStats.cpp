@@ -115,7 +115,7 @@ std::map<std::string, std::string> MissionStats::PushStatsScreen(int nextWorld, 
     if (WeaponsTrophy(f.chapter, stats.weaponsUsed) && settings)
         settings->UnlockTrophy(kWeaponsTrophy);
     labels["stat_accuracy"] = Accuracy(stats.shotsFired, stats.shotsHit);
-    labels["stat_time"] = Time(seconds);
+    labels["stat_time"] = Time(stats.playTime);
     labels["stat_best_time"] = Time(settings ? settings->GetTimeInSeconds(f.chapter) : 0);
     labels["difficulty_icon"] = std::to_string(f.difficulty);
     labels["stat_title"] = f.title;

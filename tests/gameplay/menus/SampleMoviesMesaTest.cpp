@@ -152,6 +152,8 @@ TEST_F(SampleMoviesMesa, EveryButtonOfTheMainMenuSendsItsCommand)
         {"menu_Options", "btn_easy", difficulty, "0"},
         {"menu_Options", "btn_hard", difficulty, "2"},
         {"menu_Options", "btn_normal", difficulty, "1"},
+        // Extreme waits for the campaign finished at Hard: the screen's show disables it.
+        {"menu_Options", "btn_extreme", difficulty, "1"},
         {"menu_Options", "btn_french", language, std::to_string(LANGUAGE_FR)},
         {"menu_Options", "btn_german", language, std::to_string(LANGUAGE_DE)},
         {"menu_Options", "btn_english", language, std::to_string(LANGUAGE_EN)},

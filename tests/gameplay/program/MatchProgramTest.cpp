@@ -943,6 +943,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         mHost.Show("debriefing");
         EXPECT_EQ(wrong, "");
         EXPECT_EQ(misread, "");
+        EXPECT_TRUE(s.HasText(sample::kDebriefingTimeX0, sample::kDebriefingTimeY0 + 2,
+                              sample::kDebriefingTimeX0 + sample::kDebriefingTimeWidth, sample::kDebriefingTimeY0 + 28))
+            << "the debriefing shows no play time";
     }
     // Continue: the campaign's last section is over, so its credits show first (their Back and
     // nothing else), then the title screen, whose "Tap to start" brings the main menu again with

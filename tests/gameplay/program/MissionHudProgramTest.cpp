@@ -11,6 +11,7 @@
 // the player who walks into the first room's near corner rides the vehicle drawn there along its
 // way, the HUD on its display without the move stick, and has the stick back when he gets out.
 #include "gameplay/program/ProgramMenus.h"
+#include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
@@ -44,6 +45,8 @@ using namespace std::chrono_literals;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
+using programrooms::EdgesOfRoom;
+using programrooms::HealthBandAlpha;
 
 int const kStart[4] = {330, 440, 630, 520};
 // The pause menu's Resume and Quit.
@@ -233,18 +236,7 @@ protected:
     // controls answer on a loaded machine, so he pulls again while the HUD still shows.
     void WalkBackIntoTheMine(std::function<bool(WindowPicture const&)> const& dead, bool& died)
     {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        died = false;
-        for (int attempt = 0; attempt < 4 && !died; ++attempt) {
-            ASSERT_TRUE(mWindow.Press(x, y));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
-            for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !died;) {
-                died = dead(mWindow.Read());
-                mWindow.Run(50ms);
-            }
-            ASSERT_TRUE(mWindow.Release());
-        }
+        died = programrooms::WalkBackUntil(mWindow, dead);
     }
 
     ProgramWindow mWindow;
@@ -669,29 +661,6 @@ SoldierSpot NearestSoldier(WindowPicture const& s)
     return spot;
 }
 
-// The health overlay's strength (0 to 1) from its dark red band along the window's bottom edge
-// over the floor: a floor pixel under the band at alpha a is a * band + (1 - a) * floor. The
-// median over the bottom row's floor pixels (clear of the sticks and the fire button); -1 when
-// the row shows too little floor.
-double HealthBandAlpha(WindowPicture const& s)
-{
-    auto const band = sample::kHudDamageColour;
-    auto const floor = sample::kFloorColour;
-    std::vector<double> alphas;
-    int const y = kHeight - 3;
-    for (int x = Hud(sample::kHudMoveStick[0] + sample::kHudStickReach + 10); x < Hud(sample::kHudFireButton[0] - 70); x += 3) {
-        auto const p = s.At(x, y);
-        double const a = (double(floor[1]) - p[1]) / (floor[1] - band[1]);
-        double const r = a * band[0] + (1 - a) * floor[0], b = a * band[2] + (1 - a) * floor[2];
-        if (a > -0.05 && a < 1.05 && std::abs(r - p[0]) < 10 && std::abs(b - p[2]) < 10)
-            alphas.push_back(std::clamp(a, 0.0, 1.0));
-    }
-    if (alphas.size() < 20)
-        return -1;
-    std::nth_element(alphas.begin(), alphas.begin() + alphas.size() / 2, alphas.end());
-    return alphas[alphas.size() / 2];
-}
-
 // The damage direction's arrow pointing up from the crosshair: its red pixels above the
 // crosshair, about its reach from it, when the blow came from ahead.
 int ArrowAhead(WindowPicture const& s)
@@ -705,26 +674,6 @@ int ArrowAhead(WindowPicture const& s)
     return n;
 }
 
-// Which room's walls a pixel shows by its strongest colour (the first room's red, the second's
-// green, the third's blue), also under the health overlay's red tint; -1 for none.
-int WallRoom(std::array<std::uint8_t, 3> const& p)
-{
-    for (int room = 0; room < sample::kRoomCount; ++room) {
-        int const own = p[static_cast<std::size_t>(room)];
-        int const a = p[static_cast<std::size_t>((room + 1) % 3)], b = p[static_cast<std::size_t>((room + 2) % 3)];
-        if (own > a + 40 && own > b + 40)
-            return room;
-    }
-    return -1;
-}
-
-// A room's walls at the view's edges at eye height: the room the player stands in, or the one
-// whose wall fills the view just ahead of him.
-bool EdgesOfRoom(WindowPicture const& s, int room)
-{
-    return s.Valid() && WallRoom(s.At(4, kHeight / 2)) == room && WallRoom(s.At(kWidth - 5, kHeight / 2)) == room;
-}
-
 // The player walks into the second room and stands there until the guard's fire hurts him (the
 // health band shows), walks back towards the mine and dies (in it, or of the fire on the way). His Retry starts the
 // mission over: the level's objects are made again, the guard who shot him among them, and the
@@ -735,22 +684,9 @@ TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhur
     using Clock = std::chrono::steady_clock;
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-    // The stick pushed up walks him ahead through the doorway; a push may fall before the
-    // controls answer on a loaded machine, so he pushes again.
-    bool inRoomB = false;
+    // The stick pushed up walks him ahead through the doorway.
     WindowPicture last;
-    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        for (auto const end = Clock::now() + 5s; Clock::now() < end && !inRoomB;) {
-            last = mWindow.Read();
-            inRoomB = EdgesOfRoom(last, 1);
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-    }
+    bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
     if (!inRoomB)
         mWindow.Keep(last);
     ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";

@@ -4,7 +4,9 @@
 // screen's buttons stand where its movie lays them out, "Back" in the window's corner. The volumes'
 // and the look speed's steps move their sliders' fills, and the next start keeps them.
 #include "gameplay/program/ProgramMenus.h"
+#include "gameplay/program/ProgramProfile.h"
 #include "Data/GameSettings.h"
+#include "Data/Language.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
@@ -110,10 +112,26 @@ bool Framed(WindowPicture const& s, sample::MenuButton const& b)
 std::string FramedDifficulties(WindowPicture const& s)
 {
     std::string framed;
-    for (char const* name : {"btn_easy", "btn_normal", "btn_hard"})
+    for (char const* name : {"btn_easy", "btn_normal", "btn_hard", "btn_extreme"})
         if (Framed(s, Button(Screen(MainScreens(), "menu_Options"), name)))
             framed += (framed.empty() ? "" : " ") + std::string(name);
     return framed;
+}
+
+// A button's label struck through (the disabled look): the bar's colour along more than half of
+// a row across its middle (the label's glyphs cover some of it).
+bool StruckThrough(WindowPicture const& s, sample::MenuButton const& b)
+{
+    int const middle = (b.y0 + b.y1) / 2;
+    int const x0 = WindowPicture::X(b.x0 + sample::kMenuStrikeInset + 2), x1 = WindowPicture::X(b.x1 - sample::kMenuStrikeInset - 2);
+    int most = 0;
+    for (int y = WindowPicture::Y(middle - sample::kMenuStrikeHeight / 2) + 1; y < WindowPicture::Y(middle + sample::kMenuStrikeHeight / 2); ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += CloseColour(s.At(x, y), sample::kMenuStrikeColour, 20) ? 1 : 0;
+        most = std::max(most, n);
+    }
+    return most * 2 > x1 - x0;
 }
 
 bool OptionsShown(WindowPicture const& s)
@@ -382,6 +400,64 @@ TEST_F(OptionsProgram, TheChosenDifficultyIsMarkedAndTheMarkMovesWithTheChoice)
     ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
     mWindow.Run(300ms);
     EXPECT_EQ(FramedDifficulties(mWindow.Read()), "btn_easy") << "Options opened again";
+}
+
+// Extreme, the fourth difficulty, is struck through and refuses the choice's frame, which stays
+// on Hard, until the player has finished the campaign at Hard (his saved game says so); then it
+// is drawn plain and takes the frame from Hard.
+TEST_F(OptionsProgram, ExtremeTakesTheChoiceOnlyOnceTheCampaignIsFinishedAtHard)
+{
+    if (HasFatalFailure())
+        return;
+    sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
+    sample::MenuButton const& hard = Button(options, "btn_hard");
+    sample::MenuButton const& extreme = Button(options, "btn_extreme");
+    auto const tapUntil = [this](sample::MenuButton const& b, std::function<bool(WindowPicture const&)> const& after) {
+        return mWindow.TapUntil((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, OptionsShown, after, 60s, 20s);
+    };
+    auto const framed = [](char const* name) {
+        return [name](WindowPicture const& s) { return OptionsShown(s) && FramedDifficulties(s) == name; };
+    };
+    for (bool const finished : {false, true}) {
+        SCOPED_TRACE(finished ? "finished at Hard" : "not finished");
+        if (finished) {
+            mWindow.Stop();
+            // The saved game of an English player who has finished the campaign at Hard.
+            vntools::gamedata::SaveGameValues save;
+            save.language = LANGUAGE_EN;
+            save.hardUnlocked = true;
+            ASSERT_TRUE(programprofile::WriteSaveWithXp(mWindow.HomeFolder(), 0, save));
+            ASSERT_NO_FATAL_FAILURE(StartAtTheMainMenu());
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+        bool const drawn = mWindow.WaitFor(20s, [&](WindowPicture const& s) { return OptionsShown(s) && StruckThrough(s, extreme) != finished; });
+        WindowPicture s = mWindow.Read();
+        if (!drawn)
+            mWindow.Keep(s, finished ? "options-extreme-still-struck" : "options-extreme-not-struck");
+        ASSERT_TRUE(drawn) << "Extreme is " << (StruckThrough(s, extreme) ? "struck through" : "drawn plain") << "\n"
+                           << mWindow.ConsoleTail();
+        ASSERT_TRUE(tapUntil(hard, framed("btn_hard"))) << "Hard did not take the frame: \"" << FramedDifficulties(mWindow.Read())
+                                                        << "\"\n" << mWindow.ConsoleTail();
+        if (finished) {
+            ASSERT_TRUE(tapUntil(extreme, framed("btn_extreme")))
+                << "Extreme did not take the frame: \"" << FramedDifficulties(mWindow.Read()) << "\"\n" << mWindow.ConsoleTail();
+            mWindow.Show("options-extreme-chosen");
+        } else {
+            // Tapped, and again after a while: the frame stays on Hard.
+            for (int tap = 0; tap < 2; ++tap) {
+                ASSERT_TRUE(mWindow.Tap((extreme.x0 + extreme.x1) / 2, (extreme.y0 + extreme.y1) / 2));
+                mWindow.Run(1500ms);
+                s = mWindow.Read();
+                EXPECT_EQ(FramedDifficulties(s), "btn_hard") << "a tap on the struck Extreme moved the frame";
+                EXPECT_TRUE(StruckThrough(s, extreme));
+            }
+            mWindow.Show("options-extreme-refused");
+        }
+        mWindow.Run(300ms);
+        s = mWindow.Read();
+        EXPECT_EQ(FramedDifficulties(s), finished ? "btn_extreme" : "btn_hard") << "a later frame";
+        EXPECT_EQ(Misaligned(s, options), "");
+    }
 }
 
 // "-" and "+" beside Music and Sounds: each step moves its own slider's fill by a step and

@@ -37,12 +37,11 @@ inline int PerkRowOf(int skill)
 }
 
 // The saved game of a player of that experience, with the writer's credits, in the program's
-// home.
-inline bool WriteSaveWithXp(std::string const& home, int xp)
+// home; its other values those of `save`.
+inline bool WriteSaveWithXp(std::string const& home, int xp, vntools::gamedata::SaveGameValues save = {})
 {
     vntools::profiles::ProfileValues profile;
     profile.xp = profile.lifetimeXp = xp;
-    vntools::gamedata::SaveGameValues save;
     save.profile = vntools::profiles::LocalBlock(profile).substr(4);
     save.deviceText = GameSettings::kDeviceText;
     std::error_code error;

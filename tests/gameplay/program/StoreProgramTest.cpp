@@ -11,6 +11,7 @@
 #include "support/TempDir.h"
 
 #include "gameplay/program/ProgramProfile.h"
+#include "gameplay/program/ProgramRooms.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
@@ -377,11 +380,7 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
     EXPECT_EQ(purchases[0].online, 0);
 }
 
-// HUD units to the window's pixels.
-int HudPx(int units)
-{
-    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
-}
+using programrooms::HudPx;
 
 // The HUD's fire button at its centre and near its corners.
 bool HudFireShown(WindowPicture const& s)
@@ -410,20 +409,39 @@ int HudMagazineBar(WindowPicture const& s)
     return longest;
 }
 
-// The width of the ammunition panel's white text line ("magazine / reserve"), -1 when none.
-int HudAmmoTextWidth(WindowPicture const& s)
+// The width of the HUD's white text in a box of HUD units (window pixels), -1 when none.
+int HudTextWidth(WindowPicture const& s, int x0, int y0, int x1, int y1)
 {
-    int const x0 = HudPx(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
-    int const x1 = HudPx(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
-    int const top = sample::kHudAmmoPanel[1] - sample::kHudAmmoHalfHeight;
-    int left = x1, right = -1;
-    for (int y = HudPx(top); y < HudPx(top + 28); ++y)
-        for (int x = x0; x < x1; ++x)
+    int left = HudPx(x1), right = -1;
+    for (int y = HudPx(y0); y < std::min(WindowPicture::kHeight, HudPx(y1)); ++y)
+        for (int x = HudPx(x0); x < HudPx(x1); ++x)
             if (CloseColour(s.At(x, y), {255, 255, 255}, 40)) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
     return right < 0 ? -1 : right - left;
+}
+
+// The width of the ammunition panel's white text line ("magazine / reserve"), -1 when none.
+int HudAmmoTextWidth(WindowPicture const& s)
+{
+    int const top = sample::kHudAmmoPanel[1] - sample::kHudAmmoHalfHeight;
+    return HudTextWidth(s, sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth, top,
+                        sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth, top + 28);
+}
+
+// The armour gauge's line ("ARMOUR 100 %"), -1 while it is empty.
+int ArmourWidth(WindowPicture const& s)
+{
+    std::array<int, 2> const g = sample::kHudArmorGauge;
+    return HudTextWidth(s, g[0], g[1], g[0] + sample::kHudArmorGaugeWidth, g[1] + sample::kHudArmorGaugeHeight + 4);
+}
+
+// The grenade counter's text ("0", "0 + 3"), -1 when none.
+int GrenadeCountWidth(WindowPicture const& s)
+{
+    std::array<int, 2> const c = sample::kHudGrenadeCount;
+    return HudTextWidth(s, c[0], c[1], c[0] + sample::kHudGrenadeCountWidth, c[1] + sample::kHudGrenadeCountHeight + 4);
 }
 
 // The width of the store's result line, -1 when it says nothing.
@@ -566,6 +584,177 @@ TEST_F(PauseStoreProgram, SpentRoundsAreRefilledAndPowerAmmoGrenadesAndArmourSel
 
     EXPECT_EQ(PricesPaid(),
               (std::vector<std::int32_t>{PriceOf(kAmmo), PriceOf(kPower), PriceOf(kGrenades), PriceOf(kLightArmour)}));
+}
+
+
+
+// The armour gauge's bar: how much of it shows, in percent of its length (0 when it is gone).
+int ArmourBarPercent(WindowPicture const& s)
+{
+    std::array<int, 2> const g = sample::kHudArmorGauge;
+    int const y = HudPx(g[1] + sample::kHudArmorBarY + sample::kHudArmorBarHeight / 2);
+    int n = 0;
+    for (int x = HudPx(g[0]); x < HudPx(g[0] + sample::kHudArmorBarLength) + 4; ++x)
+        n += CloseColour(s.At(x, y), sample::kHudArmorColour, 20) ? 1 : 0;
+    return n * 100 / HudPx(sample::kHudArmorBarLength);
+}
+
+// Grenades, light armour and armour bought in the pause menu's Store: back in play the HUD's
+// grenade counter adds the three bought to the none carried ("0 + 3") and the armour gauge
+// shows the light armour whole. The mine behind the start, which kills a player who wears
+// none, spends the armour instead: the gauge says so ("ARMOUR WAIT", no bar), he plays on and
+// the mission does not fail. Once the wait is over he wears the next armour, whole; each
+// purchase is recorded at its price.
+TEST_F(PauseStoreProgram, ArmourBoughtTakesTheMinesBlastAndTheNextIsWornOnceItIsSpent)
+{
+    constexpr int kGrenades = 2, kLightArmour = 3, kArmour = 4;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    WindowPicture const start = mWindow.Read();
+    EXPECT_EQ(ArmourWidth(start), -1) << "the gauge shows armour before any was bought";
+    EXPECT_EQ(ArmourBarPercent(start), 0) << "the gauge shows armour before any was bought";
+    int const carried = GrenadeCountWidth(start);
+    ASSERT_GT(carried, 0) << "the HUD shows no grenade count";
+
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) {
+        return PauseBuyShown(s, kGrenades) && PauseBuyShown(s, kLightArmour) && PauseBuyShown(s, kArmour);
+    }));
+    ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [](WindowPicture const& s) { return ResultWidth(s) > 0; },
+                                "the grenades' purchase did not say so"));
+    for (int item : {kLightArmour, kArmour}) {
+        int const before = ResultWidth(mWindow.Read());
+        ASSERT_NO_FATAL_FAILURE(Buy(item, [before](WindowPicture const& s) {
+            int const w = ResultWidth(s);
+            return w > 0 && std::abs(w - before) > 8;
+        }, "the armour's purchase did not say so"));
+    }
+    ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    auto const whole = [](WindowPicture const& s) { return ArmourWidth(s) > 0 && ArmourBarPercent(s) >= 97; };
+    ASSERT_TRUE(mWindow.WaitFor(20s, [&](WindowPicture const& s) { return whole(s) && GrenadeCountWidth(s) > carried + 16; }))
+        << "the HUD shows no whole armour or not the grenades bought (gauge " << ArmourWidth(mWindow.Read()) << " wide, bar "
+        << ArmourBarPercent(mWindow.Read()) << " %, count " << GrenadeCountWidth(mWindow.Read()) << " wide against "
+        << carried << ")\n" << mWindow.ConsoleTail();
+    mWindow.Show("armour-worn");
+    int const wholeWidth = ArmourWidth(mWindow.Read());
+
+    // Back into the mine: the blast spends the armour ("ARMOUR WAIT 0 %" is wider).
+    auto const spent = [wholeWidth](WindowPicture const& s) {
+        return s.Valid() && ArmourBarPercent(s) == 0 && ArmourWidth(s) > wholeWidth + 8;
+    };
+    ASSERT_TRUE(programrooms::WalkBackUntil(mWindow, spent))
+        << "the mine did not spend the armour (gauge " << ArmourWidth(mWindow.Read()) << " wide, bar "
+        << ArmourBarPercent(mWindow.Read()) << " %)\n" << mWindow.ConsoleTail();
+    mWindow.Show("armour-spent");
+    // He lives: his controls stay and no failure comes, over several seconds.
+    int const retry[4] = {330, 280, 630, 350};
+    for (int i = 0; i < 30; ++i) {
+        WindowPicture const s = mWindow.Read();
+        ASSERT_TRUE(HudFireShown(s) && !s.HasButton(retry)) << "the mine killed him through his armour\n"
+                                                            << mWindow.ConsoleTail();
+        mWindow.Run(100ms);
+    }
+    EXPECT_TRUE(spent(mWindow.Read())) << "the spent armour came back at once";
+    // The wait over, the next armour is worn whole.
+    ASSERT_TRUE(mWindow.WaitFor(240s, [&](WindowPicture const& s) {
+        return whole(s) && std::abs(ArmourWidth(s) - wholeWidth) <= 3;
+    })) << "the next armour was not worn (gauge " << ArmourWidth(mWindow.Read()) << " wide, bar " << ArmourBarPercent(mWindow.Read())
+        << " %)\n" << mWindow.ConsoleTail();
+    mWindow.Show("armour-next-worn");
+    EXPECT_TRUE(HudFireShown(mWindow.Read()));
+    EXPECT_EQ(mWindow.Stop(), 0);
+    EXPECT_EQ(PricesPaid(), (std::vector<std::int32_t>{PriceOf(kGrenades), PriceOf(kLightArmour), PriceOf(kArmour)}));
+}
+
+
+// HUD-unit square of a colour: how many of its pixels show it.
+int HudPixels(WindowPicture const& s, std::array<int, 2> centre, int half, sample::HudColour colour)
+{
+    int n = 0;
+    for (int y = HudPx(centre[1] - half); y < std::min(WindowPicture::kHeight, HudPx(centre[1] + half)); ++y)
+        for (int x = HudPx(centre[0] - half); x < HudPx(centre[0] + half); ++x)
+            n += CloseColour(s.At(x, y), colour, 14) ? 1 : 0;
+    return n;
+}
+
+// The grenade counter's white pixels, as a picture of its text.
+std::vector<bool> GrenadeCountPixels(WindowPicture const& s)
+{
+    std::array<int, 2> const c = sample::kHudGrenadeCount;
+    std::vector<bool> lit;
+    for (int y = HudPx(c[1]); y < HudPx(c[1] + sample::kHudGrenadeCountHeight + 4); ++y)
+        for (int x = HudPx(c[0]); x < HudPx(c[0] + sample::kHudGrenadeCountWidth); ++x)
+            lit.push_back(CloseColour(s.At(x, y), {255, 255, 255}, 40));
+    return lit;
+}
+
+// The mission's player carries no grenade, so the level hides the grenade button; the grenades
+// bought in the pause menu's Store are counted ("0 + 3"). The mounted gun's exit brings the
+// walking display back with the button: its tap throws a bought grenade, and the count falls.
+TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kGrenades = 2;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    int const carried = GrenadeCountWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) { return PauseBuyShown(s, kGrenades); }));
+    ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [](WindowPicture const& s) { return ResultWidth(s) > 0; },
+                                "the grenades' purchase did not say so"));
+    ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    ASSERT_TRUE(mWindow.WaitFor(20s, [carried](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16; }))
+        << "the HUD does not count the grenades bought\n" << mWindow.ConsoleTail();
+    int const grenadeArea = HudPx(2 * sample::kHudGrenadeHalfSize) * HudPx(2 * sample::kHudGrenadeHalfSize);
+    auto const grenadeButton = [grenadeArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
+    };
+    EXPECT_FALSE(grenadeButton(mWindow.Read())) << "the level shows the grenade button";
+    int const exitArea = HudPx(2 * sample::kHudExitTurretHalfSize) * HudPx(2 * sample::kHudExitTurretHalfSize);
+    auto const mounted = [exitArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudExitTurretButton, sample::kHudExitTurretHalfSize, sample::kHudExitTurretColour) > exitArea / 2;
+    };
+    WindowPicture last;
+    ASSERT_TRUE(programrooms::WalkAheadInto(mWindow, 1, last)) << "the walk did not reach the second room";
+    // On through the doorway, then sideways along the room, one way and then the other, until the
+    // gun in its corner is mounted.
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    bool on = false;
+    for (int attempt = 0; attempt < 6 && !on; ++attempt) {
+        int const side = attempt % 2 == 0 ? 1 : -1;
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        if (attempt == 0) {
+            ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+            mWindow.Run(1000ms);
+        }
+        ASSERT_TRUE(mWindow.MoveTo(x + side * HudPx(sample::kHudStickReach + 20), y));
+        for (auto const end = Clock::now() + 8s; Clock::now() < end && !on;) {
+            on = mounted(mWindow.Read());
+            mWindow.Run(50ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-mounted");
+    ASSERT_TRUE(on) << "the walk along the second room mounted no gun\n" << mWindow.ConsoleTail();
+    // The exit: the walking display, with the grenade button.
+    bool off = false;
+    for (int attempt = 0; attempt < 4 && !off; ++attempt) {
+        std::array<int, 2> const e = sample::kHudExitTurretButton;
+        ASSERT_TRUE(mWindow.Press(HudPx(e[0]), HudPx(e[1])));
+        mWindow.Run(150ms);
+        ASSERT_TRUE(mWindow.Release());
+        off = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return !mounted(s) && grenadeButton(s); });
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-dismounted");
+    ASSERT_TRUE(off) << "leaving the gun did not bring the grenade button\n" << mWindow.ConsoleTail();
+    std::vector<bool> const three = GrenadeCountPixels(mWindow.Read());
+    bool thrown = false;
+    for (int attempt = 0; attempt < 4 && !thrown; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(HudPx(sample::kHudGrenadeButton[0]), HudPx(sample::kHudGrenadeButton[1])));
+        mWindow.Run(300ms);
+        ASSERT_TRUE(mWindow.Release());
+        thrown = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16 && GrenadeCountPixels(s) != three; });
+    }
+    mWindow.Keep(mWindow.Read(), "grenade-thrown");
+    ASSERT_TRUE(thrown) << "the grenade button threw no bought grenade\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 } // namespace

@@ -141,6 +141,7 @@ struct Seen {
     std::string endScreen;
     Pixel debriefingBack{}, continueButton{};
     int titleLabel = 0;
+    int timeLine = 0;
     // Back in the menus.
     bool backInMenus = false;
     std::string creditsTop, afterCredits, menuTop;
@@ -399,6 +400,8 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.debriefingBack = At(sampletest::StageOnScreen(20, 20));
     seen.continueButton = At(sampletest::StageOnScreen(static_cast<float>(next.x0) + 10.0f, static_cast<float>(next.y0) + 6.0f));
     seen.titleLabel = LabelPixels(0, 0, sample::kMenuStageWidth, next.y0);
+    seen.timeLine = LabelPixels(sample::kDebriefingTimeX0, sample::kDebriefingTimeY0,
+                                sample::kDebriefingTimeX0 + sample::kDebriefingTimeWidth, sample::kDebriefingTimeY0 + 30);
 
     // Its Continue: back to the menus.
     fingers.Tap(next);
@@ -499,6 +502,7 @@ TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack
     EXPECT_TRUE(NearColour(seen.debriefingBack, sample::kMenuBackgroundColour)) << PixelText(seen.debriefingBack);
     EXPECT_TRUE(NearColour(seen.continueButton, sample::kMenuButtonColour)) << PixelText(seen.continueButton);
     EXPECT_GT(seen.titleLabel, 100) << "\"Mission complete\"";
+    EXPECT_GT(seen.timeLine, 20) << "the debriefing shows no play time";
 
     // Continue: the menus again, the credits first, then their start menu drawn.
     EXPECT_TRUE(seen.backInMenus);

@@ -220,6 +220,7 @@ std::vector<Table> DefaultStringTables(std::string const& language)
         {"menu", "easy", "Easy", "Facile", "Leicht"},
         {"menu", "normal", "Normal", "Normal", "Normal"},
         {"menu", "hard", "Hard", "Difficile", "Schwer"},
+        {"menu", "extreme", "Extreme", "Extreme", "Extrem"},
         // Each language's own button carries the mark of the current choice.
         {"menu", "lang_en", "\xe2\x9c\x93 English", "English", "English"},
         {"menu", "lang_fr", "Francais", "\xe2\x9c\x93 Francais", "Francais"},

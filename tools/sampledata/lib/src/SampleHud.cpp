@@ -66,6 +66,10 @@ constexpr int kPerkDepth = 54;
 // The grenade button's characters and depth.
 enum : std::uint16_t { kGrenadeRimShape = 600, kGrenadeShape, kGrenadeDiscShape, kGrenadeSprite };
 constexpr int kGrenadeDepth = 60;
+// The grenade counter's and the armour gauge's characters and depths.
+enum : std::uint16_t { kGrenadeCountText = 800, kGrenadeCountSprite, kArmorText, kArmorSprite, kArmorBarShape,
+                       kArmorBarSprite };
+constexpr int kGrenadeCountDepth = 90, kArmorDepth = 91;
 // The sabotage devices' slots' characters and depth.
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
@@ -294,6 +298,40 @@ sw::Bytes AmmoScript()
     a.op(A::kSetMember);
     a.endFunction();
     a.op(A::kSetMember);
+    return a.finish();
+}
+
+// The armour gauge's "setArmorInfos" (percent text, spent, pieces held, and whether a light, a
+// medium and a heavy one are held): "ARMOUR " and the percent over the bar, "ARMOUR WAIT " and
+// no bar while the worn one is spent and the next is on its way.
+sw::Bytes ArmorScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    DefineHudMethod(a, "armor", "setArmorInfos", {"text", "spent", "total", "light", "medium", "heavy"}, [&] {
+        PushHudClip(a, "armor");
+        a.pushString("text").op(A::kGetMember).pushString("text");
+        a.pushString("spent").op(A::kGetVariable);
+        a.branchIfTrue("spent");
+        a.pushString("ARMOUR ");
+        a.jump("told");
+        a.label("spent");
+        a.pushString("ARMOUR WAIT ");
+        a.label("told");
+        a.pushString("text").op(A::kGetVariable).op(A::kAdd2);
+        a.op(A::kSetMember);
+        // The bar as long as the percent, gone while the worn one is spent.
+        PushHudClip(a, "armor");
+        a.pushString("bar").op(A::kGetMember).pushString("_xscale");
+        // The percent is the text's first word.
+        a.pushString(" ").pushInt(1).pushString("text").op(A::kGetVariable).pushString("split").op(A::kCallMethod);
+        a.pushInt(0).op(A::kGetMember).op(A::kToNumber);
+        a.op(A::kSetMember);
+        PushHudClip(a, "armor");
+        a.pushString("bar").op(A::kGetMember).pushString("_visible");
+        a.pushString("spent").op(A::kGetVariable).op(A::kNot);
+        a.op(A::kSetMember);
+    });
     return a.finish();
 }
 
@@ -658,6 +696,22 @@ std::vector<sw::Bytes> GrenadeButtonTags()
 {
     return RimmedSquareButton(kGrenadeSprite, kGrenadeRimShape, kGrenadeShape, kHudGrenadeHalfSize, kHudGrenadeColour,
                               kGrenadeDiscShape, Disc(kGrenadeDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255));
+}
+
+// The grenade counter's and the armour gauge's clips: a text field each, empty until the HUD
+// writes it.
+std::vector<sw::Bytes> GrenadeCountAndArmorTags()
+{
+    sw::PlaceObject2 bar = Place(kArmorBarSprite, 2, "bar", 0, kHudArmorBarY);
+    bar.matrix.hasScale = true;
+    bar.matrix.scaleX = 1;  // a zero scale could not be scaled up again
+    bar.matrix.scaleY = 65536;
+    return {HudText(kGrenadeCountText, kHudGrenadeCountWidth, kHudGrenadeCountHeight, ""),
+            Sprite(kGrenadeCountSprite, {Place(kGrenadeCountText, 1, "text")}),
+            HudText(kArmorText, kHudArmorGaugeWidth, kHudArmorGaugeHeight, "", 0),
+            Rectangle(kArmorBarShape, 0, 0, kHudArmorBarLength, kHudArmorBarHeight, kHudArmorColour),
+            Sprite(kArmorBarSprite, {Place(kArmorBarShape, 1)}),
+            Sprite(kArmorSprite, {Place(kArmorText, 1, "text"), bar})};
 }
 
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
@@ -1049,6 +1103,8 @@ std::string HudMovie()
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
+    screen.push_back(Place(kGrenadeCountSprite, kGrenadeCountDepth, "grenade_count", kHudGrenadeCount[0], kHudGrenadeCount[1]));
+    screen.push_back(Place(kArmorSprite, kArmorDepth, "armor", kHudArmorGauge[0], kHudArmorGauge[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
@@ -1126,6 +1182,7 @@ std::string HudMovie()
         sw::concat(CrouchAndSprintTags()),
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
+        sw::concat(GrenadeCountAndArmorTags()),
         sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
@@ -1156,6 +1213,7 @@ std::string HudMovie()
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
+        sw::doAction(ArmorScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -1284,6 +1342,25 @@ void AddGrenadeControl(gd::HudLayoutControl& root, int grenadeMachine)
     root.children.push_back(Button("grenade_sel", kHudGrenadeButton, "grenade_sel", box, box, grenadeMachine));
 }
 
+// The grenade counter: its text, written by the HUD, under the button.
+void AddGrenadeCountControl(gd::HudLayoutControl& root)
+{
+    gd::HudLayoutControl count = Control("grenade_count", kHudGrenadeCount, "grenade_count");
+    count.autoTouchMapping = false;
+    gd::HudLayoutControl text = Control("num_grenades", {0, 0}, "grenade_count.text");
+    text.autoTouchMapping = false;
+    count.children.push_back(text);
+    root.children.push_back(count);
+}
+
+// The armour gauge: the HUD calls its clip's "setArmorInfos".
+void AddArmorControl(gd::HudLayoutControl& root)
+{
+    gd::HudLayoutControl gauge = Control("armor", kHudArmorGauge, "armor");
+    gauge.autoTouchMapping = false;
+    root.children.push_back(gauge);
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -1339,6 +1416,8 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
     AddPerkControl(root, perkMachine);
     AddGrenadeControl(root, grenadeMachine);
+    AddGrenadeCountControl(root);
+    AddArmorControl(root);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;

@@ -294,11 +294,22 @@ public:
         a.endFunction();
         a.op(0x07); // stop
         std::uint16_t const clip = NextId();
-        Add(sw::defineSprite(clip, 1,
-                             sw::concat({sw::placeObject2(Place(1, shape)),
+        std::vector<sw::Bytes> frames = {sw::placeObject2(Place(1, shape)),
                                          sw::placeObject2(LabelAt(2, label, b.x0, middle, "label")),
                                          mark ? sw::placeObject2(Place(3, mark, "mark")) : sw::Bytes{},
-                                         sw::doAction(a.finish()), sw::showFrame(), sw::endTag()})));
+                                         sw::doAction(a.finish()), sw::showFrame()};
+        if (b.disabledFrame) {
+            // Frames of their own after the first, so that playing one stops there: "idle" as
+            // drawn, "disabled" with the label struck through.
+            std::uint16_t const strike = NextId();
+            int const y = (b.y0 + b.y1) / 2 - kMenuStrikeHeight / 2;
+            Add(Rectangle(strike, b.x0 + kMenuStrikeInset, y, b.x1 - kMenuStrikeInset, y + kMenuStrikeHeight,
+                          Rgba(kMenuStrikeColour)));
+            frames.insert(frames.end(), {sw::frameLabel("idle"), Stop(), sw::showFrame(), sw::frameLabel("disabled"),
+                                         sw::placeObject2(Place(4, strike)), Stop(), sw::showFrame()});
+        }
+        frames.push_back(sw::endTag());
+        Add(sw::defineSprite(clip, static_cast<std::uint16_t>(b.disabledFrame ? 3 : 1), sw::concat(frames)));
         return clip;
     }
 
@@ -550,10 +561,13 @@ std::vector<MenuScreen> MainMenuScreens()
     missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
     missions.showScript = MissionListScript();
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
-    std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 380, 250, "Easy", "SetDifficulty", "Easy"),
-                                          Button("btn_normal", 400, 190, 560, 250, "Normal", "SetDifficulty", "Normal"),
-                                          Button("btn_hard", 580, 190, 740, 250, "Hard", "SetDifficulty", "Hard")};
-    Choice(difficulty, {"easy", "normal", "hard"});
+    // Extreme is offered once the campaign is over at Hard: the screen asks the game to enable it.
+    std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 340, 250, "Easy", "SetDifficulty", "Easy"),
+                                          Button("btn_normal", 353, 190, 473, 250, "Normal", "SetDifficulty", "Normal"),
+                                          Button("btn_hard", 487, 190, 607, 250, "Hard", "SetDifficulty", "Hard"),
+                                          Button("btn_extreme", 620, 190, 740, 250, "Extreme", "SetDifficulty", "Extreme")};
+    Choice(difficulty, {"easy", "normal", "hard", "extreme"});
+    difficulty.back().disabledFrame = true;
     // The current language's own label carries its mark (the string tables put it there).
     std::vector<MenuButton> language = {Button("btn_english", 220, 300, 380, 360, "English", "ChangeLanguage", "English"),
                                         Button("btn_french", 400, 300, 560, 360, "Francais", "ChangeLanguage", "French"),
@@ -585,6 +599,7 @@ std::vector<MenuScreen> MainMenuScreens()
         options.sliders.push_back({r.slider, 452, r.y + 6, 688, r.y + 38, 0.8});
     }
     options.showCommand = "SetSoundsDisplay";
+    options.alsoShowCommand = "SetDifficultyDisplay";
     MenuButton controlsButton = Button("btn_controls", 580, 510, 740, 560, "Controls", "PushMenu", "menu_Controls");
     controlsButton.textId = "controls";
     options.buttons.push_back(controlsButton);
@@ -956,6 +971,7 @@ std::vector<MenuScreen> InGameScreens()
     fail.buttons[1].textId = "quit";
     MenuScreen debriefing{"menu_DEBRIEFING", kMenuBackgroundColour, 0, 0, 0, 0, "Mission complete", {}, {}};
     debriefing.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "GoToNextLevel")};
+    debriefing.fields = {MenuField{"lbl", kDebriefingTimeX0, kDebriefingTimeY0, kDebriefingTimeWidth, "", true, {"stat_time"}}};
     MenuScreen ending{"menu_Ending", kMenuBackgroundColour, 0, 0, 0, 0, "The end", {}, {}};
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);

@@ -1834,6 +1834,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.checkPointObjectFiles = {id("s1_objects0.obj"), id("s1_objects0.obj")};
     d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype},
                      {kLimbCarrierPool, kLimbCarrierMetatype}};
+    // The player carries no grenade, but the pause menu's Store sells them: the hand grenade
+    // and its blast are pooled for his throws.
+    d.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
+    d.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);

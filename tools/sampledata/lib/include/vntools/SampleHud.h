@@ -283,6 +283,24 @@ inline constexpr std::array<int, 2> kHudGrenadeButton = {50, 400};
 inline constexpr int kHudGrenadeHalfSize = 28;
 inline constexpr int kHudGrenadeDiscRadius = 12;
 inline constexpr HudColour kHudGrenadeColour = {110, 130, 40};
+// The grenade counter ("num_grenades", its clip "grenade_count"), under the grenade button: the
+// HUD's text in white, the grenades of the kind in hand and, once the store has sold some,
+// " + " the grenades bought ("0 + 3"). Its top left corner, width and height.
+inline constexpr std::array<int, 2> kHudGrenadeCount = {10, 434};
+inline constexpr int kHudGrenadeCountWidth = 80;
+inline constexpr int kHudGrenadeCountHeight = 16;
+// The armour gauge ("armor"), right of the radar: empty until the player wears armour, then
+// "ARMOUR" and the worn armour's strength in percent in white over a bar of kHudArmorColour as
+// long as that percent of kHudArmorBarLength (its left end kHudArmorBarY under the gauge's top
+// left corner); once it is spent, "ARMOUR WAIT" and how far the wait for the next one has come,
+// without the bar.
+inline constexpr std::array<int, 2> kHudArmorGauge = {136, 40};
+inline constexpr int kHudArmorGaugeWidth = 200;
+inline constexpr int kHudArmorGaugeHeight = 18;
+inline constexpr int kHudArmorBarY = 28;
+inline constexpr int kHudArmorBarLength = 120;
+inline constexpr int kHudArmorBarHeight = 6;
+inline constexpr HudColour kHudArmorColour = {90, 170, 240};
 // The sabotage mode's devices ("sabotage_devices"), under the health bar: a dark slot for each
 // of the match's four devices, filled in kHudSabotageColour as far as the device's percentage
 // that the match overlay's "sabotageSetDevicePercent" gives (0 a destroyed device, 100 one still

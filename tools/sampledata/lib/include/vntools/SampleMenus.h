@@ -64,6 +64,9 @@ struct MenuButton {
     // Variables of the movie's root the button sets after its first command, before its
     // command.
     std::vector<std::pair<std::string, int>> rootValues;
+    // The clip has the frames "idle" (as drawn) and "disabled" (its label struck through by a bar of
+    // kMenuStrikeColour), which the game plays; false: one frame.
+    bool disabledFrame = false;
 };
 
 // A named white text line of a screen (stage pixels: its left, top and width), which the
@@ -76,6 +79,12 @@ struct MenuField {
     // The named clips the line lies in, outermost first (none: it lies in the screen itself).
     std::vector<std::string> clips{};
 };
+
+// The debriefing's play time ("0:01:23"), the game's text of the clip "stat_time": its line's
+// left, top and width, over Continue.
+inline constexpr int kDebriefingTimeX0 = 330;
+inline constexpr int kDebriefingTimeY0 = 360;
+inline constexpr int kDebriefingTimeWidth = 300;
 
 // The match lobby's list of players: a line of their names, which the lobby's methods
 // "MatchLobbyPlayersChanged" and "RefreshMatchLobby" (and each show) write from the game's
@@ -216,6 +225,11 @@ inline constexpr std::array<std::uint8_t, 3> kMenuSliderFillColour = {90, 200, 9
 // The frame around the chosen button of a choice, this wide outside it.
 inline constexpr std::array<std::uint8_t, 3> kMenuChoiceColour = {250, 250, 250};
 inline constexpr int kMenuChoiceRim = 4;
+// The bar across a disabled button's label, kMenuStrikeHeight high about its middle, inset
+// kMenuStrikeInset from its ends.
+inline constexpr std::array<std::uint8_t, 3> kMenuStrikeColour = {60, 30, 10};
+inline constexpr int kMenuStrikeHeight = 8;
+inline constexpr int kMenuStrikeInset = 10;
 // The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
 inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};

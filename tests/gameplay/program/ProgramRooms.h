@@ -1,0 +1,125 @@
+#pragma once
+// The mission's rooms and the player's health as the program's window shows them: which room's
+// walls stand at the view's edges, the health overlay's strength, and the walk ahead into a room.
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace vntest::programrooms {
+
+namespace sample = vntools::sample;
+
+// HUD units to the window's pixels.
+inline int HudPx(int units)
+{
+    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
+}
+
+// The health overlay's strength (0 to 1) from its dark red band along the window's bottom edge
+// over the floor: a floor pixel under the band at alpha a is a * band + (1 - a) * floor. The
+// median over the bottom row's floor pixels (clear of the sticks and the fire button); -1 when
+// the row shows too little floor.
+inline double HealthBandAlpha(WindowPicture const& s)
+{
+    auto const band = sample::kHudDamageColour;
+    auto const floor = sample::kFloorColour;
+    std::vector<double> alphas;
+    int const y = WindowPicture::kHeight - 3;
+    for (int x = HudPx(sample::kHudMoveStick[0] + sample::kHudStickReach + 10); x < HudPx(sample::kHudFireButton[0] - 70); x += 3) {
+        auto const p = s.At(x, y);
+        double const a = (double(floor[1]) - p[1]) / (floor[1] - band[1]);
+        double const r = a * band[0] + (1 - a) * floor[0], b = a * band[2] + (1 - a) * floor[2];
+        if (a > -0.05 && a < 1.05 && std::abs(r - p[0]) < 10 && std::abs(b - p[2]) < 10)
+            alphas.push_back(std::clamp(a, 0.0, 1.0));
+    }
+    if (alphas.size() < 20)
+        return -1;
+    std::nth_element(alphas.begin(), alphas.begin() + alphas.size() / 2, alphas.end());
+    return alphas[alphas.size() / 2];
+}
+
+// Which room's walls a pixel shows by its strongest colour (the first room's red, the second's
+// green, the third's blue), also under the health overlay's red tint; -1 for none.
+inline int WallRoom(std::array<std::uint8_t, 3> const& p)
+{
+    for (int room = 0; room < sample::kRoomCount; ++room) {
+        int const own = p[static_cast<std::size_t>(room)];
+        int const a = p[static_cast<std::size_t>((room + 1) % 3)], b = p[static_cast<std::size_t>((room + 2) % 3)];
+        if (own > a + 40 && own > b + 40)
+            return room;
+    }
+    return -1;
+}
+
+// A room's walls at the view's edges at eye height: the room the player stands in, or the one
+// whose wall fills the view just ahead of him.
+inline bool EdgesOfRoom(WindowPicture const& s, int room)
+{
+    return s.Valid() && WallRoom(s.At(4, WindowPicture::kHeight / 2)) == room &&
+           WallRoom(s.At(WindowPicture::kWidth - 5, WindowPicture::kHeight / 2)) == room;
+}
+
+// The movement stick pushed up walks the player ahead until the room's walls stand at the
+// view's edges (the last picture read in `last`); a push may fall before the controls answer on
+// a loaded machine, so he pushes again. False when the limit passed first.
+inline bool WalkAheadInto(ProgramWindow& window, int room, WindowPicture& last,
+                          std::chrono::seconds limit = std::chrono::seconds(90))
+{
+    using Clock = std::chrono::steady_clock;
+    using namespace std::chrono_literals;
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    bool inside = false;
+    for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !inside;) {
+        if (!window.Press(x, y))
+            return false;
+        window.Run(100ms);
+        if (!window.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)))
+            return false;
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !inside;) {
+            last = window.Read();
+            inside = EdgesOfRoom(last, room);
+            window.Run(50ms);
+        }
+        if (!window.Release())
+            return false;
+    }
+    return inside;
+}
+
+// The movement stick pulled down walks the player back (from the start, into the mine along the
+// first room's end wall) until `reached` holds for a picture; pulled again up to four times, a
+// pull a loaded machine did not take. Whether it came.
+inline bool WalkBackUntil(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& reached)
+{
+    using namespace std::chrono_literals;
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    bool came = false;
+    for (int attempt = 0; attempt < 4 && !came; ++attempt) {
+        if (!window.Press(x, y))
+            return false;
+        window.Run(100ms);
+        if (!window.MoveTo(x, y + HudPx(sample::kHudStickReach + 20)))
+            return false;
+        for (auto const end = std::chrono::steady_clock::now() + 4s; std::chrono::steady_clock::now() < end && !came;) {
+            came = reached(window.Read());
+            window.Run(50ms);
+        }
+        if (!window.Release())
+            return false;
+    }
+    return came;
+}
+
+} // namespace vntest::programrooms
