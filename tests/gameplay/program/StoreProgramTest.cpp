@@ -336,16 +336,17 @@ TEST_F(StoreProgram, TheBackKeyClosesTheArmorysPanelThenTheStore)
     ASSERT_TRUE(mWindow.TapInUntil(sample::kArmoryButton, StoreShown, panel, 60s, 20s))
         << "Armory did not open its panel\n" << mWindow.ConsoleTail();
     mWindow.Show("store-armory-panel");
+    // The panel's rows stand where the store's do: the store alone has no panel's buttons.
+    auto const storeAlone = [&panel](WindowPicture const& s) { return StoreShown(s) && !panel(s); };
     // The key again while the panel still shows, should a press fall before it takes keys.
     bool closed = false;
     for (int attempt = 0; attempt < 3 && !closed && panel(mWindow.Read()); ++attempt) {
         mWindow.Key("Escape");
-        closed = mWindow.WaitFor(10s, StoreShown);
+        closed = mWindow.WaitFor(10s, storeAlone);
     }
     mWindow.Show("store-armory-panel-escaped");
-    ASSERT_TRUE(closed || mWindow.WaitFor(10s, StoreShown)) << "the back key did not close the armory's panel for the store\n"
+    ASSERT_TRUE(closed || mWindow.WaitFor(10s, storeAlone)) << "the back key did not close the armory's panel for the store\n"
                                                              << mWindow.ConsoleTail();
-    EXPECT_FALSE(panel(mWindow.Read()));
     EXPECT_EQ(BankWidth(mWindow.Read()), bank);
     mWindow.Key("Escape");
     EXPECT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) {
