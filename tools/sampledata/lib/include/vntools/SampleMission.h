@@ -215,18 +215,19 @@ inline constexpr char const* kMateNameColour = "#40A0FF";
 inline constexpr int kOtherNameColourIndex = 812;
 inline constexpr char const* kOtherNameColour = "#FF5040";
 
-// What a flags match announces on the HUD's message line (same table; "%s" the player's name),
-// as his own team reads it ([0]) and as the other team does ([1]): the enemy flag taken, a
+// What a flags match announces on the HUD's message line (same table), as the team of the
+// player it is about reads it ([0]) and as the other team does ([1]): the enemy flag taken, a
 // team's own dropped flag returned to its base by that team, the enemy flag scored, the enemy
-// flag dropped by its carrier.
+// flag dropped by its carrier. The texts name no player (the game would put his name, in his
+// side's colour, where one has "%s").
 inline constexpr int kFlagEvents = 4;
 enum FlagEvent { kFlagTaken, kFlagReturned, kFlagScored, kFlagDropped };
 inline constexpr int kFlagEventTextIndex[kFlagEvents][2] = {{88, 84}, {86, 90}, {87, 91}, {89, 85}};
 inline constexpr char const* kFlagEventText[kFlagEvents][2] = {
-    {"%s took the enemy flag", "%s took our flag"},
-    {"%s returned our flag", "%s returned their flag"},
-    {"%s scored the enemy flag", "%s scored our flag"},
-    {"%s dropped the enemy flag", "%s dropped our flag"}};
+    {"We took the enemy flag", "The enemy took our flag"},
+    {"We returned our flag", "The enemy returned their flag"},
+    {"We scored the enemy flag", "The enemy scored our flag"},
+    {"We dropped the enemy flag", "The enemy dropped our flag"}};
 
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.
