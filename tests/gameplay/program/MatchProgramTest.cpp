@@ -224,6 +224,36 @@ bool WalkStickShown(WindowPicture const& s)
     return p[0] > 140 && p[1] > 140;
 }
 
+// The white text on the HUD's message line (HUD units wide; 0 when it is empty).
+int MessageLineWidth(WindowPicture const& s)
+{
+    auto const [first, last] = s.TextSpan(sample::kHudMessageLine[0], sample::kHudMessageLine[1],
+                                          sample::kHudMessageLine[0] + sample::kHudMessageWidth,
+                                          sample::kHudMessageLine[1] + sample::kHudMessageHeight);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// How wide a line of the sample's pixel font is drawn on the HUD's message line (HUD units,
+// from its first lit column to its last): each glyph advances its width and a column; at the
+// line's height a font pixel is that height over the em's pixels; and the line stretches across
+// a window wider than the HUD's own shape by the ratio of the two.
+double MessageTextWidth(std::string const& text)
+{
+    vntools::fonts::PixelFont const font = vntools::fonts::SamplePixelFont();
+    int columns = 0;
+    for (char const c : text)
+        for (vntools::fonts::PixelGlyph const& g : font.glyphs)
+            if (g.code == static_cast<char32_t>(static_cast<unsigned char>(c))) {
+                int width = g.width;
+                for (std::string const& row : g.rows)
+                    width = std::max(width, static_cast<int>(row.size()));
+                columns += width + 1;
+                break;
+            }
+    double const stretch = (double(kWidth) / kHeight) / (double(sample::kMenuStageWidth) / sample::kMenuStageHeight);
+    return (columns - 1) * double(sample::kHudMessageHeight) / font.emPixels * stretch;
+}
+
 class MatchProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -1010,6 +1040,13 @@ protected:
         for (ProgramWindow* p : {&mHost, &mGuest})
             EXPECT_EQ(p->Stop(), 0);
     }
+
+    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
+    // panel that leaves the stage's corners free.
+    static bool ArmoryShown(WindowPicture const& s)
+    {
+        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
+    }
 };
 
 // A match from the menus in which the shooter fires at the other player until it ends (one
@@ -1294,13 +1331,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartTheMatch());
         ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
         ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
-    }
-
-    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
-    // panel that leaves the stage's corners free.
-    static bool ArmoryShown(WindowPicture const& s)
-    {
-        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
     }
 
     // How many pixels of a view show the deployed turret (every other pixel, every other row).
@@ -2175,13 +2205,6 @@ protected:
     // both back in the match.
     void BothDieInOneBlast(ProgramWindow& thrower);
 
-    // The armory a dead player is shown, with its Play where the lobby has its Start, on a
-    // panel that leaves the stage's corners free.
-    static bool ArmoryShown(WindowPicture const& s)
-    {
-        return s.HasButton({330, 300, 630, 370}) && !Near(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour);
-    }
-
     // Ahead towards the other player, turning back to him whenever he drifts off the
     // crosshair, until his figure is as wide as it is when the bodies touch, or stops growing
     // near that; true when he got there.
@@ -2475,16 +2498,94 @@ protected:
         mGuest.Keep(mGuest.Read());
         return false;
     }
+    // From both title screens: "Sabotage" on the host's local match screen, then Host and Join
+    // and the warm-up waited out. Both HUDs show the two devices' slots full, and the attacker
+    // is the player whose view shows the crate: he spawned facing the devices (on two pictures
+    // in a row, should one of them be a frame from before the spawn).
+    void StartTheSabotage()
+    {
+        ASSERT_NO_FATAL_FAILURE(OpenBoth());
+        ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+        EXPECT_TRUE(mHost.TapIn(sample::kSabotageButton));
+        Run(500ms);
+        ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+        for (ProgramWindow* p : {&mHost, &mGuest}) {
+            bool const full = p->WaitFor(10s, BothSlotsFull);
+            if (!full)
+                p->Keep(p->Read());
+            EXPECT_TRUE(full) << Whose(*p) << " HUD shows no two full device slots";
+        }
+        bool hostAttacks = false, guestAttacks = false;
+        ASSERT_TRUE(AttackerFound(hostAttacks, guestAttacks, 30s)) << "the crate is in both views or in neither";
+        mAttacker = hostAttacks ? &mHost : &mGuest;
+        mDefender = hostAttacks ? &mGuest : &mHost;
+    }
+    ProgramWindow* mAttacker = nullptr;
+    ProgramWindow* mDefender = nullptr;
+
+    // The crates a view shows, left to right: its colour's pixels grouped by the columns they
+    // stand in (a gap of a few columns parts two crates).
+    static std::vector<Figure> SeeDevices(WindowPicture const& s)
+    {
+        std::vector<Figure> found;
+        Figure const all = SeeDevice(s);
+        if (!all.seen)
+            return found;
+        std::vector<bool> lit(kWidth, false);
+        int const below = HudPixel(sample::kHudSabotageBars[1] + 20);
+        for (int y = std::max(all.y0, below); y <= all.y1; ++y)
+            for (int x = all.x0; x <= all.x1; ++x)
+                if (Near(s.At(x, y), sample::kSabotageDeviceColour, 6))
+                    lit[static_cast<std::size_t>(x)] = true;
+        for (int x = all.x0; x <= all.x1;) {
+            if (!lit[static_cast<std::size_t>(x)]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            for (int c = x, gap = 0; c <= all.x1 && gap <= 4; ++c) {
+                gap = lit[static_cast<std::size_t>(c)] ? 0 : gap + 1;
+                if (gap == 0)
+                    end = c;
+            }
+            Figure f;
+            for (int y = std::max(all.y0, below); y <= all.y1; ++y)
+                for (int c = x; c <= end; ++c)
+                    if (Near(s.At(c, y), sample::kSabotageDeviceColour, 6)) {
+                        f.seen = true;
+                        f.x0 = std::min(f.x0, c);
+                        f.x1 = std::max(f.x1, c);
+                        f.y0 = std::min(f.y0, y);
+                        f.y1 = std::max(f.y1, y);
+                    }
+            found.push_back(f);
+            x = end + 1;
+        }
+        return found;
+    }
     // Turns the view with the camera stick until the crate stands under the crosshair, then
-    // fires a burst; until `done` holds or the time is up.
-    bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done)
+    // fires a burst, reloading when the magazine runs low; until `done` holds or the time is up.
+    // With two crates in view, `side` picks the left one (-1) or the right one (1); 0 aims at
+    // all the crate's colour.
+    bool ShootTheDevice(ProgramWindow& p, std::chrono::seconds limit, std::function<bool()> const& done, int side = 0)
     {
         WindowPicture s;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             if (done())
                 return true;
             s = p.Read();
-            Figure const f = SeeDevice(s);
+            if (s.Valid() && !ResultsShown(s) && MagazineLow(s)) {
+                Hold(p, sample::kHudAmmoPanel, 0, 0, 100ms);
+                p.WaitFor(20s, [](WindowPicture const& r) { return !MagazineLow(r) || ResultsShown(r); });
+                continue;
+            }
+            Figure f = SeeDevice(s);
+            if (side != 0) {
+                std::vector<Figure> const crates = SeeDevices(s);
+                if (!crates.empty())
+                    f = side < 0 ? crates.front() : crates.back();
+            }
             if (!f.seen) {
                 Hold(p, sample::kHudCameraStick, 30, 0, 60ms);
                 continue;
@@ -2507,24 +2608,9 @@ protected:
 
 TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlotsFollowTheShots)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
-    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    Tap(mHost, (sample::kSabotageButton[0] + sample::kSabotageButton[2]) / 2, (sample::kSabotageButton[1] + sample::kSabotageButton[3]) / 2);
-    Run(500ms);
-    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
-    for (ProgramWindow* p : {&mHost, &mGuest}) {
-        bool const full = p->WaitFor(10s, BothSlotsFull);
-        if (!full)
-            p->Keep(p->Read());
-        EXPECT_TRUE(full) << (p == &mHost ? "the host's" : "the guest's") << " HUD shows no two full device slots";
-    }
-    // The attacker spawned facing the devices: his view shows the crate (on two pictures in
-    // a row, should one of them be a frame from before the spawn).
-    bool hostAttacks = false, guestAttacks = false;
-    ASSERT_TRUE(AttackerFound(hostAttacks, guestAttacks, 30s)) << "the crate is in both views or in neither";
-    ProgramWindow& attacker = hostAttacks ? mHost : mGuest;
-    ProgramWindow& other = hostAttacks ? mGuest : mHost;
+    ASSERT_NO_FATAL_FAILURE(StartTheSabotage());
+    ProgramWindow& attacker = *mAttacker;
+    ProgramWindow& other = *mDefender;
     int const full = SlotFill(attacker.Read(), 0);
     attacker.Show("match-sabotage-start");
     ASSERT_TRUE(ShootTheDevice(attacker, 120s, [&] { return SlotFill(attacker.Read(), 0) < full - 2; }))
@@ -2533,6 +2619,67 @@ TEST_F(MatchSabotage, TheHostsSabotageButtonStartsASabotageMatchWhoseDeviceSlots
     EXPECT_TRUE(other.WaitFor(20s, [&](WindowPicture const& s) { return SlotFill(s, 0) < full - 2; }))
         << "the other player's slot does not follow the device's health";
     EXPECT_GE(SlotFill(attacker.Read(), 1), FullSlot()) << "the second device's slot moved";
+    StopBoth();
+}
+
+// The attackers' objective: the first device shot down (its slot empties on both HUDs) and the
+// host puts up the second, whose slot stays full until its crate, in the attacker's view, is
+// shot down too. That wins the match for the first team, the attacker's: both message lines
+// announce it ("Team one wins the match", whichever player attacks, not the second team's text)
+// and both windows then show the results, long before the match's time is up.
+TEST_F(MatchSabotage, TheAttackerShootsBothDevicesDownAndBothWindowsAnnounceTheFirstTeamsWin)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheSabotage());
+    ProgramWindow& attacker = *mAttacker;
+    ProgramWindow& other = *mDefender;
+    // Empty on the HUD: the results (which have no HUD) are no empty slot.
+    auto const slotEmpty = [](int slot) {
+        return [slot](WindowPicture const& s) { return s.Valid() && !ResultsShown(s) && SlotFill(s, slot) == 0; };
+    };
+    ASSERT_TRUE(ShootTheDevice(attacker, 240s, [&] { return slotEmpty(0)(attacker.Read()); }))
+        << "the shots never destroyed the first device";
+    attacker.Show("match-sabotage-first-down");
+    for (ProgramWindow* p : {&attacker, &other}) {
+        bool const next = p->WaitFor(20s, [&](WindowPicture const& s) { return slotEmpty(0)(s) && SlotFill(s, 1) >= FullSlot(); });
+        if (!next)
+            p->Keep(p->Read());
+        EXPECT_TRUE(next) << Whose(*p) << " HUD does not show the first device gone and the second whole";
+    }
+    ASSERT_FALSE(ResultsShown(attacker.Read())) << "the first device ended the match";
+
+    // The fallen crate stays where it fell, under the crosshair; the second stands beside it:
+    // the attacker turns to it and shoots it down, and the match ends with it.
+    WindowPicture const fallen = attacker.Read();
+    std::vector<Figure> const crates = SeeDevices(fallen);
+    int side = 1;
+    if (crates.size() == 2)
+        side = std::abs(crates.front().CentreX() - kWidth / 2) < std::abs(crates.back().CentreX() - kWidth / 2) ? 1 : -1;
+    std::printf("%zu crates in the attacker's view, the second to the %s\n", crates.size(), side > 0 ? "right" : "left");
+    std::string const win = sample::kTeamWinText[0];
+    double const wide = MessageTextWidth(win);
+    ASSERT_GT(std::abs(MessageTextWidth(sample::kTeamWinText[1]) - wide), 12.0) << "the two teams' wins are drawn alike wide";
+    auto const announced = [wide](WindowPicture const& s) { return std::abs(MessageLineWidth(s) - wide) <= 6; };
+    bool seenByAttacker = false;
+    ASSERT_TRUE(ShootTheDevice(attacker, 240s, [&] {
+        WindowPicture const s = attacker.Read();
+        seenByAttacker = seenByAttacker || announced(s);
+        return seenByAttacker || ResultsShown(s) || slotEmpty(1)(s);
+    }, side)) << "the shots never destroyed the second device";
+    attacker.Show("match-sabotage-second-down");
+    for (ProgramWindow* p : {&attacker, &other}) {
+        WindowPicture last;
+        bool const told = (p == &attacker && seenByAttacker) || p->WaitFor(20s, [&](WindowPicture const& s) {
+            last = s;
+            return announced(s);
+        });
+        if (!told)
+            p->Keep(last);
+        EXPECT_TRUE(told) << Whose(*p) << " message line does not say \"" << win << "\" (" << wide << " units; the line drew "
+                          << MessageLineWidth(last) << ", \"" << sample::kTeamWinText[1] << "\" is "
+                          << MessageTextWidth(sample::kTeamWinText[1]) << ")";
+    }
+    other.Show("match-sabotage-won-defender");
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(other));
     StopBoth();
 }
 
@@ -2785,36 +2932,6 @@ TEST_P(OnlineMatchShooter, AHostedRoomIsJoinedStartedAndPlayedToItsResults)
 
 INSTANTIATE_TEST_SUITE_P(Online, OnlineMatchShooter, testing::Bool(),
                          [](testing::TestParamInfo<bool> const& info) { return info.param ? "AnnShoots" : "BobShoots"; });
-
-// The white text on the HUD's message line (HUD units wide; 0 when it is empty).
-int MessageLineWidth(WindowPicture const& s)
-{
-    auto const [first, last] = s.TextSpan(sample::kHudMessageLine[0], sample::kHudMessageLine[1],
-                                          sample::kHudMessageLine[0] + sample::kHudMessageWidth,
-                                          sample::kHudMessageLine[1] + sample::kHudMessageHeight);
-    return first < 0 ? 0 : last - first + 1;
-}
-
-// How wide a line of the sample's pixel font is drawn on the HUD's message line (HUD units,
-// from its first lit column to its last): each glyph advances its width and a column; at the
-// line's height a font pixel is that height over the em's pixels; and the line stretches across
-// a window wider than the HUD's own shape by the ratio of the two.
-double MessageTextWidth(std::string const& text)
-{
-    vntools::fonts::PixelFont const font = vntools::fonts::SamplePixelFont();
-    int columns = 0;
-    for (char const c : text)
-        for (vntools::fonts::PixelGlyph const& g : font.glyphs)
-            if (g.code == static_cast<char32_t>(static_cast<unsigned char>(c))) {
-                int width = g.width;
-                for (std::string const& row : g.rows)
-                    width = std::max(width, static_cast<int>(row.size()));
-                columns += width + 1;
-                break;
-            }
-    double const stretch = (double(kWidth) / kHeight) / (double(sample::kMenuStageWidth) / sample::kMenuStageHeight);
-    return (columns - 1) * double(sample::kHudMessageHeight) / font.emPixels * stretch;
-}
 
 // ann's program, the room's master and the match's host, quits in the middle of play. The lobby
 // server makes bob, the one left in the room, its master; his program, its match still on

@@ -324,6 +324,40 @@ TEST_F(StoreProgram, AClaymoreBoughtInTheArmorysPerksIsEquippedAndKept)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
+// The back key on the armory's panel closes the panel, not the store under it: the store's rows,
+// prices and credits come back and the panel's buttons go. Pressed again, it leaves the store
+// for the multiplayer screen.
+TEST_F(StoreProgram, TheBackKeyClosesTheArmorysPanelThenTheStore)
+{
+    int bank = -1;
+    OpenTheStore(bank);
+    if (HasFatalFailure())
+        return;
+    auto const panel = [](WindowPicture const& s) {
+        return s.HasButton(sample::kArmoryKindButton) && s.HasButton(sample::kPerksButton) && s.HasButton(sample::kAttachButton);
+    };
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kArmoryButton, StoreShown, panel, 60s, 20s))
+        << "Armory did not open its panel\n" << mWindow.ConsoleTail();
+    mWindow.Show("store-armory-panel");
+    // The panel's rows stand where the store's do: the store alone has no panel's buttons.
+    auto const storeAlone = [&panel](WindowPicture const& s) { return StoreShown(s) && !panel(s); };
+    // The key again while the panel still shows, should a press fall before it takes keys.
+    bool closed = false;
+    for (int attempt = 0; attempt < 3 && !closed && panel(mWindow.Read()); ++attempt) {
+        mWindow.Key("Escape");
+        closed = mWindow.WaitFor(10s, storeAlone);
+    }
+    mWindow.Show("store-armory-panel-escaped");
+    ASSERT_TRUE(closed || mWindow.WaitFor(10s, storeAlone)) << "the back key did not close the armory's panel for the store\n"
+                                                             << mWindow.ConsoleTail();
+    EXPECT_EQ(BankWidth(mWindow.Read()), bank);
+    mWindow.Key("Escape");
+    EXPECT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) {
+        return s.HasButton(sample::kStoreButton) && !s.HasButton(kOptionsButton) && !StoreShown(s);
+    })) << "the second press did not leave the store for the multiplayer screen\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 bool PauseBuyShown(WindowPicture const& s, int item)
 {
     std::array<int, 4> const b = sample::PauseStoreBuyButton(item);

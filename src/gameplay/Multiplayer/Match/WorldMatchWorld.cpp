@@ -20,6 +20,7 @@
 #include "Scene/Rooms/SceneRoom.h"
 #include "World/Objects/GrenadeMetatypes.h"
 #include "World/Zones/SpawnPointMP.h"
+#include "World/Zones/TriggerZone.h"
 
 #include <algorithm>
 #include <cmath>
@@ -794,6 +795,11 @@ void WorldMatchWorld::ApplyFlagState(int team, MatchFlagRecord const& record)
     default:
         break;
     }
+    // A zone keeps the box it was armed with: a flag put down elsewhere re-arms it there, so
+    // that a dropped flag is taken or returned where it lies, and again at home.
+    if (record.kind == MatchFlagRecord::FREE || record.kind == MatchFlagRecord::AT_BASE)
+        if (auto* zone = dynamic_cast<TriggerZone*>(flag))
+            zone->InitializeTriggerZone();
     UpdateFlag(team);
 }
 

@@ -10,6 +10,7 @@
 #include "Multiplayer/Match/MatchKillStreaks.h"
 #include "Multiplayer/Match/MatchStatistics.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
+#include "World/Zones/TriggerZone.h"
 #include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Weapons/Grenade.h"
@@ -387,6 +388,47 @@ TEST(WorldMatchWorld, ModeObjectsAreFoundByMetatypeAndDevicesNumberedByName)
     EXPECT_FALSE(w.IsSabotageDeviceSpawned(0));
     EXPECT_EQ(w.GetSabotageDeviceHealth(1), 4000.0f);
     w.SpawnSabotageDevice(9, 1.0f); // nobody's device
+}
+
+// A flag is a zone its players walk into: dropped, its zone stands where it fell (not at its
+// base, where it was armed), and back at its base the zone is there again.
+TEST(WorldMatchWorld, ADroppedFlagsZoneStandsWhereItFellAndGoesHomeWithIt)
+{
+    WorldScene scene;
+    World world{scene};
+    GameObjectManager& manager = world.CreateGameObjectManager();
+    auto* base = new GameObject(0, nullptr, &world);
+    base->m_metatype = 190;
+    base->Rename("base0");
+    base->SetPosition({100, 0, 100});
+    manager.Add(base, false);
+    auto* flag = new TriggerZone(GameObject::kTypeTriggerZone, nullptr, &world);
+    flag->m_metatype = 192;
+    flag->Rename("flag0");
+    flag->m_sizeWidth = flag->m_sizeDepth = 100;
+    flag->m_sizeHeight = 200;
+    flag->SetPosition({100, 0, 100});
+    flag->InitializeTriggerZone();
+    manager.Add(flag, false);
+    WorldMatchWorld w(world, 0);
+    w.SetGameMode(MultiplayerMatchSettings::GAME_MODE_CTF);
+    w.CacheObjects();
+    ASSERT_EQ(w.GetFlag(0), flag);
+    auto const covers = [flag](GameObject::vec3 const& p) {
+        GameObject::box3 const& b = flag->GetBox(0);
+        return b.MinEdge.X <= p.X && p.X <= b.MaxEdge.X && b.MinEdge.Z <= p.Z && p.Z <= b.MaxEdge.Z;
+    };
+    ASSERT_TRUE(covers(base->GetPosition()));
+
+    w.ApplyFlagState(0, {MatchFlagRecord::FREE, 255, 255, {700, 0, -400}});
+    GameObject::vec3 const fell = flag->GetPosition();
+    ASSERT_GT(std::abs(fell.X - base->GetPosition().X), 300.0f);
+    EXPECT_TRUE(covers(fell)) << "the dropped flag's zone is not where it lies";
+    EXPECT_FALSE(covers(base->GetPosition())) << "the dropped flag's zone stayed at its base";
+
+    w.ApplyFlagState(0, {MatchFlagRecord::AT_BASE, 255, 255, {}});
+    EXPECT_TRUE(covers(base->GetPosition())) << "the flag back at its base left its zone where it fell";
+    EXPECT_FALSE(covers(fell));
 }
 
 // The compact sync state ----------------------------------------------------------------------

@@ -667,20 +667,27 @@ MenuButton LongMatchButton()
     return b;
 }
 
-// The settings screen's mode for a sabotage match, which Host then saves.
+// The settings screen's mode for a sabotage match, which Host then saves, with its own limits:
+// a destroyed device scores a point, so the sample's limit of one would end the match at its
+// first device; and a device's health grows with the players the match takes, so a match of
+// twelve would outlast its two minutes.
 MenuButton SabotageButton()
 {
     MenuButton b = ButtonAt("btn_sabotage", kSabotageButton, "Sabotage");
-    b.rootValues = {{"_multiplayerMatchType", kSabotageMode}};
+    b.rootValues = {{"_multiplayerMatchType", kSabotageMode},
+                    {"_scoreLimit", kSabotageScoreLimit},
+                    {"_maxPlayer", kSabotageMaxPlayers}};
     return b;
 }
 
 // The settings screen's mode for a team deathmatch, so a saved sabotage match is not the only
-// mode left to Host.
+// mode left to Host; on the sample's limits again.
 MenuButton TeamMatchButton()
 {
     MenuButton b = ButtonAt("btn_teammatch", kTeamMatchButton, "Team match");
-    b.rootValues = {{"_multiplayerMatchType", kTeamMatchMode}};
+    b.rootValues = {{"_multiplayerMatchType", kTeamMatchMode},
+                    {"_scoreLimit", kMatchScoreLimit},
+                    {"_maxPlayer", kMatchMaxPlayers}};
     return b;
 }
 

@@ -903,6 +903,19 @@ void AddMatchEndTexts(gd::Table& table, std::string const& language)
     table.texts[static_cast<std::size_t>(kOtherNameColourIndex)].text = kOtherNameColour;
 }
 
+// What a flags match announces of its flags (English only: the French and German tables
+// take the same texts).
+void AddFlagEventTexts(gd::Table& table)
+{
+    for (int e = 0; e < kFlagEvents; ++e)
+        for (int side = 0; side < 2; ++side) {
+            auto const index = static_cast<std::size_t>(kFlagEventTextIndex[e][side]);
+            while (table.texts.size() <= index)
+                table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+            table.texts[index].text = kFlagEventText[e][side];
+        }
+}
+
 // A zone's own fields: set off by objects whose names begin with one of filters, on the
 // floor's height, not only when facing its way, one bit per object inside, nothing passed on.
 void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
@@ -1261,6 +1274,8 @@ std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t fl
 // The sabotage devices (see kSabotageDeviceMetatype): characters without weapons, senses or
 // walk, whose machine asks for the destruction (instruction 482, match event 14) once their
 // health is gone.
+static_assert(kSabotageScoreLimit == kSabotageDevices, "the menus' sabotage match ends at its last device, not before");
+static_assert(kMatchMaxPlayers == kMatchSlots, "the menus' team match takes as many players as the level has slots");
 std::string SabotageObjects(std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kNetworkObject = 0x10000000;
@@ -1564,6 +1579,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddSectionTexts(tables.back(), code);
         AddKillChainTexts(tables.back(), code);
         AddMatchEndTexts(tables.back(), code);
+        AddFlagEventTexts(tables.back());
         AddCareerTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);

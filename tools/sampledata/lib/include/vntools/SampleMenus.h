@@ -126,10 +126,17 @@ inline constexpr int kLongMatchScoreLimit = 10;
 inline constexpr int kLongMatchTimeLimit = 10;
 // "Sabotage" on the local match screen, before Host, at the stage's bottom right (across from
 // Back, clear of the screen's crowded panel): the match Host then saves is of the sabotage mode
-// (its number among the modes), on the sample's limits.
+// (its number among the modes), on the sample's time limit, a score limit of a point a device
+// (kSabotageDevices), so that the last device's fall ends it, and for two players (a device's
+// health is the time limit x 800 x the players the match takes / 12: 267, fourteen rifle hits).
 inline constexpr int kSabotageButton[4] = {770, 566, 940, 622};
 inline constexpr int kSabotageMode = 5;
-// "Team match" above it: the way back to a team deathmatch for a later Host.
+inline constexpr int kSabotageScoreLimit = 2;
+inline constexpr int kSabotageMaxPlayers = 2;
+// The players a match takes otherwise (the match level's slots, kMatchSlots).
+inline constexpr int kMatchMaxPlayers = 12;
+// "Team match" above it: the way back to a team deathmatch, on the sample's score limit, for a
+// later Host.
 inline constexpr int kTeamMatchButton[4] = {770, 496, 940, 552};
 inline constexpr int kTeamMatchMode = 1;
 // "Flags" beside Host on the local match screen: the match Host saves and hosts is capture the

@@ -206,13 +206,28 @@ inline constexpr char const* kKillChainUsedText[6] = {"Satellite scan running", 
 // second team's; and the colours players' names are written in on the message line, the kill
 // feed and the name tags: the local player's, a team mate's and anybody else's.
 inline constexpr int kTeamWinTextIndex[2] = {67, 68};
-inline constexpr char const* kTeamWinText[2] = {"Team one wins the match", "Team two wins the match"};
+// (Unlike wide, so that a window's line tells them apart.)
+inline constexpr char const* kTeamWinText[2] = {"The first team wins the match", "The second team wins the match"};
 inline constexpr int kOwnNameColourIndex = 810;
 inline constexpr char const* kOwnNameColour = "#FFD040";
 inline constexpr int kMateNameColourIndex = 811;
 inline constexpr char const* kMateNameColour = "#40A0FF";
 inline constexpr int kOtherNameColourIndex = 812;
 inline constexpr char const* kOtherNameColour = "#FF5040";
+
+// What a flags match announces on the HUD's message line (same table), as the team of the
+// player it is about reads it ([0]) and as the other team does ([1]): the enemy flag taken, a
+// team's own dropped flag returned to its base by that team, the enemy flag scored, the enemy
+// flag dropped by its carrier. The texts name no player (the game would put his name, in his
+// side's colour, where one has "%s").
+inline constexpr int kFlagEvents = 4;
+enum FlagEvent { kFlagTaken, kFlagReturned, kFlagScored, kFlagDropped };
+inline constexpr int kFlagEventTextIndex[kFlagEvents][2] = {{88, 84}, {86, 90}, {87, 91}, {89, 85}};
+inline constexpr char const* kFlagEventText[kFlagEvents][2] = {
+    {"We took the enemy flag", "The enemy took our flag"},
+    {"We returned our flag", "The enemy returned their flag"},
+    {"We scored the enemy flag", "The enemy scored our flag"},
+    {"We dropped the enemy flag", "The enemy dropped our flag"}};
 
 // The match's texts the game reads by number, in the sixth table (with the online errors): a
 // player's name when he has given none, and "points" after each of the results' top players.
