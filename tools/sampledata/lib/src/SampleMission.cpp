@@ -48,6 +48,8 @@ constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarge
 constexpr std::int32_t kProjectileTarget = 0x20000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
+// An object whose sounds are heard alike everywhere.
+constexpr std::int32_t kSound2D = 0x200;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
 
@@ -512,9 +514,9 @@ std::string WardenMachine()
 }
 
 // The alarm's machine (see kAlarmName), its target the warden: quiet until the warden triggers
-// its bit 1 (condition 47); raised, it starts the HUD's countdown (301) and waits for the warden
-// to be gone (condition 29: no health left), which stops it (302), or for the countdown to run
-// out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
+// its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103) and
+// waits for the warden to be gone (condition 29: no health left), which stops both (302, 110),
+// or for the countdown to run out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
 // bit 2, 145) and brings the store's pick-up into play (62).
 std::string AlarmMachine()
 {
@@ -528,10 +530,12 @@ std::string AlarmMachine()
     stock.stateTarget = kStoreName;
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
-    states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, raise));
+    states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
+    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
     states.emplace(kAlarmUp, gd::ObjectState(9, {{kTargetGone, kAlarmSilenced}, {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
-    states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, silence));
+    states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
+    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
     states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
     states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
     states.emplace(kAlarmTooLate, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, 0)));
@@ -575,7 +579,7 @@ std::vector<std::string> WardenRecords(std::int32_t soldierModel, std::int32_t w
     warden.ints[CharacterField::hearingRange] = 0;
     out.push_back(gd::ObjectRecordBytes(warden));
     gd::ObjectRecord alarm = Object(0, kAlarmName, kStorePosition[0], kStorePosition[1]);
-    alarm.head.flags = kActive;
+    alarm.head.flags = kActive | kSound2D;  // its siren is heard across the level
     alarm.head.targetName = kWardenName;
     alarm.head.stateMachineIds = {alarmMachine};
     out.push_back(gd::ObjectRecordBytes(alarm));

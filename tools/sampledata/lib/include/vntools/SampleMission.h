@@ -710,8 +710,9 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
 // raises the alarm (its machine triggers bit 1 of kAlarmName), goes on the lookout (seeing as far
 // as kWardenAlertSight) and fights;
 // hurt below kWardenFallbackPercent of its health it falls back to kWardenFallback and fights on
-// from there. The alarm's machine starts the HUD's countdown of kAlarmSeconds: the warden down
-// before it runs out silences it (the countdown stops); run out, the mission fails. The warden
+// from there. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
+// (kAlarmSound, looped, SampleSounds.h): the warden down before it runs out silences it (the
+// countdown and the siren stop); run out, the mission fails. The warden
 // down, alarm or none, the alarm opens the store's gate (kGateName, a crate drawn in the
 // sabotage device's colour, whose own machine hides it and stops it obstructing, on its trigger
 // bit 2) and stocks the store: the pick-up behind it (kStoreName, kStoreRounds of the rifle's
@@ -733,8 +734,8 @@ enum WardenState : std::int32_t { kWardenPost, kWardenWalk, kWardenNext, kWarden
 inline constexpr char const* kAlarmName = "alarm_c";
 inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
-enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmUp, kAlarmSilenced, kAlarmOpenGate, kAlarmStocked,
-                                 kAlarmTooLate };
+enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmUp, kAlarmSilenced, kAlarmHush,
+                                 kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
 inline constexpr char const* kGateName = "store_gate_c";
 inline constexpr char const* kGateMachineFile = "s1_gate.sm";
 inline constexpr char const* kStoreName = "store_ammo_c";
