@@ -1,7 +1,8 @@
 // On Mesa, the warden of room c's far side and its alarm: with the player far away it walks its
 // patrol from one point to the other and back, and the alarm stays quiet; the player coming into
 // its sight has it raise the alarm (the HUD's countdown starts and runs) and fight him; hurt
-// below half its health it falls back to its point and fights on from there; its death silences
+// below half its health it falls back to its point and fights on from there, reloading when its
+// magazine runs dry; its death silences
 // the alarm (the countdown stops), the store's gate is no longer drawn nor in the way, and the
 // store's rounds come into play for the player to walk over. Left to run out, the countdown
 // fails the mission.
@@ -9,6 +10,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
@@ -147,6 +149,9 @@ struct Watch {
     int fellBackMs = -1;
     float fallbackDistance = 1e9f;
     bool shotFromFallback = false;
+    // Dry.
+    int reloadStartMs = -1, reloadMs = -1, magazineReloaded = -1;
+    int reserveWardenBefore = -1, reserveWardenAfter = -1;
     // Killed.
     int silencedMs = -1;
     int timerSilenced = 0;
@@ -224,6 +229,26 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         game.Frame();
         s.shotFromFallback = r.warden->GetShootingTarget() == r.player && StateIndex(*r.warden) >= sample::kWardenHold;
     }
+    // Its magazine run dry: it reloads from what it carries, for its time, and fights on.
+    if (auto* rifle = dynamic_cast<Weapon*>(r.warden->GetCurrentWeapon())) {
+        rifle->SetAmmo(0);
+        s.reserveWardenBefore = r.warden->GetReserveAmmo(sample::kRifleAmmoType);
+        int started = -1;
+        for (int ms = 0; ms < 4000 && s.reloadMs < 0; ms += SampleGame::kFrameMs) {
+            Put(*r.player, kFightX, kFightZ, r.warden->GetPosition());
+            r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+            game.Frame();
+            int const state = StateIndex(*r.warden);
+            if (started < 0 && state == sample::kWardenReload)
+                started = ms;
+            if (started >= 0 && (state == sample::kWardenHold || state == sample::kWardenHoldFire))
+                s.reloadMs = ms - started;
+            if (started < 0)
+                s.reloadStartMs = ms;
+        }
+        s.magazineReloaded = rifle->GetAmmo();
+        s.reserveWardenAfter = r.warden->GetReserveAmmo(sample::kRifleAmmoType);
+    }
     // The gate seen from the room before the warden falls.
     Put(*r.player, kGateViewX, kGateViewZ, r.gate->GetPosition());
     for (int ms = 0; ms < 300; ms += SampleGame::kFrameMs) {
@@ -297,6 +322,14 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     ASSERT_GE(s.fellBackMs, 0) << "not holding its fallback point within " << kFallBackMs << " ms";
     EXPECT_LT(s.fallbackDistance, kReached);
     EXPECT_TRUE(s.shotFromFallback) << "not fighting from its fallback point";
+    // Dry: the reload starts at once, takes its time and fills the magazine from its rounds; it
+    // holds its point.
+    ASSERT_GE(s.reloadMs, 0) << "no reload back to the fight";
+    EXPECT_LE(s.reloadStartMs, 3 * SampleGame::kFrameMs);
+    EXPECT_GE(s.reloadMs, sample::kWardenReloadMs);
+    EXPECT_LE(s.reloadMs, sample::kWardenReloadMs + 4 * SampleGame::kFrameMs);
+    EXPECT_EQ(s.magazineReloaded, sample::kRifleMagazine);
+    EXPECT_EQ(s.reserveWardenAfter, s.reserveWardenBefore - sample::kRifleMagazine);
     // Killed: the alarm silenced within a frame or two, the gate gone from sight and from the
     // way, the store in play; no failure.
     ASSERT_GE(s.silencedMs, 0);

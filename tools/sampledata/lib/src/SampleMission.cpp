@@ -447,6 +447,8 @@ std::string InOrder(std::map<std::int32_t, gd::MachineState> const& states)
 // the lookout (awareness 3) and aims and fires in turn while the enemy stays in sight, watching
 // when none does. Below kWardenFallbackPercent of its health (condition 113) it lets its enemy go
 // (165) and walks to its fallback point, then fights on from there without falling back again.
+// Its magazine dry (condition 329), it starts a reload (389), takes a full magazine from the
+// rounds it carries after kWardenReloadMs (402), ends it (418) and fights on.
 std::string WardenMachine()
 {
     namespace sm = gd::sm;
@@ -493,21 +495,36 @@ std::string WardenMachine()
         return std::vector<std::int32_t>{sm::Greater, sm::TimeMs, sm::Literal(ms), state};
     };
     std::vector<std::int32_t> const lost = {sm::Not, kInRange, kWardenLookout};
+    std::vector<std::int32_t> const dry = {CharacterCond::MAGAZINE_EMPTY, kWardenReload};
+    gd::ObjectStateFields reload = post;
+    reload.instruction = CharacterOp::START_RELOAD;
+    gd::ObjectStateFields reloaded = post;
+    reloaded.instruction = CharacterOp::PERFORM_RELOAD;  // a full magazine from what it carries
+    gd::ObjectStateFields reloadEnd = post;
+    reloadEnd.instruction = CharacterOp::END_RELOAD;
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kWardenPost, gd::ObjectState(14, {dies, sees, after(kWardenLookRoundMs, kWardenWalk)}, post));
     states.emplace(kWardenWalk, gd::ObjectState(13, {dies, sees, {CharacterCond::OBJECTIVE_REACHED, kWardenNext}}, walk));
     states.emplace(kWardenNext, gd::ObjectState(9, {dies, sees, AtOnceTo(kWardenPost)}, next));
     states.emplace(kWardenRaise, gd::ObjectState(9, {dies, AtOnceTo(kWardenAlert)}, raise));
     states.emplace(kWardenAlert, gd::ObjectState(9, {dies, AtOnceTo(kWardenAim)}, alert));
-    states.emplace(kWardenAim, gd::ObjectState(9, {dies, hurt, lost, after(400, kWardenFire)}, aim));
-    states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, lost, after(300, kWardenAim)}, fire));
+    states.emplace(kWardenAim, gd::ObjectState(9, {dies, hurt, dry, lost, after(400, kWardenFire)}, aim));
+    states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, dry, lost, after(300, kWardenAim)}, fire));
     states.emplace(kWardenLookout, gd::ObjectState(14, {dies, hurt, {kInRange, kWardenAim}}, lookout));
     states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnceTo(kWardenFallBack)}, disengage));
     states.emplace(kWardenFallBack, gd::ObjectState(13, {dies, {CharacterCond::OBJECTIVE_REACHED, kWardenHold}, after(5000, kWardenHold)},
                                                   fallBack));
-    states.emplace(kWardenHold, gd::ObjectState(9, {dies, {sm::And, kInRange, sm::Greater, sm::TimeMs, sm::Literal(400), kWardenHoldFire}},
+    states.emplace(kWardenHold, gd::ObjectState(9, {dies, dry, {sm::And, kInRange, sm::Greater, sm::TimeMs, sm::Literal(400), kWardenHoldFire}},
                                               aim));
     states.emplace(kWardenHoldFire, gd::ObjectState(9, {dies, after(300, kWardenHold)}, fire));
+    states.emplace(kWardenReload, gd::ObjectState(9, {dies, after(kWardenReloadMs, kWardenReloaded)}, reload));
+    states.emplace(kWardenReloaded, gd::ObjectState(9, {dies, AtOnceTo(kWardenReloadEnd)}, reloaded));
+    // Back to the fight, at its fallback point once it fell back.
+    states.emplace(kWardenReloadEnd, gd::ObjectState(9, {dies,
+                                                         {sm::Less, CharacterCond::HEALTH_PERCENT,
+                                                          sm::Literal(kWardenFallbackPercent), kWardenHold},
+                                                         AtOnceTo(kWardenAim)},
+                                                     reloadEnd));
     states.emplace(kWardenDying, gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kWardenDead}}, dying));
     states.emplace(kWardenDead, gd::ObjectState(9, {}, gd::ObjectStateFields{}));
     return InOrder(states);

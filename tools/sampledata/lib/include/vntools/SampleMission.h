@@ -710,7 +710,7 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
 // raises the alarm (its machine triggers bit 1 of kAlarmName), goes on the lookout (seeing as far
 // as kWardenAlertSight) and fights;
 // hurt below kWardenFallbackPercent of its health it falls back to kWardenFallback and fights on
-// from there. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
+// from there, reloading whenever its magazine runs dry. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
 // (kAlarmSound, looped, SampleSounds.h): the warden down before it runs out silences it (the
 // countdown and the siren stop); run out, the mission fails. The warden
 // down, alarm or none, the alarm opens the store's gate (kGateName, a crate drawn in the
@@ -727,10 +727,12 @@ inline constexpr std::int32_t kWardenSight = 250;
 inline constexpr std::int32_t kWardenAlertSight = 600;  // on the lookout
 inline constexpr std::int32_t kWardenLookRoundMs = 1000;
 inline constexpr std::int32_t kWardenFallbackPercent = 50;
+// Its magazine run dry in a fight, it reloads for this long from the rounds it carries.
+inline constexpr std::int32_t kWardenReloadMs = 1500;
 inline constexpr char const* kWardenMachineFile = "s1_warden.sm";
 enum WardenState : std::int32_t { kWardenPost, kWardenWalk, kWardenNext, kWardenRaise, kWardenAlert, kWardenAim,
                                   kWardenFire, kWardenLookout, kWardenDisengage, kWardenFallBack, kWardenHold, kWardenHoldFire,
-                                  kWardenDying, kWardenDead };
+                                  kWardenReload, kWardenReloaded, kWardenReloadEnd, kWardenDying, kWardenDead };
 inline constexpr char const* kAlarmName = "alarm_c";
 inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
