@@ -136,7 +136,7 @@ int StepIntoTheWardensSight(SampleGame& game, Room const& r)
 struct Watch {
     std::string missing;
     // The player far away.
-    float nearestFirst = 1e9f, nearestSecondAfter = 1e9f, nearestFirstAgain = 1e9f;
+    float nearestSecondAfter = 1e9f, nearestFirstAgain = 1e9f;
     bool quietThroughout = true;
     int timerBefore = 0;
     bool gateShownBefore = false, storeActiveBefore = true;
@@ -181,10 +181,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         float const first = Distance(*r.warden, sample::kWardenPatrol[0]);
         float const second = Distance(*r.warden, sample::kWardenPatrol[1]);
         s.quietThroughout = s.quietThroughout && StateIndex(*r.alarm) == sample::kAlarmQuiet;
-        if (leg == 0) {
-            s.nearestFirst = std::min(s.nearestFirst, first);
+        if (leg == 0)
             leg = second < kReached ? 1 : 0;
-        }
         if (leg == 1) {
             s.nearestSecondAfter = std::min(s.nearestSecondAfter, second);
             leg = first < kReached ? 2 : 1;
