@@ -15,6 +15,7 @@
 #include "World/World.h"
 
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
 
 #include <gtest/gtest.h>
 
@@ -382,5 +383,63 @@ TEST(SampleWardenMesa, TheAlarmsCountdownRunOutFailsTheMission)
     EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
     EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
 }
+
+// The mission's patrols with the player far away: each patrolling soldier walks from one of its
+// points to the other and back, each way in about the time the walk and its look round take,
+// rather than creeping back towards the point it has just left.
+constexpr int kPatrolWatchMs = 20000;
+
+struct Patrol {
+    char const* name;
+    std::array<std::int32_t, 2> first, second;
+    int lookRoundMs;
+};
+
+class SamplePatrolMesa : public ::testing::TestWithParam<Patrol> {};
+
+TEST_P(SamplePatrolMesa, EachWayTakesAboutItsWalkAndItsLookRound)
+{
+    Patrol const p = GetParam();
+    std::string missing;
+    // When it reached its second point, then its first again, then its second again.
+    int second = -1, first = -1, secondAgain = -1;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        Character* soldier = sampletest::NamedCharacter(game, p.name);
+        if (!soldier) {
+            missing = "no " + std::string(p.name);
+            return;
+        }
+        for (int ms = 0; ms < kPatrolWatchMs && secondAgain < 0; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            if (second < 0 && Distance(*soldier, p.second) < kReached)
+                second = ms;
+            else if (second >= 0 && first < 0 && Distance(*soldier, p.first) < kReached)
+                first = ms;
+            else if (first >= 0 && Distance(*soldier, p.second) < kReached)
+                secondAgain = ms;
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(missing.empty()) << missing;
+    // A way: its look round, its walk at the walking pace, and some slack for the turns.
+    float const length = std::hypot(static_cast<float>(p.second[0] - p.first[0]), static_cast<float>(p.second[1] - p.first[1]));
+    int const wayMs = p.lookRoundMs + static_cast<int>(length / sample::kWalkSpeed * 1000.0f) + 1500;
+    ASSERT_GE(second, 0) << "the second point not reached in " << kPatrolWatchMs << " ms";
+    ASSERT_GE(first, 0) << "not back at the first point";
+    ASSERT_GE(secondAgain, 0) << "not at the second point again";
+    EXPECT_LE(first - second, wayMs);
+    EXPECT_LE(secondAgain - first, wayMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SamplePatrolMesa,
+                         // The soldiers' machine looks round for a second at each point.
+                         ::testing::Values(Patrol{sample::kObjectiveTarget, sample::kGuardPatrol[0], sample::kGuardPatrol[1], 1000},
+                                           Patrol{sample::kWardenName, sample::kWardenPatrol[0], sample::kWardenPatrol[1],
+                                                  sample::kWardenLookRoundMs}),
+                         [](::testing::TestParamInfo<Patrol> const& info) {
+                             return info.index == 0 ? std::string("guard") : std::string("warden");
+                         });
 
 } // namespace
