@@ -333,6 +333,7 @@ public:
     void SetAlternateBone(bool on) override { m_alternateBone = on; }
     float GetCloseShootDistance() const override { return m_closeShootDistance; }
     SpawnGroup* GetSpawnGroup() const override { return m_spawnGroup; }
+    void SetSpawnGroup(SpawnGroup* group) { m_spawnGroup = group; }
     void ClearAttackers() override { m_attackers.clear(); }
     bool IsInBlockingState() const override;
     GameObject* GetReactionTarget() const override { return m_pinnedTarget; }

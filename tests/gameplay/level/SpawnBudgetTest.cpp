@@ -3,6 +3,7 @@
 // the next one, which brings what the point holds for it (grenades, behaviour overrides).
 #include "PlayedRoomsLevel.h"
 
+#include "Characters/CharacterOpcodes.h"
 #include "Characters/Managers/LevelCharacterManagers.h"
 #include "World/Zones/SpawnPoint.h"
 #include "Level/ObjectiveEngine.h"
@@ -36,7 +37,7 @@ protected:
             guards.push_back(c);
         }
     }
-    SpawnPoint* AddPoint(int maxConcurrent)
+    SpawnPoint* AddPoint(int maxConcurrent, std::string const& group = "")
     {
         auto* p = new SpawnPoint(GameObject::kTypeSpawnPoint, nullptr, &world());
         auto r = std::make_unique<Structs::SpawnPoint>();
@@ -52,6 +53,7 @@ protected:
         r->grenades = {2, 1, 0, 0, 0, 0, 0};
         r->overrideParam45 = 77;  // rush chance
         r->overrideParam82 = 30;  // rush range, squared at load
+        r->groupName = group;
         p->Load(std::move(r));
         world().GetGameObjectManager()->Add(p, false);
         p->Initialize();
@@ -162,6 +164,37 @@ TEST_F(SpawnBudget, ASpawnedCharacterBecomesTheHealthTargetTheObjectiveWaitsFor)
     AddPoint(1);
     ASSERT_TRUE(PlayUntilAlive(1, 1));
     EXPECT_EQ(objectives.GetObjective(-1)->GetHealthTarget(), Alive().front());
+}
+
+// A spawned character belongs to its point's group: one that calls out its alarm (its script's
+// spreading of its awareness) raises the group and the other members it spawned.
+TEST_F(SpawnBudget, SpawnedCharactersJoinThePointsGroupAndOneSpreadsItsAlarmToTheOther)
+{
+    PoolSoldiers();
+    ASSERT_GE(guards.size(), 2u);
+    auto* group = new SpawnGroup(GameObject::kTypeSpawnGroup, nullptr, &world());
+    auto r = std::make_unique<Structs::SpawnGroup>();
+    r->type = GameObject::kTypeSpawnGroup;
+    r->name = "budget_group";
+    r->values[0] = 2;  // the group's cap stands for its points'
+    group->Load(std::move(r));
+    world().GetGameObjectManager()->Add(group, false);
+    group->Initialize();
+    group->m_flags |= GameObject::ACTIVE;
+    AddPoint(2, "budget_group");
+    ASSERT_TRUE(PlayUntilAlive(2, 2));
+    std::vector<Character*> const alive = Alive();
+    for (Character* c : alive)
+        EXPECT_EQ(c->GetSpawnGroup(), group);
+    Character& caller = *alive[0];
+    Character& other = *alive[1];
+    ASSERT_LT(other.GetAwarenessLevel(), 3);
+    EXPECT_FALSE(group->m_alerted);
+    caller.SetAwarenessLevel(3);
+    caller.ProcessScriptInstruction(CharacterOp::SPREAD_AWARENESS, 0);
+    EXPECT_EQ(other.GetAwarenessLevel(), 3);
+    EXPECT_TRUE(group->m_alerted);
+    EXPECT_TRUE(group->m_combat);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
 
 #include <gtest/gtest.h>
 

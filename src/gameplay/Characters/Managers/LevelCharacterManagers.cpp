@@ -94,6 +94,8 @@ void LevelCharacterManagers::OnSpawned(SpawnPoint& point, GameObject& object)
     if (!character)
         return;
     Structs::SpawnPoint const& fields = point.Fields();
+    // Its point's group is its own: its alarm spreads to the group's other members.
+    character->SetSpawnGroup(point.GetGroup());
     character->TakeSpawnPointValues(point);
     if (fields.unlockedWeapon >= 0) {
         CharacterInventory inventory(*character);

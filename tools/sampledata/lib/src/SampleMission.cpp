@@ -16,6 +16,7 @@
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
 #include "World/LevelData/RecordFields.h"
+#include "World/States/ObjectOpcodes.h"
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
 #include "vntools/ObjectivesFile.h"
@@ -47,6 +48,8 @@ constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarge
 constexpr std::int32_t kProjectileTarget = 0x20000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
+// An object whose sounds are heard alike everywhere.
+constexpr std::int32_t kSound2D = 0x200;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
 
@@ -426,6 +429,192 @@ std::string VehicleRideMachine()
                                  gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(324, 0)),
                                  gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(143, 0)),
                                  gd::ObjectState(9, {}, gd::ObjectStateFields())});
+}
+
+// A machine of the states given by index, each index from 0 up given once.
+std::string InOrder(std::map<std::int32_t, gd::MachineState> const& states)
+{
+    std::vector<gd::MachineState> out;
+    for (auto const& [index, state] : states)
+        if (index == static_cast<std::int32_t>(out.size()))
+            out.push_back(state);
+    return out.size() == states.size() ? gd::StateMachineFile(out) : std::string();
+}
+
+// The warden's machine (see kWardenName). On patrol it takes a perception record, looks round
+// for a moment, walks to its point (a move state, its way planned as it sets out, until the
+// objective is reached) and takes the next; seeing an enemy in range it names the alarm as its target and triggers its bit 1, goes on
+// the lookout (awareness 3) and aims and fires in turn while the enemy stays in sight, watching
+// when none does. Below kWardenFallbackPercent of its health (condition 113) it lets its enemy go
+// (165) and walks to its fallback point, then fights on from there without falling back again.
+// Its magazine dry (condition 329), it starts a reload (389), takes a full magazine from the
+// rounds it carries after kWardenReloadMs (402), ends it (418) and fights on.
+std::string WardenMachine()
+{
+    namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kWardenDying};
+    constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
+    std::vector<std::int32_t> const sees = {kInRange, kWardenRaise};
+    std::vector<std::int32_t> const hurt = {sm::Less, CharacterCond::HEALTH_PERCENT, sm::Literal(kWardenFallbackPercent),
+                                            kWardenDisengage};
+    gd::ObjectStateFields post;
+    post.anim = "idle";
+    post.blendTime = 200;
+    post.instruction = CharacterOp::TAKE_PERCEPTION;
+    // Each walk plans its way afresh (87): a walk to a new point would otherwise go on steering
+    // for the last one until it passes it.
+    gd::ObjectStateFields walk;
+    walk.anim = "walk";
+    walk.blendTime = 200;
+    walk.instruction = CharacterOp::TEST_REACHABILITY;
+    gd::ObjectStateFields next = post;
+    next.stateTarget = "next";
+    gd::ObjectStateFields raise = post;
+    raise.stateTarget = kAlarmName;
+    raise.instruction = ObjectOp::TRIGGER_TARGET_BIT_0 + 1;
+    gd::ObjectStateFields alert = post;
+    alert.instruction = CharacterOp::SET_AWARENESS;
+    alert.instructionArg = 3;
+    gd::ObjectStateFields aim = post;
+    aim.instruction = CharacterOp::SELECT_ENEMY;
+    gd::ObjectStateFields fire;
+    fire.anim = "fire";
+    fire.blendTime = 0;
+    gd::ObjectStateFields lookout = post;
+    lookout.instruction = CharacterOp::NOTHING;
+    // It lets its enemy go before it falls back: a walk carries a soldier the way it faces, and
+    // one with an enemy to shoot at faces him.
+    gd::ObjectStateFields disengage = post;
+    disengage.instruction = CharacterOp::CLEAR_SHOOT_TARGET;
+    gd::ObjectStateFields fallBack = walk;
+    fallBack.stateTarget = kWardenFallbackName;
+    gd::ObjectStateFields dying;
+    dying.anim = "die";
+    dying.blendTime = 100;
+    auto const after = [](std::int32_t ms, std::int32_t state) {
+        return std::vector<std::int32_t>{sm::Greater, sm::TimeMs, sm::Literal(ms), state};
+    };
+    std::vector<std::int32_t> const lost = {sm::Not, kInRange, kWardenLookout};
+    std::vector<std::int32_t> const dry = {CharacterCond::MAGAZINE_EMPTY, kWardenReload};
+    gd::ObjectStateFields reload = post;
+    reload.instruction = CharacterOp::START_RELOAD;
+    gd::ObjectStateFields reloaded = post;
+    reloaded.instruction = CharacterOp::PERFORM_RELOAD;  // a full magazine from what it carries
+    gd::ObjectStateFields reloadEnd = post;
+    reloadEnd.instruction = CharacterOp::END_RELOAD;
+    std::map<std::int32_t, gd::MachineState> states;
+    states.emplace(kWardenPost, gd::ObjectState(14, {dies, sees, after(kWardenLookRoundMs, kWardenWalk)}, post));
+    states.emplace(kWardenWalk, gd::ObjectState(13, {dies, sees, {CharacterCond::OBJECTIVE_REACHED, kWardenNext}}, walk));
+    states.emplace(kWardenNext, gd::ObjectState(9, {dies, sees, AtOnceTo(kWardenPost)}, next));
+    states.emplace(kWardenRaise, gd::ObjectState(9, {dies, AtOnceTo(kWardenAlert)}, raise));
+    states.emplace(kWardenAlert, gd::ObjectState(9, {dies, AtOnceTo(kWardenAim)}, alert));
+    states.emplace(kWardenAim, gd::ObjectState(9, {dies, hurt, dry, lost, after(400, kWardenFire)}, aim));
+    states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, dry, lost, after(300, kWardenAim)}, fire));
+    states.emplace(kWardenLookout, gd::ObjectState(14, {dies, hurt, {kInRange, kWardenAim}}, lookout));
+    states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnceTo(kWardenFallBack)}, disengage));
+    states.emplace(kWardenFallBack, gd::ObjectState(13, {dies, {CharacterCond::OBJECTIVE_REACHED, kWardenHold}, after(5000, kWardenHold)},
+                                                  fallBack));
+    states.emplace(kWardenHold, gd::ObjectState(9, {dies, dry, {sm::And, kInRange, sm::Greater, sm::TimeMs, sm::Literal(400), kWardenHoldFire}},
+                                              aim));
+    states.emplace(kWardenHoldFire, gd::ObjectState(9, {dies, after(300, kWardenHold)}, fire));
+    states.emplace(kWardenReload, gd::ObjectState(9, {dies, after(kWardenReloadMs, kWardenReloaded)}, reload));
+    states.emplace(kWardenReloaded, gd::ObjectState(9, {dies, AtOnceTo(kWardenReloadEnd)}, reloaded));
+    // Back to the fight, at its fallback point once it fell back.
+    states.emplace(kWardenReloadEnd, gd::ObjectState(9, {dies,
+                                                         {sm::Less, CharacterCond::HEALTH_PERCENT,
+                                                          sm::Literal(kWardenFallbackPercent), kWardenHold},
+                                                         AtOnceTo(kWardenAim)},
+                                                     reloadEnd));
+    states.emplace(kWardenDying, gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kWardenDead}}, dying));
+    states.emplace(kWardenDead, gd::ObjectState(9, {}, gd::ObjectStateFields{}));
+    return InOrder(states);
+}
+
+// The alarm's machine (see kAlarmName), its target the warden: quiet until the warden triggers
+// its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103) and
+// waits for the warden to be gone (condition 29: no health left), which stops both (302, 110),
+// or for the countdown to run out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
+// bit 2, 145) and brings the store's pick-up into play (62).
+std::string AlarmMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333;
+    gd::ObjectStateFields raise = MachineStep(ObjectOp::START_TIMER, kAlarmSeconds);
+    gd::ObjectStateFields silence = MachineStep(ObjectOp::STOP_TIMER, 0);
+    gd::ObjectStateFields open = MachineStep(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0);
+    open.stateTarget = kGateName;
+    gd::ObjectStateFields stock = MachineStep(ObjectOp::ACTIVATE_TARGET, 0);
+    stock.stateTarget = kStoreName;
+    std::map<std::int32_t, gd::MachineState> states;
+    states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
+    states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
+    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
+    states.emplace(kAlarmUp, gd::ObjectState(9, {{kTargetGone, kAlarmSilenced}, {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
+                                                gd::ObjectStateFields()));
+    states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
+    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
+    states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
+    states.emplace(kAlarmTooLate, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, 0)));
+    return InOrder(states);
+}
+
+// The store's gate: shut until its bit 2 is triggered (condition 48), then hidden (55) and no
+// longer in the characters' way (57).
+std::string GateMachine()
+{
+    constexpr std::int32_t kTriggered2 = 48;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered2, 1}}, gd::ObjectStateFields()),
+                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
+                                 gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0))});
+}
+
+// The warden, its patrol and fallback points, the alarm, the gate and the store behind it.
+std::vector<std::string> WardenRecords(std::int32_t soldierModel, std::int32_t wardenMachine, std::int32_t alarmMachine,
+                                       std::int32_t gateModel, std::int32_t gateMachine)
+{
+    std::vector<std::string> out;
+    // Its points stand on the floor: a point off the floor counts as reached 75 units short, and
+    // the walk to the next would then keep steering for the point not yet passed.
+    auto const point = [&out](std::string const& name, std::array<std::int32_t, 2> const& at) {
+        gd::ObjectRecord r = Object(0, name, at[0], at[1]);
+        r.head.flags = kSnapToFloor;
+        out.push_back(gd::ObjectRecordBytes(r));
+    };
+    for (std::size_t i = 0; i < 2; ++i)
+        point(kWardenPatrolPrefix + std::to_string(i), kWardenPatrol[i]);
+    point(kWardenFallbackName, kWardenFallback);
+    // It starts between its points, on its way to the first.
+    gd::ObjectRecord warden = Character(kWardenName, false, (kWardenPatrol[0][0] + kWardenPatrol[1][0]) / 2,
+                                        kWardenPatrol[0][1], soldierModel);
+    warden.head.targetName = std::string(kWardenPatrolPrefix) + "*";
+    warden.head.targetListWraps = 1;
+    warden.head.rotY = 90;  // facing along its patrol, -x
+    warden.head.stateMachineIds = {wardenMachine};
+    warden.ints[CharacterField::visibilityDistance] = kWardenSight;
+    warden.ints[CharacterField::alertVisibilityDistance] = kWardenAlertSight;
+    warden.ints[CharacterField::hearingRange] = 0;
+    out.push_back(gd::ObjectRecordBytes(warden));
+    gd::ObjectRecord alarm = Object(0, kAlarmName, kStorePosition[0], kStorePosition[1]);
+    alarm.head.flags = kActive | kSound2D;  // its siren is heard across the level
+    alarm.head.targetName = kWardenName;
+    alarm.head.stateMachineIds = {alarmMachine};
+    out.push_back(gd::ObjectRecordBytes(alarm));
+    gd::ObjectRecord gate = Object(0, kGateName, kStorePosition[0], kStorePosition[1]);
+    gate.head.meshId = gateModel;
+    gate.head.flags = kActive | kVisible | kObstruct | kSnapToFloor;
+    gate.head.stateMachineIds = {gateMachine};
+    out.push_back(gd::ObjectRecordBytes(gate));
+    // Out of play until the alarm stocks it.
+    gd::ObjectRecord store = Object(16, kStoreName, kStorePosition[0], kStorePosition[1]);
+    store.head.flags = 0;
+    store.ints[15] = 1;
+    store.intArrays[16] = {kRifleAmmoType};
+    store.intArrays[17] = {kStoreRounds};
+    store.ints[18] = 50;
+    ZoneFields(store, {"player"});
+    out.push_back(gd::ObjectRecordBytes(store));
+    return out;
 }
 
 // The radio line's zone (see kRadioZoneName): it waits for the player inside (condition 37),
@@ -1539,7 +1728,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
                                                  kGunshipMachineFile, kVehicleMachineFile, kVehicleDriveMachineFile,
                                                  kVehicleModelFile, std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb",
-                                                 kRadioMachineFile,
+                                                 kRadioMachineFile, kWardenMachineFile, kAlarmMachineFile, kGateMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1704,6 +1893,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
     // The soldier spawned at room c's end wall.
     for (std::string& record : SpawnRecords())
+        first.push_back(std::move(record));
+    // The warden of room c's far side, its alarm and the store it keeps.
+    for (std::string& record : WardenRecords(soldierModel, id(kWardenMachineFile), id(kAlarmMachineFile),
+                                             id(kSabotageDeviceModelFile), id(kGateMachineFile)))
         first.push_back(std::move(record));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
@@ -1965,6 +2158,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},
+        {kWardenMachineFile, WardenMachine()},
+        {kAlarmMachineFile, AlarmMachine()},
+        {kGateMachineFile, GateMachine()},
         {kVehicleDriveMachineFile, VehicleDriveMachine()},
         {kVehicleModelFile, database(VehicleDatabase())},
         {std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb", database(VehicleDrive())},

@@ -52,9 +52,12 @@ std::string SoldierMachine()
     idle.blendTime = 200;
     // Without a perception record a soldier sees nobody: the first idle takes one.
     idle.instruction = CharacterOp::TAKE_PERCEPTION;
+    // Each walk plans its way afresh: a walk to the next waypoint would otherwise go on steering
+    // for the one just reached until it passes it, a few units each time the walk is taken.
     gd::ObjectStateFields walk;
     walk.anim = "walk";
     walk.blendTime = 200;
+    walk.instruction = CharacterOp::TEST_REACHABILITY;
     // The waypoint reached: the next one of the patrol becomes the target.
     gd::ObjectStateFields next = idle;
     next.stateTarget = "next";

@@ -140,6 +140,16 @@ std::vector<std::int16_t> AmbientHum()
     return out;
 }
 
+// Room c's siren: a steady tone, looped as it stands.
+std::vector<std::int16_t> AlarmSiren()
+{
+    int const frames = kSoundRate * kAlarmMs / 1000;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(Clamp16(kEffectTonePeak * std::sin(2.0 * kPi * kAlarmTone * i / kSoundRate)));
+    return out;
+}
+
 // A spotted line: a level tone, rising and falling in its first and last 20 ms; quieter than the
 // effects, so that it never passes for a shot's noise over the music.
 std::vector<std::int16_t> SpottedLine(double hz)
@@ -220,6 +230,7 @@ std::vector<gd::File> SoundFiles()
          gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
         {{"data/sounds/ambient.wav", gd::ShortName("ambient.wav")}, PcmWav(AmbientHum(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/alarm.wav", gd::ShortName("alarm.wav")}, PcmWav(AlarmSiren(), 1, kSoundRate), gd::Storage::Plain},
     };
     for (int k = 0; k < 5; ++k)
         files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
@@ -249,6 +260,7 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kWhizzSound, "whizz", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAmbientSound, "ambient", id("ambient.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kAlarmSound, "alarm", id("alarm.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";

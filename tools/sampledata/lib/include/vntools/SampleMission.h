@@ -719,6 +719,57 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
                   (kAmbientListenRadius + 200) * (kAmbientListenRadius + 200),
               "the hum is not heard from the start");
 
+// The warden of room c's far side and its alarm. The warden (kWardenName) walks between two
+// points along the far wall (kWardenPatrol), a look round at each; its sight is short
+// (kWardenSight), so that it sees only who comes into that side of the room. Seeing an enemy it
+// raises the alarm (its machine triggers bit 1 of kAlarmName), goes on the lookout (seeing as far
+// as kWardenAlertSight) and fights;
+// hurt below kWardenFallbackPercent of its health it falls back to kWardenFallback and fights on
+// from there, reloading whenever its magazine runs dry. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
+// (kAlarmSound, looped, SampleSounds.h): the warden down before it runs out silences it (the
+// countdown and the siren stop); run out, the mission fails. The warden
+// down, alarm or none, the alarm opens the store's gate (kGateName, a crate drawn in the
+// sabotage device's colour, whose own machine hides it and stops it obstructing, on its trigger
+// bit 2) and stocks the store: the pick-up behind it (kStoreName, kStoreRounds of the rifle's
+// ammunition) comes into play. All of it stands beyond the spawn's zone and the other soldiers'
+// posts, out of the warden's sight from them.
+inline constexpr char const* kWardenName = "warden_c";
+inline constexpr char const* kWardenPatrolPrefix = "way_warden_c_";
+inline constexpr std::array<std::int32_t, 2> kWardenPatrol[2] = {{2200, 900}, {2450, 900}};
+inline constexpr char const* kWardenFallbackName = "way_warden_back_c";
+inline constexpr std::array<std::int32_t, 2> kWardenFallback = {2600, 960};
+inline constexpr std::int32_t kWardenSight = 250;
+inline constexpr std::int32_t kWardenAlertSight = 600;  // on the lookout
+inline constexpr std::int32_t kWardenLookRoundMs = 1000;
+inline constexpr std::int32_t kWardenFallbackPercent = 50;
+// Its magazine run dry in a fight, it reloads for this long from the rounds it carries.
+inline constexpr std::int32_t kWardenReloadMs = 1500;
+inline constexpr char const* kWardenMachineFile = "s1_warden.sm";
+enum WardenState : std::int32_t { kWardenPost, kWardenWalk, kWardenNext, kWardenRaise, kWardenAlert, kWardenAim,
+                                  kWardenFire, kWardenLookout, kWardenDisengage, kWardenFallBack, kWardenHold, kWardenHoldFire,
+                                  kWardenReload, kWardenReloaded, kWardenReloadEnd, kWardenDying, kWardenDead };
+inline constexpr char const* kAlarmName = "alarm_c";
+inline constexpr std::int32_t kAlarmSeconds = 45;
+inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
+enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmUp, kAlarmSilenced, kAlarmHush,
+                                 kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
+inline constexpr char const* kGateName = "store_gate_c";
+inline constexpr char const* kGateMachineFile = "s1_gate.sm";
+inline constexpr char const* kStoreName = "store_ammo_c";
+inline constexpr std::array<std::int32_t, 2> kStorePosition = {2080, 930};
+inline constexpr std::int32_t kStoreRounds = 60;
+// Squared horizontal distances, for the layout's checks.
+constexpr std::int64_t SquaredDistance(std::array<std::int32_t, 2> a, std::array<std::int32_t, 2> b)
+{
+    return std::int64_t{a[0] - b[0]} * (a[0] - b[0]) + std::int64_t{a[1] - b[1]} * (a[1] - b[1]);
+}
+static_assert(SquaredDistance(kWardenPatrol[1], {kSpawnZonePosition[0] - kSpawnZoneSize / 2, kSpawnZonePosition[1]}) >
+                      std::int64_t{kWardenSight} * kWardenSight &&
+                  SquaredDistance(kWardenPatrol[0], {2 * static_cast<std::int32_t>(kRoomSize), static_cast<std::int32_t>(kPortalFar)}) >
+                      std::int64_t{kWardenSight} * kWardenSight &&
+                  SquaredDistance(kWardenPatrol[0], kSentryPosition) > 100 * 100,
+              "on its patrol the warden sees neither the spawn's zone nor the doorway from room b");
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";

@@ -38,6 +38,7 @@ enum SampleSound {
     kSpottedRocketFileSound = 11,
     kExplosionSound = 12,
     kAmbientSound = 13,
+    kAlarmSound = 780,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -82,6 +83,11 @@ inline constexpr int kSpottedMs = 600;
 // of kAmbientMs at kAmbientTone, apart from the other tones.
 inline constexpr double kAmbientTone = 1850.0;
 inline constexpr int kAmbientMs = 400;
+// Room c's alarm siren (kAlarmSound, looped by the alarm while it is up): a steady tone at
+// kAlarmTone, apart from the other tones, a whole number of cycles in its kAlarmMs so that the
+// loop joins without a click.
+inline constexpr double kAlarmTone = 2750.0;
+inline constexpr int kAlarmMs = 400;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";

@@ -1,0 +1,119 @@
+// Room c's alarm as the player hears it through the sound engine's capture sink: no siren while
+// the warden walks its patrol; the player coming into its sight raises the alarm and the siren's
+// tone is heard on and on; the warden's death silences it.
+#include "gameplay/sample/SampleCapture.h"
+#include "gameplay/sample/SampleGame.h"
+#include "gameplay/sample/SampleHeardMission.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
+
+#include "Characters/Character.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "support/AudexTestSupport.h"
+#include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+
+constexpr unsigned kAlarmGenerousMs = 20000;
+// Frames of the capture (32 kHz) measured at a time, a step of half of it.
+constexpr std::size_t kAlarmWindow = 512;
+constexpr std::size_t kSecond = 32000;
+
+class SampleAlarm : public sampletest::HeardSampleMission {
+protected:
+    // Game frames, each followed by some output, until the capture is `frames` frames longer;
+    // `each` runs before every frame.
+    template <typename Each>
+    std::vector<int16_t> Play(std::size_t frames, Each const& each)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAlarmGenerousMs);
+        std::size_t const end = mSink.Samples().size() / 2 + frames;
+        while (std::chrono::steady_clock::now() < until && mSink.Samples().size() / 2 < end) {
+            each();
+            mGame->Frame();
+            mSink.WaitForFrames(mSink.FrameCount() + 256, kAlarmGenerousMs);
+        }
+        return mSink.Samples();
+    }
+    // The share of windows from frame `from` on in which the siren's tone is heard.
+    static double SirenShare(std::vector<int16_t> const& s, std::size_t from)
+    {
+        int heard = 0, all = 0;
+        for (std::size_t at = from; at + kAlarmWindow <= s.size() / 2; at += kAlarmWindow / 2, ++all)
+            heard += sampletest::ToneHeard(s, at, kAlarmWindow, sample::kAlarmTone, {0.6, 0.75, 1.3, 1.5}) ? 1 : 0;
+        return all > 0 ? static_cast<double>(heard) / all : -1.0;
+    }
+    void MovePlayer(Character& player, float x, float z, Character::vec3 const& facing)
+    {
+        player.SetPosition(Character::vec3(x, 0.0f, z));
+        player.InitRoom();
+        sampletest::Face(player, facing);
+        player.m_world->GetScene().Draw();
+    }
+};
+
+TEST_F(SampleAlarm, TheSirenSoundsWhileTheAlarmIsUpAndStopsWithTheWardensDeath)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    Character* player = Character::Cast(world->GetPlayer());
+    GameObjectManager* objects = world->GetGameObjectManager();
+    Character* warden = Character::Cast(objects->GetGameObjectByName(sample::kWardenName));
+    GameObject* alarm = objects->GetGameObjectByName(sample::kAlarmName);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(warden, nullptr);
+    ASSERT_NE(alarm, nullptr);
+    auto const keepAlive = [player] { player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth)); };
+
+    // The warden on its patrol, the player far off in room a: no siren.
+    std::size_t from = Play(kSecond / 2, keepAlive).size() / 2;
+    std::vector<int16_t> s = Play(3 * kSecond / 2, keepAlive);
+    EXPECT_EQ(sampletest::StateIndex(*alarm), sample::kAlarmQuiet);
+    EXPECT_LT(SirenShare(s, from), 0.05) << "the siren is heard before the alarm";
+
+    // In front of the warden, in room c: the alarm goes up and the siren sounds on and on.
+    for (float x : {900.0f, 1100.0f, 1900.0f, 2100.0f})
+        MovePlayer(*player, x, 500.0f, Character::vec3(x + 100.0f, 0.0f, 500.0f));
+    Character::vec3 const w = warden->GetPosition();
+    float const yaw = warden->GetRotation().Y;
+    float const x = std::clamp(w.X - 150.0f * std::sin(yaw), 2100.0f, 2900.0f);
+    float const z = std::clamp(w.Z - 150.0f * std::cos(yaw), 100.0f, 900.0f);
+    auto const inSight = [&] {
+        keepAlive();
+        player->SetPosition(Character::vec3(x, player->GetPosition().Y, z));
+        sampletest::Face(*player, warden->GetPosition());
+    };
+    for (int i = 0; i < 100 && sampletest::StateIndex(*alarm) != sample::kAlarmUp; ++i) {
+        inSight();
+        mGame->Frame();
+    }
+    ASSERT_EQ(sampletest::StateIndex(*alarm), sample::kAlarmUp) << "no alarm in front of the warden";
+    from = Play(kSecond / 4, inSight).size() / 2;
+    s = Play(2 * kSecond, inSight);
+    EXPECT_GT(SirenShare(s, from), 0.9) << "the siren is not heard on and on while the alarm is up";
+
+    // The warden down: the alarm falls silent.
+    warden->DamageAllHealth(player);
+    for (int i = 0; i < 30 && sampletest::StateIndex(*alarm) != sample::kAlarmStocked; ++i) {
+        keepAlive();
+        mGame->Frame();
+    }
+    EXPECT_EQ(sampletest::StateIndex(*alarm), sample::kAlarmStocked);
+    from = Play(kSecond / 4, keepAlive).size() / 2;
+    s = Play(3 * kSecond / 2, keepAlive);
+    EXPECT_LT(SirenShare(s, from), 0.05) << "the siren is still heard after the warden's death";
+}
+
+} // namespace

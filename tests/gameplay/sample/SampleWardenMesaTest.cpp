@@ -1,0 +1,445 @@
+// On Mesa, the warden of room c's far side and its alarm: with the player far away it walks its
+// patrol from one point to the other and back, and the alarm stays quiet; the player coming into
+// its sight has it raise the alarm (the HUD's countdown starts and runs) and fight him; hurt
+// below half its health it falls back to its point and fights on from there, reloading when its
+// magazine runs dry; its death silences
+// the alarm (the countdown stops), the store's gate is no longer drawn nor in the way, and the
+// store's rounds come into play for the player to walk over. Left to run out, the countdown
+// fails the mission.
+#include "gameplay/sample/SampleMissionInPlay.h"
+
+#include "Characters/Character.h"
+#include "Hud/Hud.h"
+#include "Weapons/Weapon.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using vec3 = lumora::core::vector3df;
+using sampletest::SampleGame;
+using sampletest::StateIndex;
+
+constexpr int kPatrolMs = 14000;
+constexpr int kRaiseMs = 3000;
+constexpr int kFallBackMs = 7000;
+constexpr int kSilenceMs = 1000;
+// Where the player stands to look at the gate: in room c, clear of the warden's sight from
+// its fallback point.
+constexpr float kGateViewX = 2300.0f, kGateViewZ = 560.0f;
+// Where he fights the warden from once the alarm is up.
+constexpr float kFightX = 2350.0f, kFightZ = 600.0f;
+// The game counts a point off the walkable grid as reached within 75 units in x and in z.
+constexpr float kReached = 80.0f;
+
+float Distance(GameObject const& o, std::array<std::int32_t, 2> const& p)
+{
+    return std::hypot(o.GetPosition().X - static_cast<float>(p[0]), o.GetPosition().Z - static_cast<float>(p[1]));
+}
+
+bool IsGate(sampletest::Pixel p)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(p[i] - sample::kSabotageDeviceColour[i]) > 8)
+            return false;
+    return true;
+}
+
+int GatePixelsIn(std::vector<unsigned char> const& frame, GameObject::ScreenRect const& r)
+{
+    int n = 0;
+    for (int y = std::max(static_cast<int>(r.minY), 0); y < std::min(static_cast<int>(r.maxY) + 1, sampletest::kMesaHeight); ++y)
+        for (int x = std::max(static_cast<int>(r.minX), 0); x < std::min(static_cast<int>(r.maxX) + 1, sampletest::kMesaWidth); ++x) {
+            std::size_t const i = (static_cast<std::size_t>(sampletest::kMesaHeight - 1 - y) * sampletest::kMesaWidth +
+                                   static_cast<std::size_t>(x)) * 4;
+            n += IsGate({frame[i], frame[i + 1], frame[i + 2]}) ? 1 : 0;
+        }
+    return n;
+}
+
+struct Room {
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    Character* warden = nullptr;
+    GameObject* alarm = nullptr;
+    GameObject* gate = nullptr;
+    GameObject* store = nullptr;
+    std::string missing;
+};
+
+Room FindTheRoom(SampleGame& game)
+{
+    Room r;
+    sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+    r.world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    GameObjectManager* objects = r.world ? r.world->GetGameObjectManager() : nullptr;
+    r.hud = m.hud;
+    r.player = m.player;
+    r.warden = sampletest::NamedCharacter(game, sample::kWardenName);
+    if (objects) {
+        r.alarm = objects->GetGameObjectByName(sample::kAlarmName);
+        r.gate = objects->GetGameObjectByName(sample::kGateName);
+        r.store = objects->GetGameObjectByName(sample::kStoreName);
+    }
+    r.missing = !r.player ? "no player" : !r.hud ? "no HUD" : !r.warden ? "no warden" : !r.alarm ? "no alarm" : !r.gate ? "no gate"
+              : !r.store ? "no store" : !sampletest::HasMesaFrame() ? "no frame" : "";
+    return r;
+}
+
+void Put(Character& player, float x, float z, vec3 const& facing)
+{
+    player.SetPosition(vec3(x, player.GetPosition().Y, z));
+    player.UpdateFloor(false);
+    sampletest::Face(player, facing);
+}
+
+// Into room c through the doorways, a frame at each side of them, so that the camera's room
+// follows him.
+void WalkIntoRoomC(SampleGame& game, Character& player)
+{
+    for (float x : {900.0f, 1100.0f, 1900.0f, 2100.0f}) {
+        Put(player, x, 500.0f, vec3(x + 100.0f, player.GetPosition().Y, 500.0f));
+        game.Frame();
+    }
+}
+
+// The player, kept alive, stands in front of the warden (along its heading) until the alarm is
+// up; the ms that took, -1 when it did not come.
+int StepIntoTheWardensSight(SampleGame& game, Room const& r)
+{
+    WalkIntoRoomC(game, *r.player);
+    vec3 const w = r.warden->GetPosition();
+    float const yaw = r.warden->GetRotation().Y;
+    float const x = std::clamp(w.X - 150.0f * std::sin(yaw), 2100.0f, 2900.0f);
+    float const z = std::clamp(w.Z - 150.0f * std::cos(yaw), 100.0f, 900.0f);
+    for (int ms = 0; ms < kRaiseMs; ms += SampleGame::kFrameMs) {
+        Put(*r.player, x, z, r.warden->GetPosition());
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        if (StateIndex(*r.alarm) == sample::kAlarmUp)
+            return ms;
+    }
+    return -1;
+}
+
+struct Watch {
+    std::string missing;
+    // The player far away.
+    float nearestSecondAfter = 1e9f, nearestFirstAgain = 1e9f;
+    bool quietThroughout = true;
+    int timerBefore = 0;
+    bool gateShownBefore = false, storeActiveBefore = true;
+    // Seen.
+    int raisedMs = -1;
+    int timerRaised = -1, timerLater = -1;
+    int wardenStateRaised = -1, awarenessRaised = -1;
+    bool shotAtPlayer = false;
+    // Hurt.
+    int fellBackMs = -1;
+    float fallbackDistance = 1e9f;
+    bool shotFromFallback = false;
+    // Dry.
+    int reloadStartMs = -1, reloadMs = -1, magazineReloaded = -1;
+    int reserveWardenBefore = -1, reserveWardenAfter = -1;
+    // Killed.
+    int silencedMs = -1;
+    int timerSilenced = 0;
+    bool gateShownAfter = true, gateObstructsAfter = true, storeActiveAfter = false;
+    GameObject::ScreenRect gateBox;
+    int gatePixelsBefore = 0, gatePixelsAfter = -1;
+    bool failed = true;
+    // The store walked over.
+    int reserveBefore = -1, reserveAfter = -1;
+};
+
+Watch PatrolSightHurtAndDeath(SampleGame& game)
+{
+    Watch s;
+    Room const r = FindTheRoom(game);
+    if (!r.missing.empty()) {
+        s.missing = r.missing;
+        return s;
+    }
+    s.timerBefore = r.hud->GetTimerValue();
+    s.gateShownBefore = (r.gate->m_flags & GameObject::VISIBLE) != 0;
+    s.storeActiveBefore = (r.store->m_flags & GameObject::ACTIVE) != 0;
+    // Its patrol: to the second point, then back to the first.
+    int leg = 0;
+    for (int ms = 0; ms < kPatrolMs && leg < 3; ms += SampleGame::kFrameMs) {
+        game.Frame();
+        float const first = Distance(*r.warden, sample::kWardenPatrol[0]);
+        float const second = Distance(*r.warden, sample::kWardenPatrol[1]);
+        s.quietThroughout = s.quietThroughout && StateIndex(*r.alarm) == sample::kAlarmQuiet;
+        if (leg == 0)
+            leg = second < kReached ? 1 : 0;
+        if (leg == 1) {
+            s.nearestSecondAfter = std::min(s.nearestSecondAfter, second);
+            leg = first < kReached ? 2 : 1;
+        }
+        if (leg == 2) {
+            s.nearestFirstAgain = std::min(s.nearestFirstAgain, first);
+            leg = 3;
+        }
+    }
+    // Seen: the alarm is raised and the countdown runs.
+    s.raisedMs = StepIntoTheWardensSight(game, r);
+    if (s.raisedMs < 0)
+        return s;
+    s.timerRaised = r.hud->GetTimerValue();
+    s.wardenStateRaised = StateIndex(*r.warden);
+    s.awarenessRaised = r.warden->GetAwarenessLevel();
+    // He steps back into the room, out of the warden's way to its fallback point and within
+    // the sight it has on the lookout.
+    for (int ms = 0; ms < 1500; ms += SampleGame::kFrameMs) {
+        Put(*r.player, kFightX, kFightZ, r.warden->GetPosition());
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        s.shotAtPlayer = s.shotAtPlayer || r.warden->GetShootingTarget() == r.player;
+    }
+    s.timerLater = r.hud->GetTimerValue();
+    // Hurt below half: it falls back to its point.
+    r.warden->DamageHealth(r.player, 0.6f * static_cast<float>(sample::kCharacterHealth), Character::DAMAGE_BULLET);
+    for (int ms = 0; ms < kFallBackMs && s.fellBackMs < 0; ms += SampleGame::kFrameMs) {
+        Put(*r.player, kFightX, kFightZ, r.warden->GetPosition());
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        int const state = StateIndex(*r.warden);
+        if (state == sample::kWardenHold || state == sample::kWardenHoldFire) {
+            s.fellBackMs = ms;
+            s.fallbackDistance = Distance(*r.warden, sample::kWardenFallback);
+        }
+    }
+    // It fights on from there.
+    for (int ms = 0; ms < 3000 && !s.shotFromFallback; ms += SampleGame::kFrameMs) {
+        Put(*r.player, kFightX, kFightZ, r.warden->GetPosition());
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        s.shotFromFallback = r.warden->GetShootingTarget() == r.player && StateIndex(*r.warden) >= sample::kWardenHold;
+    }
+    // Its magazine run dry: it reloads from what it carries, for its time, and fights on.
+    if (auto* rifle = dynamic_cast<Weapon*>(r.warden->GetCurrentWeapon())) {
+        rifle->SetAmmo(0);
+        s.reserveWardenBefore = r.warden->GetReserveAmmo(sample::kRifleAmmoType);
+        int started = -1;
+        for (int ms = 0; ms < 4000 && s.reloadMs < 0; ms += SampleGame::kFrameMs) {
+            Put(*r.player, kFightX, kFightZ, r.warden->GetPosition());
+            r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+            game.Frame();
+            int const state = StateIndex(*r.warden);
+            if (started < 0 && state == sample::kWardenReload)
+                started = ms;
+            if (started >= 0 && (state == sample::kWardenHold || state == sample::kWardenHoldFire))
+                s.reloadMs = ms - started;
+            if (started < 0)
+                s.reloadStartMs = ms;
+        }
+        s.magazineReloaded = rifle->GetAmmo();
+        s.reserveWardenAfter = r.warden->GetReserveAmmo(sample::kRifleAmmoType);
+    }
+    // The gate seen from the room before the warden falls.
+    Put(*r.player, kGateViewX, kGateViewZ, r.gate->GetPosition());
+    for (int ms = 0; ms < 300; ms += SampleGame::kFrameMs) {
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        Put(*r.player, kGateViewX, kGateViewZ, r.gate->GetPosition());
+    }
+    s.gateBox = r.gate->CalculateScreenBoundingBox();
+    if (s.gateBox.valid)
+        s.gatePixelsBefore = GatePixelsIn(sampletest::MesaFrame(), s.gateBox);
+    // Killed: the alarm silenced, the gate open and the store stocked.
+    r.warden->DamageAllHealth(r.player);
+    for (int ms = 0; ms < kSilenceMs && s.silencedMs < 0; ms += SampleGame::kFrameMs) {
+        r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        Put(*r.player, kGateViewX, kGateViewZ, r.gate->GetPosition());
+        if (StateIndex(*r.alarm) == sample::kAlarmStocked)
+            s.silencedMs = ms;
+    }
+    // The gate opens on its own machine's next steps.
+    for (int ms = 0; ms < 500 && (r.gate->m_flags & GameObject::VISIBLE) != 0; ms += SampleGame::kFrameMs)
+        game.Frame();
+    game.Frame();
+    s.timerSilenced = r.hud->GetTimerValue();
+    s.gateShownAfter = (r.gate->m_flags & GameObject::VISIBLE) != 0;
+    s.gateObstructsAfter = (r.gate->m_flags & GameObject::OBSTRUCT) != 0;
+    s.storeActiveAfter = (r.store->m_flags & GameObject::ACTIVE) != 0;
+    if (s.gateBox.valid)
+        s.gatePixelsAfter = GatePixelsIn(sampletest::MesaFrame(), s.gateBox);
+    // Onto the store.
+    s.reserveBefore = r.player->GetReserveAmmo(sample::kRifleAmmoType);
+    for (int ms = 0; ms < 500; ms += SampleGame::kFrameMs) {
+        Put(*r.player, static_cast<float>(sample::kStorePosition[0]), static_cast<float>(sample::kStorePosition[1]),
+            r.gate->GetPosition() + vec3(-100.0f, 0.0f, 0.0f));
+        game.Frame();
+    }
+    s.reserveAfter = r.player->GetReserveAmmo(sample::kRifleAmmoType);
+    s.failed = r.world->IsMissionFailed();
+    return s;
+}
+
+TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndItsDeathOpensTheStore)
+{
+    Watch s;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { s = PatrolSightHurtAndDeath(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    // Before: no countdown, the gate shut, the store out of play.
+    EXPECT_EQ(s.timerBefore, -1);
+    EXPECT_TRUE(s.gateShownBefore);
+    EXPECT_FALSE(s.storeActiveBefore);
+    // The patrol: the second point reached, then the first again, the alarm quiet.
+    EXPECT_LT(s.nearestSecondAfter, kReached) << "the second point not reached";
+    EXPECT_LT(s.nearestFirstAgain, kReached) << "not back at the first point";
+    EXPECT_TRUE(s.quietThroughout);
+    // Seen: the alarm up at once, the countdown started at its length and running, the warden on
+    // the lookout and fighting him.
+    ASSERT_GE(s.raisedMs, 0) << "no alarm within " << kRaiseMs << " ms in front of the warden";
+    EXPECT_GT(s.timerRaised, sample::kAlarmSeconds * 1000 - kRaiseMs);
+    EXPECT_LE(s.timerRaised, sample::kAlarmSeconds * 1000);
+    EXPECT_LT(s.timerLater, s.timerRaised - 1000);
+    EXPECT_GT(s.timerLater, 0);
+    EXPECT_GE(s.wardenStateRaised, sample::kWardenRaise);
+    EXPECT_LE(s.wardenStateRaised, sample::kWardenFire);
+    EXPECT_EQ(s.awarenessRaised, 3);
+    EXPECT_TRUE(s.shotAtPlayer);
+    // Hurt: at its fallback point, fighting from there.
+    ASSERT_GE(s.fellBackMs, 0) << "not holding its fallback point within " << kFallBackMs << " ms";
+    EXPECT_LT(s.fallbackDistance, kReached);
+    EXPECT_TRUE(s.shotFromFallback) << "not fighting from its fallback point";
+    // Dry: the reload starts at once, takes its time and fills the magazine from its rounds; it
+    // holds its point.
+    ASSERT_GE(s.reloadMs, 0) << "no reload back to the fight";
+    EXPECT_LE(s.reloadStartMs, 3 * SampleGame::kFrameMs);
+    EXPECT_GE(s.reloadMs, sample::kWardenReloadMs);
+    EXPECT_LE(s.reloadMs, sample::kWardenReloadMs + 4 * SampleGame::kFrameMs);
+    EXPECT_EQ(s.magazineReloaded, sample::kRifleMagazine);
+    EXPECT_EQ(s.reserveWardenAfter, s.reserveWardenBefore - sample::kRifleMagazine);
+    // Killed: the alarm silenced within a frame or two, the gate gone from sight and from the
+    // way, the store in play; no failure.
+    ASSERT_GE(s.silencedMs, 0);
+    EXPECT_LE(s.silencedMs, 4 * SampleGame::kFrameMs);
+    EXPECT_EQ(s.timerSilenced, -1);
+    EXPECT_FALSE(s.gateShownAfter);
+    EXPECT_FALSE(s.gateObstructsAfter);
+    EXPECT_TRUE(s.storeActiveAfter);
+    ASSERT_TRUE(s.gateBox.valid);
+    EXPECT_GT(s.gatePixelsBefore, 200) << "the gate not drawn";
+    EXPECT_EQ(s.gatePixelsAfter, 0) << "the gate still drawn";
+    EXPECT_EQ(s.reserveAfter, s.reserveBefore + sample::kStoreRounds);
+    EXPECT_FALSE(s.failed);
+}
+
+struct Expiry {
+    std::string missing;
+    int raisedMs = -1;
+    bool failedBefore = true;
+    int failedMs = -1;
+};
+
+TEST(SampleWardenMesa, TheAlarmsCountdownRunOutFailsTheMission)
+{
+    Expiry s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        Room const r = FindTheRoom(game);
+        if (!r.missing.empty()) {
+            s.missing = r.missing;
+            return;
+        }
+        s.raisedMs = StepIntoTheWardensSight(game, r);
+        if (s.raisedMs < 0)
+            return;
+        s.failedBefore = r.world->IsMissionFailed();
+        // The countdown's last half second, then its end.
+        r.hud->StartTimer(500);
+        for (int ms = 0; ms < 2000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
+            r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+            game.Frame();
+            if (r.world->IsMissionFailed())
+                s.failedMs = ms;
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    ASSERT_GE(s.raisedMs, 0);
+    EXPECT_FALSE(s.failedBefore);
+    ASSERT_GE(s.failedMs, 0) << "the mission did not fail when the countdown ran out";
+    EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
+    EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
+}
+
+// The mission's patrols with the player far away: each patrolling soldier walks from one of its
+// points to the other and back, each way in about the time the walk and its look round take,
+// rather than creeping back towards the point it has just left.
+constexpr int kPatrolWatchMs = 20000;
+
+struct Patrol {
+    char const* name;
+    std::array<std::int32_t, 2> first, second;
+    int lookRoundMs;
+};
+
+class SamplePatrolMesa : public ::testing::TestWithParam<Patrol> {};
+
+TEST_P(SamplePatrolMesa, EachWayTakesAboutItsWalkAndItsLookRound)
+{
+    Patrol const p = GetParam();
+    std::string missing;
+    // When it reached its second point, then its first again, then its second again.
+    int second = -1, first = -1, secondAgain = -1;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        Character* soldier = sampletest::NamedCharacter(game, p.name);
+        if (!soldier) {
+            missing = "no " + std::string(p.name);
+            return;
+        }
+        for (int ms = 0; ms < kPatrolWatchMs && secondAgain < 0; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            if (second < 0 && Distance(*soldier, p.second) < kReached)
+                second = ms;
+            else if (second >= 0 && first < 0 && Distance(*soldier, p.first) < kReached)
+                first = ms;
+            else if (first >= 0 && Distance(*soldier, p.second) < kReached)
+                secondAgain = ms;
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(missing.empty()) << missing;
+    // A way: its look round, its walk at the walking pace, and some slack for the turns.
+    float const length = std::hypot(static_cast<float>(p.second[0] - p.first[0]), static_cast<float>(p.second[1] - p.first[1]));
+    int const wayMs = p.lookRoundMs + static_cast<int>(length / sample::kWalkSpeed * 1000.0f) + 1500;
+    ASSERT_GE(second, 0) << "the second point not reached in " << kPatrolWatchMs << " ms";
+    ASSERT_GE(first, 0) << "not back at the first point";
+    ASSERT_GE(secondAgain, 0) << "not at the second point again";
+    EXPECT_LE(first - second, wayMs);
+    EXPECT_LE(secondAgain - first, wayMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(, SamplePatrolMesa,
+                         // The soldiers' machine looks round for a second at each point.
+                         ::testing::Values(Patrol{sample::kObjectiveTarget, sample::kGuardPatrol[0], sample::kGuardPatrol[1], 1000},
+                                           Patrol{sample::kWardenName, sample::kWardenPatrol[0], sample::kWardenPatrol[1],
+                                                  sample::kWardenLookRoundMs}),
+                         [](::testing::TestParamInfo<Patrol> const& info) {
+                             return info.index == 0 ? std::string("guard") : std::string("warden");
+                         });
+
+} // namespace
