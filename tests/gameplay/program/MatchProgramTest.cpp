@@ -2559,6 +2559,107 @@ TEST_F(MatchSabotage, TheTeamMatchButtonAfterSabotageHostsATeamDeathmatchAgain)
     StopBoth();
 }
 
+// A bomb match from the menus: "Bomb" on the host's local match screen, then Host and Join. The
+// guest attacks: he starts by the bomb, which is his at once, walks ahead into the site and
+// plants it there, his HUD's gauge filling as he does; then the host, who defends, walks ahead
+// into the site and defuses it, his gauge filling in turn, and his team's point ends the match
+// on both. A suite of its own, for its own time.
+class MatchBomb : public MatchToItsEnd {
+protected:
+    // The share (0 to 1) of the HUD's action gauge that is filled, along its middle row; -1
+    // when the gauge is not drawn (its back and fill do not span it).
+    static double GaugeFill(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return -1.0;
+        int const y = HudPixel(sample::kHudActionBar[1]);
+        int const x0 = HudPixel(sample::kHudActionBar[0]) + 1, x1 = HudPixel(sample::kHudActionBar[0] + sample::kHudActionBarLength) - 1;
+        int fill = 0, back = 0;
+        for (int x = x0; x < x1; ++x) {
+            fill += Near(s.At(x, y), sample::kHudActionBarColour, 20) ? 1 : 0;
+            back += Near(s.At(x, y), sample::kHudActionBarBackColour, 12) ? 1 : 0;
+        }
+        return fill + back >= (x1 - x0) * 9 / 10 ? double(fill) / double(x1 - x0) : -1.0;
+    }
+    static bool GaugeShown(WindowPicture const& s) { return GaugeFill(s) >= 0.0; }
+    // Ahead on the walk stick, the finger kept on it, until a picture and the next one both
+    // show the gauge; false when the time ran out first.
+    bool WalkUntilTheGaugeShows(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        bool down = false, seen = false;
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !seen;) {
+            s = p.Read();
+            if (GaugeShown(s)) {
+                Run(150ms);
+                seen = GaugeShown(p.Read());
+                continue;
+            }
+            if (!down) {
+                EXPECT_TRUE(p.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(p.MoveTo(x, y - HudPixel(sample::kHudStickReach) / 2));
+                down = true;
+            }
+            Run(100ms);
+        }
+        if (down)
+            EXPECT_TRUE(p.Release());
+        if (!seen)
+            p.Keep(s);
+        return seen;
+    }
+    // The gauge goes on filling: a later picture shows more of it than `from`, until it shows
+    // at least `share`; false when it stopped, hid or the time ran out.
+    bool GaugeFillsTo(ProgramWindow& p, double share, std::chrono::seconds limit)
+    {
+        double last = GaugeFill(p.Read());
+        int rises = 0;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Run(300ms);
+            double const now = GaugeFill(p.Read());
+            if (now < 0.0)
+                break;
+            rises += now > last ? 1 : 0;
+            last = std::max(last, now);
+            if (last >= share && rises >= 2)
+                return true;
+        }
+        p.Keep(p.Read());
+        return false;
+    }
+};
+
+TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    EXPECT_TRUE(mHost.TapIn(sample::kBombButton));
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+    EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows before anyone plants";
+
+    // The guest: the bomb is his where he starts; ahead into the site, the plant starts.
+    ASSERT_TRUE(WalkUntilTheGaugeShows(mGuest, 60s)) << "the guest's walk into the site started no plant";
+    mGuest.Show("match-bomb-planting");
+    EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows the guest's plant";
+    ASSERT_TRUE(GaugeFillsTo(mGuest, 0.5, 60s)) << "the guest's plant gauge did not fill";
+    // Planted: his gauge goes.
+    ASSERT_TRUE(mGuest.WaitFor(60s, [](WindowPicture const& s) { return !GaugeShown(s); })) << "the plant never ended";
+    EXPECT_FALSE(ResultsShown(mGuest.Read())) << "the plant ended the match";
+
+    // The host: ahead into the site, where the planted bomb lies; the defuse starts.
+    ASSERT_TRUE(WalkUntilTheGaugeShows(mHost, 60s)) << "the host's walk into the site started no defuse";
+    mHost.Show("match-bomb-defusing");
+    ASSERT_TRUE(GaugeFillsTo(mHost, 0.5, 60s)) << "the host's defuse gauge did not fill";
+    // Defused: the defenders' point is the match's score limit.
+    EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "the defuse did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {

@@ -898,6 +898,33 @@ void WorldMatchWorld::ApplyPickableBombState(MatchPickableBomb const& record)
     }
 }
 
+void WorldMatchWorld::ShowBombObjects(bool shown)
+{
+    GameObject* bomb = m_pickableBomb;
+    for (GameObject* zone : m_modeObjects[int(MatchObjectKind::PlantZone)]) {
+        if (shown)
+            zone->Respawn();
+        else if (!zone->IsUnspawned())
+            zone->Unspawn(false);
+    }
+    if (!bomb)
+        return;
+    bomb->m_owner = nullptr;
+    bomb->SetTarget(nullptr);
+    bomb->Detach();
+    if (!shown) {
+        bomb->SetVisible(false);
+        if (!bomb->IsUnspawned())
+            bomb->Unspawn(false);
+        return;
+    }
+    // Each match's bomb starts at its home, wherever the last one was dropped or planted.
+    if (m_bombHome)
+        bomb->SetPosition(m_bombHome->GetPosition());
+    bomb->Respawn();
+    bomb->SetVisible(true);
+}
+
 void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
 {
     GameObject* device = GetModeObject(MatchObjectKind::SabotageDevice, index);

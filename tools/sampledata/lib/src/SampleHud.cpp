@@ -70,6 +70,9 @@ constexpr int kGrenadeDepth = 60;
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
 constexpr int kSabotageDepth = 61;
+// The bomb's action gauge's characters and depth.
+enum : std::uint16_t { kActionBackShape = 707, kActionFillShape, kActionFillSprite, kActionText, kActionBarSprite };
+constexpr int kActionBarDepth = 707;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The radio dialog's.
@@ -684,6 +687,43 @@ std::vector<sw::Bytes> SabotageBarsTags()
             Sprite(kSabotageBarsSprite, slots)};
 }
 
+// The bomb's action gauge: a dark back, the fill ("fill", scaled along x to the percentage) over
+// it and the caption ("caption") above them.
+std::vector<sw::Bytes> ActionBarTags()
+{
+    int const length = kHudActionBarLength, half = kHudActionBarHalfHeight;
+    return {Rectangle(kActionBackShape, -1, -half - 1, length + 1, half + 1, kHudActionBarBackColour),
+            Rectangle(kActionFillShape, 0, -half, length, half, kHudActionBarColour),
+            Sprite(kActionFillSprite, {Place(kActionFillShape, 1)}),
+            HudText(kActionText, length, kHudActionCaptionHeight, ""),
+            Sprite(kActionBarSprite, {Place(kActionBackShape, 1), Place(kActionFillSprite, 2, "fill"),
+                                      Place(kActionText, 3, "caption", 0, -half - 2 - kHudActionCaptionHeight)})};
+}
+
+// The match overlay's "actionProgressBar": the gauge shows the caption and the percentage, or
+// hides at -1; the overlay keeps both ("actionText", "actionPercent"). Hidden until the first call.
+sw::Bytes ActionBarScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "action_bar");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "actionProgressBar", {"text", "percent"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("actionText").pushString("text").op(A::kGetVariable).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("actionPercent").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        PushHudClip(a, "action_bar");
+        a.storeRegister(1).op(A::kPop);
+        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("caption").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
+}
+
 // The match overlay's scores on the score line, "first - second": a team match's
 // ("teamDeathMatchScores": the player's side first) and a match of each for himself
 // ("deathMatchScores": the leader first; the names are left out).
@@ -1050,6 +1090,7 @@ std::string HudMovie()
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
+    screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
@@ -1127,6 +1168,7 @@ std::string HudMovie()
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
         sw::concat(SabotageBarsTags()),
+        sw::concat(ActionBarTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -1153,6 +1195,7 @@ std::string HudMovie()
         sw::doAction(GameEventScript()),
         sw::doAction(HostChangeScript()),
         sw::doAction(SabotageScript()),
+        sw::doAction(ActionBarScript()),
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),

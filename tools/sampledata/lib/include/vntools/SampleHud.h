@@ -295,6 +295,17 @@ inline constexpr int kHudSabotageBarGap = 10;
 inline constexpr int kHudSabotageBarHalfHeight = 5;
 inline constexpr HudColour kHudSabotageColour = {230, 230, 60};
 inline constexpr HudColour kHudSabotageBackColour = {40, 40, 20};
+// The bomb mode's action gauge ("action_bar"), over the crosshair: its caption (the match's
+// "Planting the bomb" or "Defusing the bomb") in white above a dark bar filled in
+// kHudActionBarColour from its left as far as the percentage the match overlay's
+// "actionProgressBar" gives; told -1 it hides, as it is until then. The overlay keeps what it
+// was told last as "actionText" and "actionPercent".
+inline constexpr std::array<int, 2> kHudActionBar = {400, 250};
+inline constexpr int kHudActionBarLength = 240;
+inline constexpr int kHudActionBarHalfHeight = 8;
+inline constexpr int kHudActionCaptionHeight = 22;
+inline constexpr HudColour kHudActionBarColour = {250, 160, 40};
+inline constexpr HudColour kHudActionBarBackColour = {50, 30, 10};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

@@ -127,6 +127,10 @@ inline constexpr int kTeamMatchMode = 1;
 // flag (game mode kFlagsGameMode), on the match level's flags.
 inline constexpr int kFlagsButton[4] = {700, 220, 900, 290};
 inline constexpr int kFlagsGameMode = 2;
+// "Bomb" above "Team match": the match Host then saves and hosts is of the bomb mode, on the
+// match level's bomb and site.
+inline constexpr int kBombButton[4] = {770, 426, 940, 482};
+inline constexpr int kBombGameMode = 6;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.
