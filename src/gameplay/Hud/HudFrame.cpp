@@ -732,6 +732,7 @@ void Hud::Update(int ms)
         }
         RefreshScoreBars();
         UpdateBombBars();
+        UpdateCaptureBar();
         UpdateScoreMP();
         RefreshMultiplayerInGameStats();
         if (!IsGamePaused())

@@ -21,6 +21,7 @@
 #include "Menus/MenuManager.h"
 #include "Multiplayer/Match/MatchBombRules.h"
 #include "Multiplayer/Match/MatchGameplayEvents.h"
+#include "Multiplayer/Match/MatchModeRules.h"
 #include "Multiplayer/Match/MatchModeState.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -1549,11 +1550,12 @@ protected:
         return g;
     }
 
-    // A bomb match of two past its warm-up, the host's player (the defender) away from the site
-    // and the bomb, the attacker's spawn confirmed as his device does before its events count.
-    void HostABombMatch()
+    // A match of the mode for two past its warm-up, the host's player (of the first team) away
+    // from the site, the bomb and the hill, the other's spawn confirmed as his device does before
+    // its events count.
+    void HostABombMatch(int mode = MMS::GAME_MODE_BOMB)
     {
-        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_BOMB, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit}));
+        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = mode, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit}));
         mRules = &mGame->Game()->GetMatchEvents()->GetRules().GetBombRules();
         mLocal = mSync->GetLocalPlayerId();
         mAttacker = 1 - mLocal;
@@ -1611,18 +1613,30 @@ protected:
     GameObject* mSite = nullptr;
 };
 
-// The bomb and its site stand only in their mode: in a team deathmatch they are out of play (a
-// bomb in play keeps spawns away from it and would be taken into any mode's zones).
-TEST_F(SampleBombMatch, OutsideItsModeTheBombAndItsSiteAreOutOfPlay)
+// The bomb and its site stand only in the bomb mode, the hill only in conquest: in the other
+// modes they are out of play (a bomb in play keeps spawns away from it, and a zone in play would
+// take its events into any mode).
+class SampleModeObjects : public SampleBombMatch, public testing::WithParamInterface<int> {};
+
+TEST_P(SampleModeObjects, EachModesObjectsAreInPlayInItsModeOnly)
 {
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    int const mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = mode, .timeLimit = 0}));
     GameObject* bomb = mMatch->GetPickableBomb();
     GameObject* site = mMatch->GetModeObject(MatchObjectKind::PlantZone, 0);
-    ASSERT_TRUE(bomb && site);
-    EXPECT_TRUE(bomb->IsUnspawned());
-    EXPECT_EQ(bomb->m_flags & GameObject::VISIBLE, 0u);
-    EXPECT_TRUE(site->IsUnspawned());
+    GameObject* hill = mMatch->GetModeObject(MatchObjectKind::ConquestZone, 0);
+    ASSERT_TRUE(bomb && site && hill);
+    EXPECT_STREQ(hill->GetName(), sample::kHillName);
+    bool const bombMode = mode == MMS::GAME_MODE_BOMB;
+    EXPECT_EQ(bomb->IsUnspawned(), !bombMode);
+    EXPECT_EQ((bomb->m_flags & GameObject::VISIBLE) != 0, bombMode);
+    EXPECT_EQ(site->IsUnspawned(), !bombMode);
+    EXPECT_EQ(hill->IsUnspawned(), mode != MMS::GAME_MODE_CONQUEST);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, SampleModeObjects,
+                         testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_CTF), int(MMS::GAME_MODE_SABOTAGE),
+                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST)));
 
 // The attacker takes the bomb at his start and plants it at the site in ten seconds (the host's
 // gauge stays hidden: he is not the planter); the defender steps into the site, his gauge shows
@@ -1698,6 +1712,76 @@ TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForThe
             blast = o;
     ASSERT_NE(blast, nullptr) << "no explosion where the bomb went off";
     EXPECT_NEAR(blast->GetPosition().X, float(sample::kBombSiteX), 1.0f);
+}
+
+// Conquest on the sample's hill: the host's player steps onto it; his machine there tells the
+// match.
+class SampleConquestMatch : public SampleBombMatch {
+protected:
+    void HostAConquestMatch()
+    {
+        ASSERT_NO_FATAL_FAILURE(HostABombMatch(MMS::GAME_MODE_CONQUEST));
+        mHill = mMatch->GetModeObject(MatchObjectKind::ConquestZone, 0);
+        ASSERT_NE(mHill, nullptr);
+        mTeam = mSync->GetMatchStateBlock().players[mLocal].GetTeamSigned();
+    }
+    void OntoTheHill()
+    {
+        StepTo(float(sample::kHillX));
+        ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInConquestZone(0, mLocal); })) << "the hill did not take him in";
+    }
+    GameObject* mHill = nullptr;
+    int mTeam = -1;
+};
+
+// Alone on the hill he takes it for his team in ten seconds, his HUD's gauge filling meanwhile
+// and hiding once it is theirs; held five seconds more, it scores their point, which ends the
+// match.
+TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHoldingItScoresHisTeamsPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(HostAConquestMatch());
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1);
+    ASSERT_NO_FATAL_FAILURE(OntoTheHill());
+    std::int32_t const entered = mSync->GetTimeMs();
+    ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent > 0; })) << "the HUD's gauge never showed the capture";
+    Gauge const first = ActionGauge();
+    EXPECT_EQ(first.text, "");
+    ASSERT_TRUE(mSecond->Pump([&] { return ActionGauge().percent >= first.percent + 30 || mSync->GetModes().GetConquestZoneTeam(0) >= 0; }));
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1) << "taken before its ten seconds";
+    mGame->frameMs = 100;
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().GetConquestZoneTeam(0) >= 0; })) << "the hill was never taken";
+    std::int32_t const taken = mSync->GetTimeMs();
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), mTeam);
+    EXPECT_GE(taken - entered, MatchModeRules::kCaptureMs - 200);
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    EXPECT_EQ(block.teamScore[mTeam], 0) << "the capture itself scored";
+    ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent < 0; })) << "the gauge stayed up on the hill his team holds";
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "holding the hill never scored";
+    EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kHoldPointMs - 200);
+    EXPECT_EQ(block.teamScore[mTeam], 1);
+    EXPECT_EQ(block.teamScore[1 - mTeam], 0);
+}
+
+// With a player of each team on it the hill's capture stands still; once the other steps off
+// (his device tells the host) it goes on and the hill is taken.
+TEST_F(SampleConquestMatch, BothTeamsOnTheHillHoldItsCaptureStillUntilOneLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(HostAConquestMatch());
+    std::vector<std::uint8_t> enter;
+    vnf::ByteWriter(enter).u8(MatchModeState::MSG_ENTER_ZONE).u8(static_cast<std::uint8_t>(mAttacker)).i16(0);
+    ASSERT_TRUE(mSecond->Send(enter));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInConquestZone(0, mAttacker); })) << "the other's entry was refused";
+    ASSERT_NO_FATAL_FAILURE(OntoTheHill());
+    mGame->frameMs = 100;
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 150; });
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1) << "taken with both teams on it";
+    EXPECT_LT(ActionGauge().percent, 0) << "the gauge shows a capture that stands still";
+    std::vector<std::uint8_t> leave;
+    vnf::ByteWriter(leave).u8(MatchModeState::MSG_LEAVE_ZONE).u8(static_cast<std::uint8_t>(mAttacker)).i16(0);
+    ASSERT_TRUE(mSecond->Send(leave));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().GetConquestZoneTeam(0) >= 0; })) << "the hill was never taken";
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), mTeam);
 }
 
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and

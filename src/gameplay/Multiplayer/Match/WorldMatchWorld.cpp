@@ -925,6 +925,16 @@ void WorldMatchWorld::ShowBombObjects(bool shown)
     bomb->SetVisible(true);
 }
 
+void WorldMatchWorld::ShowConquestZones(bool shown)
+{
+    for (GameObject* zone : m_modeObjects[int(MatchObjectKind::ConquestZone)]) {
+        if (shown)
+            zone->Respawn();
+        else if (!zone->IsUnspawned())
+            zone->Unspawn(false);
+    }
+}
+
 void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
 {
     GameObject* device = GetModeObject(MatchObjectKind::SabotageDevice, index);

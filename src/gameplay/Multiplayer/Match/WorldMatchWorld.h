@@ -129,6 +129,7 @@ public:
     float SabotageDeviceMaxHealth(int index) const override;
     void UnspawnSabotageDevices() override;
     void ShowBombObjects(bool shown) override;
+    void ShowConquestZones(bool shown) override;
 
 private:
     static constexpr int kSlots = 12;

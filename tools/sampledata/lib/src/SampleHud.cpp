@@ -73,6 +73,9 @@ constexpr int kSabotageDepth = 61;
 // The bomb's action gauge's characters and depth.
 enum : std::uint16_t { kActionBackShape = 707, kActionFillShape, kActionFillSprite, kActionText, kActionBarSprite };
 constexpr int kActionBarDepth = 707;
+// The carried bomb's mark's characters and depth.
+enum : std::uint16_t { kBombMarkShape = 712, kBombMarkSprite };
+constexpr int kBombMarkDepth = 708;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The radio dialog's.
@@ -700,6 +703,28 @@ std::vector<sw::Bytes> ActionBarTags()
                                       Place(kActionText, 3, "caption", 0, -half - 2 - kHudActionCaptionHeight)})};
 }
 
+// The carried bomb's mark: a square of its colour, hidden until the match overlay's
+// "bombIndicatorVisibility" shows it; the overlay keeps what it was told as "bombCarried".
+std::vector<sw::Bytes> BombMarkTags()
+{
+    int const h = kHudBombMarkHalfSize;
+    return {Rectangle(kBombMarkShape, -h, -h, h, h, kHudBombMarkColour), Sprite(kBombMarkSprite, {Place(kBombMarkShape, 1)})};
+}
+
+sw::Bytes BombMarkScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "bomb_indicator");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "bombIndicatorVisibility", {"visible"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("bombCarried").pushString("visible").op(A::kGetVariable).op(A::kSetMember);
+        PushHudClip(a, "bomb_indicator");
+        a.pushString("_visible").pushString("visible").op(A::kGetVariable).op(A::kSetMember);
+    });
+    return a.finish();
+}
+
 // The match overlay's "actionProgressBar": the gauge shows the caption and the percentage, or
 // hides at -1; the overlay keeps both ("actionText", "actionPercent"). Hidden until the first call.
 sw::Bytes ActionBarScript()
@@ -725,7 +750,7 @@ sw::Bytes ActionBarScript()
 }
 
 // The match overlay's scores on the score line, "first - second": a team match's
-// ("teamDeathMatchScores": the player's side first) and a match of each for himself
+// ("teamDeathMatchScores", and conquest's "conquestScores": the player's side first) and a match of each for himself
 // ("deathMatchScores": the leader first; the names are left out).
 sw::Bytes ScoreLineScript()
 {
@@ -742,6 +767,8 @@ sw::Bytes ScoreLineScript()
     };
     method("teamDeathMatchScores", {"first", "firstPercent", "second", "secondPercent"});
     method("deathMatchScores", {"firstName", "first", "secondName", "second"});
+    // Conquest's zones' states after the scores are left out.
+    method("conquestScores", {"first", "firstPercent", "second", "secondPercent"});
     return a.finish();
 }
 
@@ -1091,6 +1118,7 @@ std::string HudMovie()
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
+    screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
@@ -1169,6 +1197,7 @@ std::string HudMovie()
         sw::concat(GrenadeButtonTags()),
         sw::concat(SabotageBarsTags()),
         sw::concat(ActionBarTags()),
+        sw::concat(BombMarkTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -1196,6 +1225,7 @@ std::string HudMovie()
         sw::doAction(HostChangeScript()),
         sw::doAction(SabotageScript()),
         sw::doAction(ActionBarScript()),
+        sw::doAction(BombMarkScript()),
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),

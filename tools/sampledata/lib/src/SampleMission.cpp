@@ -1293,8 +1293,9 @@ std::string SabotageDeviceMachine()
 }
 
 // The bomb mode's objects (see kBombMetatype): the bomb's home, the bomb (a zone with its
-// model, hidden until its mode shows it) and the site, both zones the local player sets off.
-std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::int32_t siteMachine)
+// model, hidden until its mode shows it) and the site, both zones the local player sets off; and
+// the conquest mode's hill (see kHillMetatype), another.
+std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::int32_t siteMachine, std::int32_t hillMachine)
 {
     gd::ObjectRecord home = Object(0, kBombHomeName, kBombX, kBombZ);
     home.head.metatype = kBombHomeMetatype;
@@ -1316,13 +1317,23 @@ std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::i
     site.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     site.head.stateMachineIds = {siteMachine};
     ZoneFields(site, {"player"});
-    return gd::ObjectFile({gd::ObjectRecordBytes(home), gd::ObjectRecordBytes(bomb), gd::ObjectRecordBytes(site)});
+    gd::ObjectRecord hill = Object(1, kHillName, kHillX, kHillZ);
+    hill.head.metatype = kHillMetatype;
+    hill.head.flags = kActive;
+    hill.head.sizeWidth = kHillSize;
+    hill.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    hill.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    hill.head.stateMachineIds = {hillMachine};
+    ZoneFields(hill, {"player"});
+    return gd::ObjectFile(
+        {gd::ObjectRecordBytes(home), gd::ObjectRecordBytes(bomb), gd::ObjectRecordBytes(site), gd::ObjectRecordBytes(hill)});
 }
 
 // Match events (instruction 482) and the zones' conditions the bomb's machines use.
 namespace bombsm {
 constexpr std::int32_t kMatchEvent = 482, kInZone = 37, kTriggererTeam1 = 380, kCarriesBomb = 384, kBombPlantedHere = 385;
-constexpr std::int32_t kStartDefuse = 5, kCancelDefuse = 6, kPickBomb = 15, kStartPlant = 17, kCancelPlant = 19;
+constexpr std::int32_t kStartDefuse = 5, kCancelDefuse = 6, kEnterZone = 10, kLeaveZone = 11, kPickBomb = 15, kStartPlant = 17,
+                       kCancelPlant = 19;
 // Asked again this often while the answer has not come: a request refused (in the warm-up, or
 // before the host knew the player's spawn) is not lost. Longer than a plant or a defuse, which a
 // second start would begin again.
@@ -1336,7 +1347,7 @@ gd::ObjectStateFields Ask(std::int32_t event)
 }
 } // namespace bombsm
 
-// The bomb's machine: an attacker in its zone asks for it (event 15), again each second he
+// The bomb's machine: an attacker in its zone asks for it (event 15), again each half second he
 // stays there without it (it is his once the host agrees, and asking then does nothing).
 std::string BombMachine()
 {
@@ -1344,7 +1355,7 @@ std::string BombMachine()
     using namespace bombsm;
     return gd::StateMachineFile(
         {gd::ObjectState(9, {{sm::And, kInZone, kTriggererTeam1, 1}}, gd::ObjectStateFields{}),
-         gd::ObjectState(9, {{sm::Not, kInZone, 0}, {sm::GreaterEqual, sm::TimeMs, sm::Literal(1000), 0}}, Ask(kPickBomb))});
+         gd::ObjectState(9, {{sm::Not, kInZone, 0}, {sm::GreaterEqual, sm::TimeMs, sm::Literal(500), 0}}, Ask(kPickBomb))});
 }
 
 // The site's machine: in it, an attacker with the bomb starts the plant (17) and a defender
@@ -1366,6 +1377,18 @@ std::string BombSiteMachine()
         gd::ObjectState(9, {{sm::Not, kInZone, kLeftDefuse}, {sm::Not, kBombPlantedHere, kIdle}, retry}, Ask(kStartDefuse)),
         gd::ObjectState(9, {back}, Ask(kCancelDefuse)),
     });
+}
+
+// The hill's machine: stepping in tells the match (10), stepping out too (11); an entry the
+// match refused (in the warm-up) is told again while he stays.
+std::string HillMachine()
+{
+    namespace sm = gd::sm;
+    using namespace bombsm;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields{}),
+         gd::ObjectState(9, {{sm::Not, kInZone, 2}, {sm::GreaterEqual, sm::TimeMs, sm::Literal(kRetryMs), 0}}, Ask(kEnterZone)),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 0}}, Ask(kLeaveZone))});
 }
 
 // The bomb bar's captions in the mission's table.
@@ -1623,6 +1646,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
                                                  kSunGlowFile,
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
+                                                 kHillMachineFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -2052,7 +2076,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
-        {kBombObjectsFile, BombObjects(id(kBombModelFile), id(kBombMachineFile), id(kBombSiteMachineFile))},
+        {kBombObjectsFile, BombObjects(id(kBombModelFile), id(kBombMachineFile), id(kBombSiteMachineFile), id(kHillMachineFile))},
+        {kHillMachineFile, HillMachine()},
         {kBombMachineFile, BombMachine()},
         {kBombSiteMachineFile, BombSiteMachine()},
         {kBombModelFile, database(BombDatabase())},

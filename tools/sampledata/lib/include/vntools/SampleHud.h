@@ -306,6 +306,11 @@ inline constexpr int kHudActionBarHalfHeight = 8;
 inline constexpr int kHudActionCaptionHeight = 22;
 inline constexpr HudColour kHudActionBarColour = {250, 160, 40};
 inline constexpr HudColour kHudActionBarBackColour = {50, 30, 10};
+// The bomb mode's mark that the player carries the bomb ("bomb_indicator"), left of the gauge: a
+// square of kHudBombMarkColour shown while the match overlay's "bombIndicatorVisibility" says so.
+inline constexpr std::array<int, 2> kHudBombMark = {372, 250};
+inline constexpr int kHudBombMarkHalfSize = 12;
+inline constexpr HudColour kHudBombMarkColour = {230, 90, 30};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

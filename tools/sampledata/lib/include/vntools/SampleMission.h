@@ -676,6 +676,21 @@ static_assert(kBombSiteX - kBombSiteSize / 2 < kMatchSpawnX[0][0] && kMatchSpawn
               "each team's nearer start point lies in the site and its farther one short of it; the bomb's zone takes in "
               "both of the attackers' start points, clear of the gun's zone and the defenders'");
 
+// The conquest mode's hill: a conquest zone (the game's metatype, kHillMetatype) in the middle
+// of the middle room, kHillSize long along the level's line and an opening wide across it, clear
+// of every start point, in the match level's bomb file (kBombObjectsFile), out of play outside
+// its mode. Its machine (kHillMachineFile) tells the match when the local player steps in (event
+// 10) and out (11). One team alone in it takes it in ten seconds; held, it scores for its owner
+// every five.
+enum : std::int32_t { kHillMetatype = 98 };
+inline constexpr char const* kHillName = "hill_mp";
+inline constexpr std::int32_t kHillX = 1500;
+inline constexpr std::int32_t kHillZ = kMatchSpawnZ;
+inline constexpr std::int32_t kHillSize = 350;
+inline constexpr char const* kHillMachineFile = "mp1_hill.sm";
+static_assert(kHillX - kHillSize / 2 > kMatchSpawnX[0][0] && kHillX + kHillSize / 2 < kMatchSpawnX[1][0],
+              "every start point is outside the hill: the walk into it is straight ahead from the nearer ones");
+
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
 // level, a character of kDeployedTurretHealth that the match replicates as a network object.
