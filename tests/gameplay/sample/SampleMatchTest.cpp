@@ -1531,6 +1531,9 @@ INSTANTIATE_TEST_SUITE_P(Draws, SampleSabotageSight, testing::Values(1, 3, 4, 6)
 // zones ask the host, as messages), the host's player defends, stepping into the site himself.
 class SampleBombMatch : public SampleFlagMatch {
 protected:
+    // The statistics' actions: a defuse of the pickable bomb started and completed, a conquest
+    // zone captured.
+    static constexpr int kDefuseStartedAction = 22, kDefuseCompletedAction = 23, kZoneCapturedAction = 29;
     // What the HUD's match overlay last told its action gauge (percent -2: never told).
     struct Gauge {
         std::string text;
@@ -1664,9 +1667,14 @@ TEST_F(SampleBombMatch, ThePlantedBombIsDefusedByTheDefenderInTheSiteForHisTeams
     EXPECT_EQ(mRules->GetBombTimer().duration, MatchBombRules::kBombMs);
     EXPECT_FALSE(mRules->GetActionBar().running);
 
-    // Into the site: his machine there starts the defuse.
+    // Into the site: his machine there starts the defuse, which his statistics count.
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    int const started = profile->GetGameplayAction(kDefuseStartedAction);
+    int const xp = profile->GetXp();
     StepTo(float(sample::kBombSiteX) - 100.0f);
     ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInDefuseZone(mLocal); })) << "the site did not start his defuse";
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseStartedAction), started + 1);
     EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kDefuseMs);
     ASSERT_TRUE(mSecond->Pump([&] { return ActionGauge().percent > 0; })) << "the HUD's gauge never showed the defuse";
     Gauge const first = ActionGauge();
@@ -1676,6 +1684,8 @@ TEST_F(SampleBombMatch, ThePlantedBombIsDefusedByTheDefenderInTheSiteForHisTeams
     ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "the defuse never ended the match";
     WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
     EXPECT_EQ(block.teamScore[0], 1);
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseCompletedAction), 1) << "his statistics count no completed defuse";
+    EXPECT_GE(profile->GetXp(), xp + 50 + 500) << "the defuse earned " << profile->GetXp() - xp << " experience";
     EXPECT_EQ(block.teamScore[1], 0);
 }
 
@@ -1741,6 +1751,10 @@ TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHolding
 {
     ASSERT_NO_FATAL_FAILURE(HostAConquestMatch());
     EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1);
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    int const captures = profile->GetGameplayAction(kZoneCapturedAction);
     ASSERT_NO_FATAL_FAILURE(OntoTheHill());
     std::int32_t const entered = mSync->GetTimeMs();
     ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent > 0; })) << "the HUD's gauge never showed the capture";
@@ -1753,8 +1767,8 @@ TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHolding
     std::int32_t const taken = mSync->GetTimeMs();
     EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), mTeam);
     EXPECT_GE(taken - entered, MatchModeRules::kCaptureMs - 200);
-    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
     EXPECT_EQ(block.teamScore[mTeam], 0) << "the capture itself scored";
+    EXPECT_EQ(profile->GetGameplayAction(kZoneCapturedAction), captures + 1) << "his statistics count no capture";
     ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent < 0; })) << "the gauge stayed up on the hill his team holds";
     ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "holding the hill never scored";
     EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kHoldPointMs - 200);
