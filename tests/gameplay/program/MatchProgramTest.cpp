@@ -2582,6 +2582,18 @@ protected:
         return fill + back >= (x1 - x0) * 9 / 10 ? double(fill) / double(x1 - x0) : -1.0;
     }
     static bool GaugeShown(WindowPicture const& s) { return GaugeFill(s) >= 0.0; }
+    // The planted bomb's clock drawn under the gauge: its back and fill span its middle row.
+    static bool BombClockShown(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return false;
+        int const y = HudPixel(sample::kHudBombClock[1]);
+        int const x0 = HudPixel(sample::kHudBombClock[0]) + 1, x1 = HudPixel(sample::kHudBombClock[0] + sample::kHudActionBarLength) - 1;
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += Near(s.At(x, y), sample::kHudBombClockColour, 20) || Near(s.At(x, y), sample::kHudActionBarBackColour, 12) ? 1 : 0;
+        return n >= (x1 - x0) * 9 / 10;
+    }
     // The HUD's mark that this player carries the bomb: its square's colour across most of it.
     static bool BombMarkShown(WindowPicture const& s)
     {
@@ -2657,6 +2669,7 @@ TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
     ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
     EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows before anyone plants";
+    EXPECT_FALSE(BombClockShown(mHost.Read())) << "the host's HUD shows a bomb clock before the plant";
 
     // The guest: the bomb is his where he starts, as his HUD's mark says once the host agrees
     // (his device takes it at once and gives it back should the host's word be no: the mark must
@@ -2680,6 +2693,9 @@ TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults
     ASSERT_TRUE(mGuest.WaitFor(60s, [](WindowPicture const& s) { return !GaugeShown(s); })) << "the plant never ended";
     EXPECT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !BombMarkShown(s); })) << "the planted bomb is still marked his";
     EXPECT_FALSE(ResultsShown(mGuest.Read())) << "the plant ended the match";
+    // The planted bomb's clock runs on both HUDs.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(20s, BombClockShown)) << Whose(*p) << " HUD shows no clock of the planted bomb";
 
     // The host: ahead into the site, where the planted bomb lies; the defuse starts.
     ASSERT_TRUE(WalkUntilTheGaugeShows(mHost, 60s)) << "the host's walk into the site started no defuse";

@@ -1553,6 +1553,15 @@ protected:
         return g;
     }
 
+    // What the overlay last told the planted bomb's clock (-2: never told).
+    static int BombClock()
+    {
+        MenuManager* menus = MenuManager::s_instance;
+        MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
+        vecta::ASValue const v = overlay ? overlay->getCharacter().getMember("bombTimerPercent") : vecta::ASValue();
+        return v.isUndefined() ? -2 : static_cast<int>(v.toNumber());
+    }
+
     // A match of the mode for two past its warm-up, the host's player (of the first team) away
     // from the site, the bomb and the hill, the other's spawn confirmed as his device does before
     // its events count.
@@ -1694,17 +1703,24 @@ TEST_F(SampleBombMatch, ThePlantedBombIsDefusedByTheDefenderInTheSiteForHisTeams
 TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForTheAttackersPoint)
 {
     ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    EXPECT_LT(BombClock(), 0) << "the HUD's bomb clock shows before the plant";
     ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
     std::vector<int> beeps;  // the bomb clock's value at each beep
+    int clockShown = -1;     // the HUD's clock, as far as it went
     auto const played = [&] {
         if (mRules->LastBeep() >= 0)
             beeps.push_back(mRules->GetBombTimer().value);
+        if (!mSync->IsMatchFinished())
+            clockShown = std::max(clockShown, BombClock());
         return mSync->IsMatchFinished();
     };
     // Two minutes of play at a tenth of a second a frame: more than one pump's wait.
     for (int i = 0; i < 8 && !mSync->IsMatchFinished(); ++i)
         mSecond->Pump(played);
     ASSERT_TRUE(mSync->IsMatchFinished()) << "the bomb never went off";
+    EXPECT_GE(clockShown, 95) << "the HUD's bomb clock did not run to the bomb's end";
+    mSecond->Pump([&, n = 0]() mutable { return ++n > 3; });
+    EXPECT_LT(BombClock(), 0) << "the bomb clock stays up after the match";
     WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
     EXPECT_EQ(block.teamScore[1], 1);
     EXPECT_EQ(block.teamScore[0], 0);

@@ -76,6 +76,9 @@ constexpr int kActionBarDepth = 707;
 // The carried bomb's mark's characters and depth.
 enum : std::uint16_t { kBombMarkShape = 712, kBombMarkSprite };
 constexpr int kBombMarkDepth = 708;
+// The planted bomb's clock's characters and depth.
+enum : std::uint16_t { kBombClockBackShape = 714, kBombClockFillShape, kBombClockFillSprite, kBombClockSprite };
+constexpr int kBombClockDepth = 709;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The radio dialog's.
@@ -711,6 +714,37 @@ std::vector<sw::Bytes> BombMarkTags()
     return {Rectangle(kBombMarkShape, -h, -h, h, h, kHudBombMarkColour), Sprite(kBombMarkSprite, {Place(kBombMarkShape, 1)})};
 }
 
+// The planted bomb's clock: a dark back and the part of its time gone ("fill") over it.
+std::vector<sw::Bytes> BombClockTags()
+{
+    int const length = kHudActionBarLength, half = kHudBombClockHalfHeight;
+    return {Rectangle(kBombClockBackShape, -1, -half - 1, length + 1, half + 1, kHudActionBarBackColour),
+            Rectangle(kBombClockFillShape, 0, -half, length, half, kHudBombClockColour),
+            Sprite(kBombClockFillSprite, {Place(kBombClockFillShape, 1)}),
+            Sprite(kBombClockSprite, {Place(kBombClockBackShape, 1), Place(kBombClockFillSprite, 2, "fill")})};
+}
+
+// The match overlay's "bombDefuseTimerHud": the clock shows the percentage of the bomb's time
+// gone, or hides at -1; the overlay keeps it ("bombTimerPercent"). Hidden until the first call.
+sw::Bytes BombClockScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "bomb_timer");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "bombDefuseTimerHud", {"percent"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("bombTimerPercent").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        PushHudClip(a, "bomb_timer");
+        a.storeRegister(1).op(A::kPop);
+        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
+}
+
 sw::Bytes BombMarkScript()
 {
     using A = sw::As2Assembler;
@@ -1119,6 +1153,7 @@ std::string HudMovie()
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
     screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
+    screen.push_back(Place(kBombClockSprite, kBombClockDepth, "bomb_timer", kHudBombClock[0], kHudBombClock[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
@@ -1198,6 +1233,7 @@ std::string HudMovie()
         sw::concat(SabotageBarsTags()),
         sw::concat(ActionBarTags()),
         sw::concat(BombMarkTags()),
+        sw::concat(BombClockTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -1226,6 +1262,7 @@ std::string HudMovie()
         sw::doAction(SabotageScript()),
         sw::doAction(ActionBarScript()),
         sw::doAction(BombMarkScript()),
+        sw::doAction(BombClockScript()),
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),

@@ -311,6 +311,13 @@ inline constexpr HudColour kHudActionBarBackColour = {50, 30, 10};
 inline constexpr std::array<int, 2> kHudBombMark = {372, 250};
 inline constexpr int kHudBombMarkHalfSize = 12;
 inline constexpr HudColour kHudBombMarkColour = {230, 90, 30};
+// The planted bomb's clock ("bomb_timer"), under the gauge and as long: filled in
+// kHudBombClockColour from its left as far as the share of the bomb's time gone that the match
+// overlay's "bombDefuseTimerHud" gives; told -1 it hides, as it is until then. The overlay keeps
+// the share as "bombTimerPercent".
+inline constexpr std::array<int, 2> kHudBombClock = {400, 274};
+inline constexpr int kHudBombClockHalfHeight = 4;
+inline constexpr HudColour kHudBombClockColour = {210, 40, 40};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};
