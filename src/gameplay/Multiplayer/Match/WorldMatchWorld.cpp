@@ -898,15 +898,25 @@ void WorldMatchWorld::ApplyPickableBombState(MatchPickableBomb const& record)
     }
 }
 
-void WorldMatchWorld::ShowBombObjects(bool shown)
+namespace {
+
+// A mode's zones come into play afresh (respawned) or leave it.
+void PutInPlay(std::vector<GameObject*> const& zones, bool shown)
 {
-    GameObject* bomb = m_pickableBomb;
-    for (GameObject* zone : m_modeObjects[int(MatchObjectKind::PlantZone)]) {
+    for (GameObject* zone : zones) {
         if (shown)
             zone->Respawn();
         else if (!zone->IsUnspawned())
             zone->Unspawn(false);
     }
+}
+
+} // namespace
+
+void WorldMatchWorld::ShowBombObjects(bool shown)
+{
+    GameObject* bomb = m_pickableBomb;
+    PutInPlay(m_modeObjects[int(MatchObjectKind::PlantZone)], shown);
     if (!bomb)
         return;
     bomb->m_owner = nullptr;
@@ -927,12 +937,7 @@ void WorldMatchWorld::ShowBombObjects(bool shown)
 
 void WorldMatchWorld::ShowConquestZones(bool shown)
 {
-    for (GameObject* zone : m_modeObjects[int(MatchObjectKind::ConquestZone)]) {
-        if (shown)
-            zone->Respawn();
-        else if (!zone->IsUnspawned())
-            zone->Unspawn(false);
-    }
+    PutInPlay(m_modeObjects[int(MatchObjectKind::ConquestZone)], shown);
 }
 
 void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
