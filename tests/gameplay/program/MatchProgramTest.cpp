@@ -2618,8 +2618,9 @@ protected:
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !seen;) {
             s = p.Read();
             if (GaugeShown(s)) {
-                if (down)
+                if (down) {
                     EXPECT_TRUE(p.Release());
+                }
                 down = false;
                 Run(300ms);
                 seen = GaugeShown(p.Read());
@@ -2633,8 +2634,9 @@ protected:
             }
             Run(100ms);
         }
-        if (down)
+        if (down) {
             EXPECT_TRUE(p.Release());
+        }
         if (!seen)
             p.Keep(s);
         return seen;
