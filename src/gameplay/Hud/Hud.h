@@ -716,6 +716,9 @@ public:
     // The bomb modes' rules whose bars the HUD shows; null: the gameplay state's match.
     void SetBombRules(MatchBombRules const* rules) { m_bombRules = rules; }
     MatchBombRules const* GetBombRules() const;
+    // Conquest: the local player's capture progress on the overlay's "actionProgressBar" (no
+    // caption), hidden while he captures nothing.
+    void UpdateCaptureBar();
     // A player's name as the score shows it (10 characters, 7 in some languages).
     std::string ShortPlayerName(char const* name) const;
 

@@ -745,6 +745,7 @@ void Hud::Update(int ms)
         }
         RefreshScoreBars();
         UpdateBombBars();
+        UpdateCaptureBar();
         UpdateScoreMP();
         RefreshMultiplayerInGameStats();
         if (!IsGamePaused())

@@ -217,6 +217,24 @@ void Hud::UpdateBombBars()
     ClipMember::Invoke(overlay->getCharacter(), "actionProgressBar", args, 2);
 }
 
+void Hud::UpdateCaptureBar()
+{
+    WorldSynchronizer* sync = GetMatch();
+    MenuMultiMessage* overlay = GetMultiMessage();
+    Gameplay* gameplay = m_world ? m_world->GetGameplay() : nullptr;
+    MatchGameplayEvents* events = gameplay ? gameplay->GetMatchEvents() : nullptr;
+    if (!sync || !overlay || !events || sync->GetSettings().GetGameMode() != MultiplayerMatchSettings::GAME_MODE_CONQUEST)
+        return;
+    int const progress = events->GetRules().GetCaptureProgress();
+    vecta::ASValue args[2] = {"", progress};
+    // The movie hears of the bar only when what it shows changed.
+    std::string const key = "|" + std::to_string(progress);
+    if (key == m_lastActionBarCall)
+        return;
+    m_lastActionBarCall = key;
+    ClipMember::Invoke(overlay->getCharacter(), "actionProgressBar", args, 2);
+}
+
 void Hud::UpdateSabotageDevicesMP(WorldSynchronizer const& sync, MenuMultiMessage& overlay)
 {
     MatchWorld const& world = sync.GetWorld();

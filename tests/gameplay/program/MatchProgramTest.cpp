@@ -2709,6 +2709,182 @@ TEST_F(MatchSabotage, TheTeamMatchButtonAfterSabotageHostsATeamDeathmatchAgain)
     StopBoth();
 }
 
+// A bomb match from the menus: "Bomb" on the host's local match screen, then Host and Join. The
+// guest attacks: he starts by the bomb, which is his at once, walks ahead into the site and
+// plants it there, his HUD's gauge filling as he does; then the host, who defends, walks ahead
+// into the site and defuses it, his gauge filling in turn, and his team's point ends the match
+// on both. A suite of its own, for its own time.
+class MatchBomb : public MatchToItsEnd {
+protected:
+    // The share (0 to 1) of the HUD's action gauge that is filled, along its middle row; -1
+    // when the gauge is not drawn (its back and fill do not span it).
+    static double GaugeFill(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return -1.0;
+        int const y = HudPixel(sample::kHudActionBar[1]);
+        int const x0 = HudPixel(sample::kHudActionBar[0]) + 1, x1 = HudPixel(sample::kHudActionBar[0] + sample::kHudActionBarLength) - 1;
+        int fill = 0, back = 0;
+        for (int x = x0; x < x1; ++x) {
+            fill += Near(s.At(x, y), sample::kHudActionBarColour, 20) ? 1 : 0;
+            back += Near(s.At(x, y), sample::kHudActionBarBackColour, 12) ? 1 : 0;
+        }
+        return fill + back >= (x1 - x0) * 9 / 10 ? double(fill) / double(x1 - x0) : -1.0;
+    }
+    static bool GaugeShown(WindowPicture const& s) { return GaugeFill(s) >= 0.0; }
+    // The planted bomb's clock drawn under the gauge: its back and fill span its middle row.
+    static bool BombClockShown(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return false;
+        int const y = HudPixel(sample::kHudBombClock[1]);
+        int const x0 = HudPixel(sample::kHudBombClock[0]) + 1, x1 = HudPixel(sample::kHudBombClock[0] + sample::kHudActionBarLength) - 1;
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += Near(s.At(x, y), sample::kHudBombClockColour, 20) || Near(s.At(x, y), sample::kHudActionBarBackColour, 12) ? 1 : 0;
+        return n >= (x1 - x0) * 9 / 10;
+    }
+    // The HUD's mark that this player carries the bomb: its square's colour across most of it.
+    static bool BombMarkShown(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return false;
+        int const h = sample::kHudBombMarkHalfSize - 2;
+        int n = 0, all = 0;
+        for (int y = HudPixel(sample::kHudBombMark[1] - h); y < HudPixel(sample::kHudBombMark[1] + h); ++y)
+            for (int x = HudPixel(sample::kHudBombMark[0] - h); x < HudPixel(sample::kHudBombMark[0] + h); ++x, ++all)
+                n += Near(s.At(x, y), sample::kHudBombMarkColour, 16) ? 1 : 0;
+        return all > 0 && n >= all * 8 / 10;
+    }
+    // Ahead on the walk stick, the finger kept on it, until a picture shows the gauge: the
+    // finger lifts at once (a loaded machine's late frames would take him on and out of the
+    // zone), and a later picture must show it too, else the walk goes on; false when the time
+    // ran out first.
+    bool WalkUntilTheGaugeShows(ProgramWindow& p, std::chrono::seconds limit)
+    {
+        int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
+        bool down = false, seen = false;
+        WindowPicture s;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !seen;) {
+            s = p.Read();
+            if (GaugeShown(s)) {
+                if (down) {
+                    EXPECT_TRUE(p.Release());
+                }
+                down = false;
+                Run(300ms);
+                seen = GaugeShown(p.Read());
+                continue;
+            }
+            if (!down) {
+                EXPECT_TRUE(p.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(p.MoveTo(x, y - HudPixel(sample::kHudStickReach) / 2));
+                down = true;
+            }
+            Run(100ms);
+        }
+        if (down) {
+            EXPECT_TRUE(p.Release());
+        }
+        if (!seen)
+            p.Keep(s);
+        return seen;
+    }
+    // The gauge goes on filling: a later picture shows more of it than `from`, until it shows
+    // at least `share`; false when it stopped, hid or the time ran out.
+    bool GaugeFillsTo(ProgramWindow& p, double share, std::chrono::seconds limit)
+    {
+        double last = GaugeFill(p.Read());
+        int rises = 0;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            Run(300ms);
+            double const now = GaugeFill(p.Read());
+            if (now < 0.0)
+                break;
+            rises += now > last ? 1 : 0;
+            last = std::max(last, now);
+            if (last >= share && rises >= 2)
+                return true;
+        }
+        p.Keep(p.Read());
+        return false;
+    }
+};
+
+TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    EXPECT_TRUE(mHost.TapIn(sample::kBombButton));
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+    EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows before anyone plants";
+    EXPECT_FALSE(BombClockShown(mHost.Read())) << "the host's HUD shows a bomb clock before the plant";
+
+    // The guest: the bomb is his where he starts, as his HUD's mark says once the host agrees
+    // (his device takes it at once and gives it back should the host's word be no: the mark must
+    // stay a while). Then ahead into the site, where the plant starts.
+    bool carries = false;
+    for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !carries;) {
+        if (!mGuest.WaitFor(30s, BombMarkShown))
+            break;
+        Run(1500ms);
+        carries = BombMarkShown(mGuest.Read());
+    }
+    if (!carries)
+        mGuest.Keep(mGuest.Read());
+    ASSERT_TRUE(carries) << "the guest's HUD never marked the bomb his";
+    EXPECT_FALSE(BombMarkShown(mHost.Read())) << "the host's HUD marks the guest's bomb his";
+    ASSERT_TRUE(WalkUntilTheGaugeShows(mGuest, 60s)) << "the guest's walk into the site started no plant";
+    mGuest.Show("match-bomb-planting");
+    EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows the guest's plant";
+    ASSERT_TRUE(GaugeFillsTo(mGuest, 0.5, 60s)) << "the guest's plant gauge did not fill";
+    // Planted: his gauge goes, and the bomb is no longer his.
+    ASSERT_TRUE(mGuest.WaitFor(60s, [](WindowPicture const& s) { return !GaugeShown(s); })) << "the plant never ended";
+    EXPECT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !BombMarkShown(s); })) << "the planted bomb is still marked his";
+    EXPECT_FALSE(ResultsShown(mGuest.Read())) << "the plant ended the match";
+    // The planted bomb's clock runs on both HUDs.
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_TRUE(p->WaitFor(20s, BombClockShown)) << Whose(*p) << " HUD shows no clock of the planted bomb";
+
+    // The host: ahead into the site, where the planted bomb lies; the defuse starts.
+    ASSERT_TRUE(WalkUntilTheGaugeShows(mHost, 60s)) << "the host's walk into the site started no defuse";
+    mHost.Show("match-bomb-defusing");
+    ASSERT_TRUE(GaugeFillsTo(mHost, 0.5, 60s)) << "the host's defuse gauge did not fill";
+    // Defused: the defenders' point is the match's score limit.
+    EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "the defuse did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    StopBoth();
+}
+
+// A conquest match from the menus: "Conquest" on the host's local match screen, then Host and
+// Join. The host walks ahead onto the hill in the middle room; alone there he takes it, his
+// HUD's gauge filling as he does, and holding it scores his team's point, which ends the match on
+// both. A suite of its own, for its own time.
+class MatchConquest : public MatchBomb {};
+
+TEST_F(MatchConquest, TheHostTakesTheHillAloneAndHoldsItToTheResults)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    EXPECT_TRUE(mHost.TapIn(sample::kConquestButton));
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+    EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows before he is on the hill";
+    ASSERT_TRUE(WalkUntilTheGaugeShows(mHost, 60s)) << "the host's walk onto the hill started no capture";
+    mHost.Show("match-conquest-capturing");
+    EXPECT_FALSE(GaugeShown(mGuest.Read())) << "the guest's gauge shows the host's capture";
+    ASSERT_TRUE(GaugeFillsTo(mHost, 0.5, 60s)) << "the host's capture gauge did not fill";
+    // Taken: the gauge goes, and the hill held scores.
+    ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return !GaugeShown(s) || ResultsShown(s); })) << "the hill was never taken";
+    EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "holding the hill did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    StopBoth();
+}
+
 // An online match from the menus: the project's player service and lobby server on loopback
 // ports the system gives, two accounts, ann and bob, each logged in on a program of its own.
 class OnlineMatch : public MatchProgram {

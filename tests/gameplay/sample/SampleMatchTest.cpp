@@ -19,6 +19,9 @@
 #include "Level/WorldMusic.h"
 #include "Menus/MenuBase.h"
 #include "Menus/MenuManager.h"
+#include "Multiplayer/Match/MatchBombRules.h"
+#include "Multiplayer/Match/MatchGameplayEvents.h"
+#include "Multiplayer/Match/MatchModeRules.h"
 #include "Multiplayer/Match/MatchModeState.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
@@ -1523,6 +1526,293 @@ TEST_P(SampleSabotageSight, FromTheFartherSpawnPointTheAttackerSeesTheDeviceWhat
 }
 
 INSTANTIATE_TEST_SUITE_P(Draws, SampleSabotageSight, testing::Values(1, 3, 4, 6));
+
+// The bomb mode on the sample's match level: the second device's player attacks (his device's
+// zones ask the host, as messages), the host's player defends, stepping into the site himself.
+class SampleBombMatch : public SampleFlagMatch {
+protected:
+    // The statistics' actions: a defuse of the pickable bomb started and completed, a conquest
+    // zone captured.
+    static constexpr int kDefuseStartedAction = 22, kDefuseCompletedAction = 23, kZoneCapturedAction = 29;
+    // What the HUD's match overlay last told its action gauge (percent -2: never told).
+    struct Gauge {
+        std::string text;
+        int percent = -2;
+    };
+    static Gauge ActionGauge()
+    {
+        Gauge g;
+        MenuManager* menus = MenuManager::s_instance;
+        MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
+        if (!overlay)
+            return g;
+        vecta::ASValue const percent = overlay->getCharacter().getMember("actionPercent");
+        if (!percent.isUndefined())
+            g.percent = static_cast<int>(percent.toNumber());
+        g.text = overlay->getCharacter().getMember("actionText").toString().c_str();
+        return g;
+    }
+
+    // What the overlay last told the planted bomb's clock (-2: never told).
+    static int BombClock()
+    {
+        MenuManager* menus = MenuManager::s_instance;
+        MenuBase* overlay = menus ? menus->GetMenuByName("MultiMessages", MenuManager::kAllMovies) : nullptr;
+        vecta::ASValue const v = overlay ? overlay->getCharacter().getMember("bombTimerPercent") : vecta::ASValue();
+        return v.isUndefined() ? -2 : static_cast<int>(v.toNumber());
+    }
+
+    // A match of the mode for two past its warm-up, the host's player (of the first team) away
+    // from the site, the bomb and the hill, the other's spawn confirmed as his device does before
+    // its events count.
+    void HostABombMatch(int mode = MMS::GAME_MODE_BOMB)
+    {
+        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = mode, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit}));
+        mRules = &mGame->Game()->GetMatchEvents()->GetRules().GetBombRules();
+        mLocal = mSync->GetLocalPlayerId();
+        mAttacker = 1 - mLocal;
+        ASSERT_EQ(mSync->GetMatchStateBlock().players[mLocal].GetTeamSigned(), 0) << "the host's player does not defend";
+        ASSERT_EQ(mSync->GetMatchStateBlock().players[mAttacker].GetTeamSigned(), 1) << "the second player does not attack";
+        mDefender = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+        ASSERT_NE(mDefender, nullptr);
+        mTheBomb = mMatch->GetPickableBomb();
+        mSite = mMatch->GetModeObject(MatchObjectKind::PlantZone, 0);
+        ASSERT_TRUE(mTheBomb && mSite) << "the level has no bomb or no site";
+        StepTo(float(sample::kMatchSpawnX[0][1]) - 100.0f);
+        ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetTimeRemaining() <= sample::kLongMatchTimeLimit * 60000; }))
+            << "the warm-up never ended";
+        std::vector<std::uint8_t> spawned;
+        vnf::ByteWriter(spawned).u8(WorldSynchronizer::MSG_CONFIRM_RESPAWN).u8(static_cast<std::uint8_t>(mAttacker));
+        ASSERT_TRUE(mSecond->Send(spawned));
+    }
+    // The host's player put on the level's line at x.
+    void StepTo(float x)
+    {
+        vec3 at = mDefender->GetPosition();
+        at.X = x;
+        at.Z = float(sample::kMatchSpawnZ);
+        mDefender->SetPosition(at);
+        mDefender->InitRoom();
+    }
+    // The attacker's device's event message (the site's index, or -1).
+    bool AttackerAsks(int message, int arg)
+    {
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter(m).u8(static_cast<std::uint8_t>(message)).u8(static_cast<std::uint8_t>(mAttacker)).i16(static_cast<std::int16_t>(arg));
+        return mSecond->Send(m);
+    }
+    // The attacker takes the bomb and plants it at the site: planted once the host's plant bar
+    // is full.
+    void TheAttackerPlantsTheBomb()
+    {
+        ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_PICK_BOMB, -1));
+        ASSERT_TRUE(mSecond->Pump([&] { return mMatch->PickableBombState().state.kind == MatchFlagRecord::CARRIED; }))
+            << "the host did not give him the bomb";
+        ASSERT_EQ(mMatch->PickableBombState().state.carrier, mAttacker);
+        ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_START_PLANT, 0));
+        ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().running; })) << "the plant never started";
+        EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kPlantMs);
+        EXPECT_EQ(mRules->GetPlantTarget(), 0);
+        mGame->frameMs = 100;
+        ASSERT_TRUE(mSecond->Pump([&] { return mMatch->PickableBombState().state.kind == MatchFlagRecord::PLANTED; }))
+            << "the plant bar ran out and the bomb was not planted";
+    }
+
+    MatchBombRules* mRules = nullptr;
+    int mLocal = -1, mAttacker = -1;
+    Character* mDefender = nullptr;
+    GameObject* mTheBomb = nullptr;
+    GameObject* mSite = nullptr;
+};
+
+// The bomb and its site stand only in the bomb mode, the hill only in conquest: in the other
+// modes they are out of play (a bomb in play keeps spawns away from it, and a zone in play would
+// take its events into any mode).
+class SampleModeObjects : public SampleBombMatch, public testing::WithParamInterface<int> {};
+
+TEST_P(SampleModeObjects, EachModesObjectsAreInPlayInItsModeOnly)
+{
+    int const mode = GetParam();
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = mode, .timeLimit = 0}));
+    GameObject* bomb = mMatch->GetPickableBomb();
+    GameObject* site = mMatch->GetModeObject(MatchObjectKind::PlantZone, 0);
+    GameObject* hill = mMatch->GetModeObject(MatchObjectKind::ConquestZone, 0);
+    ASSERT_TRUE(bomb && site && hill);
+    EXPECT_STREQ(hill->GetName(), sample::kHillName);
+    bool const bombMode = mode == MMS::GAME_MODE_BOMB;
+    EXPECT_EQ(bomb->IsUnspawned(), !bombMode);
+    EXPECT_EQ((bomb->m_flags & GameObject::VISIBLE) != 0, bombMode);
+    EXPECT_EQ(site->IsUnspawned(), !bombMode);
+    EXPECT_EQ(hill->IsUnspawned(), mode != MMS::GAME_MODE_CONQUEST);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SampleModeObjects,
+                         testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_CTF), int(MMS::GAME_MODE_SABOTAGE),
+                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST)));
+
+// The attacker takes the bomb at his start and plants it at the site in ten seconds (the host's
+// gauge stays hidden: he is not the planter); the defender steps into the site, his gauge shows
+// the defuse as it fills, and fifteen seconds on it is defused: his team's point ends the match.
+TEST_F(SampleBombMatch, ThePlantedBombIsDefusedByTheDefenderInTheSiteForHisTeamsPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    EXPECT_STREQ(mTheBomb->GetName(), sample::kBombName);
+    EXPECT_STREQ(mSite->GetName(), sample::kBombSiteName);
+    EXPECT_EQ(mMatch->ModeObjectCount(MatchObjectKind::PlantZone), 1);
+    EXPECT_FALSE(mTheBomb->IsUnspawned());
+    EXPECT_NE(mTheBomb->m_flags & GameObject::VISIBLE, 0u) << "the bomb is not drawn at its home";
+    EXPECT_NE(mTheBomb->Get3DObject(), nullptr) << "the bomb has no model";
+    EXPECT_EQ(mMatch->PickableBombState().state.kind, MatchFlagRecord::FREE);
+    EXPECT_NEAR(mTheBomb->GetPosition().X, float(sample::kBombX), 1.0f);
+
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    // While he planted, the other players saw it on his back and no gauge of their own.
+    EXPECT_LT(ActionGauge().percent, 0) << "the host's gauge showed the attacker's plant";
+    vec3 const planted = mTheBomb->GetPosition();
+    EXPECT_NEAR(planted.X, float(sample::kBombSiteX), 1.0f);
+    EXPECT_NEAR(planted.Z, float(sample::kBombSiteZ), 1.0f);
+    EXPECT_FALSE(mTheBomb->IsAttached()) << "the planted bomb hangs on its planter";
+    EXPECT_TRUE(mRules->GetBombTimer().running);
+    EXPECT_EQ(mRules->GetBombTimer().duration, MatchBombRules::kBombMs);
+    EXPECT_FALSE(mRules->GetActionBar().running);
+
+    // Into the site: his machine there starts the defuse, which his statistics count.
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    int const started = profile->GetGameplayAction(kDefuseStartedAction);
+    int const xp = profile->GetXp();
+    StepTo(float(sample::kBombSiteX) - 100.0f);
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInDefuseZone(mLocal); })) << "the site did not start his defuse";
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseStartedAction), started + 1);
+    EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kDefuseMs);
+    ASSERT_TRUE(mSecond->Pump([&] { return ActionGauge().percent > 0; })) << "the HUD's gauge never showed the defuse";
+    Gauge const first = ActionGauge();
+    EXPECT_EQ(first.text, sample::kDefuseText);
+    ASSERT_TRUE(mSecond->Pump([&] { return ActionGauge().percent >= first.percent + 20 || mSync->IsMatchFinished(); }));
+    EXPECT_FALSE(mSync->IsMatchFinished()) << "the defuse took less than " << MatchBombRules::kDefuseMs << " ms";
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "the defuse never ended the match";
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    EXPECT_EQ(block.teamScore[0], 1);
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseCompletedAction), 1) << "his statistics count no completed defuse";
+    EXPECT_GE(profile->GetXp(), xp + 50 + 500) << "the defuse earned " << profile->GetXp() - xp << " experience";
+    EXPECT_EQ(block.teamScore[1], 0);
+}
+
+// Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
+// off at its two minutes: the attackers' point ends the match, the level's explosion where it lay.
+TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForTheAttackersPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    EXPECT_LT(BombClock(), 0) << "the HUD's bomb clock shows before the plant";
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    std::vector<int> beeps;  // the bomb clock's value at each beep
+    int clockShown = -1;     // the HUD's clock, as far as it went
+    auto const played = [&] {
+        if (mRules->LastBeep() >= 0)
+            beeps.push_back(mRules->GetBombTimer().value);
+        if (!mSync->IsMatchFinished())
+            clockShown = std::max(clockShown, BombClock());
+        return mSync->IsMatchFinished();
+    };
+    // Two minutes of play at a tenth of a second a frame: more than one pump's wait.
+    for (int i = 0; i < 8 && !mSync->IsMatchFinished(); ++i)
+        mSecond->Pump(played);
+    ASSERT_TRUE(mSync->IsMatchFinished()) << "the bomb never went off";
+    EXPECT_GE(clockShown, 95) << "the HUD's bomb clock did not run to the bomb's end";
+    mSecond->Pump([&, n = 0]() mutable { return ++n > 3; });
+    EXPECT_LT(BombClock(), 0) << "the bomb clock stays up after the match";
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    EXPECT_EQ(block.teamScore[1], 1);
+    EXPECT_EQ(block.teamScore[0], 0);
+    ASSERT_GE(beeps.size(), 10u);
+    EXPECT_GT(beeps.front(), MatchBombRules::kBombMs - 60000) << "a beep before the bomb's last minute";
+    EXPECT_LT(beeps.front(), MatchBombRules::kBombMs - 60000 + 200);
+    int const firstGap = beeps[1] - beeps[0];
+    int const lastGap = beeps[beeps.size() - 1] - beeps[beeps.size() - 2];
+    EXPECT_GE(firstGap, 2500) << "the first beeps come " << firstGap << " ms apart";
+    EXPECT_LE(lastGap, 400) << "the last beeps come " << lastGap << " ms apart";
+    // The blast shows where the bomb lay.
+    GameObject* blast = nullptr;
+    for (GameObject* o = mGame->Game()->GetWorld()->GetGameObjectManager()->Head(); o; o = o->m_next)
+        if (o->m_metatype == sample::kBombExplosionMetatype && !o->IsUnspawned())
+            blast = o;
+    ASSERT_NE(blast, nullptr) << "no explosion where the bomb went off";
+    EXPECT_NEAR(blast->GetPosition().X, float(sample::kBombSiteX), 1.0f);
+}
+
+// Conquest on the sample's hill: the host's player steps onto it; his machine there tells the
+// match.
+class SampleConquestMatch : public SampleBombMatch {
+protected:
+    void HostAConquestMatch()
+    {
+        ASSERT_NO_FATAL_FAILURE(HostABombMatch(MMS::GAME_MODE_CONQUEST));
+        mHill = mMatch->GetModeObject(MatchObjectKind::ConquestZone, 0);
+        ASSERT_NE(mHill, nullptr);
+        mTeam = mSync->GetMatchStateBlock().players[mLocal].GetTeamSigned();
+    }
+    void OntoTheHill()
+    {
+        StepTo(float(sample::kHillX));
+        ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInConquestZone(0, mLocal); })) << "the hill did not take him in";
+    }
+    GameObject* mHill = nullptr;
+    int mTeam = -1;
+};
+
+// Alone on the hill he takes it for his team in ten seconds, his HUD's gauge filling meanwhile
+// and hiding once it is theirs; held five seconds more, it scores their point, which ends the
+// match.
+TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHoldingItScoresHisTeamsPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(HostAConquestMatch());
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1);
+    WorldSynchronizer::MatchStateBlock const& block = mSync->GetMatchStateBlock();
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    int const captures = profile->GetGameplayAction(kZoneCapturedAction);
+    ASSERT_NO_FATAL_FAILURE(OntoTheHill());
+    std::int32_t const entered = mSync->GetTimeMs();
+    ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent > 0; })) << "the HUD's gauge never showed the capture";
+    Gauge const first = ActionGauge();
+    EXPECT_EQ(first.text, "");
+    ASSERT_TRUE(mSecond->Pump([&] { return ActionGauge().percent >= first.percent + 30 || mSync->GetModes().GetConquestZoneTeam(0) >= 0; }));
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1) << "taken before its ten seconds";
+    mGame->frameMs = 100;
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().GetConquestZoneTeam(0) >= 0; })) << "the hill was never taken";
+    std::int32_t const taken = mSync->GetTimeMs();
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), mTeam);
+    EXPECT_GE(taken - entered, MatchModeRules::kCaptureMs - 200);
+    EXPECT_EQ(block.teamScore[mTeam], 0) << "the capture itself scored";
+    EXPECT_EQ(profile->GetGameplayAction(kZoneCapturedAction), captures + 1) << "his statistics count no capture";
+    ASSERT_TRUE(mSecond->Pump([] { return ActionGauge().percent < 0; })) << "the gauge stayed up on the hill his team holds";
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "holding the hill never scored";
+    EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kHoldPointMs - 200);
+    EXPECT_EQ(block.teamScore[mTeam], 1);
+    EXPECT_EQ(block.teamScore[1 - mTeam], 0);
+}
+
+// With a player of each team on it the hill's capture stands still; once the other steps off
+// (his device tells the host) it goes on and the hill is taken.
+TEST_F(SampleConquestMatch, BothTeamsOnTheHillHoldItsCaptureStillUntilOneLeaves)
+{
+    ASSERT_NO_FATAL_FAILURE(HostAConquestMatch());
+    std::vector<std::uint8_t> enter;
+    vnf::ByteWriter(enter).u8(MatchModeState::MSG_ENTER_ZONE).u8(static_cast<std::uint8_t>(mAttacker)).i16(0);
+    ASSERT_TRUE(mSecond->Send(enter));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().IsInConquestZone(0, mAttacker); })) << "the other's entry was refused";
+    ASSERT_NO_FATAL_FAILURE(OntoTheHill());
+    mGame->frameMs = 100;
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 150; });
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), -1) << "taken with both teams on it";
+    EXPECT_LT(ActionGauge().percent, 0) << "the gauge shows a capture that stands still";
+    std::vector<std::uint8_t> leave;
+    vnf::ByteWriter(leave).u8(MatchModeState::MSG_LEAVE_ZONE).u8(static_cast<std::uint8_t>(mAttacker)).i16(0);
+    ASSERT_TRUE(mSecond->Send(leave));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetModes().GetConquestZoneTeam(0) >= 0; })) << "the hill was never taken";
+    EXPECT_EQ(mSync->GetModes().GetConquestZoneTeam(0), mTeam);
+}
 
 // One kill is the match's score limit. The host's player throws his grenade from the HUD, and
 // both players stand where it goes off (the test puts them there): its blast kills the enemy,

@@ -203,12 +203,12 @@ void MatchBombRules::Update(int dt, int* sound)
     bool const clockOut = m_sync.GetSettings().GetTimeLimit() > 0 && m_sync.GetTimeRemaining() <= 0;
     MatchPickableBomb const bomb = m_sync.GetWorld().PickableBombState();
     if (host && running && m_action.running && m_action.Percent() >= 100) {
-        if (timed) {
-            m_sync.DefuseBombCompleted();
-        } else if (bomb.state.kind == MatchFlagRecord::CARRIED && m_plantTarget >= 0) {
+        if (bomb.state.kind == MatchFlagRecord::CARRIED && m_plantTarget >= 0 && !timed) {
             BombPlanted(bomb.state.carrier, m_plantTarget);
-        } else if (m_plantTarget < 0 && bomb.state.kind == MatchFlagRecord::PLANTED) {
+        } else if (timed || (m_plantTarget < 0 && bomb.state.kind == MatchFlagRecord::PLANTED)) {
             m_sync.DefuseBombCompleted();
+            if (onDefuseCompleted)
+                onDefuseCompleted();
         }
         m_action.Stop();
     }

@@ -3,6 +3,8 @@
 // and plant it in 10 s, the defenders (team 0) defuse it in 15 s before its 120 s run out; in
 // the timed-defuse mode the bomb is planted from the start and the defenders have a tenth of
 // the match to defuse it. Events travel as requests; completions are the host's to decide.
+#include <functional>
+
 class WorldSynchronizer;
 
 class MatchBombRules {
@@ -33,6 +35,9 @@ public:
     };
 
     explicit MatchBombRules(WorldSynchronizer& sync) : m_sync(sync) {}
+
+    // On the host, a defuse just completed (the match's statistics count it).
+    std::function<void()> onDefuseCompleted;
 
     bool PickBomb(int player);
     bool StartPlantBomb(int player, int plantZone);

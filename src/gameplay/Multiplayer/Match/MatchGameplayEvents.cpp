@@ -33,6 +33,11 @@ bool AllowedWhenDead(int id)
 MatchGameplayEvents::MatchGameplayEvents(WorldSynchronizer& sync, WorldMatchWorld& world, MatchKillStreaks& killStreaks)
     : m_sync(sync), m_world(world), m_killStreaks(killStreaks), m_rules(sync)
 {
+    // The host's statistics hear of a defuse it completed; a client's hear of it at the match's end.
+    m_rules.GetBombRules().onDefuseCompleted = [this] {
+        if (stats)
+            stats->DefuseBombCompleted();
+    };
 }
 
 bool MatchGameplayEvents::AdmittedInMode(int id, int mode, bool hasTeam)

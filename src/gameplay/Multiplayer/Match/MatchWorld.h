@@ -159,6 +159,11 @@ public:
     // The health a device's share is reckoned against (a client's copy keeps its own figure).
     virtual float SabotageDeviceMaxHealth(int) const { return 0.0f; }
     virtual void UnspawnSabotageDevices() {}
+    // The bomb mode's objects at a match's start: in play (the bomb back at its home, free and
+    // shown) only for a bomb match with players to play it, else out of play.
+    virtual void ShowBombObjects(bool) {}
+    // The conquest zones at a match's start: in play in a conquest match only.
+    virtual void ShowConquestZones(bool) {}
     // The device the attackers are on: the first standing with health left (a destroyed one
     // stays where it fell); -1 when none is.
     int CurrentSabotageDevice() const

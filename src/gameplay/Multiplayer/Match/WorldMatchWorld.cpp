@@ -904,6 +904,48 @@ void WorldMatchWorld::ApplyPickableBombState(MatchPickableBomb const& record)
     }
 }
 
+namespace {
+
+// A mode's zones come into play afresh (respawned) or leave it.
+void PutInPlay(std::vector<GameObject*> const& zones, bool shown)
+{
+    for (GameObject* zone : zones) {
+        if (shown)
+            zone->Respawn();
+        else if (!zone->IsUnspawned())
+            zone->Unspawn(false);
+    }
+}
+
+} // namespace
+
+void WorldMatchWorld::ShowBombObjects(bool shown)
+{
+    GameObject* bomb = m_pickableBomb;
+    PutInPlay(m_modeObjects[int(MatchObjectKind::PlantZone)], shown);
+    if (!bomb)
+        return;
+    bomb->m_owner = nullptr;
+    bomb->SetTarget(nullptr);
+    bomb->Detach();
+    if (!shown) {
+        bomb->SetVisible(false);
+        if (!bomb->IsUnspawned())
+            bomb->Unspawn(false);
+        return;
+    }
+    // Each match's bomb starts at its home, wherever the last one was dropped or planted.
+    if (m_bombHome)
+        bomb->SetPosition(m_bombHome->GetPosition());
+    bomb->Respawn();
+    bomb->SetVisible(true);
+}
+
+void WorldMatchWorld::ShowConquestZones(bool shown)
+{
+    PutInPlay(m_modeObjects[int(MatchObjectKind::ConquestZone)], shown);
+}
+
 void WorldMatchWorld::SpawnSabotageDevice(int index, float health)
 {
     GameObject* device = GetModeObject(MatchObjectKind::SabotageDevice, index);

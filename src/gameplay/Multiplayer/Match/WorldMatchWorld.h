@@ -128,6 +128,8 @@ public:
     float SabotageDeviceHealth(int index) const override { return GetSabotageDeviceHealth(index); }
     float SabotageDeviceMaxHealth(int index) const override;
     void UnspawnSabotageDevices() override;
+    void ShowBombObjects(bool shown) override;
+    void ShowConquestZones(bool shown) override;
 
 private:
     static constexpr int kSlots = 12;

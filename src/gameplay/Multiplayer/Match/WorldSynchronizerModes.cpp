@@ -30,6 +30,8 @@ void WorldSynchronizer::ResetGameModeElements()
     bool const hostDecides = IsHostRole() && !IsHostAlone();
     m_modes.Reset();
     m_world.UnspawnSabotageDevices();
+    m_world.ShowBombObjects(mode == MultiplayerMatchSettings::GAME_MODE_BOMB && !IsHostAlone());
+    m_world.ShowConquestZones(mode == MultiplayerMatchSettings::GAME_MODE_CONQUEST);
     if (IsHostRole()) {
         if (mode == MultiplayerMatchSettings::GAME_MODE_TIMED_DEFUSE) {
             int const bombs = m_world.ModeObjectCount(MatchObjectKind::Bomb);

@@ -74,6 +74,15 @@ constexpr int kGrenadeCountDepth = 90, kArmorDepth = 91;
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
 constexpr int kSabotageDepth = 61;
+// The bomb's action gauge's characters and depth.
+enum : std::uint16_t { kActionBackShape = 707, kActionFillShape, kActionFillSprite, kActionText, kActionBarSprite };
+constexpr int kActionBarDepth = 707;
+// The carried bomb's mark's characters and depth.
+enum : std::uint16_t { kBombMarkShape = 712, kBombMarkSprite };
+constexpr int kBombMarkDepth = 708;
+// The planted bomb's clock's characters and depth.
+enum : std::uint16_t { kBombClockBackShape = 714, kBombClockFillShape, kBombClockFillSprite, kBombClockSprite };
+constexpr int kBombClockDepth = 709;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
 // The radio dialog's.
@@ -738,8 +747,98 @@ std::vector<sw::Bytes> SabotageBarsTags()
             Sprite(kSabotageBarsSprite, slots)};
 }
 
+// The bomb's action gauge: a dark back, the fill ("fill", scaled along x to the percentage) over
+// it and the caption ("caption") above them.
+std::vector<sw::Bytes> ActionBarTags()
+{
+    int const length = kHudActionBarLength, half = kHudActionBarHalfHeight;
+    return {Rectangle(kActionBackShape, -1, -half - 1, length + 1, half + 1, kHudActionBarBackColour),
+            Rectangle(kActionFillShape, 0, -half, length, half, kHudActionBarColour),
+            Sprite(kActionFillSprite, {Place(kActionFillShape, 1)}),
+            HudText(kActionText, length, kHudActionCaptionHeight, ""),
+            Sprite(kActionBarSprite, {Place(kActionBackShape, 1), Place(kActionFillSprite, 2, "fill"),
+                                      Place(kActionText, 3, "caption", 0, -half - 2 - kHudActionCaptionHeight)})};
+}
+
+// The carried bomb's mark: a square of its colour, hidden until the match overlay's
+// "bombIndicatorVisibility" shows it; the overlay keeps what it was told as "bombCarried".
+std::vector<sw::Bytes> BombMarkTags()
+{
+    int const h = kHudBombMarkHalfSize;
+    return {Rectangle(kBombMarkShape, -h, -h, h, h, kHudBombMarkColour), Sprite(kBombMarkSprite, {Place(kBombMarkShape, 1)})};
+}
+
+// The planted bomb's clock: a dark back and the part of its time gone ("fill") over it.
+std::vector<sw::Bytes> BombClockTags()
+{
+    int const length = kHudActionBarLength, half = kHudBombClockHalfHeight;
+    return {Rectangle(kBombClockBackShape, -1, -half - 1, length + 1, half + 1, kHudActionBarBackColour),
+            Rectangle(kBombClockFillShape, 0, -half, length, half, kHudBombClockColour),
+            Sprite(kBombClockFillSprite, {Place(kBombClockFillShape, 1)}),
+            Sprite(kBombClockSprite, {Place(kBombClockBackShape, 1), Place(kBombClockFillSprite, 2, "fill")})};
+}
+
+// The match overlay's "bombDefuseTimerHud": the clock shows the percentage of the bomb's time
+// gone, or hides at -1; the overlay keeps it ("bombTimerPercent"). Hidden until the first call.
+sw::Bytes BombClockScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "bomb_timer");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "bombDefuseTimerHud", {"percent"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("bombTimerPercent").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        PushHudClip(a, "bomb_timer");
+        a.storeRegister(1).op(A::kPop);
+        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
+}
+
+sw::Bytes BombMarkScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "bomb_indicator");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "bombIndicatorVisibility", {"visible"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("bombCarried").pushString("visible").op(A::kGetVariable).op(A::kSetMember);
+        PushHudClip(a, "bomb_indicator");
+        a.pushString("_visible").pushString("visible").op(A::kGetVariable).op(A::kSetMember);
+    });
+    return a.finish();
+}
+
+// The match overlay's "actionProgressBar": the gauge shows the caption and the percentage, or
+// hides at -1; the overlay keeps both ("actionText", "actionPercent"). Hidden until the first call.
+sw::Bytes ActionBarScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    PushHudClip(a, "action_bar");
+    a.pushString("_visible").pushBool(false).op(A::kSetMember);
+    DefineHudMethod(a, "MultiMessages", "actionProgressBar", {"text", "percent"}, [&] {
+        a.pushString("this").op(A::kGetVariable).pushString("actionText").pushString("text").op(A::kGetVariable).op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("actionPercent").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        PushHudClip(a, "action_bar");
+        a.storeRegister(1).op(A::kPop);
+        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+        a.op(A::kSetMember);
+        a.pushRegister(1).pushString("caption").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
+}
+
 // The match overlay's scores on the score line, "first - second": a team match's
-// ("teamDeathMatchScores": the player's side first) and a match of each for himself
+// ("teamDeathMatchScores", and conquest's "conquestScores": the player's side first) and a match of each for himself
 // ("deathMatchScores": the leader first; the names are left out).
 sw::Bytes ScoreLineScript()
 {
@@ -756,6 +855,8 @@ sw::Bytes ScoreLineScript()
     };
     method("teamDeathMatchScores", {"first", "firstPercent", "second", "secondPercent"});
     method("deathMatchScores", {"firstName", "first", "secondName", "second"});
+    // Conquest's zones' states after the scores are left out.
+    method("conquestScores", {"first", "firstPercent", "second", "secondPercent"});
     return a.finish();
 }
 
@@ -1106,6 +1207,9 @@ std::string HudMovie()
     screen.push_back(Place(kGrenadeCountSprite, kGrenadeCountDepth, "grenade_count", kHudGrenadeCount[0], kHudGrenadeCount[1]));
     screen.push_back(Place(kArmorSprite, kArmorDepth, "armor", kHudArmorGauge[0], kHudArmorGauge[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
+    screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
+    screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
+    screen.push_back(Place(kBombClockSprite, kBombClockDepth, "bomb_timer", kHudBombClock[0], kHudBombClock[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
     screen.push_back(Place(kGunshipTextSprite, kGunshipTextDepth, "AC130_text", kHudGunshipText[0], kHudGunshipText[1]));
@@ -1184,6 +1288,9 @@ std::string HudMovie()
         sw::concat(GrenadeButtonTags()),
         sw::concat(GrenadeCountAndArmorTags()),
         sw::concat(SabotageBarsTags()),
+        sw::concat(ActionBarTags()),
+        sw::concat(BombMarkTags()),
+        sw::concat(BombClockTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
@@ -1210,6 +1317,9 @@ std::string HudMovie()
         sw::doAction(GameEventScript()),
         sw::doAction(HostChangeScript()),
         sw::doAction(SabotageScript()),
+        sw::doAction(ActionBarScript()),
+        sw::doAction(BombMarkScript()),
+        sw::doAction(BombClockScript()),
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),

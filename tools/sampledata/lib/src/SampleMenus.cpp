@@ -699,6 +699,22 @@ MenuButton FlagsButton()
     return b;
 }
 
+// The game mode the settings screen holds, which Host then saves: the bomb.
+MenuButton BombButton()
+{
+    MenuButton b = ButtonAt("btn_bomb", kBombButton, "Bomb");
+    b.rootValues = {{"_multiplayerMatchType", kBombGameMode}};
+    return b;
+}
+
+// The game mode the settings screen holds, which Host then saves: conquest.
+MenuButton ConquestButton()
+{
+    MenuButton b = ButtonAt("btn_conquest", kConquestButton, "Conquest");
+    b.rootValues = {{"_multiplayerMatchType", kConquestGameMode}};
+    return b;
+}
+
 } // namespace
 
 std::vector<MenuScreen> MultiplayerMenuScreens()
@@ -722,6 +738,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     local.buttons.insert(local.buttons.end() - 1, SabotageButton());
     local.buttons.insert(local.buttons.end() - 1, TeamMatchButton());
     local.buttons.insert(local.buttons.end() - 1, FlagsButton());
+    local.buttons.insert(local.buttons.end() - 1, BombButton());
+    local.buttons.insert(local.buttons.end() - 1, ConquestButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),

@@ -1496,6 +1496,117 @@ std::string SabotageDeviceMachine()
                                  gd::ObjectState(9, {}, done)});
 }
 
+// The bomb mode's objects (see kBombMetatype): the bomb's home, the bomb (a zone with its
+// model, hidden until its mode shows it) and the site, both zones the local player sets off; and
+// the conquest mode's hill (see kHillMetatype), another.
+std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::int32_t siteMachine, std::int32_t hillMachine)
+{
+    gd::ObjectRecord home = Object(0, kBombHomeName, kBombX, kBombZ);
+    home.head.metatype = kBombHomeMetatype;
+    home.head.flags = kActive;
+    gd::ObjectRecord bomb = Object(1, kBombName, kBombX, kBombZ);
+    bomb.head.metatype = kBombMetatype;
+    bomb.head.flags = kActive;
+    bomb.head.meshId = bombModel;
+    bomb.head.sizeWidth = kBombZoneSize;
+    bomb.head.sizeDepth = kBombZoneSize;
+    bomb.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    bomb.head.stateMachineIds = {bombMachine};
+    ZoneFields(bomb, {"player"});
+    gd::ObjectRecord site = Object(1, kBombSiteName, kBombSiteX, kBombSiteZ);
+    site.head.metatype = kBombSiteMetatype;
+    site.head.flags = kActive;
+    site.head.sizeWidth = kBombSiteSize;
+    site.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    site.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    site.head.stateMachineIds = {siteMachine};
+    ZoneFields(site, {"player"});
+    gd::ObjectRecord hill = Object(1, kHillName, kHillX, kHillZ);
+    hill.head.metatype = kHillMetatype;
+    hill.head.flags = kActive;
+    hill.head.sizeWidth = kHillSize;
+    hill.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    hill.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    hill.head.stateMachineIds = {hillMachine};
+    ZoneFields(hill, {"player"});
+    return gd::ObjectFile(
+        {gd::ObjectRecordBytes(home), gd::ObjectRecordBytes(bomb), gd::ObjectRecordBytes(site), gd::ObjectRecordBytes(hill)});
+}
+
+// Match events (instruction 482) and the zones' conditions the bomb's machines use.
+namespace bombsm {
+constexpr std::int32_t kMatchEvent = 482, kInZone = 37, kTriggererTeam1 = 380, kCarriesBomb = 384, kBombPlantedHere = 385;
+constexpr std::int32_t kStartDefuse = 5, kCancelDefuse = 6, kEnterZone = 10, kLeaveZone = 11, kPickBomb = 15, kStartPlant = 17,
+                       kCancelPlant = 19;
+// Asked again this often while the answer has not come: a request refused (in the warm-up, or
+// before the host knew the player's spawn) is not lost. Longer than a plant or a defuse, which a
+// second start would begin again.
+constexpr std::int32_t kRetryMs = 20000;
+gd::ObjectStateFields Ask(std::int32_t event)
+{
+    gd::ObjectStateFields f;
+    f.instruction = kMatchEvent;
+    f.instructionArg = event;
+    return f;
+}
+} // namespace bombsm
+
+// The bomb's machine: an attacker in its zone asks for it (event 15), again each half second he
+// stays there without it (it is his once the host agrees, and asking then does nothing).
+std::string BombMachine()
+{
+    namespace sm = gd::sm;
+    using namespace bombsm;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::And, kInZone, kTriggererTeam1, 1}}, gd::ObjectStateFields{}),
+         gd::ObjectState(9, {{sm::Not, kInZone, 0}, {sm::GreaterEqual, sm::TimeMs, sm::Literal(500), 0}}, Ask(kPickBomb))});
+}
+
+// The site's machine: in it, an attacker with the bomb starts the plant (17) and a defender
+// the defuse of the bomb planted there (5); the plant ends once he no longer carries it (the
+// host planted it), the defuse once it no longer lies there; stepping out cancels either
+// (19, 6).
+std::string BombSiteMachine()
+{
+    namespace sm = gd::sm;
+    using namespace bombsm;
+    enum : std::int32_t { kIdle, kPlanting, kLeftPlant, kDefusing, kLeftDefuse };
+    auto const retry = std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kRetryMs), kIdle};
+    auto const back = std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle};
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {{sm::And, kInZone, kCarriesBomb, kPlanting}, {sm::And, kInZone, kBombPlantedHere, kDefusing}},
+                        gd::ObjectStateFields{}),
+        gd::ObjectState(9, {{sm::Not, kInZone, kLeftPlant}, {sm::Not, kCarriesBomb, kIdle}, retry}, Ask(kStartPlant)),
+        gd::ObjectState(9, {back}, Ask(kCancelPlant)),
+        gd::ObjectState(9, {{sm::Not, kInZone, kLeftDefuse}, {sm::Not, kBombPlantedHere, kIdle}, retry}, Ask(kStartDefuse)),
+        gd::ObjectState(9, {back}, Ask(kCancelDefuse)),
+    });
+}
+
+// The hill's machine: stepping in tells the match (10), stepping out too (11); an entry the
+// match refused (in the warm-up) is told again while he stays.
+std::string HillMachine()
+{
+    namespace sm = gd::sm;
+    using namespace bombsm;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields{}),
+         gd::ObjectState(9, {{sm::Not, kInZone, 2}, {sm::GreaterEqual, sm::TimeMs, sm::Literal(kRetryMs), 0}}, Ask(kEnterZone)),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 0}}, Ask(kLeaveZone))});
+}
+
+// The bomb bar's captions in the mission's table.
+void AddBombTexts(gd::Table& table, std::string const& language)
+{
+    while (table.texts.size() <= static_cast<std::size_t>(kBombTimerTextIndex))
+        table.texts.push_back({"t" + std::to_string(table.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    table.texts[static_cast<std::size_t>(kPlantTextIndex)].text = fr ? "Pose de la bombe" : de ? "Bombe wird gelegt" : kPlantText;
+    table.texts[static_cast<std::size_t>(kDefuseTextIndex)].text =
+        fr ? "D\xc3\xa9samor\xc3\xa7" "age de la bombe" : de ? "Bombe wird entsch\xc3\xa4rft" : kDefuseText;
+    table.texts[static_cast<std::size_t>(kBombTimerTextIndex)].text = fr ? "Bombe" : de ? "Bombe" : kBombTimerText;
+}
+
 // The deployed turret's machine: it takes a perception record and watches; an enemy seen in
 // range is taken as its shoot target and turned to at once, and while one stays in range the
 // turret shoots (the shoot action held, so the gun is drawn facing the target) a round every
@@ -1738,6 +1849,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
                                                  kSunGlowFile,
+                                                 kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
+                                                 kHillMachineFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1770,6 +1883,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddMatchEndTexts(tables.back(), code);
         AddFlagEventTexts(tables.back());
         AddCareerTexts(tables.back(), code);
+        AddBombTexts(tables.back(), code);
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);
         AddMatchTexts(online.back(), code);
@@ -2033,6 +2147,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     explosion.head.flags = kActive | kVisible | kKillParticles;
     explosion.head.stateMachineIds = {id(kExplosionMachineFile)};
     metatype(explosion, kExplosionMetatype);
+    // The bomb's blast where it went off: the grenade's look.
+    explosion.head.name = "bomb_explosion";
+    metatype(explosion, kBombExplosionMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -2074,7 +2191,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     gd::LevelDescriptor match;
     match.models = d.models;
     match.floors = d.floors;
-    match.objectFiles = {id("mp1_objects.obj"), id(kSabotageObjectsFile)};
+    match.objectFiles = {id("mp1_objects.obj"), id(kSabotageObjectsFile), id(kBombObjectsFile)};
     match.checkPointObjectFiles = match.objectFiles;
     match.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}};
     for (int slot = 0; slot < kMatchSlots; ++slot)
@@ -2088,6 +2205,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t aircraft : {kAirstrikePlaneMetatype, kHelicopterMetatype, kBomberMetatype})
         match.objectPools.push_back({1, aircraft});
     match.objectPools.push_back({kExplosionPool, kExplosionMetatype});
+    match.objectPools.push_back({1, kBombExplosionMetatype});
     match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.objectPools.push_back({kAirstrikeBlastPool, kAirstrikeBlastMetatype});
     match.pooledMetatype = kPooledMetatype;
@@ -2174,6 +2292,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
+        {kBombObjectsFile, BombObjects(id(kBombModelFile), id(kBombMachineFile), id(kBombSiteMachineFile), id(kHillMachineFile))},
+        {kHillMachineFile, HillMachine()},
+        {kBombMachineFile, BombMachine()},
+        {kBombSiteMachineFile, BombSiteMachine()},
+        {kBombModelFile, database(BombDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kSunGlowFile, database(SunGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},

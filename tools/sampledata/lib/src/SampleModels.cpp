@@ -338,6 +338,8 @@ lsdb::Node SoldierSkeleton()
     // A carried flag hangs at his back, between the shoulders (the last node: the others keep
     // their places in the model).
     hip.Children.push_back(SoldierBone(kFlagHoldNode, 0, kSoldierChestHeight + 30, -20));
+    // A carried bomb, lower at his back (after it, for the same reason).
+    hip.Children.push_back(SoldierBone(kBombHoldNode, 0, kSoldierChestHeight - 20, -20));
     return hip;
 }
 
@@ -661,6 +663,12 @@ lsdb::Database SabotageDeviceDatabase()
     return FlatBoxesDatabase("device_mp", {{-h, 0, -h, h, 2 * h, h}});
 }
 
+lsdb::Database BombDatabase()
+{
+    float const h = kBombSize / 2.0f;
+    return FlatBoxesDatabase("bomb_mp", {{-h, 0, -h, h, h, h}});
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -781,6 +789,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
+    add("bomb_mp", kBombColour);
     add("airstrike_plane", kAirstrikePlaneColour);
     add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);

@@ -84,6 +84,8 @@ lsdb::Database VehicleDrive();
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.
 lsdb::Database SabotageDeviceDatabase();
+// The bomb mode's bomb: a box kBombSize wide, half as high.
+lsdb::Database BombDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

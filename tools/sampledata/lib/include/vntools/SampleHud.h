@@ -313,6 +313,29 @@ inline constexpr int kHudSabotageBarGap = 10;
 inline constexpr int kHudSabotageBarHalfHeight = 5;
 inline constexpr HudColour kHudSabotageColour = {230, 230, 60};
 inline constexpr HudColour kHudSabotageBackColour = {40, 40, 20};
+// The bomb mode's action gauge ("action_bar"), over the crosshair: its caption (the match's
+// "Planting the bomb" or "Defusing the bomb") in white above a dark bar filled in
+// kHudActionBarColour from its left as far as the percentage the match overlay's
+// "actionProgressBar" gives; told -1 it hides, as it is until then. The overlay keeps what it
+// was told last as "actionText" and "actionPercent".
+inline constexpr std::array<int, 2> kHudActionBar = {400, 250};
+inline constexpr int kHudActionBarLength = 240;
+inline constexpr int kHudActionBarHalfHeight = 8;
+inline constexpr int kHudActionCaptionHeight = 22;
+inline constexpr HudColour kHudActionBarColour = {250, 160, 40};
+inline constexpr HudColour kHudActionBarBackColour = {50, 30, 10};
+// The bomb mode's mark that the player carries the bomb ("bomb_indicator"), left of the gauge: a
+// square of kHudBombMarkColour shown while the match overlay's "bombIndicatorVisibility" says so.
+inline constexpr std::array<int, 2> kHudBombMark = {372, 250};
+inline constexpr int kHudBombMarkHalfSize = 12;
+inline constexpr HudColour kHudBombMarkColour = {230, 90, 30};
+// The planted bomb's clock ("bomb_timer"), under the gauge and as long: filled in
+// kHudBombClockColour from its left as far as the share of the bomb's time gone that the match
+// overlay's "bombDefuseTimerHud" gives; told -1 it hides, as it is until then. The overlay keeps
+// the share as "bombTimerPercent".
+inline constexpr std::array<int, 2> kHudBombClock = {400, 274};
+inline constexpr int kHudBombClockHalfHeight = 4;
+inline constexpr HudColour kHudBombClockColour = {210, 40, 40};
 // The match's clock ("Timer", its text "TimerText"), under the health bar: the time left while a
 // timed match runs (the HUD shows it only then), white text in a box this wide, from its left.
 inline constexpr std::array<int, 2> kHudTimer = {440, 112};

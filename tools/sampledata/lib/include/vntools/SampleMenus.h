@@ -143,6 +143,14 @@ inline constexpr int kTeamMatchMode = 1;
 // flag (game mode kFlagsGameMode), on the match level's flags.
 inline constexpr int kFlagsButton[4] = {700, 220, 900, 290};
 inline constexpr int kFlagsGameMode = 2;
+// "Bomb" above "Team match": the match Host then saves and hosts is of the bomb mode, on the
+// match level's bomb and site.
+inline constexpr int kBombButton[4] = {770, 426, 940, 482};
+inline constexpr int kBombGameMode = 6;
+// "Conquest" above "Bomb": the match Host then saves and hosts is of the conquest mode, on the
+// match level's hill.
+inline constexpr int kConquestButton[4] = {770, 356, 940, 412};
+inline constexpr int kConquestGameMode = 4;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

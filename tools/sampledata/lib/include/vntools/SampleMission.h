@@ -647,6 +647,65 @@ static_assert((kSabotageDeviceX - kMatchSpawnX[0][1]) * (kSabotageDeviceX - kMat
                   kMatchSightDistance * kMatchSightDistance,
               "the first team sees the devices from its farthest spawn point");
 
+// The bomb mode's objects, in the match level's file of their own (kBombObjectsFile): the second
+// team attacks, the first defends. The bomb (the game's pickable bomb, kBombMetatype) lies at
+// its home (kBombHomeMetatype, the same place) between the second team's start points; its zone
+// (kBombZoneSize square) gives it to an attacker who steps in (its machine, kBombMachineFile).
+// The bomb site (a plant zone, kBombSiteMetatype) is the middle room's middle, kBombSiteSize
+// long along the level's line and an opening wide across it: its machine
+// (kBombSiteMachineFile) starts the plant of an attacker who carries the bomb and the defuse of a
+// defender while the bomb lies planted there, and cancels either once he steps out. Each
+// team's nearer start point lies in the site, so the short way there is straight ahead. The bomb
+// is a small box of kBombColour (kBombModelFile); out of play outside the mode. Where it goes off
+// the level's explosion (kBombExplosionMetatype, one pooled) shows.
+enum : std::int32_t { kBombHomeMetatype = 65, kBombMetatype = 66, kBombSiteMetatype = 67, kBombExplosionMetatype = 174 };
+inline constexpr char const* kBombName = "bomb_mp";
+inline constexpr char const* kBombHomeName = "bombhome_mp";
+inline constexpr char const* kBombSiteName = "bombsite_mp";
+inline constexpr std::int32_t kBombX = (kMatchSpawnX[1][0] + kMatchSpawnX[1][1]) / 2;
+inline constexpr std::int32_t kBombZ = kMatchSpawnZ;
+inline constexpr std::int32_t kBombZoneSize = 300;
+inline constexpr std::int32_t kBombSiteX = 1500;
+inline constexpr std::int32_t kBombSiteZ = kMatchSpawnZ;
+inline constexpr std::int32_t kBombSiteSize = 500;
+inline constexpr float kBombSize = 40.0f;
+inline constexpr Colour kBombColour = {220, 80, 20};
+inline constexpr char const* kBombObjectsFile = "mp1_bomb.obj";
+inline constexpr char const* kBombMachineFile = "mp1_bomb.sm";
+inline constexpr char const* kBombSiteMachineFile = "mp1_bombsite.sm";
+inline constexpr char const* kBombModelFile = "mp1_bomb.lsdb";
+// A carried bomb hangs at his back, lower than a flag (the soldier's node kBombHoldNode).
+inline constexpr char const* kBombHoldNode = "bomb_hold";
+// The bomb bar's captions in the mission's table: planting, defusing and the planted bomb's clock.
+inline constexpr int kPlantTextIndex = 0x68;
+inline constexpr int kDefuseTextIndex = 0x69;
+inline constexpr int kBombTimerTextIndex = 0xB0;
+inline constexpr char const* kPlantText = "Planting the bomb";
+inline constexpr char const* kDefuseText = "Defusing the bomb";
+inline constexpr char const* kBombTimerText = "Bomb";
+static_assert(kBombSiteX - kBombSiteSize / 2 < kMatchSpawnX[0][0] && kMatchSpawnX[0][1] < kBombSiteX - kBombSiteSize / 2 &&
+                  kBombSiteX + kBombSiteSize / 2 > kMatchSpawnX[1][0] && kMatchSpawnX[1][1] > kBombSiteX + kBombSiteSize / 2 &&
+                  kBombX - kBombZoneSize / 2 < kMatchSpawnX[1][0] && kBombX + kBombZoneSize / 2 > kMatchSpawnX[1][1] &&
+                  kBombX + kBombZoneSize / 2 < kMatchTurretX[1] - kMatchTurretZoneSize / 2 &&
+                  kBombX - kBombZoneSize / 2 > kMatchSpawnX[0][0],
+              "each team's nearer start point lies in the site and its farther one short of it; the bomb's zone takes in "
+              "both of the attackers' start points, clear of the gun's zone and the defenders'");
+
+// The conquest mode's hill: a conquest zone (the game's metatype, kHillMetatype) in the middle
+// of the middle room, kHillSize long along the level's line and an opening wide across it, clear
+// of every start point, in the match level's bomb file (kBombObjectsFile), out of play outside
+// its mode. Its machine (kHillMachineFile) tells the match when the local player steps in (event
+// 10) and out (11). One team alone in it takes it in ten seconds; held, it scores for its owner
+// every five.
+enum : std::int32_t { kHillMetatype = 98 };
+inline constexpr char const* kHillName = "hill_mp";
+inline constexpr std::int32_t kHillX = 1500;
+inline constexpr std::int32_t kHillZ = kMatchSpawnZ;
+inline constexpr std::int32_t kHillSize = 350;
+inline constexpr char const* kHillMachineFile = "mp1_hill.sm";
+static_assert(kHillX - kHillSize / 2 > kMatchSpawnX[0][0] && kHillX + kHillSize / 2 < kMatchSpawnX[1][0],
+              "every start point is outside the hill: the walk into it is straight ahead from the nearer ones");
+
 // The match's deployable turret, the kill chain of kind 2: one of each side's metatype (the
 // first for team 0 and the free-for-all modes, the second for team 1), pooled by the match
 // level, a character of kDeployedTurretHealth that the match replicates as a network object.
