@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "App/GameplayState.h"
 #include "App/LoadingState.h"
+#include "Characters/Character.h"
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
@@ -16,6 +17,7 @@
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
 #include "InGame/Gameplay.h"
+#include "World/World.h"
 
 #include <online/lobby/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
@@ -252,6 +254,17 @@ void AppMenuEnvironment::RestartCheckPoint()
 
 void AppMenuEnvironment::RestartLevel()
 {
+    // A quick-time event left running would be answered in the next attempt, and the player's
+    // actions and targets would carry over into it.
+    if (Gameplay* gameplay = Gameplay::s_instance) {
+        if (auto* hud = dynamic_cast<Hud*>(gameplay->GetHud()))
+            hud->ClearQTE();
+        if (World* world = gameplay->GetWorld()) {
+            world->SetQteResult(-1);
+            if (Character* player = Character::Cast(world->GetPlayer()))
+                player->ResetAll();
+        }
+    }
     // The game's restart: the menus go with it, and a match restarts in place.
     if (Gameplay* gameplay = Gameplay::s_instance)
         gameplay->RestartWorld();

@@ -191,6 +191,27 @@ TEST_F(LoadedLevelHud, RestartingTheLevelTakesTheMovieScreensDown)
     }
 }
 
+// A quick-time event running when the restart is asked ends without an answer, and the player
+// drops what he was doing (he is made again by the next load), whichever way the restart comes.
+TEST_F(LoadedLevelHud, ThePauseMenusRestartEndsARunningQuickTimeEventAndResetsThePlayer)
+{
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_GT(Player()->GetHealth(), 0);
+    hud->StartQTE(Hud::Vec{200.0f, 150.0f}, 0);
+    ASSERT_TRUE(world().IsQteActive());
+    ASSERT_EQ(hud->GetQteState(), 0);
+    ASSERT_EQ(world().GetQteResult(), -1);
+    AppMenuEnvironment commands;
+    commands.RestartLevel();
+    EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart);
+    EXPECT_FALSE(world().IsQteActive()) << "the event was left running";
+    EXPECT_EQ(world().GetQteResult(), -1) << "ended without an answer, not as a failure";
+    EXPECT_EQ(hud->GetQteState(), -1);
+    EXPECT_EQ(Player()->GetHealth(), 0) << "the player was not reset";
+}
+
 TEST_F(LoadedLevelHud, AMatchsLoadShowsNothingButTheLoadingScreen)
 {
     gameplay->RestartWorld();
