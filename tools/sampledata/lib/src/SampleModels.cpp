@@ -661,6 +661,12 @@ lsdb::Database SabotageDeviceDatabase()
     return FlatBoxesDatabase("device_mp", {{-h, 0, -h, h, 2 * h, h}});
 }
 
+lsdb::Database ConsoleDatabase()
+{
+    float const w = kConsoleWidth / 2.0f, d = kConsoleDepth / 2.0f;
+    return FlatBoxesDatabase("console", {{-w, 0, -d, w, kConsoleHeight, d}});
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -781,6 +787,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
+    add("console", kConsoleColour);
     add("airstrike_plane", kAirstrikePlaneColour);
     add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);

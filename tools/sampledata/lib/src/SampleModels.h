@@ -84,6 +84,8 @@ lsdb::Database VehicleDrive();
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.
 lsdb::Database SabotageDeviceDatabase();
+// Room a's console (see kConsoleName): a box standing on its place.
+lsdb::Database ConsoleDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();
