@@ -85,7 +85,7 @@ struct Seen {
     std::string why;
     bool hintFacingAway = false, useFacingAway = false;
     bool hintFacing = false, useShown = false;
-    int useButtonPixels = 0, promptBefore = -1;
+    int useButtonPixels = 0, promptBefore = -1, promptAfter = -1;
     bool cutscene = false, barsShown = false, qteRan = false;
     Patch prompt;
     int framesToEnd = -1;
@@ -160,6 +160,8 @@ Seen Play(Way way)
             // The radio line waits for the HUD to be out of the cutscene.
             fingers.Frames(20);
             seen.skipping = world->IsSkippingCutscene();
+            seen.promptAfter = FindPrompt(true).pixels;
+            sampletest::KeepMesaShot("console_after");
             seen.qteRunning = world->IsQteActive();
             seen.qteResult = world->GetQteResult();
             MenuDialog const* dialog = m.hud->GetDialogOverlay();
@@ -208,6 +210,7 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
         EXPECT_LT(s.framesToEnd, 300) << "the cutscene never ended";
         EXPECT_FALSE(s.skipping) << "still skipping after the cutscene";
         EXPECT_FALSE(s.qteRunning);
+        EXPECT_LT(s.promptAfter, 100) << "the prompt stayed after its event";
         int const endedMs = s.framesToEnd * sampletest::SampleGame::kFrameMs;
         switch (c.way) {
         case Way::Answer:

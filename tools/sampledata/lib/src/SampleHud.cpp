@@ -103,7 +103,8 @@ enum : std::uint16_t { kGunshipInvertRimShape = 767, kGunshipInvertShape, kGunsh
 constexpr int kGunshipInvertDepth = 64;
 // The console's use button and the quick-time event's prompt (their own id range: the block
 // below 780 is the kill line's and the gunship's), over the other controls.
-enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteSprite };
+enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteFaceSprite,
+                       kQteSprite };
 constexpr int kUseDepth = 96;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
@@ -675,7 +676,33 @@ std::vector<sw::Bytes> ConsoleControlTags()
             Sprite(kUseSprite, {Place(kUseRimShape, 1), Place(kUseShape, 2), Place(kUseText, 3, {}, -use, -9)}),
             Rectangle(kQteRimShape, -qte - rim, -qte - rim, qte + rim, qte + rim, kHudRimColour),
             Rectangle(kQteShape, -qte, -qte, qte, qte, kHudQteColour), HudText(kQteText, 2 * qte, 18, "TAP"),
-            Sprite(kQteSprite, {Place(kQteRimShape, 1), Place(kQteShape, 2), Place(kQteText, 3, {}, -qte, -12)})};
+            Sprite(kQteFaceSprite, {Place(kQteRimShape, 1), Place(kQteShape, 2), Place(kQteText, 3, {}, -qte, -12)}),
+            Sprite(kQteSprite, {Place(kQteFaceSprite, 1, "face")})};
+}
+
+// The prompt's animations: the HUD ends an event with "Success" or "Fail", which take its face
+// away; the next event brings it in again with "Appearing"; a press and its release leave it.
+sw::Bytes QtePromptScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_always_visible").op(A::kGetVariable).pushString("qte_target").op(A::kGetMember);
+    a.pushString("setAnim");
+    a.defineFunction("", {"label"});
+    // Pressed and let go (its other animations) it stays as it is.
+    auto const faceShownWhen = [&a](char const* label, bool shown) {
+        a.pushString("label").op(A::kGetVariable).pushString(label).op(A::kStringEquals).op(A::kNot);
+        a.branchIfTrue("skip_" + std::string(label));
+        a.pushString("this").op(A::kGetVariable).pushString("face").op(A::kGetMember).pushString("_visible").pushBool(shown);
+        a.op(A::kSetMember);
+        a.label("skip_" + std::string(label));
+    };
+    faceShownWhen("Appearing", true);
+    faceShownWhen("Success", false);
+    faceShownWhen("Fail", false);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
 }
 
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
@@ -1178,6 +1205,7 @@ std::string HudMovie()
         sw::doAction(ScoreLineScript()),
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
+        sw::doAction(QtePromptScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -1322,6 +1350,8 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
     // The prompt's clip is the always-visible screen's: the HUD's own is hidden in a cutscene.
     gd::HudLayoutControl qte =
         Button("ClickableQTE", kHudReticle, "/menu_always_visible/qte_target", qteBox, qteBox, useMachine);
+    // Brought in anew by each event (its end takes the prompt's face away).
+    qte.hasAppearAnims = true;
     for (gd::HudLayoutControl* c : {&use, &qte}) {
         c->type = 9;
         c->visibleAtStart = false;

@@ -478,36 +478,42 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
 // the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
 // lets go of the use button (174: no longer interactable), then waits until the cutscene's
 // quick-time event has begun before it reads the answer. Answered (263), the cutscene ends
-// (212), the hint goes (284) and, once the HUD is out of the cutscene, the radio line plays (300,
-// 298); failed (265), the cutscene
-// ends, the retry hint shows (283) and the console may be used again (173).
+// (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
+// goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
+// button goes, the retry hint shows (283) and the console may be used again (173).
 std::string ConsoleMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kTapped = 46, kQteSucceeded = 263, kQteFailed = 265;
     constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212, kSetFlags = 173, kClearFlags = 174;
-    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298;
+    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kGrenadeButtonOff = 324;
     constexpr std::int32_t kInteractable = 0x1000000;
-    constexpr std::int32_t kConsoleLineDelayMs = 300;
+    // The HUD leaves the cutscene a frame or two after the world (the rig ends it), and then
+    // brings the grenade button back, which the mission's player (who carries none) does not have.
+    constexpr std::int32_t kHudBackMs = 300;
     std::vector<std::int32_t> const eventBegun = {sm::GreaterEqual, sm::TimeMs, sm::Literal(kArmsQteStartMs + 300), kConsoleAnswer};
+    auto const hudBackTo = [](std::int32_t state) {
+        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
+    };
+    constexpr std::int32_t kFailed = kConsoleDone + 1;
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kTapped, kConsoleStart}}, gd::ObjectStateFields()),
         gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, MachineStep(kStartCutscene, kArmsCutsceneId)),
         gd::ObjectState(9, {eventBegun}, MachineStep(kClearFlags, kInteractable)),
-        gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kConsoleDone + 1}}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
-        // The line waits for the HUD to leave the cutscene (the rig ends it a frame or two later).
-        gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kConsoleLineDelayMs), kConsoleAnswer + 3}},
-                        MachineStep(kHideHint, 0)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kDialogFace, kRadioFace)),
+        gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kHideHint, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 5)}, MachineStep(kDialogFace, kRadioFace)),
         gd::ObjectState(9, {AtOnceTo(kConsoleDone)}, MachineStep(kStartDialog, kConsoleLineText)),
         gd::ObjectState(9, {}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {AtOnceTo(kConsoleDone + 2)}, MachineStep(kEndCutscene, 0)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleDone + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
+        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
         gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
     });
 }
-static_assert(kConsoleDone == kConsoleAnswer + 5, "the answered way's states run up to the done one");
+static_assert(kConsoleDone == kConsoleAnswer + 6, "the answered way's states run up to the done one");
 
 // The console's zone's machine: each time its interaction runs (condition 260, once per stay
 // of the player in it), the hint to use the console shows (283).

@@ -734,7 +734,7 @@ inline constexpr char const* kConsoleHint = "Use the console";
 inline constexpr char const* kConsoleRetryHint = "Too slow. Use the console again";
 inline constexpr char const* kConsoleLine = "Console open. Door unlocked.";
 // The console's machine's states, by index.
-enum ConsoleState : std::int32_t { kConsoleWait, kConsoleStart, kConsoleUsed, kConsoleAnswer, kConsoleDone = 8 };
+enum ConsoleState : std::int32_t { kConsoleWait, kConsoleStart, kConsoleUsed, kConsoleAnswer, kConsoleDone = 9 };
 // The room's floor plan ends 50 units short of its walls: a place beyond it falls in no room.
 static_assert(kConsoleZonePosition[0] - kConsoleZoneSize / 2 > 650 && kConsoleZonePosition[0] + kConsoleZoneSize / 2 < 780 &&
                   kConsolePosition[1] < kRoomSize - 50,
