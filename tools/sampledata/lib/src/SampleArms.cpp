@@ -220,7 +220,8 @@ std::string ArmsMachine()
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerThrows, kIdle}}, throwing),
         gd::ObjectState(kInteractionStateType, {ArmsThen(next, kIdle)}, idle),
-        gd::ObjectState(9, {dies, {sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
+        // Not left for the dead state: only the level's script ends the cutscene.
+        gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
     });
 }
