@@ -691,11 +691,14 @@ sw::Bytes QtePromptScript()
     a.defineFunction("", {"label"});
     // Pressed and let go (its other animations) it stays as it is.
     auto const faceShownWhen = [&a](char const* label, bool shown) {
+        // Appended: GCC takes a string literal added to a temporary for overlapping copies.
+        std::string skip = "skip_";
+        skip += label;
         a.pushString("label").op(A::kGetVariable).pushString(label).op(A::kStringEquals).op(A::kNot);
-        a.branchIfTrue("skip_" + std::string(label));
+        a.branchIfTrue(skip);
         a.pushString("this").op(A::kGetVariable).pushString("face").op(A::kGetMember).pushString("_visible").pushBool(shown);
         a.op(A::kSetMember);
-        a.label("skip_" + std::string(label));
+        a.label(skip);
     };
     faceShownWhen("Appearing", true);
     faceShownWhen("Success", false);
