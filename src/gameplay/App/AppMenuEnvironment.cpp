@@ -3,6 +3,7 @@
 #include "App/Application.h"
 #include "App/GameplayState.h"
 #include "App/LoadingState.h"
+#include "Characters/Character.h"
 #include "Data/FileManager.h"
 #include "Data/FileStream.h"
 #include "Data/GameSettings.h"
@@ -16,6 +17,7 @@
 #include "Multiplayer/Online/QuorixManager.h"
 #include "Sound/SoundManager.h"
 #include "InGame/Gameplay.h"
+#include "World/World.h"
 
 #include <online/lobby/CLobbyParameterAndQuery.h>
 #include <online/OnlineClock.h>
@@ -244,14 +246,40 @@ void AppMenuEnvironment::SkipCutscene()
         hud->SetEvent(31);
 }
 
+namespace {
+
+// A quick-time event left running would be answered in the next attempt, and the player's
+// actions and targets would carry over into it.
+void EndQuickTimeEventAndResetPlayer()
+{
+    Gameplay* gameplay = Gameplay::s_instance;
+    if (!gameplay)
+        return;
+    if (auto* hud = dynamic_cast<Hud*>(gameplay->GetHud()))
+        hud->ClearQTE();
+    if (World* world = gameplay->GetWorld()) {
+        world->SetQteResult(-1);
+        if (Character* player = Character::Cast(world->GetPlayer()))
+            player->ResetAll();
+    }
+}
+
+} // namespace
+
 void AppMenuEnvironment::RestartCheckPoint()
 {
+    EndQuickTimeEventAndResetPlayer();
     if (GameplayState* gameplay = GameplayState::s_instance)
         gameplay->m_reloadCheckpointRequested = true;
+    // Two of the level's sound events fade out over a second rather than stop with the reload.
+    if (SoundManager* sounds = SoundManager::s_instance)
+        for (int sound : {kCheckpointFadedSounds[0], kCheckpointFadedSounds[1]})
+            sounds->Stop(sound, 1000);
 }
 
 void AppMenuEnvironment::RestartLevel()
 {
+    EndQuickTimeEventAndResetPlayer();
     // The game's restart: the menus go with it, and a match restarts in place.
     if (Gameplay* gameplay = Gameplay::s_instance)
         gameplay->RestartWorld();

@@ -8,6 +8,8 @@ class AppMenuEnvironment : public MenuEnvironment {
 public:
     // The menus' music in the game's sound bank.
     static constexpr int kMenuMusic = 5292;
+    // The sound events a checkpoint's retry fades out, in this order.
+    static constexpr int kCheckpointFadedSounds[2] = {100, 94};
 
     char const* GetResourcePath(int id) override;
     int GetResourceId(char const* name) override;

@@ -14,12 +14,14 @@
 #include "Vehicles/Vehicle.h"
 #include "Weapons/Weapon.h"
 #include "World/LevelData/LevelObjectRecords.h"
+#include "World/States/InteractionState.h"
 #include "World/States/ObjectOpcodes.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/ObjectConditionSet.h"
 #include "World/GameplayHud.h"
 #include "World/World.h"
 #include "World/WorldScene.h"
+#include "World/Zones/InteractionZone.h"
 
 #include "lumora/core/CMatrix4.h"
 #include "lumora/scene/camera/ICameraSceneNode.h"
@@ -812,6 +814,23 @@ bool FPArms::ShouldInteractWithZone() const
     if (!owner || !owner->GetInteractionZone() || owner->IsInteractionDone() || IsInInteractionState())
         return false;
     return !owner->GetInteractionZone()->GetTarget() || !owner->IsThereCharacterInRange(100.0f);
+}
+
+void FPArms::SA_OnFocusGain(StateAutomat::State& state)
+{
+    Character* owner = GetOwnerCharacter();
+    InteractionZone* zone = owner ? owner->GetUsedInteractionZone() : nullptr;
+    if (zone && static_cast<GameObjectState const&>(state).Data().type == GameObjectState::kInteraction) {
+        // The zone turns the rig the way its interaction was made, when it asks for it.
+        if (zone->AnimFlag())
+            m_rotation.Y = zone->GetRotation().Y;
+        if (auto* interaction = dynamic_cast<InteractionState*>(&state); interaction && !zone->AnimName().empty())
+            interaction->SetInteractionAnim(zone->InteractionAnim());
+        zone->ExecuteInteraction();
+        // Once per stay in the zone: the owner must leave it to interact again.
+        owner->SetInteractionDone(true);
+    }
+    GameObject::SA_OnFocusGain(state);
 }
 
 int FPArms::SA_CheckCondition(StateAutomat::State const& state, int id)

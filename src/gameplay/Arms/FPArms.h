@@ -85,6 +85,8 @@ public:
     void GetDependencies(GameObject** out, int& count) override;
     int ProcessScriptInstruction(int opcode, int arg) override;
     int SA_CheckCondition(StateAutomat::State const& state, int id) override;
+    // An interaction state plays the owner's interaction zone's interaction.
+    void SA_OnFocusGain(StateAutomat::State& state) override;
 
     // ---- owner ----
     Character* GetOwnerCharacter() const;

@@ -191,6 +191,36 @@ TEST_F(LoadedLevelHud, RestartingTheLevelTakesTheMovieScreensDown)
     }
 }
 
+// A quick-time event running when the restart or the retry is asked ends without an answer, and
+// the player drops what he was doing (the next load or the checkpoint makes him again).
+TEST_F(LoadedLevelHud, ThePauseMenusRestartAndTheRetryEndARunningQuickTimeEventAndResetThePlayer)
+{
+    struct Case {
+        char const* way;
+        void (AppMenuEnvironment::*command)();
+    } const cases[] = {{"the pause menu's Restart", &AppMenuEnvironment::RestartLevel},
+                       {"the failure screen's Retry", &AppMenuEnvironment::RestartCheckPoint}};
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    ASSERT_NE(hud, nullptr);
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.way);
+        ASSERT_NE(Player(), nullptr);
+        Player()->SetHealthPoints(50.0f);
+        ASSERT_GT(Player()->GetHealth(), 0);
+        hud->StartQTE(Hud::Vec{200.0f, 150.0f}, 0);
+        ASSERT_TRUE(world().IsQteActive());
+        ASSERT_EQ(hud->GetQteState(), 0);
+        ASSERT_EQ(world().GetQteResult(), -1);
+        AppMenuEnvironment commands;
+        (commands.*c.command)();
+        EXPECT_FALSE(world().IsQteActive()) << "the event was left running";
+        EXPECT_EQ(world().GetQteResult(), -1) << "ended without an answer, not as a failure";
+        EXPECT_EQ(hud->GetQteState(), -1);
+        EXPECT_EQ(Player()->GetHealth(), 0) << "the player was not reset";
+    }
+    EXPECT_EQ(gameplay->GetQuitResult(), Gameplay::kRestart);
+}
+
 TEST_F(LoadedLevelHud, AMatchsLoadShowsNothingButTheLoadingScreen)
 {
     gameplay->RestartWorld();

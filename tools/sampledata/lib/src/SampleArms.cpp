@@ -45,7 +45,14 @@ constexpr std::int32_t kDeadStateType = 18;
 constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow };
+enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow, kInteract,
+       kCutscene, kCutsceneEnd };
+// The rig's own conditions: the owner stands in an interaction zone he has not used yet; and the
+// world's cutscene.
+constexpr std::int32_t kShouldInteract = 259, kCutsceneId = 62;
+// Its instructions: a cutscene starts with its skip offered, and ends.
+constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212;
+constexpr std::int32_t kInteractionStateType = 19;
 
 std::string JointId(std::string const& name)
 {
@@ -109,6 +116,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     int const lengthMs = clip == ArmsClip::Fire    ? kArmsFireClipMs
                          : reload                  ? kArmsReloadClipMs
                          : clip == ArmsClip::Throw ? kArmsThrowClipMs
+                         : clip == ArmsClip::Cutscene ? kArmsCutsceneClipMs
                                                    : 1000;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
@@ -123,7 +131,9 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         // swings up.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
         float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
-        float const drop = !reload ? 0.0f : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
+        float const drop = clip == ArmsClip::Cutscene ? -kArmsCutsceneReach * wave
+                           : !reload                  ? 0.0f
+                                                      : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
         float const lift = clip == ArmsClip::Throw ? kArmsThrowLift * wave : 0.0f;
         spine.insert(spine.end(), {0.0f, kArmsSpineHeight + breathe, 0.0f});
         right.insert(right.end(), {r[0], r[1] + drop, r[2] + kick});
@@ -147,7 +157,9 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // turret; each plays its clip while it lasts (a switch puts the next weapon in hand and ends after
 // a moment; a mount or a dismount runs its two steps a frame apart; the throw's clip lets the
 // grenade go and ends the throw). Dead while the owner has no health, idle
-// again once it has.
+// again once it has. Standing in an interaction zone not yet used, the rig interacts (the zone's
+// interaction runs) and is idle again; in the world's cutscene it plays the cutscene's clip until
+// the cutscene is over.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
@@ -183,9 +195,19 @@ std::string ArmsMachine()
     throwing.anim = ArmsClipName(ArmsClip::Throw);
     throwing.blendTime = 50;
     std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
+    // The skip is offered (argument 0).
+    gd::ObjectStateFields cutscene;
+    cutscene.anim = ArmsClipName(ArmsClip::Cutscene);
+    cutscene.blendTime = 100;
+    cutscene.instruction = kStartCutscene;
+    cutscene.instructionArg = 0;
+    gd::ObjectStateFields cutsceneEnd = idle;
+    cutsceneEnd.instruction = kEndCutscene;
     return gd::StateMachineFile({
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
-                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow}},
+                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow},
+                            {kShouldInteract, kInteract},
+                            {sm::Equal, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutscene}},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
@@ -197,6 +219,10 @@ std::string ArmsMachine()
         gd::ObjectState(9, {ArmsThen(next, kDismounted)}, dismount),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerThrows, kIdle}}, throwing),
+        gd::ObjectState(kInteractionStateType, {ArmsThen(next, kIdle)}, idle),
+        // Not left for the dead state: only the level's script ends the cutscene.
+        gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
+        gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
     });
 }
 
@@ -209,6 +235,8 @@ char const* ArmsClipName(ArmsClip clip)
     case ArmsClip::Reload: return "reload_assaultrifles";
     case ArmsClip::LauncherReload: return "reload_launchers";
     case ArmsClip::Throw: return "throw";
+    // Not "cutscene": that name plays the cutscene object's own animation.
+    case ArmsClip::Cutscene: return "console";
     default: return "idle";
     }
 }
@@ -326,7 +354,8 @@ std::vector<gd::File> ArmsFiles()
         files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
-    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw})
+    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw,
+                       ArmsClip::Cutscene})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());
@@ -342,7 +371,12 @@ std::vector<gd::File> ArmsFiles()
                                          // The grenade leaves the hand, then the throw ends.
                                          gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Throw),
                                                             {gd::PlainEvent(kArmsThrowReleaseMs, kThrowEvent),
-                                                             gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}}}),
+                                                             gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}},
+                                         // The cutscene's quick-time event, and its end unanswered.
+                                         gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Cutscene),
+                                                            {gd::QteEvent(kArmsQteStartMs, "", kArmsQtePoint[0], kArmsQtePoint[1],
+                                                                          0, true),
+                                                             gd::QteEvent(kArmsQteEndMs, "", 0, 0, 0, false)}}}),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});

@@ -114,6 +114,11 @@ enum : std::uint16_t { kGunshipInvertRimShape = 767, kGunshipInvertShape, kGunsh
                        kGunshipZoomPanelShape, kGunshipZoomMarkShape, kGunshipZoomMarkSprite, kGunshipZoomSprite,
                        kGunshipReloadBackShape, kGunshipReloadShape, kGunshipReloadBarSprite, kGunshipReloadSprite };
 constexpr int kGunshipInvertDepth = 64;
+// The console's use button and the quick-time event's prompt (their own id range: the block
+// below 780 is the kill line's and the gunship's), over the other controls.
+enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteFaceSprite,
+                       kQteSprite };
+constexpr int kUseDepth = 96;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -723,6 +728,49 @@ std::vector<sw::Bytes> GrenadeCountAndArmorTags()
             Sprite(kArmorSprite, {Place(kArmorText, 1, "text"), bar})};
 }
 
+// The use button's clip ("use_target"): a rimmed green square marked "USE"; and the quick-time
+// event's prompt ("qte_target", on the screen that stays up in a cutscene): a larger rimmed amber
+// square marked "TAP".
+std::vector<sw::Bytes> ConsoleControlTags()
+{
+    int const use = kHudUseHalfSize, qte = kHudQteHalfSize, rim = kHudRim;
+    return {Rectangle(kUseRimShape, -use - rim, -use - rim, use + rim, use + rim, kHudRimColour),
+            Rectangle(kUseShape, -use, -use, use, use, kHudUseColour), HudText(kUseText, 2 * use, 14, "USE"),
+            Sprite(kUseSprite, {Place(kUseRimShape, 1), Place(kUseShape, 2), Place(kUseText, 3, {}, -use, -9)}),
+            Rectangle(kQteRimShape, -qte - rim, -qte - rim, qte + rim, qte + rim, kHudRimColour),
+            Rectangle(kQteShape, -qte, -qte, qte, qte, kHudQteColour), HudText(kQteText, 2 * qte, 18, "TAP"),
+            Sprite(kQteFaceSprite, {Place(kQteRimShape, 1), Place(kQteShape, 2), Place(kQteText, 3, {}, -qte, -12)}),
+            Sprite(kQteSprite, {Place(kQteFaceSprite, 1, "face")})};
+}
+
+// The prompt's animations: the HUD ends an event with "Success" or "Fail", which take its face
+// away; the next event brings it in again with "Appearing"; a press and its release leave it.
+sw::Bytes QtePromptScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    a.pushString("menu_always_visible").op(A::kGetVariable).pushString("qte_target").op(A::kGetMember);
+    a.pushString("setAnim");
+    a.defineFunction("", {"label"});
+    // Pressed and let go (its other animations) it stays as it is.
+    auto const faceShownWhen = [&a](char const* label, bool shown) {
+        // Appended: GCC takes a string literal added to a temporary for overlapping copies.
+        std::string skip = "skip_";
+        skip += label;
+        a.pushString("label").op(A::kGetVariable).pushString(label).op(A::kStringEquals).op(A::kNot);
+        a.branchIfTrue(skip);
+        a.pushString("this").op(A::kGetVariable).pushString("face").op(A::kGetMember).pushString("_visible").pushBool(shown);
+        a.op(A::kSetMember);
+        a.label(skip);
+    };
+    faceShownWhen("Appearing", true);
+    faceShownWhen("Success", false);
+    faceShownWhen("Fail", false);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
 // temporary for overlapping copies).
 std::string SabotageSlotName(int index)
@@ -885,7 +933,8 @@ sw::Bytes SabotageScript()
 }
 
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
-// the game's mark, a plum tag with "VEXMOOR" in white, under the radar.
+// the game's mark, a plum tag with "VEXMOOR" in white, under the radar; and the quick-time
+// event's prompt, which a cutscene puts up.
 std::vector<sw::Bytes> AlwaysVisibleTags()
 {
     int const w = kHudMarkHalfSize[0], h = kHudMarkHalfSize[1], rim = kHudRim;
@@ -893,7 +942,8 @@ std::vector<sw::Bytes> AlwaysVisibleTags()
             Rectangle(kMarkShape, -w, -h, w, h, kHudMarkColour),
             HudText(kMarkText, 2 * w, 2 * h - 6, "VEXMOOR"),
             Sprite(kMarkSprite, {Place(kMarkRimShape, 1), Place(kMarkShape, 2), Place(kMarkText, 3, "", -w, -h + 1)}),
-            Sprite(kAlwaysScreenSprite, {Place(kMarkSprite, 1, "game_mark", kHudMark[0], kHudMark[1])}),
+            Sprite(kAlwaysScreenSprite, {Place(kMarkSprite, 1, "game_mark", kHudMark[0], kHudMark[1]),
+                                         Place(kQteSprite, 2, "qte_target", kHudReticle[0], kHudReticle[1])}),
             sw::placeObject2(Place(kAlwaysScreenSprite, 4, "menu_always_visible"))};
 }
 
@@ -1217,6 +1267,7 @@ std::string HudMovie()
                            kHudGunshipSelector[1]));
     screen.push_back(Place(kGunshipInvertSprite, kGunshipInvertDepth, "AC130_InvertColor", kHudGunshipInvertButton[0],
                            kHudGunshipInvertButton[1]));
+    screen.push_back(Place(kUseSprite, kUseDepth, "use_target", kHudUseButton[0], kHudUseButton[1]));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -1295,6 +1346,7 @@ std::string HudMovie()
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
         sw::concat(WeaponStripTags()),
         sw::concat(GunshipTags()),
+        sw::concat(ConsoleControlTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -1324,6 +1376,7 @@ std::string HudMovie()
         sw::doAction(NameTagScript()),
         sw::doAction(WeaponStripScript()),
         sw::doAction(ArmorScript()),
+        sw::doAction(QtePromptScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -1478,9 +1531,30 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
     root.children.push_back(Button("iron_sight", kHudSightButton, "iron_sight", box, box, sightMachine));
 }
 
+// The use button and the quick-time event's prompt, off until the HUD brings them in; a tap on
+// either raises the interaction event.
+void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
+{
+    int const useBox = 2 * kHudUseHalfSize + 12, qteBox = 2 * kHudQteHalfSize + 12;
+    gd::HudLayoutControl use = Button("ClickableObject", kHudUseButton, "use_target", useBox, useBox, useMachine);
+    // The prompt's clip is the always-visible screen's: the HUD's own is hidden in a cutscene.
+    gd::HudLayoutControl qte =
+        Button("ClickableQTE", kHudReticle, "/menu_always_visible/qte_target", qteBox, qteBox, useMachine);
+    // Brought in anew by each event (its end takes the prompt's face away).
+    qte.hasAppearAnims = true;
+    for (gd::HudLayoutControl* c : {&use, &qte}) {
+        c->type = 9;
+        c->visibleAtStart = false;
+        c->activeAtStart = false;
+        // Over the look stick, whose box covers them.
+        c->touchPriority = 1;
+        root.children.push_back(*c);
+    }
+}
+
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines)
+                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1570,6 +1644,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
         c->activeAtStart = false;
         root.children.push_back(*c);
     }
+    AddConsoleControls(root, useMachine);
     return gd::HudLayoutFile(root);
 }
 
@@ -1594,11 +1669,13 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
-                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                    id(kHudUseMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
-                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                        id(kHudUseMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1616,6 +1693,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
             // The grenade button raises the grenade's event (20).
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
+            // The use button and the quick-time event's prompt raise the interaction event (34).
+            {kHudUseMachineFile, gd::HudButtonMachine(34)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

@@ -1014,7 +1014,16 @@ std::vector<MenuScreen> InGameScreens()
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 60, introWidth, "", true, {"txtPosition"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 100, introWidth, "", true, {"txtPerso"}},
                     MenuField{"lbl", introLeft, kIntroPanel[1] + 140, introWidth, "", true, {"txtTime"}}};
-    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro, HudLayoutScreen()};
+    return {loading, briefing, pause, fail, debriefing, ending, PauseStoreScreen(), checkpoint, intro, HudLayoutScreen(),
+            CutsceneBarsScreen()};
+}
+
+MenuScreen CutsceneBarsScreen()
+{
+    MenuScreen bars{kCutsceneBarsScreen, kCutsceneBarsColour, kCutsceneBar[0], kCutsceneBar[1], kCutsceneBar[2], kCutsceneBar[3],
+                    "", {}, {}};
+    bars.buttons = {ButtonAt("btn_skip", kCutsceneSkipButton, "Skip", "SkipCutscene")};
+    return bars;
 }
 
 MenuScreen MatchMenuScreen()

@@ -663,6 +663,107 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
         }
 }
 
+// The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
+// the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
+// lets go of the use button (174: no longer interactable), then waits until the cutscene's
+// quick-time event has begun before it reads the answer. Answered (263), the cutscene ends
+// (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
+// goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
+// button goes, the retry hint shows (283) and the console may be used again (173).
+std::string ConsoleMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTapped = 46, kQteSucceeded = 263, kQteFailed = 265;
+    constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212, kSetFlags = 173, kClearFlags = 174;
+    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kGrenadeButtonOff = 324;
+    constexpr std::int32_t kInteractable = 0x1000000;
+    // The HUD leaves the cutscene a frame or two after the world (the rig ends it), and then
+    // brings the grenade button back, which the mission's player (who carries none) does not have.
+    constexpr std::int32_t kHudBackMs = 300;
+    std::vector<std::int32_t> const eventBegun = {sm::GreaterEqual, sm::TimeMs, sm::Literal(kArmsQteStartMs + 300), kConsoleAnswer};
+    auto const hudBackTo = [](std::int32_t state) {
+        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
+    };
+    constexpr std::int32_t kFailed = kConsoleDone + 1;
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {{kTapped, kConsoleStart}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, MachineStep(kStartCutscene, kArmsCutsceneId)),
+        gd::ObjectState(9, {eventBegun}, MachineStep(kClearFlags, kInteractable)),
+        gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kHideHint, 0)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 5)}, MachineStep(kDialogFace, kRadioFace)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleDone)}, MachineStep(kStartDialog, kConsoleLineText)),
+        gd::ObjectState(9, {}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
+    });
+}
+static_assert(kConsoleDone == kConsoleAnswer + 6, "the answered way's states run up to the done one");
+
+// The console's zone's machine: each time its interaction runs (condition 260, once per stay
+// of the player in it), the hint to use the console shows (283).
+std::string ConsoleZoneMachine()
+{
+    constexpr std::int32_t kInteracted = 260, kShowHint = 283;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kInteracted, 1}}, gd::ObjectStateFields()),
+                                 gd::ObjectState(9, {AtOnceTo(0)}, MachineStep(kShowHint, kConsoleHintText))});
+}
+
+// The console: seen, drawn, used by the player (not hit by rays, so that nothing stands between
+// him and it when he uses it).
+gd::ObjectRecord Console(std::int32_t model, std::int32_t machine)
+{
+    constexpr std::int32_t kInteractable = 0x1000000;
+    gd::ObjectRecord r = Object(0, kConsoleName, kConsolePosition[0], kConsolePosition[1]);
+    r.head.flags = kActive | kVisible | kInteractable;
+    r.head.meshId = model;
+    r.head.stateMachineIds = {machine};
+    return r;
+}
+
+// The console's interaction zone (type 17): the player only, facing the console; no cover, no
+// animation of its own.
+gd::ObjectRecord ConsoleZone(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(17, kConsoleZoneName, kConsoleZonePosition[0], kConsoleZonePosition[1]);
+    r.head.flags = kActive;
+    r.head.rotY = 0;
+    r.head.sizeWidth = kConsoleZoneSize;
+    r.head.sizeDepth = kConsoleZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 0;  // unused
+    r.ints[2] = 0;  // cover kind: spots along the zone
+    r.ints[3] = 0;  // every side (and no automatic cover for the player)
+    r.ints[4] = 1;  // the player only
+    r.ints[5] = 0;  // on from the start
+    r.ints[6] = 0;  // the user keeps his heading
+    r.ints[7] = 0;  // the user's floor following is let go of
+    r.strings[8] = "";
+    r.strings[9] = "console";
+    r.ints[10] = 1;  // he must face the console
+    return r;
+}
+
+// The console's texts in the mission's table.
+void AddConsoleTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(kConsoleLineIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    mission.texts[static_cast<std::size_t>(kConsoleHintIndex)] = {
+        "console_hint", fr ? "Utilisez la console" : de ? "Benutze die Konsole" : kConsoleHint};
+    mission.texts[static_cast<std::size_t>(kConsoleRetryHintIndex)] = {
+        "console_retry", fr ? "Trop lent. Reessayez la console" : de ? "Zu langsam. Benutze die Konsole noch einmal" : kConsoleRetryHint};
+    mission.texts[static_cast<std::size_t>(kConsoleLineIndex)] = {
+        "console_line", fr ? "Console ouverte. Porte deverrouillee." : de ? "Konsole offen. Tuer entriegelt." : kConsoleLine};
+}
+
 // The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,
 // its trigger bit 0), drives to its way's point on its drive clip (a move state) until it has
 // stopped there (condition 69, objective reached, once it has braked to a stop), then gets the
@@ -1800,7 +1901,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
                                        InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
-                                       InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2])};
+                                       InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
+                                       InData(kHudUseMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -1840,6 +1942,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGunshipMachineFile, kVehicleMachineFile, kVehicleDriveMachineFile,
                                                  kVehicleModelFile, std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb",
                                                  kRadioMachineFile, kWardenMachineFile, kAlarmMachineFile, kGateMachineFile,
+                                                 kConsoleMachineFile, kConsoleZoneMachineFile, kConsoleModelFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -1892,6 +1995,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         if (tables.size() != kMatchTextTable + 1)
             return {};  // the match's text ids would not land
         AddRadioTexts(tables, code);
+        AddConsoleTexts(tables, code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -2005,6 +2109,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Object(0, kVehicleWayName, kVehicleWayEnd[0], kVehicleWayEnd[1])));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
+    // The console by room a's far wall and the zone in front of it.
+    first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
     // The soldier spawned at room c's end wall.
     for (std::string& record : SpawnRecords())
         first.push_back(std::move(record));
@@ -2279,6 +2386,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kWardenMachineFile, WardenMachine()},
         {kAlarmMachineFile, AlarmMachine()},
         {kGateMachineFile, GateMachine()},
+        {kConsoleMachineFile, ConsoleMachine()},
+        {kConsoleZoneMachineFile, ConsoleZoneMachine()},
+        {kConsoleModelFile, database(ConsoleDatabase())},
         {kVehicleDriveMachineFile, VehicleDriveMachine()},
         {kVehicleModelFile, database(VehicleDatabase())},
         {std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb", database(VehicleDrive())},

@@ -669,6 +669,12 @@ lsdb::Database BombDatabase()
     return FlatBoxesDatabase("bomb_mp", {{-h, 0, -h, h, h, h}});
 }
 
+lsdb::Database ConsoleDatabase()
+{
+    float const w = kConsoleWidth / 2.0f, d = kConsoleDepth / 2.0f;
+    return FlatBoxesDatabase("console", {{-w, 0, -d, w, kConsoleHeight, d}});
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -790,6 +796,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
     add("bomb_mp", kBombColour);
+    add("console", kConsoleColour);
     add("airstrike_plane", kAirstrikePlaneColour);
     add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);

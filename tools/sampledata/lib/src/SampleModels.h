@@ -86,6 +86,8 @@ lsdb::Database FlagDatabase();
 lsdb::Database SabotageDeviceDatabase();
 // The bomb mode's bomb: a box kBombSize wide, half as high.
 lsdb::Database BombDatabase();
+// Room a's console (see kConsoleName): a box standing on its place.
+lsdb::Database ConsoleDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

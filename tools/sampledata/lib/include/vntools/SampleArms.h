@@ -58,7 +58,7 @@ inline constexpr float kArmsForearmHalfWidth = 5.0f;
 // The arms' clips: standing, one shot (played while the player shoots), a reload of the rifle
 // and one of the launcher. The reload state picks the clip of the weapon in hand by its class's
 // name in the clip's ("assaultrifles", "launchers").
-enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw };
+enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw, Cutscene };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
@@ -76,6 +76,19 @@ inline constexpr int kArmsThrowClipMs = 400;
 inline constexpr int kArmsThrowReleaseMs = 150;
 inline constexpr int kArmsThrowEndMs = 300;
 inline constexpr float kArmsThrowLift = 30.0f;
+// The arms in a cutscene (the world's cutscene kArmsCutsceneId, which a level script starts):
+// the view's skip is offered, the hands reach down to the console (both forearms drop
+// kArmsCutsceneReach) and the clip's events put up a quick-time event, a tap at
+// kArmsQtePoint (percent of the HUD's reference screen) from kArmsQteStartMs that fails
+// unanswered at kArmsQteEndMs. The cutscene ends when the level's script ends the world's; the
+// clip is long enough that it does not come round to a second event before then, even when
+// the cutscene is skipped.
+inline constexpr int kArmsCutsceneId = 1;
+inline constexpr int kArmsCutsceneClipMs = 8000;
+inline constexpr float kArmsCutsceneReach = 12.0f;
+inline constexpr int kArmsQteStartMs = 400;
+inline constexpr int kArmsQteEndMs = 3400;
+inline constexpr std::array<int, 2> kArmsQtePoint = {50, 30};
 
 // The arms' model "fp_arms.lsdb".
 lsdb::Database ArmsDatabase();

@@ -350,6 +350,19 @@ inline constexpr HudColour kHudMarkColour = {120, 40, 110};
 // Where splatter k stands (HUD units).
 std::array<int, 2> HudSplatterPosition(int k);
 
+// The console's controls in the mission (see kConsoleName in SampleMission.h), both off until
+// the HUD brings them in and each raising the interaction event (34) when tapped:
+// "ClickableObject", the use button (a rimmed green square marked "USE", left of the crouch
+// button) that shows while something the player may use stands in reach ahead of him; and
+// "ClickableQTE", the quick-time event's prompt (a rimmed amber square marked "TAP"), which
+// stands where the event puts it.
+inline constexpr char const* kHudUseMachineFile = "hud_use.sm";
+inline constexpr std::array<int, 2> kHudUseButton = {780, 360};
+inline constexpr int kHudUseHalfSize = 30;
+inline constexpr HudColour kHudUseColour = {60, 190, 90};
+inline constexpr int kHudQteHalfSize = 40;
+inline constexpr HudColour kHudQteColour = {250, 170, 20};
+
 // The HUD's files (short file name, bytes); id gives the resource id of a file of the data set
 // by its file name (the layout names the machine, the list the layout by id).
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id);

@@ -276,6 +276,13 @@ inline constexpr int kHudLayoutSaveButton[4] = {530, 570, 680, 624};
 // The pause menu's entry to it, and the screen itself.
 void AddPauseHudLayoutEntry(MenuScreen& pause);
 MenuScreen HudLayoutScreen();
+// The bar the game puts up while a cutscene runs ("menu_csbars"): dark along the stage's foot,
+// its "Skip" (shown when the cutscene may be skipped) at the right end.
+inline constexpr char const* kCutsceneBarsScreen = "menu_csbars";
+inline constexpr int kCutsceneBar[4] = {0, 576, 960, 640};
+inline constexpr int kCutsceneSkipButton[4] = {780, 584, 940, 632};
+inline constexpr std::array<std::uint8_t, 3> kCutsceneBarsColour = {8, 8, 8};
+MenuScreen CutsceneBarsScreen();
 // The match's in-game menu: Resume, "HUD layout" and Leave (the match goes on meanwhile).
 MenuScreen MatchMenuScreen();
 // The match's screens over its level: the loading screen, the lobby, the armory the results,

@@ -828,6 +828,41 @@ static_assert(SquaredDistance(kWardenPatrol[1], {kSpawnZonePosition[0] - kSpawnZ
                       std::int64_t{kWardenSight} * kWardenSight &&
                   SquaredDistance(kWardenPatrol[0], kSentryPosition) > 100 * 100,
               "on its patrol the warden sees neither the spawn's zone nor the doorway from room b");
+// The console in room a (kConsoleName): a box of kConsoleColour by the far wall, between
+// the ammunition's pick-up and the gunship's corner, that the player may use. Its interaction
+// zone in front of it (kConsoleZoneName, the player only, kConsoleZoneSize square) wants him
+// facing the console (heading 0, +z): once he stands in it facing it, the zone's interaction
+// runs and its machine puts up the hint kConsoleHint. While the console stands in reach ahead of
+// him the HUD's use button shows; a tap on it starts the cutscene (kArmsCutsceneId, see
+// SampleArms.h): the skip bar, the hands reaching to the console and a quick-time event to
+// tap. Answered, the cutscene ends and the radio says kConsoleLine; unanswered (or skipped), it
+// ends with the hint kConsoleRetryHint and the console may be used again.
+inline constexpr char const* kConsoleName = "console_a";
+inline constexpr char const* kConsoleZoneName = "console_zone_a";
+inline constexpr std::array<std::int32_t, 2> kConsolePosition = {710, 940};
+inline constexpr std::array<std::int32_t, 2> kConsoleZonePosition = {710, 880};
+inline constexpr std::int32_t kConsoleZoneSize = 110;
+inline constexpr float kConsoleWidth = 60.0f, kConsoleDepth = 30.0f, kConsoleHeight = 110.0f;
+inline constexpr Colour kConsoleColour = {20, 230, 160};
+inline constexpr char const* kConsoleMachineFile = "s1_console.sm";
+inline constexpr char const* kConsoleZoneMachineFile = "s1_console_zone.sm";
+inline constexpr char const* kConsoleModelFile = "console_a.lsdb";
+// Its texts in the mission's table, after the radio line.
+inline constexpr int kConsoleHintIndex = 871;
+inline constexpr int kConsoleRetryHintIndex = 872;
+inline constexpr int kConsoleLineIndex = 873;
+inline constexpr std::int32_t kConsoleHintText = kMissionTable * 65536 + kConsoleHintIndex;
+inline constexpr std::int32_t kConsoleRetryHintText = kMissionTable * 65536 + kConsoleRetryHintIndex;
+inline constexpr std::int32_t kConsoleLineText = kMissionTable * 65536 + kConsoleLineIndex;
+inline constexpr char const* kConsoleHint = "Use the console";
+inline constexpr char const* kConsoleRetryHint = "Too slow. Use the console again";
+inline constexpr char const* kConsoleLine = "Console open. Door unlocked.";
+// The console's machine's states, by index.
+enum ConsoleState : std::int32_t { kConsoleWait, kConsoleStart, kConsoleUsed, kConsoleAnswer, kConsoleDone = 9 };
+// The room's floor plan ends 50 units short of its walls: a place beyond it falls in no room.
+static_assert(kConsoleZonePosition[0] - kConsoleZoneSize / 2 > 650 && kConsoleZonePosition[0] + kConsoleZoneSize / 2 < 780 &&
+                  kConsolePosition[1] < kRoomSize - 50,
+              "the console's zone keeps clear of the pick-up and the gunship's corner; the console stands in the room's plan");
 
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";

@@ -1,0 +1,272 @@
+// The console in the mission's first room as a player reaches it in the program's window: turned
+// to it and walking up to it, the HUD's use button shows; a tap on it starts the cutscene (the
+// bar with its Skip along the foot of the window, the HUD's controls gone) and its quick-time
+// prompt is drawn where the event puts it; a tap on the prompt answers it: the cutscene ends,
+// the HUD comes back and the radio speaks.
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleArms.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+
+namespace vntest::console {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+
+int const kStart[4] = {330, 440, 630, 520};
+
+// HUD units to the window's pixels.
+int Hud(int units)
+{
+    return units * kHeight / sample::kMenuStageHeight;
+}
+
+// Pixels near a colour inside a box of the window.
+int PixelsNear(WindowPicture const& s, std::array<std::uint8_t, 3> colour, int tolerance, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = std::max(y0, 0); s.Valid() && y < std::min(y1, kHeight); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x)
+            n += CloseColour(s.At(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+// A HUD square of that colour and half size drawn around its centre (HUD units).
+bool SquareShown(WindowPicture const& s, std::array<int, 2> const& at, int half, std::array<std::uint8_t, 3> colour)
+{
+    int const x = Hud(at[0]), y = Hud(at[1]), h = Hud(half) - 4;
+    return PixelsNear(s, colour, 14, x - h, y - h, x + h, y + h) > h * h * 3;
+}
+
+bool FireButtonShown(WindowPicture const& s)
+{
+    return SquareShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour);
+}
+
+bool UseButtonShown(WindowPicture const& s)
+{
+    return SquareShown(s, sample::kHudUseButton, sample::kHudUseHalfSize, sample::kHudUseColour);
+}
+
+// The cutscene's bar: dark along the foot of the window, its Skip at the right.
+bool CutsceneBarShown(WindowPicture const& s)
+{
+    int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
+    int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
+    return s.Valid() && PixelsNear(s, sample::kCutsceneBarsColour, 10, x0, y - 2, x1, y + 2) > (x1 - x0) * 3 &&
+           s.HasButton(sample::kCutsceneSkipButton);
+}
+
+// Where the quick-time event puts its prompt: its point in percent of the 960 x 640 reference.
+std::array<int, 2> PromptPoint()
+{
+    return {Hud(sample::kArmsQtePoint[0] * 960 / 100), Hud(sample::kArmsQtePoint[1] * 640 / 100)};
+}
+
+// The prompt's amber about its point (it blinks: the amber fades towards the wall and back).
+struct Prompt {
+    int pixels = 0, x = 0, y = 0;
+};
+
+Prompt FindPrompt(WindowPicture const& s)
+{
+    Prompt p;
+    auto const [cx, cy] = PromptPoint();
+    long sx = 0, sy = 0;
+    for (int y = std::max(cy - 90, 0); s.Valid() && y < std::min(cy + 90, kHeight); ++y)
+        for (int x = std::max(cx - 90, 0); x < std::min(cx + 90, kWidth); ++x) {
+            auto const c = s.At(x, y);
+            if (c[0] > 150 && c[1] > 90 && c[2] < 70 && c[0] - c[1] < 110) {
+                ++p.pixels;
+                sx += x;
+                sy += y;
+            }
+        }
+    if (p.pixels > 0) {
+        p.x = static_cast<int>(sx / p.pixels);
+        p.y = static_cast<int>(sy / p.pixels);
+    }
+    return p;
+}
+
+bool PromptShown(WindowPicture const& s)
+{
+    return FindPrompt(s).pixels > 3000;
+}
+
+// The radio's dialog panel low in the middle.
+bool RadioShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudDialogPanel;
+    return PixelsNear(s, sample::kHudDialogColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
+           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
+}
+
+// The console's colour in the view: its pixels and their mean column.
+struct Seen {
+    int pixels = 0, x = 0;
+};
+
+Seen ConsoleSeen(WindowPicture const& s)
+{
+    Seen seen;
+    long sum = 0;
+    for (int y = 0; s.Valid() && y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kConsoleColour, 16)) {
+                ++seen.pixels;
+                sum += x;
+            }
+    if (seen.pixels > 0)
+        seen.x = static_cast<int>(sum / seen.pixels);
+    return seen;
+}
+
+class ConsoleProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    // A finger on a stick, pushed by (dx, dy) window pixels and held.
+    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
+    {
+        int const x = Hud(stick[0]), y = Hud(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(150ms);
+    }
+
+    // A tap on a point of the window, held a moment.
+    void TapAt(int x, int y)
+    {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(120ms);
+        ASSERT_TRUE(mWindow.Release());
+    }
+
+    ProgramWindow mWindow;
+};
+
+TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswers)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
+    ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "a use button at the start";
+    EXPECT_FALSE(PromptShown(mWindow.Read())) << "a quick-time prompt at the start";
+
+    // The console stands ahead of the start to one side, in the view's edge: the view turned by
+    // the camera stick until it stands in the middle (seen on two pictures), pushes that left
+    // the view as it was held longer.
+    bool centred = false;
+    std::chrono::milliseconds hold = 60ms;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !centred;) {
+        Seen const seen = ConsoleSeen(mWindow.Read());
+        ASSERT_GT(seen.pixels, 0) << "the console went out of the view";
+        int const off = seen.x - kWidth / 2;
+        if (std::abs(off) < 40) {
+            mWindow.Run(300ms);
+            Seen const again = ConsoleSeen(mWindow.Read());
+            centred = again.pixels > 0 && std::abs(again.x - kWidth / 2) < 40;
+            continue;
+        }
+        int const push = std::clamp(std::abs(off) / 8, 12, 40) * (off > 0 ? 1 : -1);
+        Drag(sample::kHudCameraStick, push, 0, hold);
+        Seen const after = ConsoleSeen(mWindow.Read());
+        if (after.pixels > 0 && after.x == seen.x)
+            hold = std::min(hold * 2, std::chrono::milliseconds(480));
+    }
+    mWindow.Show("console-ahead");
+    ASSERT_TRUE(centred) << "the view never came round to the console";
+
+    // Walked straight up to it until the use button shows on two pictures.
+    int const reach = Hud(sample::kHudStickReach + 20);
+    auto const useShownTwice = [this](WindowPicture const& s) {
+        if (!UseButtonShown(s))
+            return false;
+        mWindow.Run(200ms);
+        return UseButtonShown(mWindow.Read());
+    };
+    bool inReach = false;
+    for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - reach * 3 / 4));
+        inReach = mWindow.WaitFor(20s, useShownTwice);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(300ms);
+        inReach = inReach && UseButtonShown(mWindow.Read());
+    }
+    mWindow.Show("console-use");
+    ASSERT_TRUE(inReach) << "walking up to the console showed no use button\n" << mWindow.ConsoleTail();
+
+    // The use button starts the cutscene: its bar, no HUD controls, the prompt. A tap the game
+    // did not take (or a prompt that timed out before it was answered, which gives the console
+    // back) is tried again.
+    bool answered = false;
+    bool barSeen = false, promptSeen = false, hudGone = true;
+    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+        if (!mWindow.WaitFor(20s, UseButtonShown))
+            break;
+        TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
+        if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && PromptShown(s); }))
+            continue;
+        // Measured on a picture where its blink is near full (over the dark ceiling a faded
+        // prompt loses its amber), or the brightest seen in a moment.
+        WindowPicture cutscene = mWindow.Read();
+        Prompt prompt = FindPrompt(cutscene);
+        for (auto const end = Clock::now() + 1500ms; Clock::now() < end && prompt.pixels < 6000;) {
+            mWindow.Run(40ms);
+            WindowPicture const next = mWindow.Read();
+            if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels && CutsceneBarShown(next)) {
+                prompt = p;
+                cutscene = next;
+            }
+        }
+        barSeen = barSeen || CutsceneBarShown(cutscene);
+        hudGone = hudGone && !FireButtonShown(cutscene);
+        promptSeen = true;
+        mWindow.Keep(cutscene, "console-prompt");
+        // The prompt is 86 pixels square here.
+        EXPECT_NEAR(prompt.x, PromptPoint()[0], 20) << "the prompt stands away from the event's point";
+        EXPECT_NEAR(prompt.y, PromptPoint()[1], 20) << "the prompt stands away from the event's point";
+        TapAt(prompt.x, prompt.y);
+        answered = mWindow.WaitFor(15s, [](WindowPicture const& s) {
+            return !CutsceneBarShown(s) && !PromptShown(s) && FireButtonShown(s) && RadioShown(s);
+        });
+    }
+    mWindow.Show("console-answered");
+    EXPECT_TRUE(barSeen) << "no cutscene bar with its Skip";
+    EXPECT_TRUE(promptSeen) << "no quick-time prompt drawn";
+    EXPECT_TRUE(hudGone) << "the HUD's controls stayed over the cutscene";
+    EXPECT_TRUE(answered) << "the prompt's tap did not end the cutscene with the radio's line\n" << mWindow.ConsoleTail();
+    // Used: the console offers itself no more.
+    mWindow.Run(500ms);
+    EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "the console offers itself again after it is done";
+}
+
+} // namespace
+} // namespace vntest::console

@@ -1,0 +1,240 @@
+// On Mesa, the console in the sample mission's first room played with the program's own touches:
+// standing in its zone facing it runs the zone's interaction (its hint comes up), facing away
+// does not; the HUD's use button shows while the console is ahead, and a tap on it starts the
+// level's cutscene with its skip bar and a quick-time event whose prompt is drawn over the view.
+// A tap on the prompt answers it (the cutscene ends, the radio speaks, the console is spent);
+// left alone it fails when its time is up (the retry hint, the console usable again); the bar's
+// Skip runs the cutscene to its end at once.
+#include "gameplay/sample/SampleMissionInPlay.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuHUD.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
+#include "StateMachine/StateAutomat.h"
+
+#include "vntools/SampleArms.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+// Named apart: the sample tests share unity batches.
+namespace sampleconsole {
+
+namespace sample = vntools::sample;
+
+enum class Way { Answer, Wait, Skip };
+
+// Where a colour shows on the frame: its pixels and their bounding box.
+struct Patch {
+    int pixels = 0, x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    sampletest::ScreenPoint Middle() const { return {(x0 + x1) / 2, (y0 + y1) / 2}; }
+};
+
+template <typename Match>
+Patch Find(Match const& match)
+{
+    Patch p;
+    p.x0 = sampletest::kMesaWidth;
+    p.y0 = sampletest::kMesaHeight;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (match(x, y, sampletest::MesaPixel(x, y))) {
+                ++p.pixels;
+                p.x0 = std::min(p.x0, x);
+                p.y0 = std::min(p.y0, y);
+                p.x1 = std::max(p.x1, x);
+                p.y1 = std::max(p.y1, y);
+            }
+    return p;
+}
+
+Patch Find(std::array<std::uint8_t, 3> colour)
+{
+    return Find([&](int, int, sampletest::Pixel const& p) { return sampletest::NearColour(p, colour, 12); });
+}
+
+// The prompt blinks: its amber fades towards the view behind it and back. Above the cutscene's
+// bar (whose Skip is a deeper orange), amber is what is left of red but no wall's.
+// Where the event puts it: its point in percent of the 960 x 640 reference screen.
+sampletest::ScreenPoint PromptPoint()
+{
+    return sampletest::HudOnScreen(9.6f * float(sample::kArmsQtePoint[0]), 6.4f * float(sample::kArmsQtePoint[1]));
+}
+
+// Near the event's point only, where nothing else of the HUD stands (the fire button and the
+// crouch button are yellow and ochre).
+Patch FindPrompt(bool nearPointOnly = false)
+{
+    int const barTop = sampletest::StageOnScreen(0.0f, float(sample::kCutsceneBar[1])).y;
+    sampletest::ScreenPoint const point = PromptPoint();
+    return Find([&](int x, int y, sampletest::Pixel const& p) {
+        bool const near = std::abs(x - point.x) < 80 && std::abs(y - point.y) < 80;
+        return y < barTop - 2 && (!nearPointOnly || near) && p[0] > 150 && p[1] > 90 && p[2] < 70 && p[0] - p[1] < 110;
+    });
+}
+
+struct Seen {
+    std::string why;
+    bool hintFacingAway = false, useFacingAway = false;
+    bool hintFacing = false, useShown = false;
+    int useButtonPixels = 0, promptBefore = -1, promptAfter = -1;
+    bool cutscene = false, barsShown = false, qteRan = false;
+    Patch prompt;
+    int framesToEnd = -1;
+    bool skipping = false, qteRunning = false;
+    int qteResult = -2;
+    bool lineRunning = false, hintAfter = false, interactableAfter = false;
+    bool consoleSpent = false, consoleWaits = false;
+};
+
+bool HintShown(Hud& hud)
+{
+    MenuHUD const* hints = hud.GetHintOverlay();
+    return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
+}
+
+Seen Play(Way way)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            GameObject* console = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kConsoleName) : nullptr;
+            MenuManager* menus = MenuManager::s_instance;
+            if (!m.hud || !m.player || !console || !console->GetStateMachine() || !menus || !sampletest::HasMesaFrame()) {
+                seen.why = !console ? "no console in the level" : "no HUD, player, menus or frame";
+                return;
+            }
+            sampletest::Fingers fingers(game);
+            auto const at = [&](float yaw) {
+                m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                       float(sample::kConsoleZonePosition[1])});
+                m.player->SetRotation({0.0f, yaw, 0.0f});
+                m.player->InitRoom();
+                m.player->InitFloor();
+            };
+            // In the zone, the console behind him.
+            at(3.14159265f);
+            fingers.Frames(15);
+            seen.hintFacingAway = HintShown(*m.hud);
+            seen.useFacingAway = m.hud->IsClickableIconActive();
+            // Turned to it.
+            at(0.0f);
+            for (int i = 0; i < 30 && !(HintShown(*m.hud) && m.hud->IsClickableIconActive()); ++i)
+                game.Frame();
+            fingers.Frames(4);
+            seen.hintFacing = HintShown(*m.hud);
+            seen.useShown = m.hud->IsClickableIconActive();
+            seen.useButtonPixels = Find(sample::kHudUseColour).pixels;
+            seen.promptBefore = FindPrompt(true).pixels;
+            sampletest::KeepMesaShot("console_use");
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 30 && !world->IsQteActive(); ++i)
+                game.Frame();
+            seen.cutscene = world->GetCutsceneId() == sample::kArmsCutsceneId && m.hud->IsInCutscene();
+            MenuBase* bars = menus->GetMenuByName(sample::kCutsceneBarsScreen, MenuManager::kAllMovies);
+            seen.barsShown = bars && bars->IsVisible();
+            seen.qteRan = world->IsQteActive();
+            fingers.Frames(3);
+            seen.prompt = FindPrompt();
+            sampletest::KeepMesaShot("console_prompt");
+            if (!seen.qteRan)
+                return;
+            if (way == Way::Answer)
+                fingers.Tap(seen.prompt.Middle());
+            else if (way == Way::Skip)
+                fingers.Tap(sampletest::StageOnScreen(float(sample::kCutsceneSkipButton[0] + sample::kCutsceneSkipButton[2]) / 2.0f,
+                                                      float(sample::kCutsceneSkipButton[1]) + 8.0f));
+            for (seen.framesToEnd = 0; seen.framesToEnd < 300 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene());
+                 ++seen.framesToEnd)
+                game.Frame();
+            // The radio line waits for the HUD to be out of the cutscene.
+            fingers.Frames(20);
+            seen.skipping = world->IsSkippingCutscene();
+            seen.promptAfter = FindPrompt(true).pixels;
+            sampletest::KeepMesaShot("console_after");
+            seen.qteRunning = world->IsQteActive();
+            seen.qteResult = world->GetQteResult();
+            MenuDialog const* dialog = m.hud->GetDialogOverlay();
+            seen.lineRunning = dialog && dialog->GetLine().IsRunning();
+            seen.hintAfter = HintShown(*m.hud);
+            seen.interactableAfter = (console->m_flags & GameObject::INTERACTABLE) != 0;
+            StateAutomat const& machine = *console->GetStateMachine();
+            seen.consoleSpent = machine.GetCurrentState() == machine.GetState(sample::kConsoleDone);
+            seen.consoleWaits = machine.GetCurrentState() == machine.GetState(sample::kConsoleWait);
+        },
+        true);
+    if (!run.ready)
+        seen.why = "skip";
+    else if (!run.played)
+        seen.why = run.why;
+    return seen;
+}
+
+TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyEnd)
+{
+    struct Case {
+        char const* name;
+        Way way;
+    } const cases[] = {{"the prompt tapped", Way::Answer}, {"left alone", Way::Wait}, {"skipped", Way::Skip}};
+    int const qteMs = sample::kArmsQteEndMs - sample::kArmsQteStartMs;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen const s = Play(c.way);
+        if (s.why == "skip")
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_EQ(s.why, "");
+        EXPECT_FALSE(s.hintFacingAway) << "the interaction ran with the console behind him";
+        EXPECT_FALSE(s.useFacingAway) << "the use button showed with the console behind him";
+        EXPECT_TRUE(s.hintFacing) << "facing the console in its zone ran no interaction";
+        ASSERT_TRUE(s.useShown) << "no use button with the console ahead";
+        EXPECT_GT(s.useButtonPixels, 1500) << "the use button is not drawn";
+        EXPECT_LT(s.promptBefore, 100) << "a quick-time prompt before any event";
+        EXPECT_TRUE(s.cutscene) << "the tap started no cutscene";
+        EXPECT_TRUE(s.barsShown) << "no cutscene bar with its skip";
+        ASSERT_TRUE(s.qteRan) << "the cutscene put up no quick-time event";
+        // 80 HUD units square or more: over 4,000 pixels here.
+        EXPECT_GT(s.prompt.pixels, 4000) << "the prompt is not drawn";
+        sampletest::ScreenPoint const point = PromptPoint();
+        EXPECT_NEAR(s.prompt.Middle().x, point.x, 8);
+        EXPECT_NEAR(s.prompt.Middle().y, point.y, 8);
+        EXPECT_LT(s.framesToEnd, 300) << "the cutscene never ended";
+        EXPECT_FALSE(s.skipping) << "still skipping after the cutscene";
+        EXPECT_FALSE(s.qteRunning);
+        EXPECT_LT(s.promptAfter, 100) << "the prompt stayed after its event";
+        int const endedMs = s.framesToEnd * sampletest::SampleGame::kFrameMs;
+        switch (c.way) {
+        case Way::Answer:
+            EXPECT_EQ(s.qteResult, 1);
+            EXPECT_LT(endedMs, qteMs / 2) << "the answer did not end the cutscene";
+            EXPECT_TRUE(s.lineRunning) << "no radio line after the answer";
+            EXPECT_TRUE(s.consoleSpent);
+            EXPECT_FALSE(s.interactableAfter) << "the console offers itself again after it is done";
+            break;
+        case Way::Wait:
+            EXPECT_EQ(s.qteResult, 0);
+            EXPECT_GE(endedMs, qteMs - 4 * sampletest::SampleGame::kFrameMs) << "failed before its time was up";
+            EXPECT_TRUE(s.hintAfter) << "no retry hint";
+            EXPECT_FALSE(s.lineRunning);
+            EXPECT_TRUE(s.consoleWaits);
+            EXPECT_TRUE(s.interactableAfter) << "the console cannot be used again";
+            break;
+        case Way::Skip:
+            EXPECT_LT(endedMs, qteMs / 3) << "the skip did not run the cutscene to its end";
+            EXPECT_EQ(s.qteResult, 0) << "a skipped event counts as unanswered";
+            EXPECT_TRUE(s.consoleWaits);
+            break;
+        }
+    }
+}
+
+} // namespace sampleconsole
