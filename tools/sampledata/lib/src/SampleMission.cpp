@@ -47,6 +47,8 @@ constexpr std::int32_t kActive = 0x1, kVisible = 0x2, kObstruct = 0x4, kRayTarge
 constexpr std::int32_t kProjectileTarget = 0x20000;
 // An object whose particles die with it when it leaves play.
 constexpr std::int32_t kKillParticles = 0x2000;
+// An object of this flag has a blob shadow on the floor under it.
+constexpr std::int32_t kCastsShadow = 0x4000000;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
 
@@ -1533,7 +1535,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
-                                                 kSunGlowFile,
+                                                 kSunGlowFile, kShadowTextureFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1630,6 +1632,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     soldierB.head.rotY = 90;  // facing the player's room
     soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
     CoverSearch(soldierB);
+    soldierB.head.flags |= kCastsShadow;
     first.push_back(gd::ObjectRecordBytes(soldierB));
     first.push_back(gd::ObjectRecordBytes(GuardCover()));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
@@ -1960,6 +1963,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kSunGlowFile, database(SunGlowDatabase())},
+        {kShadowTextureFile, ShadowTexture()},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

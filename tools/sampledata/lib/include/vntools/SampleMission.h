@@ -704,6 +704,16 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
                   (kAmbientListenRadius + 200) * (kAmbientListenRadius + 200),
               "the hum is not heard from the start");
 
+// The blob shadow under the objective's guard (it carries the shadow flag): the game's square of
+// the texture kShadowTextureFile (kShadowTextureSize square of kShadowColour, its alpha
+// kShadowAlpha within a circle, 0 outside) lying on the floor under it. A dark blue, so that
+// nothing it darkens passes for the rifle's grey.
+inline constexpr char const* kShadowTextureFile = "shadow.tga";
+inline constexpr int kShadowTextureSize = 32;
+inline constexpr Colour kShadowColour = {0, 0, 60};
+inline constexpr std::uint8_t kShadowAlpha = 128;
+std::string ShadowTexture();
+
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";
