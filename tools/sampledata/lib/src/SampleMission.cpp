@@ -1061,6 +1061,16 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 }
 
 // Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+// The crate of levels of detail at room a's back (see kLodCrateName), on the floor.
+gd::ObjectRecord LodCrate(std::int32_t model)
+{
+    gd::ObjectRecord r = Object(0, kLodCrateName, kLodCratePosition[0], kLodCratePosition[1]);
+    r.head.flags = kActive | kVisible;
+    r.head.meshId = model;
+    r.head.lodDistances.assign(kLodCrateDistances.begin(), kLodCrateDistances.end());
+    return r;
+}
+
 // Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
 gd::ObjectRecord AmbientHum()
 {
@@ -1535,7 +1545,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
-                                                 kSunGlowFile, kShadowTextureFile,
+                                                 kSunGlowFile, kShadowTextureFile, kLodCrateModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1673,6 +1683,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     first.push_back(gd::ObjectRecordBytes(AmbientHum()));
+    first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -1964,6 +1975,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"impact.lsdb", database(ImpactDatabase())},
         {kSunGlowFile, database(SunGlowDatabase())},
         {kShadowTextureFile, ShadowTexture()},
+        {kLodCrateModelFile, database(LodCrateDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

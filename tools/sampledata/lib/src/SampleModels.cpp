@@ -661,6 +661,41 @@ lsdb::Database SabotageDeviceDatabase()
     return FlatBoxesDatabase("device_mp", {{-h, 0, -h, h, 2 * h, h}});
 }
 
+lsdb::Database LodCrateDatabase()
+{
+    lsdb::Database d;
+    AddFlatMaterial(d, "crate_lod");
+    AddFlatMaterial(d, "crate_lod_batten");
+    float const h = kLodCrateSize / 2.0f, top = kLodCrateSize, t = kLodCrateBatten / 2.0f;
+    // The battens stand out of the body's edges, so that they show in front of its faces.
+    std::vector<Box> uprights, crossbars;
+    for (float const x : {-h, h})
+        for (float const z : {-h, h})
+            uprights.push_back({x - t, 0, z - t, x + t, top, z + t});
+    for (float const y : {0.0f, top})
+        for (float const side : {-h, h}) {
+            crossbars.push_back({-h, y - t, side - t, h, y + t, side + t});
+            crossbars.push_back({side - t, y - t, -h, side + t, y + t, h});
+        }
+    std::vector<Box> all = uprights;
+    all.insert(all.end(), crossbars.begin(), crossbars.end());
+    std::vector<Box> const battens[kLodCrateLevels] = {all, uprights, {}};
+    lsdb::VisualScene scene;
+    scene.Id = "crate_lod";
+    d.Geometries.push_back({"crate_lod_body", 0, BoxesMesh({{-h, 0, -h, h, top, h}})});
+    for (int level = 0; level < kLodCrateLevels; ++level) {
+        std::string const prefix = "l" + std::to_string(level) + "_";
+        lsdb::Node body = MeshNode(prefix + "crate", "crate_lod_body", 0);
+        if (!battens[level].empty()) {
+            d.Geometries.push_back({prefix + "battens_mesh", 0, BoxesMesh(battens[level])});
+            body.Children.push_back(MeshNode(prefix + "battens", prefix + "battens_mesh", 1));
+        }
+        scene.Nodes.push_back(body);
+    }
+    d.VisualScenes = {scene};
+    return d;
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -781,6 +816,8 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);
     add("device_mp", kSabotageDeviceColour);
+    add("crate_lod", kLodCrateColour);
+    add("crate_lod_batten", kLodCrateBattenColour);
     add("airstrike_plane", kAirstrikePlaneColour);
     add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);

@@ -84,6 +84,8 @@ lsdb::Database VehicleDrive();
 lsdb::Database FlagDatabase();
 // A sabotage device: a crate kSabotageDeviceSize wide and as high, with no head.
 lsdb::Database SabotageDeviceDatabase();
+// The crate of three levels of detail (see kLodCrateName), standing on its origin.
+lsdb::Database LodCrateDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();
