@@ -155,14 +155,17 @@ TEST(SampleLodMesa, TheCrateShowsTheLevelOfItsDistanceWithThatLevelsTriangles)
         EXPECT_EQ(s.shownPrimitives - s.hiddenPrimitives, Triangles(level))
             << "at " << s.distance << " units: " << s.shownPrimitives << " with the crate, " << s.hiddenPrimitives << " without";
         EXPECT_GT(s.body, 40) << "at " << s.distance << " units";
-        if (level == 0)
+        if (level == 0) {
             EXPECT_GT(s.middleBattens, 20) << "the near level's crossbars";
-        else
+        } else {
             EXPECT_EQ(s.middleBattens, 0) << "at " << s.distance << " units, level " << level;
-        if (level == 1)
+        }
+        if (level == 1) {
             EXPECT_GT(s.sideBattens, 5) << "the middle level's uprights";
-        if (level == 2)
+        }
+        if (level == 2) {
             EXPECT_EQ(s.sideBattens, 0) << "the far level has no battens";
+        }
     }
 }
 
