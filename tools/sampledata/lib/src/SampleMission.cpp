@@ -178,6 +178,10 @@ gd::ObjectRecord SampleRifle()
     r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
     r.ints[38] = 1;     // every bullet strikes sparks where it hits
+    // The light its shot throws about the muzzle.
+    r.ints[WeaponField::muzzleLightRed] = kMuzzleLightColour[0];
+    r.ints[WeaponField::muzzleLightGreen] = kMuzzleLightColour[1];
+    r.ints[WeaponField::muzzleLightBlue] = kMuzzleLightColour[2];
     // Aiming through its sight blurs the arms and the rifle, where the device allows it.
     r.ints[WeaponField::ironSightDof] = 1;
     // Its sight holds it at the left hand's grip, under the eye, and narrows the view.
@@ -1071,6 +1075,17 @@ gd::ObjectRecord LodCrate(std::int32_t model)
     return r;
 }
 
+// The lamp's fitting (see kLampGlowName), around the lamp, shining.
+gd::ObjectRecord LampGlow(std::int32_t model)
+{
+    constexpr std::int32_t kShine = 0x40;
+    gd::ObjectRecord r = Object(0, kLampGlowName, static_cast<std::int32_t>(kLampPosition[0]), static_cast<std::int32_t>(kLampPosition[2]));
+    r.head.posY = static_cast<std::int32_t>(kLampPosition[1] - kLampGlowSize / 2);
+    r.head.flags = kActive | kVisible | kShine;
+    r.head.meshId = model;
+    return r;
+}
+
 // Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
 gd::ObjectRecord AmbientHum()
 {
@@ -1545,7 +1560,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
-                                                 kSunGlowFile, kShadowTextureFile, kLodCrateModelFile,
+                                                 kSunGlowFile, kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -1684,6 +1699,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     first.push_back(gd::ObjectRecordBytes(AmbientHum()));
     first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
+    first.push_back(gd::ObjectRecordBytes(LampGlow(id(kLampGlowModelFile))));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -1976,6 +1992,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSunGlowFile, database(SunGlowDatabase())},
         {kShadowTextureFile, ShadowTexture()},
         {kLodCrateModelFile, database(LodCrateDatabase())},
+        {kLampGlowModelFile, database(LampGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

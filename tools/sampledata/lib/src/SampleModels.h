@@ -86,6 +86,8 @@ lsdb::Database FlagDatabase();
 lsdb::Database SabotageDeviceDatabase();
 // The crate of three levels of detail (see kLodCrateName), standing on its origin.
 lsdb::Database LodCrateDatabase();
+// The lamp's fitting (see kLampGlowName), standing on its origin.
+lsdb::Database LampGlowDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

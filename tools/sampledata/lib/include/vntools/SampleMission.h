@@ -73,6 +73,14 @@ inline constexpr Colour kMuzzleFlashColour = {255, 240, 150};
 inline constexpr float kMuzzleFlashSize = 6.0f;
 inline constexpr char const* kMuzzleNodeName = "muzzle_flash";
 inline constexpr float kMuzzleZ = -62.0f;
+// A shot also lights what is near the muzzle for the flash's frame: the rifle's node of this
+// name beside the flash carries a point light of this colour, and the body of the crate of
+// levels of detail (kLodCrateName) takes it, brightened by the light's colour times
+// (1 - its distance from the light / kMuzzleLightReach). The rooms are drawn in one batch of a
+// single technique each, so their walls cannot.
+inline constexpr char const* kMuzzleLightNodeName = "muzzleLight_rifle";
+inline constexpr Colour kMuzzleLightColour = {255, 220, 150};
+inline constexpr float kMuzzleLightReach = 300.0f;
 inline constexpr Colour kImpactColour = {255, 120, 40};
 inline constexpr float kImpactSparkSize = 30.0f;
 
