@@ -28,6 +28,7 @@ set(VN_UNITY_APART
   "tests/gameplay/multiplayer/match/GameplayMatchTest.cpp tests/gameplay/multiplayer/match/MatchGameplayEventsTest.cpp tests/gameplay/multiplayer/match/MatchMessagesTest.cpp tests/gameplay/multiplayer/match/MatchBlastKillsTest.cpp tests/gameplay/multiplayer/match/MatchFlagCarryTest.cpp tests/gameplay/multiplayer/match/MatchSabotageTest.cpp"  # gameplay_multiplayer_tests: vntools::gamedata::LevelOptions {anonymous}::MatchLevel()
   "tests/gameplay/profiles/PlayerProfileBaseTest.cpp tests/gameplay/profiles/PlayerStatsTest.cpp"  # gameplay_profiles_tests: int {anonymous}::g_now
   "tests/gameplay/profiles/PlayerProfileLocalTest.cpp tests/gameplay/profiles/PlayerProfileOnlineTest.cpp"  # gameplay_profiles_tests: uint32_t {anonymous}::FixedClock()
+  "tests/gameplay/sample/SampleCoverMesaTest.cpp tests/gameplay/sample/SamplePostSentryMesaTest.cpp tests/gameplay/sample/SampleSpawnMesaTest.cpp"  # gameplay_sample_tests: constexpr const int {anonymous}::kFightMs
   "tests/gameplay/sample/SampleAimMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: bool {anonymous}::Near(sampletest::Pixel, vntools::sample::Colour)
   "tests/gameplay/sample/SampleAimMesaTest.cpp tests/gameplay/sample/SampleHudMesaTest.cpp"  # gameplay_sample_tests: bool {anonymous}::Near(sampletest::Pixel, vntools::sample::HudColour)
   "tests/gameplay/sample/SampleHudMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: constexpr const int {anonymous}::kHeight

@@ -619,6 +619,8 @@ bool Gameplay::LoadWorld()
         // Play starts without the effects of the last level or of the menus.
         if (PostEffects* stack = PostEffects::s_instance) {
             stack->DesactivateAllEffects();
+            if (!m_screenEffects->Stack())
+                m_screenEffects->SetStack(stack);
             if (m_screenEffects->Current() != ScreenEffects::kNone)
                 m_screenEffects->StopPostEffect();
         }

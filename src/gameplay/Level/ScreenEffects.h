@@ -36,6 +36,11 @@ public:
 
     explicit ScreenEffects(PostEffects* stack) : m_stack(stack) {}
 
+    // The stack the effects drive. The application makes its stack after the game's states, so
+    // a level start hands it over.
+    PostEffects* Stack() const { return m_stack; }
+    void SetStack(PostEffects* stack) { m_stack = stack; }
+
     void StartPostEffect(int effect);
     void StopPostEffect(bool unused = false);
     void UpdatePostEffect(int dt, Inputs const& in);

@@ -10,6 +10,7 @@
 #include "World/World.h"
 
 #include "vntools/SampleHud.h"
+#include "vntools/SampleSoldier.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSoldier.h"
 

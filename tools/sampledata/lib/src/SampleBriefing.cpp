@@ -35,4 +35,27 @@ std::string BriefingImage()
     return tga;
 }
 
+// An uncompressed 32-bit TGA, rows from the top: kShadowColour, opaque to kShadowAlpha within the
+// circle that fills it, clear outside.
+std::string ShadowTexture()
+{
+    int const n = kShadowTextureSize;
+    std::string tga(18, '\0');
+    tga[2] = 2;  // true colour
+    tga[12] = static_cast<char>(n);
+    tga[14] = static_cast<char>(n);
+    tga[16] = 32;
+    tga[17] = 0x28;  // eight alpha bits, first row at the top
+    float const r = static_cast<float>(n) / 2.0f;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            float const dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            tga.push_back(static_cast<char>(kShadowColour[2]));
+            tga.push_back(static_cast<char>(kShadowColour[1]));
+            tga.push_back(static_cast<char>(kShadowColour[0]));
+            tga.push_back(static_cast<char>(dx * dx + dy * dy < r * r ? kShadowAlpha : 0));
+        }
+    return tga;
+}
+
 } // namespace vntools::sample

@@ -50,6 +50,8 @@ constexpr std::int32_t kProjectileTarget = 0x20000;
 constexpr std::int32_t kKillParticles = 0x2000;
 // An object whose sounds are heard alike everywhere.
 constexpr std::int32_t kSound2D = 0x200;
+// An object of this flag has a blob shadow on the floor under it.
+constexpr std::int32_t kCastsShadow = 0x4000000;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
 
@@ -179,6 +181,10 @@ gd::ObjectRecord SampleRifle()
     r.ints[33] = 3000;  // and in iron sight
     r.ints[82] = 0;     // not silenced: its fire sound is heard
     r.ints[38] = 1;     // every bullet strikes sparks where it hits
+    // The light its shot throws about the muzzle.
+    r.ints[WeaponField::muzzleLightRed] = kMuzzleLightColour[0];
+    r.ints[WeaponField::muzzleLightGreen] = kMuzzleLightColour[1];
+    r.ints[WeaponField::muzzleLightBlue] = kMuzzleLightColour[2];
     // Aiming through its sight blurs the arms and the rifle, where the device allows it.
     r.ints[WeaponField::ironSightDof] = 1;
     // Its sight holds it at the left hand's grip, under the eye, and narrows the view.
@@ -1362,6 +1368,27 @@ gd::ObjectRecord FlagZone(int team, bool base, std::int32_t machine, std::int32_
 }
 
 // Every room's descriptor: lit (kRoomBrightness), the rest the level's defaults.
+// The crate of levels of detail at room a's back (see kLodCrateName), on the floor.
+gd::ObjectRecord LodCrate(std::int32_t model)
+{
+    gd::ObjectRecord r = Object(0, kLodCrateName, kLodCratePosition[0], kLodCratePosition[1]);
+    r.head.flags = kActive | kVisible;
+    r.head.meshId = model;
+    r.head.lodDistances.assign(kLodCrateDistances.begin(), kLodCrateDistances.end());
+    return r;
+}
+
+// The lamp's fitting (see kLampGlowName), around the lamp, shining.
+gd::ObjectRecord LampGlow(std::int32_t model)
+{
+    constexpr std::int32_t kShine = 0x40;
+    gd::ObjectRecord r = Object(0, kLampGlowName, static_cast<std::int32_t>(kLampPosition[0]), static_cast<std::int32_t>(kLampPosition[2]));
+    r.head.posY = static_cast<std::int32_t>(kLampPosition[1] - kLampGlowSize / 2);
+    r.head.flags = kActive | kVisible | kShine;
+    r.head.meshId = model;
+    return r;
+}
+
 // Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
 gd::ObjectRecord AmbientHum()
 {
@@ -1954,6 +1981,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kSunGlowFile,
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
                                                  kHillMachineFile,
+                                                 kSunGlowFile, kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -2053,6 +2081,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     soldierB.head.rotY = 90;  // facing the player's room
     soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
     CoverSearch(soldierB);
+    soldierB.head.flags |= kCastsShadow;
     first.push_back(gd::ObjectRecordBytes(soldierB));
     first.push_back(gd::ObjectRecordBytes(GuardCover()));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
@@ -2093,6 +2122,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     first.push_back(gd::ObjectRecordBytes(AmbientHum()));
+    first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
+    first.push_back(gd::ObjectRecordBytes(LampGlow(id(kLampGlowModelFile))));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -2409,6 +2440,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBombModelFile, database(BombDatabase())},
         {"impact.lsdb", database(ImpactDatabase())},
         {kSunGlowFile, database(SunGlowDatabase())},
+        {kShadowTextureFile, ShadowTexture()},
+        {kLodCrateModelFile, database(LodCrateDatabase())},
+        {kLampGlowModelFile, database(LampGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},

@@ -88,6 +88,33 @@ std::string FlatFragment(Colour c)
 
 Colour const kPortalColour = {0, 0, 0};
 
+// The flat vertex program that also hands the fragment its place in the world.
+std::string const kWorldPlaceVertex = R"(attribute vec4 position;
+uniform mat4 WorldViewProjection;
+uniform mat4 World;
+varying vec3 vPosition;
+void main() { vPosition = (World * position).xyz; gl_Position = WorldViewProjection * position; }
+)";
+
+std::string MuzzleLitShaderName(std::string const& material)
+{
+    return "sample_" + material + "_lit.frag";
+}
+
+// The flat colour brightened by the point light the game hands the material, by nearness.
+std::string MuzzleLitFragment(Colour c)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "precision mediump float;\nuniform vec3 pointLightPosition;\nuniform vec3 pointLightIntensity;\n"
+                  "varying vec3 vPosition;\nvoid main()\n{\n"
+                  "    float nearness = clamp(1.0 - distance(vPosition, pointLightPosition) / %d.0, 0.0, 1.0);\n"
+                  "    vec3 base = vec3(%d.0, %d.0, %d.0) / 255.0;\n"
+                  "    gl_FragColor = vec4(base * (vec3(1.0) + pointLightIntensity * nearness), 1.0);\n}\n",
+                  static_cast<int>(kMuzzleLightReach), c[0], c[1], c[2]);
+    return text;
+}
+
 } // namespace
 
 // A material "<name>" of effect "<name>_fx": one technique whose pass draws the flat colour
@@ -106,6 +133,33 @@ void AddFlatMaterial(lsdb::Database& d, std::string const& name, FlatDepth depth
     d.Effects.push_back(e);
     d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
 }
+
+namespace {
+
+// The flat material whose effect also has the technique "PointLight": the game switches to it
+// while a point light is near and gives it the light's place and colour, which brighten the
+// flat colour by the light times its nearness (see kMuzzleLightReach).
+void AddMuzzleLitMaterial(lsdb::Database& d, std::string const& name)
+{
+    using namespace lsdb::spec;
+    lsdb::Effect e;
+    e.Id = name + "_fx";
+    e.Name = "sample_" + e.Id;
+    lsdb::Pass flat;
+    flat.VertexProgram = std::string("sample_flat.vert");
+    flat.FragmentProgram = ShaderName(name);
+    flat.States = States(NoCulling);
+    lsdb::Pass lit = flat;
+    lit.VertexProgram = std::string("sample_world.vert");
+    lit.FragmentProgram = MuzzleLitShaderName(name);
+    lit.Bindings = {Bind("pointLightPosition", 0, 0), Bind("pointLightIntensity", 1, 0)};
+    e.Profiles[1].Techniques = {lsdb::Technique{"Default", {flat}}, lsdb::Technique{"PointLight", {lit}}};
+    e.Profiles[1].NewParams = {FloatsParam("pointLightPosition", {0, 0, 0}), FloatsParam("pointLightIntensity", {0, 0, 0})};
+    d.Effects.push_back(e);
+    d.Materials.push_back(lsdb::Material{name, {}, std::string("#" + e.Id), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
+}
+
+} // namespace
 
 lsdb::Node MeshNode(std::string const& id, std::string const& geometry, std::int32_t material)
 {
@@ -515,8 +569,12 @@ lsdb::Database RifleDatabase()
     d.Emitters = {SpriteCloud("muzzle_burst", 16, 2000.0f, 0.1f, kMuzzleFlashSize, 2.0f, 0.0f)};
     lsdb::Node flash = EmitterNode(kMuzzleNodeName, "muzzle_burst", 1);
     flash.Position[2] = kMuzzleZ;
+    lsdb::Node light;
+    light.Id = kMuzzleLightNodeName;
+    light.Name = light.Id;
+    light.Position[2] = kMuzzleZ;
     lsdb::Node rifle = MeshNode("rifle", "rifle_mesh", 0);
-    rifle.Children = {flash};
+    rifle.Children = {flash, light};
     lsdb::VisualScene scene;
     scene.Id = "rifle";
     scene.Nodes = {rifle};
@@ -675,6 +733,48 @@ lsdb::Database ConsoleDatabase()
     return FlatBoxesDatabase("console", {{-w, 0, -d, w, kConsoleHeight, d}});
 }
 
+lsdb::Database LodCrateDatabase()
+{
+    lsdb::Database d;
+    // Its body takes the light of a shot fired beside it.
+    AddMuzzleLitMaterial(d, "crate_lod");
+    AddFlatMaterial(d, "crate_lod_batten");
+    float const h = kLodCrateSize / 2.0f, top = kLodCrateSize, t = kLodCrateBatten / 2.0f;
+    // The battens stand out of the body's edges, so that they show in front of its faces.
+    std::vector<Box> uprights, crossbars;
+    for (float const x : {-h, h})
+        for (float const z : {-h, h})
+            uprights.push_back({x - t, 0, z - t, x + t, top, z + t});
+    for (float const y : {0.0f, top})
+        for (float const side : {-h, h}) {
+            crossbars.push_back({-h, y - t, side - t, h, y + t, side + t});
+            crossbars.push_back({side - t, y - t, -h, side + t, y + t, h});
+        }
+    std::vector<Box> all = uprights;
+    all.insert(all.end(), crossbars.begin(), crossbars.end());
+    std::vector<Box> const battens[kLodCrateLevels] = {all, uprights, {}};
+    lsdb::VisualScene scene;
+    scene.Id = "crate_lod";
+    d.Geometries.push_back({"crate_lod_body", 0, BoxesMesh({{-h, 0, -h, h, top, h}})});
+    for (int level = 0; level < kLodCrateLevels; ++level) {
+        std::string const prefix = "l" + std::to_string(level) + "_";
+        lsdb::Node body = MeshNode(prefix + "crate", "crate_lod_body", 0);
+        if (!battens[level].empty()) {
+            d.Geometries.push_back({prefix + "battens_mesh", 0, BoxesMesh(battens[level])});
+            body.Children.push_back(MeshNode(prefix + "battens", prefix + "battens_mesh", 1));
+        }
+        scene.Nodes.push_back(body);
+    }
+    d.VisualScenes = {scene};
+    return d;
+}
+
+lsdb::Database LampGlowDatabase()
+{
+    float const h = kLampGlowSize / 2.0f;
+    return FlatBoxesDatabase("lamp_a", {{-h, 0, -h, h, kLampGlowSize, h}});
+}
+
 lsdb::Database ImpactDatabase()
 {
     lsdb::Database d;
@@ -781,7 +881,8 @@ lsdb::Database MenuSceneDatabase()
 
 std::vector<std::pair<std::string, std::string>> SampleShaders()
 {
-    std::vector<std::pair<std::string, std::string>> files = {{"data/shaders/sample_flat.vert", kFlatVertex}};
+    std::vector<std::pair<std::string, std::string>> files = {{"data/shaders/sample_flat.vert", kFlatVertex},
+                                                              {"data/shaders/sample_world.vert", kWorldPlaceVertex}};
     auto add = [&files](std::string const& material, Colour c) {
         files.push_back({"data/shaders/" + ShaderName(material), FlatFragment(c)});
     };
@@ -797,6 +898,10 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("device_mp", kSabotageDeviceColour);
     add("bomb_mp", kBombColour);
     add("console", kConsoleColour);
+    add("crate_lod", kLodCrateColour);
+    add("lamp_a", kLampGlowColour);
+    files.push_back({"data/shaders/" + MuzzleLitShaderName("crate_lod"), MuzzleLitFragment(kLodCrateColour)});
+    add("crate_lod_batten", kLodCrateBattenColour);
     add("airstrike_plane", kAirstrikePlaneColour);
     add("vehicle", kVehicleColour);
     add("muzzle", kMuzzleFlashColour);

@@ -88,6 +88,10 @@ lsdb::Database SabotageDeviceDatabase();
 lsdb::Database BombDatabase();
 // Room a's console (see kConsoleName): a box standing on its place.
 lsdb::Database ConsoleDatabase();
+// The crate of three levels of detail (see kLodCrateName), standing on its origin.
+lsdb::Database LodCrateDatabase();
+// The lamp's fitting (see kLampGlowName), standing on its origin.
+lsdb::Database LampGlowDatabase();
 // The rifle's shoot clip as a clip of its own (the model's own clip's kick), for holders whose
 // shoot animation is found by name.
 lsdb::Database RifleShootAnimation();

@@ -26,6 +26,15 @@ inline constexpr char const* kLightSceneFile = "s1_light.lsdb";
 inline constexpr std::array<float, 3> kLampPosition = {300, 60, 760};
 inline constexpr std::array<std::uint8_t, 3> kLampColour = {102, 102, 102};
 
+// The lamp's fitting in room a (kLampGlowName): a box kLampGlowSize wide of kLampGlowColour
+// around the light scene's lamp (kLampPosition), which shines: the game draws it a second time
+// adding a grey of 63 to every channel of what it covers.
+inline constexpr char const* kLampGlowName = "lamp_a";
+inline constexpr char const* kLampGlowModelFile = "lamp_a.lsdb";
+inline constexpr float kLampGlowSize = 24.0f;
+inline constexpr Colour kLampGlowColour = {150, 140, 90};
+inline constexpr int kGlowAdded = 63;
+
 // The light at every point of the level: 27 spherical-harmonics coefficients (red 0-8, green
 // 0-8, blue 0-8), then the peak direction and colour, as the file stores a point.
 std::array<float, 33> SampleIrradiancePoint();

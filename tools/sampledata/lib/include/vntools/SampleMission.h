@@ -73,6 +73,14 @@ inline constexpr Colour kMuzzleFlashColour = {255, 240, 150};
 inline constexpr float kMuzzleFlashSize = 6.0f;
 inline constexpr char const* kMuzzleNodeName = "muzzle_flash";
 inline constexpr float kMuzzleZ = -62.0f;
+// A shot also lights what is near the muzzle for the flash's frame: the rifle's node of this
+// name beside the flash carries a point light of this colour, and the body of the crate of
+// levels of detail (kLodCrateName) takes it, brightened by the light's colour times
+// (1 - its distance from the light / kMuzzleLightReach). The rooms are drawn in one batch of a
+// single technique each, so their walls cannot.
+inline constexpr char const* kMuzzleLightNodeName = "muzzleLight_rifle";
+inline constexpr Colour kMuzzleLightColour = {255, 220, 150};
+inline constexpr float kMuzzleLightReach = 300.0f;
 inline constexpr Colour kImpactColour = {255, 120, 40};
 inline constexpr float kImpactSparkSize = 30.0f;
 
@@ -863,6 +871,36 @@ enum ConsoleState : std::int32_t { kConsoleWait, kConsoleStart, kConsoleUsed, kC
 static_assert(kConsoleZonePosition[0] - kConsoleZoneSize / 2 > 650 && kConsoleZonePosition[0] + kConsoleZoneSize / 2 < 780 &&
                   kConsolePosition[1] < kRoomSize - 50,
               "the console's zone keeps clear of the pick-up and the gunship's corner; the console stands in the room's plan");
+// The blob shadow under the objective's guard (it carries the shadow flag): the game's square of
+// the texture kShadowTextureFile (kShadowTextureSize square of kShadowColour, its alpha
+// kShadowAlpha within a circle, 0 outside) lying on the floor under it. A dark blue, so that
+// nothing it darkens passes for the rifle's grey.
+inline constexpr char const* kShadowTextureFile = "shadow.tga";
+inline constexpr int kShadowTextureSize = 32;
+inline constexpr Colour kShadowColour = {0, 0, 60};
+inline constexpr std::uint8_t kShadowAlpha = 128;
+std::string ShadowTexture();
+
+// A crate of three levels of detail at room a's back, behind the player's start (the game shows
+// one level at a time, by its distance from the camera: level k from kLodCrateDistances[k] on,
+// the distance scaled by the device's detail factor, about 2.8 in a campaign: the middle level
+// from some 420 units on, the far one from some 990).
+// Its nodes "l0_crate".."l2_crate": a body kLodCrateSize wide and as high of kLodCrateColour
+// with battens of kLodCrateBattenColour (kLodCrateBatten thick, standing out of the body's
+// edges): the near level banded on every edge, the middle one on its upright edges only, the
+// far one a plain box; kLodCrateBoxes boxes of twelve triangles each.
+inline constexpr char const* kLodCrateName = "crate_lod";
+inline constexpr char const* kLodCrateModelFile = "crate_lod.lsdb";
+inline constexpr std::array<std::int32_t, 2> kLodCratePosition = {100, 860};
+inline constexpr float kLodCrateSize = 80.0f;
+inline constexpr float kLodCrateBatten = 10.0f;
+inline constexpr int kLodCrateLevels = 3;
+inline constexpr std::array<float, kLodCrateLevels> kLodCrateDistances = {0.0f, 1200.0f, 2800.0f};
+inline constexpr std::array<int, kLodCrateLevels> kLodCrateBoxes = {13, 5, 1};
+inline constexpr Colour kLodCrateColour = {150, 100, 50};
+inline constexpr Colour kLodCrateBattenColour = {200, 200, 120};
+static_assert(kLodCratePosition[0] + kLodCrateSize < kPlayerStart[0] && kLodCratePosition[1] > kPlayerStart[2] + 200,
+              "the crate stands behind the player's start, out of the view he starts with");
 
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";

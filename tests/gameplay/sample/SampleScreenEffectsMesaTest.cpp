@@ -1,0 +1,260 @@
+// On Mesa, the looks the game's screen effects give the player's view, seen on the edge of room
+// a's doorway, whose sharp step from the red wall to the green beyond each one blurs by an amount
+// the test computes:
+// - hurt: a hit that leaves the player under half his health shows the view doubled for half a
+//   second, the frame the mean of itself shifted both ways along the photo effect's offset, which
+//   swings with the time since the hit and grows as the health left falls: the step becomes a
+//   band of the two colours' mean as wide as twice the offset. A hit that leaves more than half
+//   does not start it.
+// - a fast turn: a turn of more than 0.021 radians in a step blurs the view along it for that
+//   step, the mean of the frame and the frame shifted either way by 0.019 times the turn: the
+//   step becomes a band of a third and of two thirds of the way across, as wide as twice the
+//   shift; once the turn stops the view is sharp again.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Core/AngleFunctions.h"
+#include "Effects/EffectParam.h"
+#include "Effects/PostEffects.h"
+#include "InGame/Gameplay.h"
+#include "Level/ScreenEffects.h"
+#include "Scene/Manager/CustomSceneManager.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::Pixel;
+
+// The row through the doorway's middle, where room a's wall steps to what lies beyond it.
+constexpr int kRow = 300;
+
+bool NearPixel(Pixel a, Pixel b, int tolerance)
+{
+    return sampletest::NearColour(a, {static_cast<std::uint8_t>(b[0]), static_cast<std::uint8_t>(b[1]), static_cast<std::uint8_t>(b[2])},
+                                  tolerance);
+}
+
+// The step nearest the screen's middle, left of it, from room a's red wall to the colour beyond
+// the doorway: the last column of the wall's colour and the first of the colour beyond.
+struct Edge {
+    bool found = false;
+    int wallEnd = -1, beyondStart = -1;  // the last wall pixel, the first beyond pixel
+    Pixel wall{-1, -1, -1}, beyond{-1, -1, -1}, middle{-1, -1, -1};
+    // A quarter of the way into the band from either end, clear of the filtered pixels at its
+    // ends.
+    Pixel first{-1, -1, -1}, last{-1, -1, -1};
+    int Band() const { return beyondStart - wallEnd - 1; }
+};
+
+Edge DoorwayEdge()
+{
+    Edge e;
+    sample::Colour const red = sample::WallColour(0);
+    int x = sampletest::kMesaWidth / 2;
+    // Leftwards to the wall.
+    while (x > 0 && !sampletest::NearColour(sampletest::MesaPixel(x, kRow), red, 12))
+        --x;
+    if (x <= 0)
+        return e;
+    e.wallEnd = x;
+    e.wall = sampletest::MesaPixel(x - 3, kRow);
+    // Rightwards to the colour beyond, as it stands well past any band.
+    e.beyond = sampletest::MesaPixel(std::min(x + 20, sampletest::kMesaWidth - 1), kRow);
+    int b = x + 1;
+    while (b < x + 20 && !NearPixel(sampletest::MesaPixel(b, kRow), e.beyond, 4))
+        ++b;
+    e.beyondStart = b;
+    e.middle = sampletest::MesaPixel((e.wallEnd + e.beyondStart) / 2, kRow);
+    int const quarter = (e.beyondStart - e.wallEnd) / 4;
+    e.first = sampletest::MesaPixel(e.wallEnd + quarter, kRow);
+    e.last = sampletest::MesaPixel(e.beyondStart - quarter, kRow);
+    e.found = true;
+    return e;
+}
+
+struct HurtSeen {
+    std::string why;
+    Edge before, during, after;
+    int effectDuring = -2, effectAfter = -2, effectLightHit = -2;
+    float health = -1, maxHealth = -1;
+    float t = -1;            // the effect's time (s) of the frame read during it
+    float offsetX = -1;      // the offset the game gave the frame read
+};
+
+HurtSeen WatchHurt(sampletest::SampleGame& game, float healthLeft)
+{
+    HurtSeen s;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    GameObject* guard = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget) : nullptr;
+    PostEffects* stack = PostEffects::s_instance;
+    if (!player || !guard || !stack || !sampletest::HasMesaFrame()) {
+        s.why = !player ? "no player" : !guard ? "no guard" : !stack ? "no post effects" : "no frame";
+        return s;
+    }
+    ScreenEffects const& effects = gameplay->GetScreenEffects();
+    s.before = DoorwayEdge();
+    s.maxHealth = static_cast<float>(player->GetMaxHealthPoints());
+    // A light hit first: above half, nothing starts.
+    player->DamageHealth(guard, 0.1f * s.maxHealth, Character::DAMAGE_BULLET);
+    game.Frame();
+    s.effectLightHit = effects.Current();
+    // Then down to what is left.
+    player->DamageHealth(guard, player->GetHealthPoints() - healthLeft * s.maxHealth, Character::DAMAGE_BULLET);
+    s.health = player->GetHealthPoints();
+    // Frames until the offset is near its widest, a quarter second in.
+    for (int i = 0; i < 30 && effects.Time() < 250; ++i)
+        game.Frame();
+    s.effectDuring = effects.Current();
+    // The frame drawn took the parameters of the step before the clock moved on.
+    s.t = static_cast<float>(effects.Time() - game.frameMs) / 1000.0f;
+    s.offsetX = stack->EffectAs<PostEffects::EffectParamPhoto>(PostEffects::Photo).offsetX;
+    s.during = DoorwayEdge();
+    sampletest::KeepMesaShot("hurt_doubled");
+    for (int i = 0; i < 20; ++i)
+        game.Frame();
+    s.effectAfter = effects.Current();
+    s.after = DoorwayEdge();
+    return s;
+}
+
+// The colour `share` of the way from a to b.
+Pixel Between(Pixel a, Pixel b, float share)
+{
+    Pixel p;
+    for (std::size_t i = 0; i < 3; ++i)
+        p[i] = static_cast<int>(std::lround(static_cast<float>(a[i]) + share * static_cast<float>(b[i] - a[i])));
+    return p;
+}
+
+class SampleHurtMesa : public ::testing::TestWithParam<float> {};
+
+TEST_P(SampleHurtMesa, AHitUnderHalfHealthDoublesTheViewByTheOffsetOfTheTimeAndHealthLeft)
+{
+    float const healthLeft = GetParam();
+    HurtSeen s;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { s = WatchHurt(game, healthLeft); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_EQ(s.effectLightHit, ScreenEffects::kNone) << "a hit that leaves more than half";
+    ASSERT_EQ(s.effectDuring, ScreenEffects::kHurt);
+    EXPECT_EQ(s.effectAfter, ScreenEffects::kNone) << "over after half a second";
+    ASSERT_TRUE(s.before.found && s.during.found && s.after.found);
+    // Before, the step is sharp: no column between the wall and what lies beyond.
+    EXPECT_EQ(s.before.beyondStart, s.before.wallEnd + 1);
+    EXPECT_EQ(s.after.beyondStart, s.after.wallEnd + 1) << "sharp again";
+
+    // The offset as the health left and the time give it, in pixels across the screen.
+    float const amount = 0.002f + 0.006f * (1.0f - s.health / (0.5f * s.maxHealth));
+    float const offset = amount * std::sin(2.0f * std::numbers::pi_v<float> * s.t);
+    EXPECT_NEAR(s.offsetX, offset, 1e-4f) << "at " << s.t << " s";
+    float const pixels = offset * static_cast<float>(sampletest::kMesaWidth);
+    ASSERT_GT(pixels, 1.5f);
+    // The band between the wall and beyond: each of its columns has one sample on each side of
+    // the step, so it is twice the offset wide, in the two colours' mean.
+    int const band = s.during.Band();
+    EXPECT_NEAR(band, 2.0f * pixels, 2.0f) << "band from " << s.during.wallEnd << " to " << s.during.beyondStart;
+    Pixel const mean = Between(s.during.wall, s.during.beyond, 0.5f);
+    EXPECT_TRUE(NearPixel(s.during.middle, mean, 6))
+        << sampletest::PixelText(s.during.middle) << " against " << sampletest::PixelText(mean);
+}
+
+// The health left after the hit: just under half, and a fifth (a wider offset).
+INSTANTIATE_TEST_SUITE_P(HealthLeft, SampleHurtMesa, ::testing::Values(0.4f, 0.2f));
+
+struct TurnSeen {
+    std::string why;
+    Edge before, during, after;
+    int effectDuring = -2, effectAfter = -2;
+    float turn = 0;          // the camera's yaw change over the blurred step (radians)
+    float offsetX = -1;      // the shift the game gave the frame read
+};
+
+// The player turned aside by `turn` in one step and straight back in the next: the second step
+// is drawn facing the doorway as before, blurred by the turn back; then he stands still.
+TurnSeen WatchTurn(sampletest::SampleGame& game, float turn)
+{
+    TurnSeen s;
+    ::Gameplay* gameplay = game.Game();
+    World* world = gameplay ? gameplay->GetWorld() : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    CustomSceneManager const* scene = world ? world->GetRoomScene() : nullptr;
+    PostEffects* stack = PostEffects::s_instance;
+    if (!player || !scene || !stack || !sampletest::HasMesaFrame()) {
+        s.why = !player ? "no player" : !scene ? "no scene" : !stack ? "no post effects" : "no frame";
+        return s;
+    }
+    ScreenEffects const& effects = gameplay->GetScreenEffects();
+    s.before = DoorwayEdge();
+    auto yaw = [&] { return std::atan2(scene->GetCameraDirection().X, scene->GetCameraDirection().Z); };
+    lumora::core::vector3df const facing = player->GetRotation();
+    player->SetRotation({facing.X, facing.Y + turn, facing.Z});
+    game.Frame();
+    float const aside = yaw();
+    player->SetRotation(facing);
+    game.Frame();
+    s.turn = std::fabs(GetAngleDeltaRad(aside, yaw()));
+    s.effectDuring = effects.Current();
+    s.offsetX = stack->EffectAs<PostEffects::EffectParamMotionBlur>(PostEffects::MotionBlur).blurOffsetX;
+    s.during = DoorwayEdge();
+    sampletest::KeepMesaShot("turn_blurred");
+    for (int i = 0; i < 3; ++i)
+        game.Frame();
+    s.effectAfter = effects.Current();
+    s.after = DoorwayEdge();
+    return s;
+}
+
+class SampleTurnBlurMesa : public ::testing::TestWithParam<float> {};
+
+TEST_P(SampleTurnBlurMesa, AFastTurnBlursTheViewAlongItForTheStep)
+{
+    TurnSeen s;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { s = WatchTurn(game, GetParam()); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_NEAR(s.turn, GetParam(), 0.01f);
+    ASSERT_EQ(s.effectDuring, ScreenEffects::kMotionBlur);
+    EXPECT_EQ(s.effectAfter, ScreenEffects::kNone) << "still once the turn stops";
+    ASSERT_TRUE(s.before.found && s.during.found && s.after.found);
+    EXPECT_EQ(s.before.Band(), 0);
+    EXPECT_EQ(s.after.Band(), 0) << "sharp again";
+    // Drawn facing the doorway as before: the band lies across the step where it was.
+    EXPECT_NEAR((s.during.wallEnd + s.during.beyondStart) / 2.0f, s.before.wallEnd + 0.5f, 1.5f);
+
+    // The shift as the turn gives it, in pixels across the screen.
+    float const shift = 0.019f * s.turn;
+    EXPECT_NEAR(std::fabs(s.offsetX), shift, 1e-4f);
+    float const pixels = shift * static_cast<float>(sampletest::kMesaWidth);
+    ASSERT_GT(pixels, 2.0f);
+    EXPECT_NEAR(s.during.Band(), 2.0f * pixels, 2.0f);
+    // Beside the wall one of the three samples is beyond the step; beside the beyond, two.
+    Pixel const third = Between(s.during.wall, s.during.beyond, 1.0f / 3.0f);
+    Pixel const twoThirds = Between(s.during.wall, s.during.beyond, 2.0f / 3.0f);
+    // Within a step of five bits: the frame keeps five bits of red and blue, dithered.
+    EXPECT_TRUE(NearPixel(s.during.first, third, 9)) << sampletest::PixelText(s.during.first) << " against " << sampletest::PixelText(third);
+    EXPECT_TRUE(NearPixel(s.during.last, twoThirds, 9)) << sampletest::PixelText(s.during.last) << " against " << sampletest::PixelText(twoThirds);
+}
+
+// Turns of 0.15 and 0.3 radians in a step.
+INSTANTIATE_TEST_SUITE_P(Turn, SampleTurnBlurMesa, ::testing::Values(0.15f, 0.3f));
+
+} // namespace
