@@ -6,6 +6,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Combat/CharacterShot.h"
+#include "Characters/Context/CharacterContext.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Objects/SceneObject.h"
 #include "InGame/GameWorldScene.h"
