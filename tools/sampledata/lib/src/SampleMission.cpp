@@ -1981,7 +1981,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kSunGlowFile,
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
                                                  kHillMachineFile,
-                                                 kSunGlowFile, kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
+                                                 kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
