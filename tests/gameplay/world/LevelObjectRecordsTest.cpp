@@ -411,7 +411,7 @@ TEST_P(EveryRecordType, ListsAreCutFromTheLoadAfterTheirRecord)
     }
     ExpectHead(*record, type);
     ExpectBody(*record, type, sample.seed);
-    // Copies (a spawn point keeps one of its record) outlive the record.
+    // Copies of a record outlive it.
     if (auto const* spawn = dynamic_cast<Structs::SpawnPoint const*>(record.get())) {
         Structs::SpawnPoint const copy = *spawn;
         record.reset();
