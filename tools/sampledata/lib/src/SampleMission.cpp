@@ -2034,6 +2034,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     all = gd::SortedForTable(all);
     for (std::size_t i = 0; i < all.size(); ++i)
         out.ids[all[i].shortName] = static_cast<int>(i);
+    if (out.ids.size() != all.size())
+        return {};  // a file listed twice would take two ids, and every file after it the wrong one
     if (out.Id("aa_killchains") != kKillChainId || out.Id("ac_campaign") != kCampaignId ||
         out.Id("bb_app_sm") != gd::kApplicationStateMachine || out.Id("c_metatypes") != kMetatypesId ||
         out.Id(gd::ShortName(kSoundpackFile)) != kSoundpackId || out.Id(gd::ShortName(matchFile)) != kMatchWorldId ||
