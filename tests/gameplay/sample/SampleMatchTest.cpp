@@ -1698,6 +1698,28 @@ TEST_F(SampleBombMatch, ThePlantedBombIsDefusedByTheDefenderInTheSiteForHisTeams
     EXPECT_EQ(block.teamScore[1], 0);
 }
 
+// A defender who steps out of the site while defusing cancels it (his machine there tells the
+// host): the gauge hides and the bar stops, and stepping back in starts the defuse again from
+// nothing.
+TEST_F(SampleBombMatch, SteppingOutOfTheSiteCancelsTheDefuseWhichStartsAgainFromNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    StepTo(float(sample::kBombSiteX));
+    ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().value >= MatchBombRules::kDefuseMs / 3; }))
+        << "the defuse did not run";
+    StepTo(float(sample::kMatchSpawnX[0][1]) - 100.0f);
+    ASSERT_TRUE(mSecond->Pump([&] { return !mSync->GetModes().IsInDefuseZone(mLocal); })) << "leaving the site did not cancel the defuse";
+    EXPECT_FALSE(mRules->GetActionBar().running);
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    EXPECT_TRUE(mSecond->Pump([] { return ActionGauge().percent < 0; })) << "the gauge stayed up after the cancel";
+    EXPECT_EQ(mMatch->PickableBombState().state.kind, MatchFlagRecord::PLANTED);
+    StepTo(float(sample::kBombSiteX));
+    ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().running; })) << "back in the site, no defuse";
+    EXPECT_LT(mRules->GetActionBar().value, MatchBombRules::kDefuseMs / 3) << "the defuse went on from where it stopped";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+}
+
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
 // off at its two minutes: the attackers' point ends the match, the level's explosion where it lay.
 TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForTheAttackersPoint)
