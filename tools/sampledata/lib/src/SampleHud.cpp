@@ -101,6 +101,9 @@ enum : std::uint16_t { kGunshipInvertRimShape = 767, kGunshipInvertShape, kGunsh
                        kGunshipZoomPanelShape, kGunshipZoomMarkShape, kGunshipZoomMarkSprite, kGunshipZoomSprite,
                        kGunshipReloadBackShape, kGunshipReloadShape, kGunshipReloadBarSprite, kGunshipReloadSprite };
 constexpr int kGunshipInvertDepth = 64;
+// The grenade warning's characters and depth.
+enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
+constexpr int kGrenadeWarningDepth = 66;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -499,19 +502,39 @@ sw::Bytes MessageScript()
     return a.finish();
 }
 
-// A triangle pointing up, its tip kHudArrowReach above the origin.
-sw::Bytes Arrow(std::uint16_t id)
+// A triangle pointing up, its tip reach above the origin.
+sw::Bytes PointingTriangle(std::uint16_t id, int reach, int length, int halfWidth, HudColour const& colour)
 {
     sw::ShapeBuilder b(32);
-    int const fill = b.addFill(sw::solidFill({kHudArrowColour[0], kHudArrowColour[1], kHudArrowColour[2], 255}));
+    int const fill = b.addFill(sw::solidFill({colour[0], colour[1], colour[2], 255}));
     b.setStyles(fill, -1, -1);
-    int const tip = -kHudArrowReach * kTwips, base = (-kHudArrowReach + kHudArrowLength) * kTwips;
-    int const half = kHudArrowHalfWidth * kTwips;
+    int const tip = -reach * kTwips, base = (-reach + length) * kTwips;
+    int const half = halfWidth * kTwips;
     b.moveTo(0, tip);
     b.lineTo(half, base);
     b.lineTo(-half, base);
     b.lineTo(0, tip);
     return b.tag(id, {-half, half, tip, base});
+}
+
+// The damage arrows' triangle.
+sw::Bytes Arrow(std::uint16_t id)
+{
+    return PointingTriangle(id, kHudArrowReach, kHudArrowLength, kHudArrowHalfWidth, kHudArrowColour);
+}
+
+// The grenade warning's "setAnim": the label is the grenade's direction (degrees clockwise from
+// ahead) plus 90; the arrow turns that way round the crosshair.
+sw::Bytes GrenadeWarningScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    DefineHudMethod(a, "grenade_direction", "setAnim", {"label"}, [&] {
+        PushHudClip(a, "grenade_direction");
+        a.pushString("_rotation").pushString("label").op(A::kGetVariable).pushNumber(90).op(A::kSubtract);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
 }
 
 std::string ArrowName(int k)
@@ -1049,6 +1072,7 @@ std::string HudMovie()
     screen.push_back(Place(kCrouchSprite, kCrouchDepth, "crouch", kHudCrouchButton[0], kHudCrouchButton[1]));
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
+    screen.push_back(Place(kGrenadeWarningSprite, kGrenadeWarningDepth, "grenade_direction", kHudReticle[0], kHudReticle[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
@@ -1126,6 +1150,9 @@ std::string HudMovie()
         sw::concat(CrouchAndSprintTags()),
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
+        PointingTriangle(kGrenadeWarningShape, kHudGrenadeWarningReach, kHudGrenadeWarningLength, kHudGrenadeWarningHalfWidth,
+                         kHudGrenadeWarningColour),
+        Sprite(kGrenadeWarningSprite, {Place(kGrenadeWarningShape, 1)}),
         sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
@@ -1144,6 +1171,7 @@ std::string HudMovie()
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
+        sw::doAction(GrenadeWarningScript()),
         sw::doAction(MessageScript()),
         sw::doAction(GunshipScript()),
         sw::doAction(LockOnScript()),
@@ -1321,6 +1349,10 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
         arrows.children.push_back(Control(name.c_str(), kHudReticle, name.c_str()));
     }
     root.children.push_back(arrows);
+    // The grenade warning, hidden until a grenade lies near.
+    gd::HudLayoutControl grenadeWarning = Control("grenade_direction", kHudReticle, "grenade_direction");
+    grenadeWarning.visibleAtStart = false;
+    root.children.push_back(grenadeWarning);
     // The hit mark shows only while a shot of the player's has hit.
     gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
     mark.visibleAtStart = false;

@@ -166,6 +166,14 @@ inline constexpr int kHudArrowReach = 90;
 inline constexpr int kHudArrowLength = 24;
 inline constexpr int kHudArrowHalfWidth = 14;
 inline constexpr HudColour kHudArrowColour = {235, 40, 30};
+// The grenade warning ("grenade_direction"): while a grenade lies within 1000 units of the
+// player, an arrow of its own colour round the crosshair, its tip kHudGrenadeWarningReach out,
+// pointing to the grenade's side in eighths of a turn (the HUD plays the direction plus 90 as
+// the clip's label, as the damage arrows take theirs). Hidden while there is none.
+inline constexpr HudColour kHudGrenadeWarningColour = {250, 160, 20};
+inline constexpr int kHudGrenadeWarningReach = 140;
+inline constexpr int kHudGrenadeWarningLength = 40;
+inline constexpr int kHudGrenadeWarningHalfWidth = 24;
 // A match's kill chains: the button that shows while the player holds one (left of the fire
 // button), and the message line at the top where the HUD's messages (rewards, kills) are written.
 inline constexpr std::array<int, 2> kHudKillChainButton = {700, 560};
