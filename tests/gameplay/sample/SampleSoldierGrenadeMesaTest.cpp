@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -281,6 +282,89 @@ TEST(SampleGrenadeWarningMesa, AnArrowRoundTheCrosshairPointsToTheGrenadeLyingNe
     }
     EXPECT_LT(w.left.dx * w.right.dx, 0.0f) << "both sides point the same way";
     EXPECT_EQ(w.gone.pixels, 0) << "the warning stays with the grenade gone";
+}
+
+// Pixels in the grenade button's colour inside its square.
+int GrenadeButtonDrawn()
+{
+    int count = 0;
+    int const h = sample::kHudGrenadeHalfSize - 2;
+    for (int y = sample::kHudGrenadeButton[1] - h; y < sample::kHudGrenadeButton[1] + h; y += 2)
+        for (int x = sample::kHudGrenadeButton[0] - h; x < sample::kHudGrenadeButton[0] + h; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
+        }
+    return count;
+}
+
+struct RackThrow {
+    std::string missing;
+    int buttonBefore = -1, buttonAfter = -1;
+    int before = -1, refilled = -1, after = -1;
+    bool thrown = false;  // a grenade of his flew off
+};
+
+// Walks to the rack, takes its refill, and taps the grenade button that came on.
+RackThrow TakeTheRacksGrenadesAndThrowOne(SampleGame& game)
+{
+    RackThrow r;
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    if (!world || !player) {
+        r.missing = "no world or player";
+        return r;
+    }
+    for (int i = 0; i < 4; ++i)
+        game.Frame();
+    r.buttonBefore = GrenadeButtonDrawn();
+    r.before = player->GetNumGrenades(0);
+    float const x = static_cast<float>(sample::kGrenadeRackPosition[0]), z = static_cast<float>(sample::kGrenadeRackPosition[1]);
+    WalkThroughTheDoorways(game, *player, {900.0f, 1100.0f});
+    for (int ms = 0; ms < 2000 && player->GetNumGrenades(0) == r.before; ms += SampleGame::kFrameMs) {
+        StandHere(*player, x, z);
+        game.Frame();
+    }
+    r.refilled = player->GetNumGrenades(0);
+    // Looking back into the room, where the grenade can fly.
+    for (int i = 0; i < 6; ++i) {
+        sampletest::Face(*player, vec3(1300.0f, player->GetPosition().Y, 500.0f));
+        game.Frame();
+    }
+    r.buttonAfter = GrenadeButtonDrawn();
+    sampletest::Fingers fingers(game);
+    sampletest::ScreenPoint const button =
+        sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1]));
+    // Held three frames; tapped again if a loaded machine missed it.
+    for (int tap = 0; tap < 3 && !r.thrown; ++tap) {
+        std::uint32_t const finger = fingers.Down(button);
+        for (int i = 0; i < 60 && !r.thrown; ++i) {
+            if (i == 3)
+                fingers.Up(finger, button);
+            game.Frame();
+            for (GameObject* o = world->GetGameObjectManager()->Head(); o && !r.thrown; o = o->m_next)
+                if (auto* g = dynamic_cast<Grenade*>(o); g && o->m_metatype == sample::kMatchGrenadeMetatype && !o->IsUnspawned() &&
+                                                          g->m_thrower == player && !g->m_atRest && player->GetHeldGrenade() != g)
+                    r.thrown = true;
+        }
+    }
+    r.after = player->GetNumGrenades(0);
+    return r;
+}
+
+TEST(SampleGrenadeRackMesa, ItsGrenadesSwitchTheGrenadeButtonOnAndATapThrowsOne)
+{
+    RackThrow r;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { r = TakeTheRacksGrenadesAndThrowOne(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    EXPECT_EQ(r.before, 0);
+    EXPECT_LT(r.buttonBefore, 20) << "the grenade button shows for a player with none";
+    EXPECT_EQ(r.refilled, sample::kGrenadeRefillCount) << "the rack's refill was not taken";
+    EXPECT_GT(r.buttonAfter, 200) << "the grenade button is not drawn";
+    EXPECT_TRUE(r.thrown) << "the tap threw no grenade";
+    EXPECT_EQ(r.after, sample::kGrenadeRefillCount - 1);
 }
 
 } // namespace

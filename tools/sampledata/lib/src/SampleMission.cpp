@@ -1902,6 +1902,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype},
                      {kLimbCarrierPool, kLimbCarrierMetatype}};
     d.objectPools.push_back({kSoldierGrenadePool, kSoldierGrenadeMetatype});
+    // The player's own, for the grenades the rack gives him.
+    d.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     d.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");

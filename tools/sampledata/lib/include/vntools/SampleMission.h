@@ -726,7 +726,8 @@ static_assert(kSoldierGrenadeDamage < kCharacterHealth, "one grenade alone does 
 // comes into play it lays its refill (kGrenadeRefillMetatype, a pick-up of kGrenadeRefillCount
 // frag grenades) where it stands, and kGrenadeRackRefillMs after the player took one it lays
 // it again. The mission's player carries none but has room for kPlayerGrenadeRoom: the refill
-// fills him up to that.
+// fills him up to that, and switches the HUD's grenade button on, which throws them as in a
+// match (the mission pools kMatchGrenadePool of the match's grenade for him).
 inline constexpr char const* kGrenadeRackName = "grenade_rack_b";
 inline constexpr std::array<std::int32_t, 2> kGrenadeRackPosition = {1880, 880};
 inline constexpr std::int32_t kGrenadeRefillMetatype = 1687;
