@@ -2,8 +2,9 @@
 // carries frag grenades: aiming at the player who stepped into the spawn's zone, 700 units
 // away, it throws one at him before it shoots; the grenade leaves its hand his way, marked as
 // coming at him, costs the soldier one, and goes off on its fuse with the explosion. A
-// soldier's grenade lying near the player shows the HUD's warning: an arrow round the
-// crosshair pointing its way, gone with the grenade.
+// soldier's grenade lying near the player shows the HUD's warning, an arrow round the crosshair
+// pointing its way, gone with the grenade; within reach the throw-back button shows, whose tap
+// throws it back along his view.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
@@ -173,6 +175,41 @@ TEST(SampleGrenadierMesa, ThrowsAtThePlayerItAimsAtFromAfarAndItsGrenadeGoesOffO
     EXPECT_LE(t.lifeMs, sample::kSoldierGrenadeFuseMs + 4 * SampleGame::kFrameMs);
 }
 
+// What the laid-grenade cases need: the player, the HUD, soldier_b (whose grenade it is) and
+// a pooled soldiers' grenade.
+struct GrenadeScene {
+    std::string missing;
+    Character* player = nullptr;
+    Hud* hud = nullptr;
+    Character* thrower = nullptr;
+    Grenade* grenade = nullptr;
+};
+
+GrenadeScene FindGrenadeScene(SampleGame& game)
+{
+    GrenadeScene g;
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    sampletest::MissionInPlay const mission = sampletest::FindMissionInPlay(game);
+    g.player = mission.player;
+    g.hud = mission.hud;
+    g.thrower = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0])) : nullptr;
+    g.grenade = world ? dynamic_cast<Grenade*>(world->GetAvailableObject(sample::kSoldierGrenadeMetatype)) : nullptr;
+    if (!g.player || !g.hud || !g.thrower || !g.grenade)
+        g.missing = "no player, HUD, soldier or pooled grenade";
+    return g;
+}
+
+// The grenade brought into play lying at a point, as the soldier's when it has stopped.
+void LayGrenade(GrenadeScene const& g, vec3 const& at)
+{
+    g.grenade->Respawn();
+    g.grenade->SetPosition(at);
+    g.grenade->InitRoom();
+    g.grenade->m_thrower = g.thrower;
+    g.grenade->m_landed = true;
+    g.grenade->m_atRest = true;
+}
+
 // The warning's pixels round the crosshair, and where they lie on the whole: their mean offset
 // from the crosshair on the screen (y down).
 struct WarningSeen {
@@ -209,15 +246,11 @@ struct Warnings {
 Warnings LayGrenadesRoundThePlayer(SampleGame& game)
 {
     Warnings w;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    sampletest::MissionInPlay const mission = sampletest::FindMissionInPlay(game);
-    Character* player = mission.player;
-    auto* thrower = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0])) : nullptr;
-    auto* grenade = world ? dynamic_cast<Grenade*>(world->GetAvailableObject(sample::kSoldierGrenadeMetatype)) : nullptr;
-    if (!player || !mission.hud || !thrower || !grenade) {
-        w.missing = "no player, HUD, soldier or pooled grenade";
+    GrenadeScene const scene = FindGrenadeScene(game);
+    w.missing = scene.missing;
+    if (!w.missing.empty())
         return w;
-    }
+    Character* player = scene.player;
     vec3 const at = player->GetPosition();
     // He faces +x from the start.
     sampletest::Face(*player, at + vec3(100.0f, 0.0f, 0.0f));
@@ -225,17 +258,12 @@ Warnings LayGrenadesRoundThePlayer(SampleGame& game)
         game.Frame();
     w.before = WarningOnScreen();
     auto lay = [&](vec3 const& offset) {
-        grenade->Respawn();
-        grenade->SetPosition(at + offset);
-        grenade->InitRoom();
-        grenade->m_thrower = thrower;
-        grenade->m_landed = true;
-        grenade->m_atRest = true;
+        LayGrenade(scene, at + offset);
         for (int i = 0; i < 4; ++i) {
             sampletest::Face(*player, at + vec3(100.0f, 0.0f, 0.0f));
             game.Frame();
         }
-        w.taken = w.taken || mission.hud->HasGrenadeInProximity();
+        w.taken = w.taken || scene.hud->HasGrenadeInProximity();
         return WarningOnScreen();
     };
     w.ahead = lay(vec3(300.0f, 0.0f, 0.0f));
@@ -243,7 +271,7 @@ Warnings LayGrenadesRoundThePlayer(SampleGame& game)
     w.left = lay(vec3(0.0f, 0.0f, 300.0f));
     w.right = lay(vec3(0.0f, 0.0f, -300.0f));
     // Out of play (gone off or taken back), the warning goes.
-    grenade->Unspawn(false);
+    scene.grenade->Unspawn(false);
     for (int i = 0; i < 4; ++i)
         game.Frame();
     w.gone = WarningOnScreen();
@@ -284,17 +312,21 @@ TEST(SampleGrenadeWarningMesa, AnArrowRoundTheCrosshairPointsToTheGrenadeLyingNe
     EXPECT_EQ(w.gone.pixels, 0) << "the warning stays with the grenade gone";
 }
 
-// Pixels in the grenade button's colour inside its square.
-int GrenadeButtonDrawn()
+// Pixels of a colour inside a HUD button's square.
+int ButtonPixels(std::array<int, 2> const& at, int half, sample::HudColour const& colour)
 {
     int count = 0;
-    int const h = sample::kHudGrenadeHalfSize - 2;
-    for (int y = sample::kHudGrenadeButton[1] - h; y < sample::kHudGrenadeButton[1] + h; y += 2)
-        for (int x = sample::kHudGrenadeButton[0] - h; x < sample::kHudGrenadeButton[0] + h; x += 2) {
+    for (int y = at[1] - half + 2; y < at[1] + half - 2; y += 2)
+        for (int x = at[0] - half + 2; x < at[0] + half - 2; x += 2) {
             sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
-            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), colour, 12);
         }
     return count;
+}
+
+int GrenadeButtonDrawn()
+{
+    return ButtonPixels(sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour);
 }
 
 struct RackThrow {
@@ -365,6 +397,91 @@ TEST(SampleGrenadeRackMesa, ItsGrenadesSwitchTheGrenadeButtonOnAndATapThrowsOne)
     EXPECT_GT(r.buttonAfter, 200) << "the grenade button is not drawn";
     EXPECT_TRUE(r.thrown) << "the tap threw no grenade";
     EXPECT_EQ(r.after, sample::kGrenadeRefillCount - 1);
+}
+
+struct ThrownBack {
+    std::string missing;
+    int buttonBefore = -1, buttonNear = -1, buttonAfter = -1;
+    bool taken = false;      // the tap put the grenade in his hand
+    bool thrown = false;     // it left his hand, his now, flying away from him along his view
+    float ahead = 0.0f;      // its speed along his facing as it flew
+    int before = -1, after = -1;
+    int soldierBefore = -1, soldierAfter = -1;
+};
+
+// A soldier's grenade lying 300 units ahead of the player; the throw-back button's tap.
+ThrownBack ThrowBackTheSoldiersGrenade(SampleGame& game)
+{
+    ThrownBack r;
+    GrenadeScene const scene = FindGrenadeScene(game);
+    r.missing = scene.missing;
+    if (!r.missing.empty())
+        return r;
+    Character* player = scene.player;
+    Character* thrower = scene.thrower;
+    Grenade* grenade = scene.grenade;
+    vec3 const at = player->GetPosition();
+    vec3 const facing(1.0f, 0.0f, 0.0f);
+    auto face = [&] { sampletest::Face(*player, at + facing * 100.0f); };
+    for (int i = 0; i < 4; ++i) {
+        face();
+        game.Frame();
+    }
+    r.buttonBefore = ButtonPixels(sample::kHudThrowBackButton, sample::kHudThrowBackHalfSize, sample::kHudThrowBackColour);
+    r.before = player->GetNumGrenades(0);
+    r.soldierBefore = thrower->GetNumGrenades(0);
+    LayGrenade(scene, at + facing * 300.0f);
+    for (int i = 0; i < 6; ++i) {
+        face();
+        game.Frame();
+    }
+    r.buttonNear = ButtonPixels(sample::kHudThrowBackButton, sample::kHudThrowBackHalfSize, sample::kHudThrowBackColour);
+    sampletest::Fingers fingers(game);
+    sampletest::ScreenPoint const button =
+        sampletest::HudOnScreen(float(sample::kHudThrowBackButton[0]), float(sample::kHudThrowBackButton[1]));
+    for (int tap = 0; tap < 3 && !r.thrown; ++tap) {
+        std::uint32_t const finger = fingers.Down(button);
+        for (int i = 0; i < 60 && !r.thrown; ++i) {
+            if (i == 3)
+                fingers.Up(finger, button);
+            face();
+            game.Frame();
+            r.taken = r.taken || player->GetHeldGrenade() == grenade;
+            if (r.taken && player->GetHeldGrenade() != grenade && grenade->m_thrower == player && !grenade->m_atRest) {
+                r.thrown = true;
+                r.ahead = grenade->m_velocity.dotProduct(facing);
+            }
+        }
+    }
+    // The button plays its way out.
+    r.buttonAfter = ButtonPixels(sample::kHudThrowBackButton, sample::kHudThrowBackHalfSize, sample::kHudThrowBackColour);
+    for (int ms = 0; ms < 2000 && r.buttonAfter >= 20; ms += SampleGame::kFrameMs) {
+        face();
+        game.Frame();
+        r.buttonAfter = ButtonPixels(sample::kHudThrowBackButton, sample::kHudThrowBackHalfSize, sample::kHudThrowBackColour);
+    }
+    r.after = player->GetNumGrenades(0);
+    r.soldierAfter = thrower->GetNumGrenades(0);
+    return r;
+}
+
+TEST(SampleGrenadeWarningMesa, TheThrowBackButtonShowsForASoldiersGrenadeByThePlayerAndItsTapThrowsItBack)
+{
+    ThrownBack r;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { r = ThrowBackTheSoldiersGrenade(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(r.missing.empty()) << r.missing;
+    EXPECT_LT(r.buttonBefore, 20) << "the throw-back button shows with no grenade near";
+    EXPECT_GT(r.buttonNear, 200) << "the throw-back button is not drawn";
+    EXPECT_TRUE(r.taken) << "the tap did not take the grenade in hand";
+    EXPECT_TRUE(r.thrown) << "the grenade was not thrown back";
+    EXPECT_GT(r.ahead, 1000.0f) << "not thrown along his view";
+    // A thrown-back frag grenade costs nobody one.
+    EXPECT_EQ(r.after, r.before);
+    EXPECT_EQ(r.soldierAfter, r.soldierBefore);
+    EXPECT_LT(r.buttonAfter, 20) << "the throw-back button stays with the grenade gone from his feet";
 }
 
 } // namespace

@@ -104,6 +104,9 @@ constexpr int kGunshipInvertDepth = 64;
 // The grenade warning's characters and depth.
 enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
 constexpr int kGrenadeWarningDepth = 66;
+// The throw-back button's characters and depth.
+enum : std::uint16_t { kThrowBackRimShape = 743, kThrowBackShape, kThrowBackDiscShape, kThrowBackSprite };
+constexpr int kThrowBackDepth = 67;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -640,6 +643,13 @@ std::vector<sw::Bytes> RimmedSquareButton(std::uint16_t sprite, std::uint16_t ri
             Sprite(sprite, {Place(rimShape, 1), Place(faceShape, 2), Place(markShape, 3)})};
 }
 
+// The throw-back button's clip: a rimmed rust square with the grenade's dark disc in it.
+std::vector<sw::Bytes> ThrowBackButtonTags()
+{
+    return RimmedSquareButton(kThrowBackSprite, kThrowBackRimShape, kThrowBackShape, kHudThrowBackHalfSize, kHudThrowBackColour,
+                              kThrowBackDiscShape, Disc(kThrowBackDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255));
+}
+
 // The iron-sight button's clip: a rimmed teal square with a dark frame, a sight's mark, in it.
 std::vector<sw::Bytes> SightButtonTags()
 {
@@ -1073,6 +1083,7 @@ std::string HudMovie()
     screen.push_back(Place(kPerkSprite, kPerkDepth, "perk", kHudPerkButton[0], kHudPerkButton[1]));
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kGrenadeWarningSprite, kGrenadeWarningDepth, "grenade_direction", kHudReticle[0], kHudReticle[1]));
+    screen.push_back(Place(kThrowBackSprite, kThrowBackDepth, "grenade_throwback", kHudThrowBackButton[0], kHudThrowBackButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
@@ -1153,6 +1164,7 @@ std::string HudMovie()
         PointingTriangle(kGrenadeWarningShape, kHudGrenadeWarningReach, kHudGrenadeWarningLength, kHudGrenadeWarningHalfWidth,
                          kHudGrenadeWarningColour),
         Sprite(kGrenadeWarningSprite, {Place(kGrenadeWarningShape, 1)}),
+        sw::concat(ThrowBackButtonTags()),
         sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
@@ -1312,6 +1324,17 @@ void AddGrenadeControl(gd::HudLayoutControl& root, int grenadeMachine)
     root.children.push_back(Button("grenade_sel", kHudGrenadeButton, "grenade_sel", box, box, grenadeMachine));
 }
 
+// The throw-back button, hidden and inactive until the HUD brings it in for a grenade lying
+// near: a tap throws it back.
+void AddThrowBackControl(gd::HudLayoutControl& root, int throwBackMachine)
+{
+    int const box = 2 * kHudThrowBackHalfSize + 12;
+    gd::HudLayoutControl button = Button("GrenadeThrowback", kHudThrowBackButton, "grenade_throwback", box, box, throwBackMachine);
+    button.visibleAtStart = false;
+    button.activeAtStart = false;
+    root.children.push_back(button);
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -1321,7 +1344,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines)
+                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int throwBackMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1371,6 +1394,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddCrouchAndSprintControls(root, crouchMachine, leftHanded);
     AddPerkControl(root, perkMachine);
     AddGrenadeControl(root, grenadeMachine);
+    AddThrowBackControl(root, throwBackMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1437,11 +1461,13 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
-                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                    id(kHudThrowBackMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
-                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                    id(kHudThrowBackMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1459,6 +1485,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
             // The grenade button raises the grenade's event (20).
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
+            // The throw-back button raises the throw-back's event (23).
+            {kHudThrowBackMachineFile, gd::HudButtonMachine(23)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

@@ -1545,7 +1545,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
-                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
+                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile), InData(kHudThrowBackMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2])};
     out.tableOnly.push_back(InData("ab.pad"));

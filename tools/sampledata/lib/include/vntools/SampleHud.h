@@ -41,6 +41,8 @@ inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
 inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
 // The grenade button's machine: a tap throws a grenade of the kind shown.
 inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
+// The throw-back button's machine: a tap throws back the grenade lying by the player.
+inline constexpr char const* kHudThrowBackMachineFile = "hud_throwback.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -291,6 +293,11 @@ inline constexpr std::array<int, 2> kHudGrenadeButton = {50, 400};
 inline constexpr int kHudGrenadeHalfSize = 28;
 inline constexpr int kHudGrenadeDiscRadius = 12;
 inline constexpr HudColour kHudGrenadeColour = {110, 130, 40};
+// The throw-back button ("GrenadeThrowback"), under the crosshair: a rimmed rust square
+// with the grenade's disc in it, shown while a grenade lies within 500 units of the player.
+inline constexpr std::array<int, 2> kHudThrowBackButton = {546, 470};
+inline constexpr int kHudThrowBackHalfSize = 28;
+inline constexpr HudColour kHudThrowBackColour = {230, 100, 40};
 // The sabotage mode's devices ("sabotage_devices"), under the health bar: a dark slot for each
 // of the match's four devices, filled in kHudSabotageColour as far as the device's percentage
 // that the match overlay's "sabotageSetDevicePercent" gives (0 a destroyed device, 100 one still
