@@ -26,8 +26,9 @@ constexpr std::int32_t kIdle = kSoldierIdle, kWalk = kSoldierWalk, kNextPoint = 
                        kFire = kSoldierFire, kDead = kSoldierDead, kDying = kSoldierDying, kSeekCover = kSoldierSeekCover,
                        kRunToCover = kSoldierRunToCover, kFaceCover = kSoldierFaceCover;
 
-// The animation event that lets a held grenade go.
+// The animation event that lets a held grenade go, within the throw clip (the idle's length).
 constexpr std::int32_t kThrowGrenadeEvent = 7;
+static_assert(kSoldierThrowReleaseMs < kSoldierThrowClipMs, "the grenade leaves the hand before the throw ends");
 
 // A soldier not in its cover after this long (a wall in the way, a spot taken) fights from where
 // it stands.
