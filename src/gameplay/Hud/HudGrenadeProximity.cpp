@@ -36,8 +36,7 @@ bool Hud::AddGrenadeInProximity(GameObject* grenade)
 void Hud::UpdateGrenadesInProximity(int ms)
 {
     (void)ms;
-    if (m_grenades.GetCount() == 0)
-        return;
+    // Emptied by a throw-back as well as here: either way the button goes once none is left.
     Character const* c = m_character;
     m_grenades.Prune([c](GameObject const* o) {
         if (o->m_status & GameObject::UNSPAWNED)

@@ -9,9 +9,9 @@ namespace RackUser {
 void Preload(GameObject& rack, int metatype)
 {
     GameObjectManager* manager = rack.m_world ? rack.m_world->GetGameObjectManager() : nullptr;
+    // Made for the pool: a plain object out of play is not one the rack's placing finds free.
     if (metatype != -1 && manager && manager->MetatypesLoaded())
-        if (GameObject* object = manager->SpawnGameObject(metatype, nullptr))
-            object->Unspawn(false);
+        manager->SpawnGameObjectForPooling(metatype);
 }
 
 GameObject* Place(GameObject& rack, int metatype)

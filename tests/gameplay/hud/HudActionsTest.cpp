@@ -593,6 +593,25 @@ TEST_F(HudActionsTest, GrenadesNearThePlayerOfferTheThrowBackUntilNoneIsLeftNear
     EXPECT_FALSE(hud.HasGrenadeInProximity());
 }
 
+TEST_F(HudActionsTest, ThrowingBackTheOnlyGrenadeNearTakesTheThrowBackButtonAway)
+{
+    auto* g = new Grenade(GameObject::kTypeGrenade, nullptr, &world, &context);
+    g->m_metatype = 7;
+    g->m_thrower = Soldier("thrower");
+    g->SetPosition({0, 0, 300});
+    manager.Add(g, false);
+    HUDControl* button = C("GrenadeThrowback");
+    ASSERT_TRUE(hud.AddGrenadeInProximity(g));
+    ASSERT_TRUE(button->IsActive());
+    Press({23});
+    EXPECT_EQ(player->GetHeldGrenade(), g);
+    EXPECT_FALSE(hud.HasGrenadeInProximity());
+    // Still in hand, and later flying off: the next frames' upkeep takes the button away.
+    hud.UpdateGrenadesInProximity(33);
+    EXPECT_FALSE(button->IsActive());
+    EXPECT_FALSE(button->IsVisible());
+}
+
 TEST_F(HudActionsTest, TheMeleeButtonComesForAnEnemyInReachAndTheActionButtonsGiveWay)
 {
     ASSERT_TRUE(hud.SetActionButton(2, -1));

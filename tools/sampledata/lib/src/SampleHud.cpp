@@ -119,6 +119,12 @@ constexpr int kGunshipInvertDepth = 64;
 enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteFaceSprite,
                        kQteSprite };
 constexpr int kUseDepth = 96;
+// The grenade warning's characters and depth.
+enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
+constexpr int kGrenadeWarningDepth = 66;
+// The throw-back button's characters and depth.
+enum : std::uint16_t { kThrowBackRimShape = 743, kThrowBackShape, kThrowBackDiscShape, kThrowBackSprite };
+constexpr int kThrowBackDepth = 67;
 
 // The reference screen the overlays cover (the program's screen is wider: the HUD widens its
 // clips to it).
@@ -551,19 +557,39 @@ sw::Bytes MessageScript()
     return a.finish();
 }
 
-// A triangle pointing up, its tip kHudArrowReach above the origin.
-sw::Bytes Arrow(std::uint16_t id)
+// A triangle pointing up, its tip reach above the origin.
+sw::Bytes PointingTriangle(std::uint16_t id, int reach, int length, int halfWidth, HudColour const& colour)
 {
     sw::ShapeBuilder b(32);
-    int const fill = b.addFill(sw::solidFill({kHudArrowColour[0], kHudArrowColour[1], kHudArrowColour[2], 255}));
+    int const fill = b.addFill(sw::solidFill({colour[0], colour[1], colour[2], 255}));
     b.setStyles(fill, -1, -1);
-    int const tip = -kHudArrowReach * kTwips, base = (-kHudArrowReach + kHudArrowLength) * kTwips;
-    int const half = kHudArrowHalfWidth * kTwips;
+    int const tip = -reach * kTwips, base = (-reach + length) * kTwips;
+    int const half = halfWidth * kTwips;
     b.moveTo(0, tip);
     b.lineTo(half, base);
     b.lineTo(-half, base);
     b.lineTo(0, tip);
     return b.tag(id, {-half, half, tip, base});
+}
+
+// The damage arrows' triangle.
+sw::Bytes Arrow(std::uint16_t id)
+{
+    return PointingTriangle(id, kHudArrowReach, kHudArrowLength, kHudArrowHalfWidth, kHudArrowColour);
+}
+
+// The grenade warning's "setAnim": the label is the grenade's direction (degrees clockwise from
+// ahead) plus 90; the arrow turns that way round the crosshair.
+sw::Bytes GrenadeWarningScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    DefineHudMethod(a, "grenade_direction", "setAnim", {"label"}, [&] {
+        PushHudClip(a, "grenade_direction");
+        a.pushString("_rotation").pushString("label").op(A::kGetVariable).pushNumber(90).op(A::kSubtract);
+        a.op(A::kSetMember);
+    });
+    return a.finish();
 }
 
 std::string ArrowName(int k)
@@ -667,6 +693,13 @@ std::vector<sw::Bytes> RimmedSquareButton(std::uint16_t sprite, std::uint16_t ri
     return {Rectangle(rimShape, -half - rim, -half - rim, half + rim, half + rim, kHudRimColour),
             Rectangle(faceShape, -half, -half, half, half, colour), std::move(mark),
             Sprite(sprite, {Place(rimShape, 1), Place(faceShape, 2), Place(markShape, 3)})};
+}
+
+// The throw-back button's clip: a rimmed rust square with the grenade's dark disc in it.
+std::vector<sw::Bytes> ThrowBackButtonTags()
+{
+    return RimmedSquareButton(kThrowBackSprite, kThrowBackRimShape, kThrowBackShape, kHudThrowBackHalfSize, kHudThrowBackColour,
+                              kThrowBackDiscShape, Disc(kThrowBackDiscShape, kHudGrenadeDiscRadius, kHudRimColour, 255));
 }
 
 // The iron-sight button's clip: a rimmed teal square with a dark frame, a sight's mark, in it.
@@ -1256,6 +1289,8 @@ std::string HudMovie()
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kGrenadeCountSprite, kGrenadeCountDepth, "grenade_count", kHudGrenadeCount[0], kHudGrenadeCount[1]));
     screen.push_back(Place(kArmorSprite, kArmorDepth, "armor", kHudArmorGauge[0], kHudArmorGauge[1]));
+    screen.push_back(Place(kGrenadeWarningSprite, kGrenadeWarningDepth, "grenade_direction", kHudReticle[0], kHudReticle[1]));
+    screen.push_back(Place(kThrowBackSprite, kThrowBackDepth, "grenade_throwback", kHudThrowBackButton[0], kHudThrowBackButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
     screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
@@ -1338,6 +1373,10 @@ std::string HudMovie()
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
         sw::concat(GrenadeCountAndArmorTags()),
+        PointingTriangle(kGrenadeWarningShape, kHudGrenadeWarningReach, kHudGrenadeWarningLength, kHudGrenadeWarningHalfWidth,
+                         kHudGrenadeWarningColour),
+        Sprite(kGrenadeWarningSprite, {Place(kGrenadeWarningShape, 1)}),
+        sw::concat(ThrowBackButtonTags()),
         sw::concat(SabotageBarsTags()),
         sw::concat(ActionBarTags()),
         sw::concat(BombMarkTags()),
@@ -1360,6 +1399,7 @@ std::string HudMovie()
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
+        sw::doAction(GrenadeWarningScript()),
         sw::doAction(MessageScript()),
         sw::doAction(GunshipScript()),
         sw::doAction(LockOnScript()),
@@ -1524,6 +1564,17 @@ void AddArmorControl(gd::HudLayoutControl& root)
     root.children.push_back(gauge);
 }
 
+// The throw-back button, hidden and inactive until the HUD brings it in for a grenade lying
+// near: a tap throws it back.
+void AddThrowBackControl(gd::HudLayoutControl& root, int throwBackMachine)
+{
+    int const box = 2 * kHudThrowBackHalfSize + 12;
+    gd::HudLayoutControl button = Button("GrenadeThrowback", kHudThrowBackButton, "grenade_throwback", box, box, throwBackMachine);
+    button.visibleAtStart = false;
+    button.activeAtStart = false;
+    root.children.push_back(button);
+}
+
 // The iron-sight button: a tap raises the sight's toggle.
 void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 {
@@ -1554,7 +1605,8 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine)
+                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
+                   int throwBackMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1582,6 +1634,10 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
         arrows.children.push_back(Control(name.c_str(), kHudReticle, name.c_str()));
     }
     root.children.push_back(arrows);
+    // The grenade warning, hidden until a grenade lies near.
+    gd::HudLayoutControl grenadeWarning = Control("grenade_direction", kHudReticle, "grenade_direction");
+    grenadeWarning.visibleAtStart = false;
+    root.children.push_back(grenadeWarning);
     // The hit mark shows only while a shot of the player's has hit.
     gd::HudLayoutControl mark = Control("hit_success_x", kHudReticle, "hit_success_x");
     mark.visibleAtStart = false;
@@ -1602,6 +1658,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddGrenadeControl(root, grenadeMachine);
     AddGrenadeCountControl(root);
     AddArmorControl(root);
+    AddThrowBackControl(root, throwBackMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1670,12 +1727,12 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
-                                    id(kHudUseMachineFile))},
+                                    id(kHudUseMachineFile), id(kHudThrowBackMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
-                                        id(kHudUseMachineFile))},
+                                        id(kHudUseMachineFile), id(kHudThrowBackMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1695,6 +1752,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
             // The use button and the quick-time event's prompt raise the interaction event (34).
             {kHudUseMachineFile, gd::HudButtonMachine(34)},
+            // The throw-back button raises the throw-back's event (23).
+            {kHudThrowBackMachineFile, gd::HudButtonMachine(23)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

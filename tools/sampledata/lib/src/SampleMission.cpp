@@ -296,6 +296,28 @@ gd::ObjectRecord MatchGrenade(std::int32_t machine)
     return r;
 }
 
+// The soldiers' frag grenade (see kSoldierGrenadeMetatype): the match grenade's size, flight and
+// machine, its own fuse and damage.
+gd::ObjectRecord SoldierGrenade(std::int32_t machine)
+{
+    gd::ObjectRecord r = MatchGrenade(machine);
+    r.head.name = "grenade_soldier";
+    r.head.metatype = kSoldierGrenadeMetatype;
+    r.head.damage = kSoldierGrenadeDamage;
+    r.ints[3] = kSoldierGrenadeFuseMs;
+    return r;
+}
+
+// A soldier that carries the soldiers' grenades and throws them (see kGrenadierMachineName):
+// every decision to throw is taken.
+void MakeGrenadier(gd::ObjectRecord& r, std::int32_t machine)
+{
+    r.head.stateMachineIds = {machine};
+    r.intArrays[CharacterField::grenadeStock] = {kSoldierGrenades};
+    r.intArrays[CharacterField::ammoList2] = {kSoldierGrenades};
+    r.ints[CharacterField::grenadeChance] = 100;
+}
+
 // The gift's machine: as it comes into play it puts its pick-up beside it (instruction 297);
 // once the pick-up is taken (it triggers the gift's bit 2, condition 48) the gift leaves play
 // (92), and its pick-up with it.
@@ -1225,6 +1247,46 @@ void ZoneFields(gd::ObjectRecord& r, std::vector<std::string> filters)
     r.stringArrays[14] = {};
 }
 
+// The grenade rack's machine (see kGrenadeRackName): once the level plays it lays its refill
+// (instruction 297; a refill laid while the level is still being set up would be taken back
+// with the rack's first respawn); the refill taken (it triggers the rack's bit 2, condition
+// 48), the HUD's grenade button comes on (324) and, after a while, the rack lays it again.
+std::string GrenadeRackMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTaken = 48;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::Greater, sm::TimeMs, sm::Literal(0), 1}}, gd::ObjectStateFields()),
+         gd::ObjectState(9, {{kTaken, 2}}, MachineStep(297, 0)),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGrenadeRackRefillMs), 1}}, MachineStep(324, 1))});
+}
+
+// The grenade rack: type 0 offered, its refill, kGrenadeRefillCount of them.
+gd::ObjectRecord GrenadeRack(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(3, kGrenadeRackName, kGrenadeRackPosition[0], kGrenadeRackPosition[1]);
+    r.head.flags = kActive;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 0;
+    r.ints[2] = 0;
+    r.ints[3] = kGrenadeRefillMetatype;
+    r.ints[4] = kGrenadeRefillCount;
+    return r;
+}
+
+// The rack's refill: a pick-up of frag grenades for the player, half a floor tile wide.
+gd::ObjectRecord GrenadeRefill()
+{
+    gd::ObjectRecord r = Object(16, "grenade_refill", 0, 0);
+    r.head.flags = kActive;
+    r.ints[15] = 1;
+    r.intArrays[16] = {9};  // grenades of the first kind
+    r.intArrays[17] = {kGrenadeRefillCount};
+    r.ints[18] = 50;
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The checkpoint zone's machine: waits until something enters the zone, then saves the
 // checkpoint (instruction 123) once.
 std::string CheckpointMachine()
@@ -1926,7 +1988,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPauseMachineFile), InData(kHudExitTurretMachineFile),
                                        InData(kHudKillChainMachineFile), InData(kHudSightMachineFile),
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
-                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
+                                       InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile), InData(kHudThrowBackMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
                                        InData(kHudUseMachineFile)};
@@ -1969,7 +2031,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGunshipMachineFile, kVehicleMachineFile, kVehicleDriveMachineFile,
                                                  kVehicleModelFile, std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb",
                                                  kRadioMachineFile, kWardenMachineFile, kAlarmMachineFile, kGateMachineFile,
-                                                 kConsoleMachineFile, kConsoleZoneMachineFile, kConsoleModelFile,
+                                                 kConsoleMachineFile, kConsoleZoneMachineFile, kConsoleModelFile, kGrenadeRackMachineFile,
                                                  "soldier.lsdb",    "rifle.lsdb",      "menu_act1.lsdb",
                                                  kArmsFile,
                                                  kIrradianceFile,   kLightSceneFile,
@@ -2067,6 +2129,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     player.intArrays[57][kRocketAmmoType] = 2 * kPlayerRockets;
     // The gun he mounts at the turret.
     player.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
+    // No grenades, but room for the rack's.
+    player.intArrays[CharacterField::ammoList2] = {kPlayerGrenadeRoom};
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {
@@ -2126,6 +2190,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(AmbientHum()));
     first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
     first.push_back(gd::ObjectRecordBytes(LampGlow(id(kLampGlowModelFile))));
+    first.push_back(gd::ObjectRecordBytes(GrenadeRack(id(kGrenadeRackMachineFile))));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -2176,7 +2241,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     metatype(Character("reserve", false, 0, 0, -1), kReserveMetatype);
     {
         gd::ObjectRecord spawned = Character(kSpawnedSoldierName, false, 0, 0, soldierModel);
-        spawned.head.stateMachineIds = {id(kSoldierMachineName)};
+        MakeGrenadier(spawned, id(kGrenadierMachineName));
         metatype(spawned, kSpawnedSoldierMetatype);
     }
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
@@ -2277,6 +2342,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
         metatype(DeployedTurret(turret, id(kDeployedTurretModelFile), id(kDeployedTurretMachineFile)), turret);
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
+    metatype(SoldierGrenade(id(kGrenadeMachineFile)), kSoldierGrenadeMetatype);
+    metatype(GrenadeRefill(), kGrenadeRefillMetatype);
     metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
     metatype(AirstrikeBomb(id(kAirstrikeBombMachineFile)), kAirstrikeBombMetatype);
     metatype(AirstrikeBlast(id(kAirstrikeBlastMachineFile)), kAirstrikeBlastMetatype);
@@ -2300,8 +2367,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.checkPointObjectFiles = {id("s1_objects0.obj"), id("s1_objects0.obj")};
     d.objectPools = {{2, kPoolMetatype}, {kImpactPool, kImpactMetatype}, {1, kGiftMetatype}, {1, kGiftAmmoMetatype},
                      {kLimbCarrierPool, kLimbCarrierMetatype}};
-    // The player carries no grenade, but the pause menu's Store sells them: the hand grenade
-    // and its blast are pooled for his throws.
+    d.objectPools.push_back({kSoldierGrenadePool, kSoldierGrenadeMetatype});
+    // The player carries no grenade, but the rack gives him some and the pause menu's Store
+    // sells them: the hand grenade and its blast are pooled for his throws.
     d.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     d.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     d.pooledMetatype = kPooledMetatype;
@@ -2432,6 +2500,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
         {kGrenadeMachineFile, GrenadeMachine()},
+        {kGrenadeRackMachineFile, GrenadeRackMachine()},
         {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},

@@ -26,6 +26,10 @@ constexpr std::int32_t kIdle = kSoldierIdle, kWalk = kSoldierWalk, kNextPoint = 
                        kFire = kSoldierFire, kDead = kSoldierDead, kDying = kSoldierDying, kSeekCover = kSoldierSeekCover,
                        kRunToCover = kSoldierRunToCover, kFaceCover = kSoldierFaceCover;
 
+// The animation event that lets a held grenade go, within the throw clip (the idle's length).
+constexpr std::int32_t kThrowGrenadeEvent = 7;
+static_assert(kSoldierThrowReleaseMs < kSoldierThrowClipMs, "the grenade leaves the hand before the throw ends");
+
 // A soldier not in its cover after this long (a wall in the way, a spot taken) fights from where
 // it stands.
 constexpr std::int32_t kRunToCoverMs = 5000;
@@ -44,7 +48,8 @@ std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std:
     return out;
 }
 
-std::string SoldierMachine()
+// The soldiers' states; a grenadier's aim also leaves for a grenade's throw (see kSoldierThrow).
+std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
 {
     namespace sm = gd::sm;
     gd::ObjectStateFields idle;
@@ -86,11 +91,17 @@ std::string SoldierMachine()
     gd::ObjectStateFields run = walk;
     run.instruction = CharacterOp::TARGET_COVER;
     constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
-    return gd::StateMachineFile({
+    // A grenadier aiming at an enemy 500 units away or more throws a grenade first whenever it
+    // may (condition 181: its last throw 5 s ago, a grenade and a free one in the level's pool).
+    std::vector<std::vector<std::int32_t>> aiming = {{sm::Not, kInRange, kIdle},
+                                                     {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}};
+    if (throwsGrenades)
+        aiming.insert(aiming.begin(), {CharacterCond::AI_GRENADE_TYPE_0, kSoldierThrow});
+    return {
         gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
         gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
         gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
-        gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}}), aim),
+        gd::ObjectState(9, Transitions(false, aiming), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, dying),
@@ -100,7 +111,33 @@ std::string SoldierMachine()
                                          {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
                         run),
         gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
-    });
+    };
+}
+
+std::string SoldierMachine()
+{
+    return gd::StateMachineFile(SoldierStates(false));
+}
+
+// The grenadier: a soldier that throws a grenade at the enemy it aims at (instruction 391
+// takes one in hand and starts the throw, the throw clip's event lets it go), ends the throw
+// once the clip has played, and aims again.
+std::string GrenadierMachine()
+{
+    namespace sm = gd::sm;
+    std::vector<gd::MachineState> states = SoldierStates(true);
+    gd::ObjectStateFields throwing;
+    throwing.anim = kSoldierThrowClip;
+    throwing.blendTime = 100;
+    throwing.instruction = CharacterOp::THROW_GRENADE;
+    throwing.instructionArg = 0;  // the first kind
+    gd::ObjectStateFields thrown;
+    thrown.anim = "idle";
+    thrown.blendTime = 200;
+    thrown.instruction = CharacterOp::END_THROW_GRENADE;
+    states.push_back(gd::ObjectState(9, Transitions(false, {{CharacterCond::ANIMATION_ENDED, kSoldierThrown}}), throwing));
+    states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kAim}}), thrown));
+    return gd::StateMachineFile(states);
 }
 
 // The player's body: it stands while the stick rests and walks while it is pushed (its root
@@ -264,6 +301,11 @@ std::vector<gd::File> SoldierFiles()
     };
     for (SoldierClip c : {SoldierClip::Idle, SoldierClip::Walk, SoldierClip::Fire})
         clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(c), SoldierAnimation(c));
+    // The grenade's throw: the body moves as it idles; the clip's event lets the grenade go.
+    std::string const throwClip = std::string(kSoldierAnimPrefix) + kSoldierThrowClip;
+    lsdb::Database throwing = SoldierAnimation(SoldierClip::Idle);
+    throwing.VisualScenes[0].Id = throwClip;
+    clip(kSoldierAnimFolder, throwClip, throwing);
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Die), SoldierDeathAnimation());
     clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
     // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
@@ -272,12 +314,15 @@ std::vector<gd::File> SoldierFiles()
         files.push_back({{"data/" + shortName, shortName}, gd::AnimEventsFile(blocks), gd::Storage::Plain});
     };
     sheet(kSoldierEventSheet, {{std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Fire),
-                                {gd::ShotEvent(kFireShotMs, kShotSound, -1, false)}}});
+                                {gd::ShotEvent(kFireShotMs, kShotSound, -1, false)}},
+                               {throwClip, {gd::PlainEvent(kSoldierThrowReleaseMs, kThrowGrenadeEvent)}}});
     // The rifle's shoot clip in the player's arms fires the same way.
     sheet(kRifleEventSheet, {{kRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}},
                              {kArmsRifleShootClip, {gd::ShotEvent(0, kShotSound, -1, false)}}});
     files.push_back({{std::string("data/") + kSoldierMachineName, gd::ShortName(kSoldierMachineName)}, SoldierMachine(),
                      gd::Storage::Plain});
+    files.push_back({{std::string("data/") + kGrenadierMachineName, gd::ShortName(kGrenadierMachineName)},
+                     GrenadierMachine(), gd::Storage::Plain});
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),
                      gd::Storage::Plain});
     return files;

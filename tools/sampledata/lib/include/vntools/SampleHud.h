@@ -41,6 +41,8 @@ inline constexpr char const* kHudCrouchMachineFile = "hud_crouch.sm";
 inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
 // The grenade button's machine: a tap throws a grenade of the kind shown.
 inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
+// The throw-back button's machine: a tap throws back the grenade lying by the player.
+inline constexpr char const* kHudThrowBackMachineFile = "hud_throwback.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -166,6 +168,14 @@ inline constexpr int kHudArrowReach = 90;
 inline constexpr int kHudArrowLength = 24;
 inline constexpr int kHudArrowHalfWidth = 14;
 inline constexpr HudColour kHudArrowColour = {235, 40, 30};
+// The grenade warning ("grenade_direction"): while a grenade lies within 1000 units of the
+// player, an arrow of its own colour round the crosshair, its tip kHudGrenadeWarningReach out,
+// pointing to the grenade's side in eighths of a turn (the HUD plays the direction plus 90 as
+// the clip's label, as the damage arrows take theirs). Hidden while there is none.
+inline constexpr HudColour kHudGrenadeWarningColour = {250, 160, 20};
+inline constexpr int kHudGrenadeWarningReach = 140;
+inline constexpr int kHudGrenadeWarningLength = 40;
+inline constexpr int kHudGrenadeWarningHalfWidth = 24;
 // A match's kill chains: the button that shows while the player holds one (left of the fire
 // button), and the message line at the top where the HUD's messages (rewards, kills) are written.
 inline constexpr std::array<int, 2> kHudKillChainButton = {700, 560};
@@ -301,6 +311,11 @@ inline constexpr int kHudArmorBarY = 28;
 inline constexpr int kHudArmorBarLength = 120;
 inline constexpr int kHudArmorBarHeight = 6;
 inline constexpr HudColour kHudArmorColour = {90, 170, 240};
+// The throw-back button ("GrenadeThrowback"), under the crosshair: a rimmed rust square
+// with the grenade's disc in it, shown while a grenade lies within 500 units of the player.
+inline constexpr std::array<int, 2> kHudThrowBackButton = {546, 470};
+inline constexpr int kHudThrowBackHalfSize = 28;
+inline constexpr HudColour kHudThrowBackColour = {230, 100, 40};
 // The sabotage mode's devices ("sabotage_devices"), under the health bar: a dark slot for each
 // of the match's four devices, filled in kHudSabotageColour as far as the device's percentage
 // that the match overlay's "sabotageSetDevicePercent" gives (0 a destroyed device, 100 one still

@@ -901,6 +901,37 @@ inline constexpr Colour kLodCrateColour = {150, 100, 50};
 inline constexpr Colour kLodCrateBattenColour = {200, 200, 120};
 static_assert(kLodCratePosition[0] + kLodCrateSize < kPlayerStart[0] && kLodCratePosition[1] > kPlayerStart[2] + 200,
               "the crate stands behind the player's start, out of the view he starts with");
+// The soldiers' grenades. The soldier spawned in room c (kSpawnedSoldierName) is a grenadier:
+// it carries kSoldierGrenades frag grenades of the game's metatype for another character's
+// first kind (kSoldierGrenadeMetatype; the mission pools kSoldierGrenadePool of them). Aiming at
+// the player from 500 units away or more it throws one at where he stands before it shoots,
+// short of him by a fifth of the way and off by up to 450 units either side, and another
+// kSoldierGrenadeCooldownMs after it. The grenade flies under kGrenadeGravity, lies where it
+// stops, and goes off kSoldierGrenadeFuseMs after it was taken in hand, dealing
+// kSoldierGrenadeDamage within kGrenadeBlastRadius with the explosion's flash and bang (the
+// match grenade's machine). Lying within 1000 units of the player it shows the HUD's grenade
+// warning, an arrow round the crosshair pointing its way (kHudGrenadeWarningColour).
+enum : std::int32_t { kSoldierGrenadeMetatype = 216 };
+inline constexpr std::int32_t kSoldierGrenadePool = 2;
+inline constexpr std::int32_t kSoldierGrenades = 2;
+inline constexpr std::int32_t kSoldierGrenadeFuseMs = 2500;
+inline constexpr std::int32_t kSoldierGrenadeDamage = 40;
+inline constexpr std::int32_t kSoldierGrenadeCooldownMs = 5000;
+static_assert(kSoldierGrenadeDamage < kCharacterHealth, "one grenade alone does not kill the player");
+
+// The grenade rack in room b's far corner (kGrenadeRackName, offering the first kind): as it
+// comes into play it lays its refill (kGrenadeRefillMetatype, a pick-up of kGrenadeRefillCount
+// frag grenades) where it stands, and kGrenadeRackRefillMs after the player took one it lays
+// it again. The mission's player carries none but has room for kPlayerGrenadeRoom: the refill
+// fills him up to that, and switches the HUD's grenade button on, which throws them as in a
+// match (the mission pools kMatchGrenadePool of the match's grenade for him).
+inline constexpr char const* kGrenadeRackName = "grenade_rack_b";
+inline constexpr std::array<std::int32_t, 2> kGrenadeRackPosition = {1880, 880};
+inline constexpr std::int32_t kGrenadeRefillMetatype = 1687;
+inline constexpr std::int32_t kGrenadeRefillCount = 2;
+inline constexpr std::int32_t kPlayerGrenadeRoom = 3;
+inline constexpr std::int32_t kGrenadeRackRefillMs = 3000;
+inline constexpr char const* kGrenadeRackMachineFile = "s1_grenade_rack.sm";
 
 // The short names of the mission's resources.
 inline constexpr char const* kDescriptorName = "s1_lvl";

@@ -17,6 +17,13 @@ inline constexpr char const* kSoldierAnimPrefix = "soldier_";
 inline constexpr char const* kSoldierMachineName = "soldier.sm";
 // The player's body (the soldier's model, not drawn): idle, and walking while the stick is pushed.
 inline constexpr char const* kPlayerMachineName = "player.sm";
+// A soldier that also throws grenades (see kSoldierThrow).
+inline constexpr char const* kGrenadierMachineName = "grenadier.sm";
+// The grenadier's throw clip ("soldier_throw", as long as the idle) and its event that lets the
+// grenade go, this far in.
+inline constexpr char const* kSoldierThrowClip = "throw";
+inline constexpr int kSoldierThrowClipMs = 1000;
+inline constexpr int kSoldierThrowReleaseMs = 400;
 
 // The soldier's clips: standing, walking, one shot (the soldier's machine plays it once per
 // shot) and its death, which tips the whole body back about its feet by kDieAngle (radians
@@ -52,6 +59,11 @@ enum SoldierState : std::int32_t {
     kSoldierSeekCover,
     kSoldierRunToCover,
     kSoldierFaceCover,
+    // The grenadier's: its throw, from aiming when it may throw (it has a grenade, 5 s have
+    // passed since its last throw and the enemy it aims at is 500 units away or more), and the
+    // throw's end, back to aiming.
+    kSoldierThrow,
+    kSoldierThrown,
 };
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
