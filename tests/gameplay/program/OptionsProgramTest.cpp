@@ -2,7 +2,8 @@
 // texts of the menus and marks the chosen language's button, the next start keeps it, and English
 // brings the texts back. Each text is told by how wide the sample's label font draws it; each
 // screen's buttons stand where its movie lays them out, "Back" in the window's corner. The volumes'
-// and the look speed's steps move their sliders' fills, and the next start keeps them.
+// and the look speed's steps move their sliders' fills, and the next start keeps them. Extreme
+// takes the difficulty's frame only once the campaign is finished at Hard.
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
 #include "Data/GameSettings.h"

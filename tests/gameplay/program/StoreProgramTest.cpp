@@ -4,8 +4,9 @@
 // its credits, is recorded in the usage log and saved, so the next run shows the credits left.
 // An item the credits do not cover offers no Buy, and the back key closes the box, then the
 // store. In the mission, the pause menu's Store sells a magazine, which then shows no Buy, and
-// the purchase is recorded. The window is read back and checked at each step; every wait is
-// bounded.
+// the purchase is recorded; armour bought there takes the mine's blast, and the next is worn
+// once it is spent; a grenade bought there is thrown and counted. The window is read back and
+// checked at each step; every wait is bounded.
 #include "support/ProgramStore.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
@@ -746,26 +747,25 @@ TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
     };
     WindowPicture last;
     ASSERT_TRUE(programrooms::WalkAheadInto(mWindow, 1, last)) << "the walk did not reach the second room";
-    // On through the doorway, then sideways along the room, one way and then the other, until the
-    // gun in its corner is mounted.
+    // The gun stands in the room's far corner on his right, past the doorway: the stick pushed to
+    // the right and a little ahead walks him from the doorway into its zone (twice as far
+    // sideways as ahead), pushed again while it is not mounted.
     int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    int const reach = HudPx(sample::kHudStickReach);
     bool on = false;
     for (int attempt = 0; attempt < 6 && !on; ++attempt) {
-        int const side = attempt % 2 == 0 ? 1 : -1;
         ASSERT_TRUE(mWindow.Press(x, y));
         mWindow.Run(100ms);
-        if (attempt == 0) {
-            ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
-            mWindow.Run(1000ms);
-        }
-        ASSERT_TRUE(mWindow.MoveTo(x + side * HudPx(sample::kHudStickReach + 20), y));
+        ASSERT_TRUE(mWindow.MoveTo(x + reach * 9 / 10, y - reach * 9 / 20));
         for (auto const end = Clock::now() + 8s; Clock::now() < end && !on;) {
             on = mounted(mWindow.Read());
             mWindow.Run(50ms);
         }
         ASSERT_TRUE(mWindow.Release());
     }
-    mWindow.Keep(mWindow.Read(), "grenade-mounted");
+    mWindow.Show("grenade-mounted");
+    if (!on)
+        mWindow.Keep(mWindow.Read(), "grenade-not-mounted");
     ASSERT_TRUE(on) << "the walk along the second room mounted no gun\n" << mWindow.ConsoleTail();
     // The exit: the walking display, with the grenade button.
     bool off = false;
@@ -776,7 +776,9 @@ TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
         ASSERT_TRUE(mWindow.Release());
         off = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return !mounted(s) && grenadeButton(s); });
     }
-    mWindow.Keep(mWindow.Read(), "grenade-dismounted");
+    mWindow.Show("grenade-dismounted");
+    if (!off)
+        mWindow.Keep(mWindow.Read(), "grenade-not-dismounted");
     ASSERT_TRUE(off) << "leaving the gun did not bring the grenade button\n" << mWindow.ConsoleTail();
     std::vector<bool> const three = GrenadeCountPixels(mWindow.Read());
     bool thrown = false;
@@ -786,7 +788,9 @@ TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
         ASSERT_TRUE(mWindow.Release());
         thrown = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16 && GrenadeCountPixels(s) != three; });
     }
-    mWindow.Keep(mWindow.Read(), "grenade-thrown");
+    mWindow.Show("grenade-thrown");
+    if (!thrown)
+        mWindow.Keep(mWindow.Read(), "grenade-not-thrown");
     ASSERT_TRUE(thrown) << "the grenade button threw no bought grenade\n" << mWindow.ConsoleTail();
     EXPECT_EQ(mWindow.Stop(), 0);
 }
