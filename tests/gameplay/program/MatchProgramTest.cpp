@@ -7,6 +7,7 @@
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramSound.h"
+#include "Profiles/Experience.h"
 #include "support/FreePort.h"
 #include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
@@ -1721,6 +1722,8 @@ protected:
                 break;
             if (mWatchTheGuest)
                 WatchTheGuest();
+            if (mStopWalk && mStopWalk())
+                break;
             // Off the gun's seat should the walk have come into a gun's zone after all.
             if (MatchMountedGunLike(s)) {
                 lift();
@@ -1782,6 +1785,50 @@ protected:
         if (mGuestSawTheFlag++ == 0)
             mGuest.Keep(s, "match-flag-carried-seen-by-the-guest");
     }
+    void StartTheFlagsMatch();
+    void TakeTheEnemyFlag(Blob& far, double& outSide);
+    void TurnForHome(double outSide, Blob& home);
+    long long SincePlayed() const
+    {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - mPlayed).count());
+    }
+    Clock::time_point mPlayed{};
+    // The walk ends early once this holds (asked between its frames).
+    std::function<bool()> mStopWalk;
+    // The tallest of the flags a view shows: pixels of the flag's colour grouped by the columns
+    // they stand in (a gap of a few columns parts two flags).
+    static Blob NearestFlagIn(WindowPicture const& s)
+    {
+        Blob best;
+        if (!s.Valid())
+            return best;
+        std::vector<int> top(kWidth, kHeight), bottom(kWidth, -1);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (Near(s.At(x, y), sample::kMatchFlagColour, 10)) {
+                    top[x] = std::min(top[x], y);
+                    bottom[x] = std::max(bottom[x], y);
+                }
+        for (int x = 0; x < kWidth;) {
+            if (bottom[x] < 0) {
+                ++x;
+                continue;
+            }
+            int end = x, gap = 0;
+            for (int c = x; c < kWidth && gap <= 4; ++c)
+                if (bottom[c] >= 0) {
+                    end = c;
+                    gap = 0;
+                } else {
+                    ++gap;
+                }
+            Blob const b = FlagIn(s, x, 0, end + 1, kHeight);
+            if (b.Height() > best.Height() || best.pixels == 0)
+                best = b;
+            x = end + 1;
+        }
+        return best;
+    }
     bool mWatchTheGuest = false;
     Clock::time_point mNextGuestLook{};
     int mGuestLooks = 0, mGuestSawTheHost = 0, mGuestSawTheFlag = 0;
@@ -1840,11 +1887,12 @@ protected:
     }
 };
 
-TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
+// "Flags" before Host: the match the host hosts is capture the flag; both in play, the warm-up
+// over.
+void MatchFlags::StartTheFlagsMatch()
 {
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
-    // "Flags" before Host: the match the host hosts is capture the flag.
     EXPECT_TRUE(mHost.TapIn(sample::kFlagsButton));
     Run(500ms);
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
@@ -1852,42 +1900,56 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
-    auto const played = Clock::now();
-    auto since = [&played] { return static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - played).count()); };
+    mPlayed = Clock::now();
+}
 
-    // The enemy's flag stands ahead at the level's far end, on his line (behind the guest,
-    // who stands on it too): off the line by more than a gun's zone's half, less than an
-    // opening's, then ahead.
+// The enemy's flag stands ahead at the level's far end, on his line (behind the guest, who
+// stands on it too): off the line by more than a gun's zone's half, less than an opening's,
+// then ahead, and into its zone. `far` is the flag as he first saw it, `outSide` how far aside
+// of the level's line he walked (his heading is along it from the spawn).
+void MatchFlags::TakeTheEnemyFlag(Blob& far, double& outSide)
+{
     ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the flag's line";
     WindowPicture s = mHost.Read();
-    Blob const far = FlagIn(s);
+    far = FlagIn(s);
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no flag ahead of the host (capture the flag shows its flags)";
-    // How far aside of the level's line he walks (his heading is along it from the spawn).
-    double const outSide = SideOffset(far);
+    outSide = SideOffset(far);
     ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(outSide), 240s)) << "the walk did not reach the enemy flag";
     ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the flag's line";
     IntoTheZone();
     mHost.Show("match-flag-taken");
-    std::printf("the enemy flag taken %lld s into play\n", since());
+    std::printf("the enemy flag taken %lld s into play\n", SincePlayed());
+}
 
-    // Back: aside of the line as far as on the way out, then round to his own flag at the
-    // level's other end (the enemy's, taken, is not drawn for him) until it stands as far aside
-    // as the enemy's did on the way out, on the other side: his heading is then along the line
-    // again and the walk home keeps him aside of it, clear of the openings' walls and the guns'
-    // zones. Turned straight at the flag from aside of the line, a walk that keeps the flag at
-    // a fixed side ends in a wall or a gun's zone; a walk back held for a time goes as far as
-    // the load lets it.
+// Back: aside of the line as far as on the way out, then round to his own flag at the level's
+// other end (the enemy's, taken, is not drawn for him) until it stands as far aside as the
+// enemy's did on the way out, on the other side: his heading is then along the line again and
+// the walk home keeps him aside of it, clear of the openings' walls and the guns' zones. Turned
+// straight at the flag from aside of the line, a walk that keeps the flag at a fixed side ends
+// in a wall or a gun's zone; a walk back held for a time goes as far as the load lets it.
+// `home` is his own flag as he then sees it.
+void MatchFlags::TurnForHome(double outSide, Blob& home)
+{
     int const aside = mAsideSteps;
     for (int i = 0; i < aside; ++i)
         Step(mAsideDirection, 0.0, 100ms);
     Run(300ms);
     ASSERT_TRUE(TurnToAFlag(90s)) << "the host's own flag did not come into view";
     ASSERT_TRUE(TurnToAFlag(60s, -outSide)) << "could not turn his own flag " << -outSide << " units aside";
-    Blob const home = FlagIn(mHost.Read());
+    home = FlagIn(mHost.Read());
     mHost.Show("match-flag-home-in-sight");
-    std::printf("his own flag in sight %lld s into play, %.0f units aside\n", since(), SideOffset(home));
+    std::printf("his own flag in sight %lld s into play, %.0f units aside\n", SincePlayed(), SideOffset(home));
+}
+
+TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheFlagsMatch());
+    Blob far, home;
+    double outSide = 0.0;
+    ASSERT_NO_FATAL_FAILURE(TakeTheEnemyFlag(far, outSide));
+    ASSERT_NO_FATAL_FAILURE(TurnForHome(outSide, home));
     // The guest, facing the host's base from his spawn, sees the host come into view and walk
     // away from him with the flag on his back.
     mWatchTheGuest = true;
@@ -1910,13 +1972,79 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     ASSERT_TRUE(onTheLine) << "could not step back on his own flag's line";
     // The match still runs as he stands at his base (its time has not run out) ...
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ran out its time before he reached his base";
-    std::printf("at his base %lld s into play\n", since());
+    std::printf("at his base %lld s into play\n", SincePlayed());
     IntoTheZone();
     // ... and one capture ends it at its score limit, long before its two minutes. The match's
     // clock runs on the game's time, which a loaded machine stretches: the time the window
     // showed it running is no measure of it.
     EXPECT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the capture at his base did not end the match";
     EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    StopBoth();
+}
+
+// The carrier shot: the host takes the enemy flag and heads home past the guest, who, once he
+// sees him ahead, shoots him down. The guest's line names the carrier's kill among his rewards
+// ("Carrier killed +50 XP", after the kill's own "First blood +150 XP"), and once the host is
+// back in play at his spawn the flag stands on the floor where he fell, ahead of the guest,
+// nearer than the host first saw it across the level.
+TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheFlagsMatch());
+    Blob far, home;
+    double outSide = 0.0;
+    ASSERT_NO_FATAL_FAILURE(TakeTheEnemyFlag(far, outSide));
+    ASSERT_NO_FATAL_FAILURE(TurnForHome(outSide, home));
+    // Homewards until the guest sees him ahead: just past him, in the middle room, clear of the
+    // guns' zones.
+    mStopWalk = [this] {
+        Figure const f = See(mGuest.Read());
+        return f.seen && f.Height() >= 16;
+    };
+    WalkTo(far.Height() * 3, std::abs(SideOffset(home)), 300s);
+    mStopWalk = nullptr;
+    WindowPicture seen = mGuest.Read();
+    if (!See(seen).seen)
+        mGuest.Keep(seen);
+    ASSERT_TRUE(See(seen).seen) << "the host walked home without the guest seeing him";
+    ASSERT_FALSE(ResultsShown(mHost.Read())) << "the host scored before the guest saw him";
+    std::printf("the guest sees the host %lld s into play\n", SincePlayed());
+
+    // The guest's line names his reward for the carrier ("Carrier killed +50 XP"), after the
+    // kill's own ("First blood +150 XP"): it is watched from the shots on.
+    auto const rewardText = [](int action) {
+        Experience::Award const award = Experience::GetExperienceForAction(action);
+        for (sample::RewardText const& t : sample::kRewardTexts)
+            if (t.index == award.textId % 65536)
+                return std::string(t.en) + " +" + std::to_string(award.xp) + " XP";
+        return std::string("(no text for action ") + std::to_string(action) + ")";
+    };
+    constexpr int kCarrierKilled = 15, kFirstBlood = 8;
+    double const carrierWide = MessageTextWidth(rewardText(kCarrierKilled));
+    ASSERT_GT(std::abs(carrierWide - MessageTextWidth(rewardText(kFirstBlood))), 12.0)
+        << "\"" << rewardText(kCarrierKilled) << "\" and \"" << rewardText(kFirstBlood) << "\" are drawn alike wide";
+    auto const reward = [carrierWide](WindowPicture const& g) { return std::abs(MessageLineWidth(g) - carrierWide) <= 6; };
+    bool rewarded = false;
+    ASSERT_TRUE(ShootUntil(mGuest, 150s, [&] {
+        rewarded = rewarded || reward(mGuest.Read());
+        return ArmoryShown(mHost.Read());
+    })) << "the guest never shot the host";
+    mGuest.Show("match-flag-carrier-shot-guest");
+    rewarded = rewarded || mGuest.WaitFor(15s, reward);
+    mGuest.Show("match-flag-carrier-killed-guest");
+    EXPECT_TRUE(rewarded) << "the guest's line never said \"" << rewardText(kCarrierKilled) << "\"";
+    ASSERT_FALSE(ResultsShown(mGuest.Read())) << "the kill ended the flags match";
+    ASSERT_TRUE(TapUntil(mHost, 480, 335, ArmoryShown, Playing, 90s, 20s)) << "the host did not come back";
+
+    // Where it fell, ahead of the guest: the nearest flag in his view, taller than the enemy's
+    // was in the host's first sight of it across the level.
+    Blob dropped;
+    mGuest.WaitFor(10s, [&](WindowPicture const& s) { return (dropped = NearestFlagIn(s)).Height() > far.Height(); });
+    if (dropped.Height() <= far.Height())
+        mGuest.Keep(mGuest.Read());
+    ASSERT_GT(dropped.Height(), far.Height()) << "no flag stands near the guest where the host fell";
+    mGuest.Show("match-flag-dropped-guest");
+
+    EXPECT_FALSE(ResultsShown(mHost.Read())) << "the match ended before the flag was seen where it fell";
     StopBoth();
 }
 
