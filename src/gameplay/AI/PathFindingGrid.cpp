@@ -189,7 +189,7 @@ void PathFindingGrid::ConvertFrom(PathFindingGrid const& other, int& col, int& r
 std::uint32_t& PathFindingGrid::GetRealTile(int col, int row)
 {
     if (!InBounds(col, row)) {
-        m_scratch &= ~k_obstructionMask;
+        m_scratch &= ~(k_obstructionMask | k_scratchNever);
         return m_scratch;
     }
     return m_tiles[Index(col, row)];

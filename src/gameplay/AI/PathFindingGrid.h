@@ -104,8 +104,8 @@ public:
     void ConvertFrom(PathFindingGrid const& other, int& col, int& row) const;
 
     // The word to read: the stored one, or the scratch tile for an obstructed tile (its height
-    // and obstruction count copied in) and for a tile outside the grid. The scratch reference
-    // stays valid until the next lookup.
+    // and obstruction count copied in) and for a tile outside the grid, never walkable nor
+    // jumpable. The scratch reference stays valid until the next lookup.
     std::uint32_t& GetTile(int col, int row);
     std::uint32_t& GetRealTile(int col, int row);
     float GetTileY(int col, int row) const;
@@ -157,6 +157,9 @@ private:
     int m_columns = 0;
     int m_rows = 0;
     std::vector<std::uint32_t> m_tiles;
+    // Bits the scratch word never answers with, whatever a caller wrote through an earlier
+    // reference to it: a blocked or missing tile is neither stood on nor dropped from.
+    static constexpr std::uint32_t k_scratchNever = k_walkable | k_jumpable;
     std::uint32_t m_scratch = 0;
     bool m_valid = false;
 };
@@ -190,13 +193,13 @@ inline void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int
 inline std::uint32_t& PathFindingGrid::GetTile(int col, int row)
 {
     if (!InBounds(col, row)) {
-        m_scratch &= ~k_obstructionMask;
+        m_scratch &= ~(k_obstructionMask | k_scratchNever);
         return m_scratch;
     }
     std::uint32_t& tile = m_tiles[Index(col, row)];
     if ((tile & k_obstructionMask) == 0)
         return tile;
-    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask)) | (tile & (k_heightMask | k_obstructionMask));
+    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask | k_scratchNever)) | (tile & (k_heightMask | k_obstructionMask));
     return m_scratch;
 }
 

@@ -108,6 +108,48 @@ TEST(PathFindingGrid, ObstructedWalkableTileReadsBlockedButKeepsItsHeight)
     EXPECT_EQ(grid.GetTileY(7, 7), 10.0f);
 }
 
+// The scratch word is handed out by reference: whatever a caller writes through it, a later
+// read of a blocked or missing tile is neither walkable nor jumpable, and a walk stops there.
+TEST(PathFindingGrid, TheScratchWordNeverAnswersWalkableWhateverWasWrittenThroughIt)
+{
+    struct Case {
+        char const* name;
+        std::uint32_t& (*writeThrough)(Grid&);
+    };
+    Case const cases[] = {
+        {"outside through GetTile", [](Grid& g) -> std::uint32_t& { return g.GetTile(-1, 0); }},
+        {"outside through GetRealTile", [](Grid& g) -> std::uint32_t& { return g.GetRealTile(9, 9); }},
+        {"obstructed through GetTile", [](Grid& g) -> std::uint32_t& { return g.GetTile(1, 0); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid(3, 1, 100, 0.0f, 10.0f, 0.0f);
+        for (int col = 0; col < 3; ++col)
+            grid.GetRealTile(col, 0) = Grid::MakeTile(true, 40 + col);
+        grid.SetTileObstructed(1, 0, true);
+        c.writeThrough(grid) |= Grid::k_walkable | Grid::k_jumpable;
+
+        std::uint32_t const obstructed = grid.GetTile(1, 0);
+        EXPECT_FALSE(Grid::IsWalkable(obstructed));
+        EXPECT_FALSE(Grid::IsJumpable(obstructed));
+        EXPECT_EQ(Grid::Height(obstructed), 41);
+        EXPECT_EQ(Grid::ObstructionCount(obstructed), 1);
+        for (std::uint32_t const outside : {grid.GetTile(-1, 0), grid.GetTile(3, 0), grid.GetRealTile(0, 5)}) {
+            EXPECT_FALSE(Grid::IsWalkable(outside));
+            EXPECT_FALSE(Grid::IsJumpable(outside));
+            EXPECT_EQ(Grid::ObstructionCount(outside), 0);
+        }
+        c.writeThrough(grid) |= Grid::k_walkable;
+        int col = 0;
+        int row = 0;
+        EXPECT_FALSE(grid.WalkTiles(col, row, 2, 0, 15, true, true));
+        EXPECT_EQ(col, 1);
+        // The stored words are untouched.
+        EXPECT_EQ(grid.GetRealTile(0, 0), Grid::MakeTile(true, 40));
+        EXPECT_EQ(grid.GetRealTile(2, 0), Grid::MakeTile(true, 42));
+    }
+}
+
 // A grid with no later floor drops every connection still asking to be resolved, each tile read
 // as GetTile reads it: an obstructed one through the scratch word, whatever its own bits say.
 TEST(PathFindingGrid, UnresolvedConnectionsAreClearedAsTheTilesReadAndTheScratchKeepsTheLastObstructed)
