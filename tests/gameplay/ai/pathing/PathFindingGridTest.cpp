@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -63,6 +66,39 @@ TEST(PathFindingGrid, WorldToTileTruncatesTowardZeroBeforeGoingNegative)
     grid.GetTileRect(2, 3, x0, z0, x1, z1);
     EXPECT_EQ(x0, 200.0f);
     EXPECT_EQ(z1, 400.0f);
+}
+
+// Tile sizes from 1 to the int range's top, places at and beside multiples of them: the tile is
+// the truncated quotient of the place past the half tile (a full tile lower once negative),
+// whether the place is near or billions of units out.
+TEST(PathFindingGrid, WorldToTileGivesTheTruncatedQuotientForEveryTileSize)
+{
+    int const sizes[] = {1, 2, 3, 7, 32, 50, 64, 100, 127, 1000, 65537, 1 << 30, INT_MAX};
+    for (int const ts : sizes) {
+        Grid const grid(4, 4, ts, 0.0f, 0.0f, 0.0f);
+        std::vector<long long> places;
+        for (long long k : {0LL, 1LL, 2LL, 3LL, 10LL, 4097LL, 1000003LL, 2147483647LL})
+            for (long long d : {-1LL, 0LL, 1LL})
+                for (long long sign : {-1LL, 1LL})
+                    places.push_back(sign * (k * ts + d));
+        for (long long const place : places) {
+            // Places a float holds exactly.
+            float const v = static_cast<float>(place);
+            long long t = vnf::SaturateCast<int>(v + static_cast<float>(ts / 2));
+            if (t < 0)
+                t -= ts;
+            long long const expected = std::clamp<long long>(t / ts, -Grid::k_maxTileCoordinate, Grid::k_maxTileCoordinate);
+            int col = 0;
+            int row = 0;
+            grid.WorldToTilePosition(v, -v, col, row);
+            ASSERT_EQ(col, expected) << "size " << ts << " at " << v;
+            long long u = vnf::SaturateCast<int>(-v + static_cast<float>(ts / 2));
+            if (u < 0)
+                u -= ts;
+            ASSERT_EQ(row, std::clamp<long long>(u / ts, -Grid::k_maxTileCoordinate, Grid::k_maxTileCoordinate))
+                << "size " << ts << " at " << -v;
+        }
+    }
 }
 
 TEST(PathFindingGrid, ConvertsTilesBetweenGridsByTheirCentres)
