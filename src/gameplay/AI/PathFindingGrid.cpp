@@ -71,7 +71,7 @@ PathFindingGrid::PathFindingGrid(int columns, int rows, int tileSize, float orig
         return;
     m_columns = columns;
     m_rows = rows;
-    m_tileSize = tileSize;
+    SetTileSize(tileSize);
     m_originX = originX;
     m_baseY = baseY;
     m_originZ = originZ;
@@ -86,7 +86,7 @@ PathFindingGrid::PathFindingGrid(PathFindingFloor const& floor, int tileSize)
         return;
     lumora::core::aabbox3df const box = floor.GetBox();
     int const ts = tileSize;
-    m_tileSize = ts;
+    SetTileSize(ts);
     m_originX = static_cast<float>(std::int64_t{ts / 2} + std::int64_t{ts} * (Trunc(box.MinEdge.X) / ts) - ts);
     m_originZ = static_cast<float>(std::int64_t{ts / 2} + std::int64_t{ts} * (Trunc(box.MinEdge.Z) / ts) - ts);
     m_baseY = static_cast<float>(Trunc(box.MinEdge.Y) - 2);
@@ -132,7 +132,7 @@ void PathFindingGrid::Read(LevelDataReader& in)
     }
     m_columns = columns;
     m_rows = rows;
-    m_tileSize = tileSize;
+    SetTileSize(tileSize);
     m_originX = static_cast<float>(originX);
     m_baseY = static_cast<float>(baseY);
     m_originZ = static_cast<float>(originZ);
@@ -189,7 +189,7 @@ void PathFindingGrid::ConvertFrom(PathFindingGrid const& other, int& col, int& r
 std::uint32_t& PathFindingGrid::GetRealTile(int col, int row)
 {
     if (!InBounds(col, row)) {
-        m_scratch &= ~k_obstructionMask;
+        m_scratch &= ~(k_obstructionMask | k_scratchNever);
         return m_scratch;
     }
     return m_tiles[Index(col, row)];

@@ -104,8 +104,8 @@ public:
     void ConvertFrom(PathFindingGrid const& other, int& col, int& row) const;
 
     // The word to read: the stored one, or the scratch tile for an obstructed tile (its height
-    // and obstruction count copied in) and for a tile outside the grid. The scratch reference
-    // stays valid until the next lookup.
+    // and obstruction count copied in) and for a tile outside the grid, never walkable nor
+    // jumpable. The scratch reference stays valid until the next lookup.
     std::uint32_t& GetTile(int col, int row);
     std::uint32_t& GetRealTile(int col, int row);
     float GetTileY(int col, int row) const;
@@ -145,6 +145,18 @@ public:
 
 private:
     void Read(LevelDataReader& in);
+    void SetTileSize(int tileSize)
+    {
+        m_tileSize = tileSize;
+        // ceil(2^64 / d): the high word of its product with n is n / d for every 32-bit n and d;
+        // 0 stands for a size of 1, whose reciprocal does not fit.
+        std::uint64_t const d = static_cast<std::uint64_t>(std::max(1, tileSize));
+        m_tileReciprocal = d == 1 ? 0 : UINT64_MAX / d + 1;
+    }
+    static std::uint64_t MultiplyHigh(std::uint64_t a, std::uint32_t b)
+    {
+        return static_cast<std::uint64_t>((static_cast<unsigned __int128>(a) * b) >> 64);
+    }
     std::size_t Index(int col, int row) const
     {
         return static_cast<std::size_t>(col) + static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
@@ -154,9 +166,13 @@ private:
     float m_originZ = 0;
     float m_baseY = 0;
     int m_tileSize = 0;
+    std::uint64_t m_tileReciprocal = 0;
     int m_columns = 0;
     int m_rows = 0;
     std::vector<std::uint32_t> m_tiles;
+    // Bits the scratch word never answers with, whatever a caller wrote through an earlier
+    // reference to it: a blocked or missing tile is neither stood on nor dropped from.
+    static constexpr std::uint32_t k_scratchNever = k_walkable | k_jumpable;
     std::uint32_t m_scratch = 0;
     bool m_valid = false;
 };
@@ -172,15 +188,22 @@ inline std::uint32_t PathFindingGrid::Tile(int col, int row) const
 inline void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int& row) const
 {
     int const ts = std::max(1, m_tileSize);
-    auto convert = [ts](float v, float origin) {
+    auto convert = [this, ts](float v, float origin) {
         // Wide enough for a position far out and a tile size from the file together.
         long long t = vnf::SaturateCast<int>(v - origin + static_cast<float>(ts / 2));
         // Truncation toward zero: only a full unit left of the half tile turns negative.
         if (t < 0)
             t -= ts;
-        // A place within 2^31 units (all of them in play) divides in 32 bits, several times
-        // faster than a 64-bit division, with the same quotient.
-        long long const tile = t >= INT32_MIN && t <= INT32_MAX ? static_cast<long long>(static_cast<std::int32_t>(t) / ts) : t / ts;
+        // A place within 2^31 units (all of them in play) divides by a multiplication with the
+        // tile size's reciprocal, exact for every 32-bit magnitude; farther ones divide.
+        long long tile = 0;
+        if (t >= INT32_MIN && t <= INT32_MAX) {
+            std::uint32_t const magnitude = static_cast<std::uint32_t>(t < 0 ? -t : t);
+            long long const q = m_tileReciprocal == 0 ? magnitude : static_cast<long long>(MultiplyHigh(m_tileReciprocal, magnitude));
+            tile = t < 0 ? -q : q;
+        } else {
+            tile = t / ts;
+        }
         return static_cast<int>(std::clamp<long long>(tile, -k_maxTileCoordinate, k_maxTileCoordinate));
     };
     col = convert(x, m_originX);
@@ -190,13 +213,13 @@ inline void PathFindingGrid::WorldToTilePosition(float x, float z, int& col, int
 inline std::uint32_t& PathFindingGrid::GetTile(int col, int row)
 {
     if (!InBounds(col, row)) {
-        m_scratch &= ~k_obstructionMask;
+        m_scratch &= ~(k_obstructionMask | k_scratchNever);
         return m_scratch;
     }
     std::uint32_t& tile = m_tiles[Index(col, row)];
     if ((tile & k_obstructionMask) == 0)
         return tile;
-    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask)) | (tile & (k_heightMask | k_obstructionMask));
+    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask | k_scratchNever)) | (tile & (k_heightMask | k_obstructionMask));
     return m_scratch;
 }
 

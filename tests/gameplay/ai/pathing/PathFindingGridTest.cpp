@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,39 @@ TEST(PathFindingGrid, WorldToTileTruncatesTowardZeroBeforeGoingNegative)
     EXPECT_EQ(z1, 400.0f);
 }
 
+// Tile sizes from 1 to the int range's top, places at and beside multiples of them: the tile is
+// the truncated quotient of the place past the half tile (a full tile lower once negative),
+// whether the place is near or billions of units out.
+TEST(PathFindingGrid, WorldToTileGivesTheTruncatedQuotientForEveryTileSize)
+{
+    int const sizes[] = {1, 2, 3, 7, 32, 50, 64, 100, 127, 1000, 65537, 1 << 30, INT_MAX};
+    for (int const ts : sizes) {
+        Grid const grid(4, 4, ts, 0.0f, 0.0f, 0.0f);
+        std::vector<long long> places;
+        for (long long k : {0LL, 1LL, 2LL, 3LL, 10LL, 4097LL, 1000003LL, 2147483647LL})
+            for (long long d : {-1LL, 0LL, 1LL})
+                for (long long sign : {-1LL, 1LL})
+                    places.push_back(sign * (k * ts + d));
+        for (long long const place : places) {
+            // Places a float holds exactly.
+            float const v = static_cast<float>(place);
+            long long t = vnf::SaturateCast<int>(v + static_cast<float>(ts / 2));
+            if (t < 0)
+                t -= ts;
+            long long const expected = std::clamp<long long>(t / ts, -Grid::k_maxTileCoordinate, Grid::k_maxTileCoordinate);
+            int col = 0;
+            int row = 0;
+            grid.WorldToTilePosition(v, -v, col, row);
+            ASSERT_EQ(col, expected) << "size " << ts << " at " << v;
+            long long u = vnf::SaturateCast<int>(-v + static_cast<float>(ts / 2));
+            if (u < 0)
+                u -= ts;
+            ASSERT_EQ(row, std::clamp<long long>(u / ts, -Grid::k_maxTileCoordinate, Grid::k_maxTileCoordinate))
+                << "size " << ts << " at " << -v;
+        }
+    }
+}
+
 TEST(PathFindingGrid, ConvertsTilesBetweenGridsByTheirCentres)
 {
     Grid a(10, 10, 100, 0.0f, 0.0f, 0.0f);
@@ -106,6 +142,48 @@ TEST(PathFindingGrid, ObstructedWalkableTileReadsBlockedButKeepsItsHeight)
     EXPECT_FALSE(Grid::IsWalkable(grid.GetTile(-1, 0)));
     EXPECT_EQ(Grid::ObstructionCount(grid.GetTile(3, 0)), 0);
     EXPECT_EQ(grid.GetTileY(7, 7), 10.0f);
+}
+
+// The scratch word is handed out by reference: whatever a caller writes through it, a later
+// read of a blocked or missing tile is neither walkable nor jumpable, and a walk stops there.
+TEST(PathFindingGrid, TheScratchWordNeverAnswersWalkableWhateverWasWrittenThroughIt)
+{
+    struct Case {
+        char const* name;
+        std::uint32_t& (*writeThrough)(Grid&);
+    };
+    Case const cases[] = {
+        {"outside through GetTile", [](Grid& g) -> std::uint32_t& { return g.GetTile(-1, 0); }},
+        {"outside through GetRealTile", [](Grid& g) -> std::uint32_t& { return g.GetRealTile(9, 9); }},
+        {"obstructed through GetTile", [](Grid& g) -> std::uint32_t& { return g.GetTile(1, 0); }},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid grid(3, 1, 100, 0.0f, 10.0f, 0.0f);
+        for (int col = 0; col < 3; ++col)
+            grid.GetRealTile(col, 0) = Grid::MakeTile(true, 40 + col);
+        grid.SetTileObstructed(1, 0, true);
+        c.writeThrough(grid) |= Grid::k_walkable | Grid::k_jumpable;
+
+        std::uint32_t const obstructed = grid.GetTile(1, 0);
+        EXPECT_FALSE(Grid::IsWalkable(obstructed));
+        EXPECT_FALSE(Grid::IsJumpable(obstructed));
+        EXPECT_EQ(Grid::Height(obstructed), 41);
+        EXPECT_EQ(Grid::ObstructionCount(obstructed), 1);
+        for (std::uint32_t const outside : {grid.GetTile(-1, 0), grid.GetTile(3, 0), grid.GetRealTile(0, 5)}) {
+            EXPECT_FALSE(Grid::IsWalkable(outside));
+            EXPECT_FALSE(Grid::IsJumpable(outside));
+            EXPECT_EQ(Grid::ObstructionCount(outside), 0);
+        }
+        c.writeThrough(grid) |= Grid::k_walkable;
+        int col = 0;
+        int row = 0;
+        EXPECT_FALSE(grid.WalkTiles(col, row, 2, 0, 15, true, true));
+        EXPECT_EQ(col, 1);
+        // The stored words are untouched.
+        EXPECT_EQ(grid.GetRealTile(0, 0), Grid::MakeTile(true, 40));
+        EXPECT_EQ(grid.GetRealTile(2, 0), Grid::MakeTile(true, 42));
+    }
 }
 
 // A grid with no later floor drops every connection still asking to be resolved, each tile read
