@@ -2,7 +2,8 @@
 // to it and walking up to it, the HUD's use button shows; a tap on it starts the cutscene (the
 // bar with its Skip along the foot of the window, the HUD's controls gone) and its quick-time
 // prompt is drawn where the event puts it; a tap on the prompt answers it: the cutscene ends,
-// the HUD comes back and the radio speaks.
+// the HUD comes back and the radio speaks. The objective's panel, up from the start, goes with a
+// tap on it.
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleArms.h"
@@ -115,6 +116,14 @@ bool RadioShown(WindowPicture const& s)
            (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
 }
 
+// The objective's strip low at the left.
+bool ObjectiveShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudObjectivePanel;
+    return PixelsNear(s, sample::kHudObjectiveColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
+           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 2;
+}
+
 // The console's colour in the view: its pixels and their mean column.
 struct Seen {
     int pixels = 0, x = 0;
@@ -176,6 +185,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "a use button at the start";
     EXPECT_FALSE(PromptShown(mWindow.Read())) << "a quick-time prompt at the start";
+    EXPECT_TRUE(mWindow.WaitFor(10s, ObjectiveShown)) << "the objective's panel is not up at the start";
 
     // The console stands ahead of the start to one side, in the view's edge: the view turned by
     // the camera stick until it stands in the middle (seen on two pictures), pushes that left
@@ -266,6 +276,16 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     // Used: the console offers itself no more.
     mWindow.Run(500ms);
     EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "the console offers itself again after it is done";
+
+    // A tap on the objective's strip puts it away (a tap the game did not take is tried again).
+    auto const& strip = sample::kHudObjectivePanel;
+    bool away = false;
+    for (int attempt = 0; attempt < 3 && !away; ++attempt) {
+        TapAt(Hud((strip[0] + strip[2]) / 2), Hud((strip[1] + strip[3]) / 2));
+        away = mWindow.WaitFor(5s, [](WindowPicture const& s) { return !ObjectiveShown(s); });
+    }
+    mWindow.Show("console-objective-away");
+    EXPECT_TRUE(away) << "the tap on the objective's strip left it up";
 }
 
 } // namespace

@@ -8,9 +8,11 @@
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "Data/StringMgr.h"
 #include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuHUD.h"
 #include "Menus/MenuBase.h"
+#include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
 #include "StateMachine/StateAutomat.h"
 
@@ -238,3 +240,94 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
 }
 
 } // namespace sampleconsole
+
+// The level's first objective, current from the start, is put up in the HUD's objective panel
+// (its strip low at the left with the objective's line in white); a tap on the strip puts it
+// away, and it stays away while the objective runs on.
+namespace sampleobjectivepanel {
+
+namespace sample = vntools::sample;
+
+int PixelsIn(std::array<int, 4> box, std::array<std::uint8_t, 3> colour, int tolerance)
+{
+    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(box[0]), float(box[1]));
+    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(box[2]), float(box[3]));
+    int n = 0;
+    for (int y = std::max(a.y, 0); y < std::min(b.y, sampletest::kMesaHeight); ++y)
+        for (int x = std::max(a.x, 0); x < std::min(b.x, sampletest::kMesaWidth); ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+struct Panel {
+    int strip = 0, line = 0;
+    std::string text;
+};
+
+Panel See(MenuHUD const& hints)
+{
+    Panel p;
+    p.strip = PixelsIn(sample::kHudObjectivePanel, sample::kHudObjectiveColour, 10);
+    p.line = PixelsIn(sample::kHudObjectivePanel, {255, 255, 255}, 60);
+    vecta::CharacterHandle const field =
+        hints.getOwner() ? hints.getOwner()->find("text_objective", hints.getCharacter()) : vecta::CharacterHandle();
+    p.text = field.isValid() ? field.getText().c_str() : "(no field)";
+    return p;
+}
+
+std::string Text(Panel const& p)
+{
+    return "strip " + std::to_string(p.strip) + " px, line " + std::to_string(p.line) + " px, text \"" + p.text + "\"";
+}
+
+TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway)
+{
+    std::string missing, expected;
+    Panel start, away, later;
+    bool hudFollows = false, running = false;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+        MenuHUD* hints = m.hud ? m.hud->GetHintOverlay() : nullptr;
+        StringMgr const* strings = StringMgr::Get();
+        if (!m.hud || !m.objective || !hints || !strings || !sampletest::HasMesaFrame()) {
+            missing = !hints ? "no hint overlay" : !m.objective ? "no objective" : "no HUD, strings or frame";
+            return;
+        }
+        char const* line = strings->GetString(m.objective->Node().descriptionTextId);
+        expected = line ? line : "(no text)";
+        sampletest::Fingers fingers(game);
+        fingers.Frames(10);
+        hudFollows = m.hud->GetCurrentObjective() == m.objective;
+        start = See(*hints);
+        sampletest::KeepMesaShot("objective_panel");
+        auto const [x0, y0, x1, y1] = sample::kHudObjectivePanel;
+        sampletest::ScreenPoint const middle = sampletest::HudOnScreen(float(x0 + x1) / 2.0f, float(y0 + y1) / 2.0f);
+        // Retried: a tap the HUD missed leaves the strip up.
+        for (int i = 0; i < 3; ++i) {
+            fingers.Tap(middle);
+            fingers.Frames(4);
+            away = See(*hints);
+            if (away.strip == 0)
+                break;
+        }
+        fingers.Frames(30);
+        later = See(*hints);
+        running = m.objective->GetState() == Objective::kRunning;
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    EXPECT_EQ(expected, "Take out the guard in the second room");
+    EXPECT_TRUE(hudFollows) << "the HUD's objective is not the level's current one";
+    // The strip is 360 x 36 HUD units: about 11,000 pixels here, less the line over it.
+    EXPECT_GT(start.strip, 8000) << Text(start);
+    EXPECT_GT(start.line, 150) << "no line on the strip: " << Text(start);
+    EXPECT_EQ(start.text, expected);
+    EXPECT_EQ(away.strip, 0) << "the tap did not put the objective away: " << Text(away);
+    EXPECT_EQ(away.line, 0) << Text(away);
+    EXPECT_TRUE(running) << "the tap ended the objective itself";
+    EXPECT_EQ(later.strip, 0) << "the objective came back by itself: " << Text(later);
+}
+
+} // namespace sampleobjectivepanel

@@ -117,7 +117,7 @@ constexpr int kGunshipInvertDepth = 64;
 // The console's use button and the quick-time event's prompt (their own id range: the block
 // below 780 is the kill line's and the gunship's), over the other controls.
 enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteFaceSprite,
-                       kQteSprite };
+                       kQteSprite, kObjectivePanelShape, kObjectiveLineText, kObjectiveSprite };
 constexpr int kUseDepth = 96;
 // The grenade warning's characters and depth.
 enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
@@ -1002,6 +1002,28 @@ sw::Bytes HitMarkSprite()
                                    Place(kHitDotShape, 3, {}, -o, o), Place(kHitDotShape, 4, {}, o, o)});
 }
 
+// The objective panel of the hint overlay: "mc_objective", unseen on its first frame and in at
+// "show" (the HUD stops it at its first frame to put it away), under the current objective's
+// "text_objective" (HTML, left-aligned).
+sw::Bytes ObjectivePanel()
+{
+    auto const [x0, y0, x1, y1] = kHudObjectivePanel;
+    sw::EditText e = HudTextFields(kObjectiveLineText, x1 - x0 - 16, 18, "", 0);
+    e.html = true;
+    sw::PlaceObject2 panel = Place(kObjectivePanelShape, 1);
+    panel.hasCxForm = true;
+    panel.cxform.hasMult = true;
+    panel.cxform.mult[3] = 0;
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    return sw::concat({
+        Rectangle(kObjectivePanelShape, x0, y0, x1, y1, kHudObjectiveColour),
+        sw::defineEditText(e),
+        sw::defineSprite(kObjectiveSprite, 2,
+                         sw::concat({sw::placeObject2(panel), stop, sw::showFrame(), sw::frameLabel("show"), sw::moveAlpha(1, 256),
+                                     stop, sw::showFrame(), sw::endTag()})),
+    });
+}
+
 // The hint overlay: "HUD" holds "mc_hint", whose panel and "text_hint" (HTML, as the HUD
 // writes hints) stand at alpha 0 on its first frame, come in at "show" and go at "hide".
 sw::Bytes HintOverlay()
@@ -1035,7 +1057,10 @@ sw::Bytes HintOverlay()
                          sw::concat({unseen(Place(kHintPanelShape, 1)), unseen(Place(kHintLineText, 2, "text_hint", x0, y0 + 12)),
                                      stop, sw::showFrame(), sw::frameLabel("show"), alpha(256), stop, sw::showFrame(),
                                      sw::frameLabel("hide"), alpha(0), stop, sw::showFrame(), sw::endTag()})),
-        Sprite(kHintScreenSprite, {Place(kHintSprite, 1, "mc_hint")}),
+        ObjectivePanel(),
+        Sprite(kHintScreenSprite, {Place(kHintSprite, 1, "mc_hint"), Place(kObjectiveSprite, 2, "mc_objective"),
+                                   Place(kObjectiveLineText, 3, "text_objective", kHudObjectivePanel[0] + 8,
+                                         kHudObjectivePanel[1] + 6)}),
     });
 }
 
@@ -1582,6 +1607,17 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
     root.children.push_back(Button("iron_sight", kHudSightButton, "iron_sight", box, box, sightMachine));
 }
 
+// The objective panel's box: a tap on it puts the current objective away. Its clips stay the
+// hint overlay's, which the HUD shows and hides by itself.
+void AddObjectiveControl(gd::HudLayoutControl& root, int objectiveMachine)
+{
+    auto const [x0, y0, x1, y1] = kHudObjectivePanel;
+    gd::HudLayoutControl c = Button("objective_panel", {(x0 + x1) / 2, (y0 + y1) / 2}, nullptr, x1 - x0, y1 - y0, objectiveMachine);
+    // Over the move stick, whose box reaches down to it.
+    c.touchPriority = 1;
+    root.children.push_back(c);
+}
+
 // The use button and the quick-time event's prompt, off until the HUD brings them in; a tap on
 // either raises the interaction event.
 void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
@@ -1606,7 +1642,7 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
                    int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
-                   int throwBackMachine)
+                   int throwBackMachine, int objectiveMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1702,6 +1738,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
         root.children.push_back(*c);
     }
     AddConsoleControls(root, useMachine);
+    AddObjectiveControl(root, objectiveMachine);
     return gd::HudLayoutFile(root);
 }
 
@@ -1727,12 +1764,14 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
-                                    id(kHudUseMachineFile), id(kHudThrowBackMachineFile))},
+                                    id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
+                                    id(kHudObjectiveMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
-                                        id(kHudUseMachineFile), id(kHudThrowBackMachineFile))},
+                                        id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
+                                        id(kHudObjectiveMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1754,6 +1793,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudUseMachineFile, gd::HudButtonMachine(34)},
             // The throw-back button raises the throw-back's event (23).
             {kHudThrowBackMachineFile, gd::HudButtonMachine(23)},
+            // The objective panel puts the objective away (32).
+            {kHudObjectiveMachineFile, gd::HudButtonMachine(32)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

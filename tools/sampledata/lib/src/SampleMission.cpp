@@ -1991,7 +1991,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile), InData(kHudThrowBackMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
-                                       InData(kHudUseMachineFile)};
+                                       InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -2428,6 +2428,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     kill.completionType = 0;  // the target killed
     kill.missionObjectiveId = 1;
     kill.titleTextId = MissionText(kObjective);
+    // Also its line in the HUD's objective panel, shown as it becomes current.
+    kill.descriptionTextId = MissionText(kObjective);
     gd::ObjectiveNode objectives;
     objectives.kind = 1;
     objectives.subObjectives = {kill};
@@ -2447,6 +2449,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     gd::ObjectiveNode sectionKill = kill;
     sectionKill.targetName = kSectionGuard;
     sectionKill.titleTextId = kSectionObjectiveText;
+    sectionKill.descriptionTextId = kSectionObjectiveText;
     gd::ObjectiveNode sectionObjectives;
     sectionObjectives.kind = 1;
     sectionObjectives.subObjectives = {sectionKill};

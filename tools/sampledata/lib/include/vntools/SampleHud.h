@@ -230,6 +230,13 @@ inline constexpr HudColour kHudPlayerIconColour = {255, 120, 200};
 // HUD plays its "show" and again after its "hide".
 inline constexpr std::array<int, 4> kHudHintPanel = {200, 112, 620, 162};
 inline constexpr HudColour kHudHintColour = {30, 70, 150};
+// Its objective panel ("mc_objective", a dark green strip low at the left, in at its "show") under
+// the current objective's text ("text_objective", white): the HUD shows it as an objective
+// becomes current; a tap on it puts it away.
+inline constexpr std::array<int, 4> kHudObjectivePanel = {20, 592, 380, 628};
+inline constexpr HudColour kHudObjectiveColour = {20, 90, 60};
+// A tap on the panel puts the objective away until the next one.
+inline constexpr char const* kHudObjectiveMachineFile = "hud_objective.sm";
 // The radio dialog (the screen "DIALOG" at the movie's root, its face clip "mc_dialog"): a dark
 // violet panel low in the middle, the speaker's face at its left (one coloured square a face,
 // the clip's frame the face's number), his name ("text_charName") and the line
