@@ -14,6 +14,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSoldier.h"
 
@@ -42,6 +43,27 @@ constexpr float kGateViewX = 2300.0f, kGateViewZ = 560.0f;
 constexpr float kFightX = 2350.0f, kFightZ = 600.0f;
 // The game counts a point off the walkable grid as reached within 75 units in x and in z.
 constexpr float kReached = 80.0f;
+
+// The HUD's countdown on the frame presented last: how many pixels of its box show its white
+// text.
+int CountdownPixels()
+{
+    std::vector<unsigned char> const& frame = sampletest::MesaFrame();
+    if (!sampletest::HasMesaFrame())
+        return -1;
+    auto const pixel = [](int units) { return static_cast<int>(static_cast<float>(units) / sampletest::kHudPerPixel); };
+    int n = 0;
+    for (int y = pixel(sample::kHudTimer[1]); y < pixel(sample::kHudTimer[1] + sample::kHudTimerHeight); ++y)
+        for (int x = pixel(sample::kHudTimer[0]); x < pixel(sample::kHudTimer[0] + sample::kHudTimerWidth); ++x) {
+            // Rows are read from the bottom of the screen.
+            std::size_t const i = (static_cast<std::size_t>(sampletest::kMesaHeight - 1 - y) * sampletest::kMesaWidth + x) * 4;
+            bool white = true;
+            for (std::size_t c = 0; c < 3; ++c)
+                white = white && frame[i + c] > 195;
+            n += white ? 1 : 0;
+        }
+    return n;
+}
 
 float Distance(GameObject const& o, std::array<std::int32_t, 2> const& p)
 {
@@ -156,6 +178,7 @@ struct Watch {
     // Killed.
     int silencedMs = -1;
     int timerSilenced = 0;
+    int countdownDrawnBefore = -1, countdownDrawnRaised = -1, countdownDrawnSilenced = -1;
     bool gateShownAfter = true, gateObstructsAfter = true, storeActiveAfter = false;
     GameObject::ScreenRect gateBox;
     int gatePixelsBefore = 0, gatePixelsAfter = -1;
@@ -173,6 +196,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         return s;
     }
     s.timerBefore = r.hud->GetTimerValue();
+    game.Frame();
+    s.countdownDrawnBefore = CountdownPixels();
     s.gateShownBefore = (r.gate->m_flags & GameObject::VISIBLE) != 0;
     s.storeActiveBefore = (r.store->m_flags & GameObject::ACTIVE) != 0;
     // Its patrol: to the second point, then back to the first.
@@ -209,6 +234,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         s.shotAtPlayer = s.shotAtPlayer || r.warden->GetShootingTarget() == r.player;
     }
     s.timerLater = r.hud->GetTimerValue();
+    s.countdownDrawnRaised = CountdownPixels();
+    sampletest::KeepMesaShot("warden-countdown");
     // Hurt below half: it falls back to its point.
     r.warden->DamageHealth(r.player, 0.6f * static_cast<float>(sample::kCharacterHealth), Character::DAMAGE_BULLET);
     for (int ms = 0; ms < kFallBackMs && s.fellBackMs < 0; ms += SampleGame::kFrameMs) {
@@ -272,6 +299,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         game.Frame();
     game.Frame();
     s.timerSilenced = r.hud->GetTimerValue();
+    game.Frame();
+    s.countdownDrawnSilenced = CountdownPixels();
     s.gateShownAfter = (r.gate->m_flags & GameObject::VISIBLE) != 0;
     s.gateObstructsAfter = (r.gate->m_flags & GameObject::OBSTRUCT) != 0;
     s.storeActiveAfter = (r.store->m_flags & GameObject::ACTIVE) != 0;
@@ -313,6 +342,10 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_LE(s.timerRaised, sample::kAlarmSeconds * 1000);
     EXPECT_LT(s.timerLater, s.timerRaised - 1000);
     EXPECT_GT(s.timerLater, 0);
+    // The countdown drawn on the HUD while the alarm is up, and only then.
+    EXPECT_EQ(s.countdownDrawnBefore, 0);
+    EXPECT_GT(s.countdownDrawnRaised, 20) << "the countdown is not drawn";
+    EXPECT_EQ(s.countdownDrawnSilenced, 0) << "the countdown is still drawn";
     EXPECT_GE(s.wardenStateRaised, sample::kWardenRaise);
     EXPECT_LE(s.wardenStateRaised, sample::kWardenFire);
     EXPECT_EQ(s.awarenessRaised, 3);
