@@ -105,7 +105,8 @@ TEST_F(SampleAlarm, TheSirenSoundsWhileTheAlarmIsUpAndStopsWithTheWardensDeath)
     EXPECT_GT(SirenShare(s, from), 0.9) << "the siren is not heard on and on while the alarm is up";
 
     // The warden down: the alarm falls silent.
-    warden->DamageAllHealth(player);
+    // A blow of its whole health: a smaller one may leave it a last stand by chance.
+    warden->DamageHealth(player, static_cast<float>(warden->GetMaxHealthPoints()), Character::DAMAGE_BULLET);
     for (int i = 0; i < 30 && sampletest::StateIndex(*alarm) != sample::kAlarmStocked; ++i) {
         keepAlive();
         mGame->Frame();

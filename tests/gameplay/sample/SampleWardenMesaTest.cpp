@@ -14,6 +14,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSoldier.h"
 
@@ -42,6 +43,57 @@ constexpr float kGateViewX = 2300.0f, kGateViewZ = 560.0f;
 constexpr float kFightX = 2350.0f, kFightZ = 600.0f;
 // The game counts a point off the walkable grid as reached within 75 units in x and in z.
 constexpr float kReached = 80.0f;
+
+// The HUD's countdown on the frame presented last: how many pixels of its box show its white
+// text.
+int CountdownPixels()
+{
+    std::vector<unsigned char> const& frame = sampletest::MesaFrame();
+    if (!sampletest::HasMesaFrame())
+        return -1;
+    auto const pixel = [](int units) { return static_cast<int>(static_cast<float>(units) / sampletest::kHudPerPixel); };
+    int n = 0;
+    for (int y = pixel(sample::kHudTimer[1]); y < pixel(sample::kHudTimer[1] + sample::kHudTimerHeight); ++y)
+        for (int x = pixel(sample::kHudTimer[0]); x < pixel(sample::kHudTimer[0] + sample::kHudTimerWidth); ++x) {
+            // Rows are read from the bottom of the screen.
+            std::size_t const i = (static_cast<std::size_t>(sampletest::kMesaHeight - 1 - y) * sampletest::kMesaWidth + x) * 4;
+            bool white = true;
+            for (std::size_t c = 0; c < 3; ++c)
+                white = white && frame[i + c] > 195;
+            n += white ? 1 : 0;
+        }
+    return n;
+}
+
+// The HUD's radar on the frame presented last: how many pixels of its box show its own colour
+// (fewer while it blinks faint).
+int RadarPixels()
+{
+    std::vector<unsigned char> const& frame = sampletest::MesaFrame();
+    if (!sampletest::HasMesaFrame())
+        return -1;
+    auto const pixel = [](int units) { return static_cast<int>(static_cast<float>(units) / sampletest::kHudPerPixel); };
+    int n = 0;
+    for (int y = pixel(sample::kHudRadar[1]); y < pixel(sample::kHudRadar[1] + sample::kHudRadarSize); ++y)
+        for (int x = pixel(sample::kHudRadar[0]); x < pixel(sample::kHudRadar[0] + sample::kHudRadarSize); ++x) {
+            std::size_t const i = (static_cast<std::size_t>(sampletest::kMesaHeight - 1 - y) * sampletest::kMesaWidth + x) * 4;
+            bool own = true;
+            for (std::size_t c = 0; c < 3; ++c)
+                own = own && std::abs(frame[i + c] - sample::kHudRadarColour[c]) <= 6;
+            n += own ? 1 : 0;
+        }
+    return n;
+}
+
+// The fewest and the most radar pixels over a run of frames.
+struct RadarSpan {
+    int fewest = 1 << 30, most = -1;
+    void Add(int n)
+    {
+        fewest = std::min(fewest, n);
+        most = std::max(most, n);
+    }
+};
 
 float Distance(GameObject const& o, std::array<std::int32_t, 2> const& p)
 {
@@ -156,6 +208,8 @@ struct Watch {
     // Killed.
     int silencedMs = -1;
     int timerSilenced = 0;
+    int countdownDrawnBefore = -1, countdownDrawnRaised = -1, countdownDrawnSilenced = -1;
+    RadarSpan radarQuiet, radarUp, radarSilenced;
     bool gateShownAfter = true, gateObstructsAfter = true, storeActiveAfter = false;
     GameObject::ScreenRect gateBox;
     int gatePixelsBefore = 0, gatePixelsAfter = -1;
@@ -173,6 +227,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         return s;
     }
     s.timerBefore = r.hud->GetTimerValue();
+    game.Frame();
+    s.countdownDrawnBefore = CountdownPixels();
     s.gateShownBefore = (r.gate->m_flags & GameObject::VISIBLE) != 0;
     s.storeActiveBefore = (r.store->m_flags & GameObject::ACTIVE) != 0;
     // Its patrol: to the second point, then back to the first.
@@ -182,6 +238,7 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         float const first = Distance(*r.warden, sample::kWardenPatrol[0]);
         float const second = Distance(*r.warden, sample::kWardenPatrol[1]);
         s.quietThroughout = s.quietThroughout && StateIndex(*r.alarm) == sample::kAlarmQuiet;
+        s.radarQuiet.Add(RadarPixels());
         if (leg == 0)
             leg = second < kReached ? 1 : 0;
         if (leg == 1) {
@@ -207,8 +264,11 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
         game.Frame();
         s.shotAtPlayer = s.shotAtPlayer || r.warden->GetShootingTarget() == r.player;
+        s.radarUp.Add(RadarPixels());
     }
     s.timerLater = r.hud->GetTimerValue();
+    s.countdownDrawnRaised = CountdownPixels();
+    sampletest::KeepMesaShot("warden-countdown");
     // Hurt below half: it falls back to its point.
     r.warden->DamageHealth(r.player, 0.6f * static_cast<float>(sample::kCharacterHealth), Character::DAMAGE_BULLET);
     for (int ms = 0; ms < kFallBackMs && s.fellBackMs < 0; ms += SampleGame::kFrameMs) {
@@ -259,7 +319,8 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
     if (s.gateBox.valid)
         s.gatePixelsBefore = GatePixelsIn(sampletest::MesaFrame(), s.gateBox);
     // Killed: the alarm silenced, the gate open and the store stocked.
-    r.warden->DamageAllHealth(r.player);
+    // A blow of its whole health: a smaller one may leave it a last stand by chance.
+    r.warden->DamageHealth(r.player, static_cast<float>(r.warden->GetMaxHealthPoints()), Character::DAMAGE_BULLET);
     for (int ms = 0; ms < kSilenceMs && s.silencedMs < 0; ms += SampleGame::kFrameMs) {
         r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
         game.Frame();
@@ -272,6 +333,12 @@ Watch PatrolSightHurtAndDeath(SampleGame& game)
         game.Frame();
     game.Frame();
     s.timerSilenced = r.hud->GetTimerValue();
+    game.Frame();
+    s.countdownDrawnSilenced = CountdownPixels();
+    for (int ms = 0; ms < 1500; ms += SampleGame::kFrameMs) {
+        game.Frame();
+        s.radarSilenced.Add(RadarPixels());
+    }
     s.gateShownAfter = (r.gate->m_flags & GameObject::VISIBLE) != 0;
     s.gateObstructsAfter = (r.gate->m_flags & GameObject::OBSTRUCT) != 0;
     s.storeActiveAfter = (r.store->m_flags & GameObject::ACTIVE) != 0;
@@ -313,6 +380,18 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_LE(s.timerRaised, sample::kAlarmSeconds * 1000);
     EXPECT_LT(s.timerLater, s.timerRaised - 1000);
     EXPECT_GT(s.timerLater, 0);
+    // The countdown drawn on the HUD while the alarm is up, and only then.
+    EXPECT_EQ(s.countdownDrawnBefore, 0);
+    EXPECT_GT(s.countdownDrawnRaised, 20) << "the countdown is not drawn";
+    EXPECT_EQ(s.countdownDrawnSilenced, 0) << "the countdown is still drawn";
+    // The radar blinks while the alarm is up: its colour comes and goes; steady before and after
+    // (its blips move, so a little).
+    EXPECT_GT(s.radarQuiet.fewest, 0);
+    EXPECT_LT(s.radarQuiet.most - s.radarQuiet.fewest, s.radarQuiet.most / 10) << "the radar blinks before the alarm";
+    EXPECT_GT(s.radarUp.most - s.radarUp.fewest, s.radarUp.most / 2) << "the radar does not blink (" << s.radarUp.fewest << " to "
+                                                                       << s.radarUp.most << " pixels)";
+    EXPECT_LT(s.radarSilenced.most - s.radarSilenced.fewest, s.radarSilenced.most / 10) << "the radar still blinks";
+    EXPECT_GE(s.radarSilenced.fewest, s.radarQuiet.fewest - s.radarQuiet.fewest / 10) << "the radar stays faint";
     EXPECT_GE(s.wardenStateRaised, sample::kWardenRaise);
     EXPECT_LE(s.wardenStateRaised, sample::kWardenFire);
     EXPECT_EQ(s.awarenessRaised, 3);

@@ -559,8 +559,9 @@ std::string WardenMachine()
 }
 
 // The alarm's machine (see kAlarmName), its target the warden: quiet until the warden triggers
-// its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103) and
-// waits for the warden to be gone (condition 29: no health left), which stops both (302, 110),
+// its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103),
+// blinks the radar (331) and waits for the warden to be gone (condition 29: no health left),
+// which stops all three (302, 110, 331 with 0),
 // or for the countdown to run out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
 // bit 2, 145) and brings the store's pick-up into play (62).
 std::string AlarmMachine()
@@ -576,11 +577,13 @@ std::string AlarmMachine()
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
     states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
-    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
+    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmBlink)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
+    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
     states.emplace(kAlarmUp, gd::ObjectState(9, {{kTargetGone, kAlarmSilenced}, {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
     states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
-    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmStill)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmStill, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
     states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
     states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
     states.emplace(kAlarmTooLate, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, 0)));

@@ -818,8 +818,9 @@ enum WardenState : std::int32_t { kWardenPost, kWardenWalk, kWardenNext, kWarden
 inline constexpr char const* kAlarmName = "alarm_c";
 inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
-enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmUp, kAlarmSilenced, kAlarmHush,
-                                 kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
+// While it is up the HUD's radar blinks (its element 11).
+enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmBlink, kAlarmUp, kAlarmSilenced, kAlarmHush,
+                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
 inline constexpr char const* kGateName = "store_gate_c";
 inline constexpr char const* kGateMachineFile = "s1_gate.sm";
 inline constexpr char const* kStoreName = "store_ammo_c";
