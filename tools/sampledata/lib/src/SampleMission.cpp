@@ -22,6 +22,7 @@
 #include "vntools/RoomFile.h"
 #include "vntools/StateMachineFile.h"
 #include "vntools/SoundArchive.h"
+#include "vntools/WeaponAttachmentRecordFile.h"
 #include "vntools/WeaponRecordFile.h"
 #include "vntools/ZetArchive.h"
 
@@ -191,6 +192,14 @@ gd::ObjectRecord SampleRifle()
     r.ints[WeaponField::rocketHoming] = 0;
     r.ints[WeaponField::rocketHoming2] = 0;
     return r;
+}
+
+// The drum magazine: a larger magazine, and nothing else of the rifle changed.
+gd::ObjectRecord DrumMagazine()
+{
+    gd::WeaponAttachmentValues drum;
+    drum.magazinePercent = kDrumMagazinePercent;
+    return gd::WeaponAttachmentRecord("drum_magazine", drum);
 }
 
 // The rocket launcher (see kLauncherWeaponId): one rocket a load, fired from the hip or the
@@ -1840,6 +1849,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     explosion.head.flags = kActive | kVisible | kKillParticles;
     explosion.head.stateMachineIds = {id(kExplosionMachineFile)};
     metatype(explosion, kExplosionMetatype);
+    metatype(DrumMagazine(), kDrumMagazineMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -1893,6 +1903,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({kExplosionPool, kExplosionMetatype});
     match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.objectPools.push_back({kAirstrikeBlastPool, kAirstrikeBlastMetatype});
+    match.objectPools.push_back({1, kDrumMagazineMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;
