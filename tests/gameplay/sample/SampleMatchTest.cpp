@@ -1927,7 +1927,8 @@ INSTANTIATE_TEST_SUITE_P(FrameMs, SampleGrenadeFrames,
 
 // The armory's drum magazine in a match: with the player's preset holding it on his rifle, his
 // first spawn takes the match level's pooled one onto the rifle, whose magazine grows by half (a
-// reload fills it to that); without it the rifle keeps its own magazine and the part stays pooled.
+// reload fills it to that, as does his next life); without it the rifle keeps its own magazine and
+// the part stays pooled.
 class SampleAttachmentMatch : public SampleMatch, public testing::WithParamInterface<bool> {};
 
 TEST_P(SampleAttachmentMatch, ThePresetsDrumMagazineIsFittedOnTheRifleAndEnlargesItsMagazine)
@@ -1970,6 +1971,14 @@ TEST_P(SampleAttachmentMatch, ThePresetsDrumMagazineIsFittedOnTheRifleAndEnlarge
     rifle->StartReloadTimer();
     rifle->UpdateReloadTimer(60000);
     EXPECT_EQ(rifle->GetAmmo(), magazine);
+    // The next life starts with the part fitted again and the magazine full.
+    rifle->SetAmmo(0);
+    player->Respawn();
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 6; });
+    EXPECT_EQ(rifle->GetMaxAmmo(), magazine);
+    EXPECT_EQ(rifle->GetAmmo(), magazine);
+    EXPECT_EQ(rifle->GetAttachment(0) != nullptr, fitted);
 }
 
 INSTANTIATE_TEST_SUITE_P(FittedOrNot, SampleAttachmentMatch, testing::Bool());
