@@ -26,6 +26,7 @@
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
+#include "Profiles/AttachmentsMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/PlayerProfileLocal.h"
@@ -38,6 +39,8 @@
 #include "World/Objects/SyncStateGameObject.h"
 #include "World/World.h"
 #include "World/Zones/SpawnPointMP.h"
+#include "Weapons/Weapon.h"
+#include "Weapons/WeaponAttachment.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteReader.h"
 #include "vnf/base/ByteWriter.h"
@@ -2233,3 +2236,61 @@ INSTANTIATE_TEST_SUITE_P(FrameMs, SampleGrenadeFrames,
                          });
 
 } // namespace
+
+// The armory's drum magazine in a match: with the player's preset holding it on his rifle, his
+// first spawn takes the match level's pooled one onto the rifle, whose magazine grows by half (a
+// reload fills it to that, as does his next life); without it the rifle keeps its own magazine and
+// the part stays pooled.
+class SampleAttachmentMatch : public SampleMatch, public testing::WithParamInterface<bool> {};
+
+TEST_P(SampleAttachmentMatch, ThePresetsDrumMagazineIsFittedOnTheRifleAndEnlargesItsMagazine)
+{
+    ASSERT_EQ(AttachmentsMP::m_attachments[sample::kDrumMagazineAttachment], sample::kDrumMagazineMetatype);
+    bool const fitted = GetParam();
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    preset->SetPrimaryAttachment(0, fitted ? sample::kDrumMagazineAttachment : -1);
+    preset->SetPrimaryAttachment(1, -1);
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return !player->IsUnspawned() && player->GetCurrentWeapon(); })) << "the player never spawned";
+    auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->m_metatype, sample::kRifleMetatype);
+    WeaponAttachment* part = rifle->GetAttachment(0);
+    int const magazine = fitted ? sample::kRifleMagazine * sample::kDrumMagazinePercent / 100 : sample::kRifleMagazine;
+    EXPECT_EQ(rifle->GetMaxAmmo(), magazine);
+    if (fitted) {
+        ASSERT_NE(part, nullptr) << "the rifle took no drum magazine";
+        EXPECT_EQ(part->m_metatype, sample::kDrumMagazineMetatype);
+        EXPECT_FALSE(part->IsUnspawned());
+        EXPECT_EQ(world->GetAvailableObject(sample::kDrumMagazineMetatype), nullptr) << "the pooled one is still free";
+    } else {
+        EXPECT_EQ(part, nullptr);
+        EXPECT_NE(world->GetAvailableObject(sample::kDrumMagazineMetatype), nullptr) << "the match level pools no drum magazine";
+    }
+    // Nothing but the magazine changes.
+    EXPECT_FALSE(rifle->HasSilencer(false));
+    EXPECT_FALSE(rifle->HasFlashHider(false));
+    EXPECT_FALSE(rifle->HasInfra());
+    // Emptied and reloaded, it holds its whole magazine.
+    rifle->SetAmmo(0);
+    rifle->StartReloadTimer();
+    rifle->UpdateReloadTimer(60000);
+    EXPECT_EQ(rifle->GetAmmo(), magazine);
+    // The next life starts with the part fitted again and the magazine full.
+    rifle->SetAmmo(0);
+    player->Respawn();
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > 6; });
+    EXPECT_EQ(rifle->GetMaxAmmo(), magazine);
+    EXPECT_EQ(rifle->GetAmmo(), magazine);
+    EXPECT_EQ(rifle->GetAttachment(0) != nullptr, fitted);
+}
+
+INSTANTIATE_TEST_SUITE_P(FittedOrNot, SampleAttachmentMatch, testing::Bool());

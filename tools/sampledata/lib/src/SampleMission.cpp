@@ -23,6 +23,7 @@
 #include "vntools/RoomFile.h"
 #include "vntools/StateMachineFile.h"
 #include "vntools/SoundArchive.h"
+#include "vntools/WeaponAttachmentRecordFile.h"
 #include "vntools/WeaponRecordFile.h"
 #include "vntools/ZetArchive.h"
 
@@ -200,6 +201,14 @@ gd::ObjectRecord SampleRifle()
     r.ints[WeaponField::rocketHoming] = 0;
     r.ints[WeaponField::rocketHoming2] = 0;
     return r;
+}
+
+// The drum magazine: a larger magazine, and nothing else of the rifle changed.
+gd::ObjectRecord DrumMagazine()
+{
+    gd::WeaponAttachmentValues drum;
+    drum.magazinePercent = kDrumMagazinePercent;
+    return gd::WeaponAttachmentRecord("drum_magazine", drum);
 }
 
 // The rocket launcher (see kLauncherWeaponId): one rocket a load, fired from the hip or the
@@ -2360,6 +2369,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The bomb's blast where it went off: the grenade's look.
     explosion.head.name = "bomb_explosion";
     metatype(explosion, kBombExplosionMetatype);
+    metatype(DrumMagazine(), kDrumMagazineMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -2419,6 +2429,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({1, kBombExplosionMetatype});
     match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.objectPools.push_back({kAirstrikeBlastPool, kAirstrikeBlastMetatype});
+    match.objectPools.push_back({1, kDrumMagazineMetatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

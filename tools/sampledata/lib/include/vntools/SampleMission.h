@@ -730,6 +730,13 @@ inline constexpr std::int32_t kDeployedTurretShotMs = 300;
 inline constexpr char const* kDeployedTurretModelFile = "turret_mp.lsdb";
 inline constexpr Colour kDeployedTurretColour = {200, 60, 170};
 
+// The match's drum magazine, the armory's attachment 5 (the game's metatype for it): pooled by
+// the match level, fitted on the player's rifle when his preset holds it, it makes the rifle's
+// magazine kDrumMagazinePercent of its size. It has no model of its own.
+enum : std::int32_t { kDrumMagazineMetatype = 37 };
+inline constexpr int kDrumMagazineAttachment = 5;
+inline constexpr std::int32_t kDrumMagazinePercent = 150;
+
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
 inline constexpr char const* kBriefingFile = "s1_briefing.tga";
