@@ -162,7 +162,9 @@ TEST_F(LevelContext, DropsLandOnTheCentreOfAWalkableTileInTheCharactersRoom)
     } const cases[] = {
         {"the tile's own centre", {523.0f, 75.0f, 488.0f}, true, true, {550.0f, -5.0f, 450.0f}},
         {"the first neighbour", {523.0f, 75.0f, 488.0f}, false, true, {450.0f, -5.0f, 450.0f}},
-        {"a neighbour back in room a", {1050.0f, 75.0f, 450.0f}, false, true, {950.0f, -5.0f, 450.0f}},
+        // The room map's tile over the doorway (x 950-1050) is room b's: its floor there stands
+        // higher than room a's. The neighbour toward room a past it is room a's.
+        {"a neighbour back in room a", {970.0f, 75.0f, 450.0f}, false, true, {850.0f, -5.0f, 450.0f}},
         {"only room b around: the first as fallback", {1250.0f, 75.0f, 450.0f}, false, false, {1150.0f, -5.0f, 450.0f}},
     };
     for (Case const& c : cases) {

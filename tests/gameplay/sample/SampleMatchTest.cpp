@@ -34,6 +34,7 @@
 #include "Data/StringMgr.h"
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Sound/SoundManagerAudex.h"
+#include "Weapons/Rocket.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/Objects/SyncStateGameObject.h"
@@ -874,13 +875,10 @@ TEST_F(SampleMatch, TheAirstrikesBlastGoesOffWhereItsBombReachesTheFloor)
         last = mBlast->GetPosition();
         return false;
     })) << "the blast never came, or never left";
-    // The rooms' floors stop no rounds: the bomb goes off by its fall's time, within the frame
-    // after the one its fall reached the floor in.
-    double const frameFall = sample::kAirstrikeBombSpeed * sampletest::SampleGame::kFrameMs / 1000.0;
+    // The floor stops the bomb: it comes to rest its own radius off the floor, and goes off there.
     double const floorY = dropped.Y - sample::kAirstrikeHeight;
     EXPECT_LT(HorizontalDistance(last, dropped), 1.0) << "the blast is not under the bomb's drop, " << HorizontalDistance(dropped, w) << " from the waypoint";
-    EXPECT_LE(last.Y, floorY + 1.0) << "the blast goes off above the floor";
-    EXPECT_GE(last.Y, floorY - 2.0 * frameFall - 1.0) << "the blast goes off far under the floor";
+    EXPECT_NEAR(last.Y, floorY + Rocket::kRadius, 0.5) << "the blast does not go off on the floor";
     EXPECT_GT(HorizontalDistance(dropped, w), 1.0) << "the drop was over the waypoint itself: the case shows nothing";
 }
 

@@ -72,6 +72,32 @@ TEST_F(SampleRoomFile, EveryTileOfARoomsFloorNamesThatRoomInPlay)
     EXPECT_EQ(manager->PickRoom(vec3(sample::kRoomSize * sample::kRoomCount + 500.0f, 10.0f, 500.0f), false), nullptr);
 }
 
+// Each room's floor is its collision: the room finds its floor mesh right below it, and a ray
+// falling onto the floor (away from the lower floor, which collides on its own) stops on it, so
+// grenades and anything else that falls land there.
+TEST_F(SampleRoomFile, EachRoomsFloorStopsWhatFallsOntoIt)
+{
+    for (int r = 0; r < sample::kRoomCount; ++r) {
+        SCOPED_TRACE(sample::kRoomTokens[r]);
+        SceneRoom* room = Room(sample::kRoomTokens[r]);
+        ASSERT_NE(room, nullptr);
+        ASSERT_NE(room->FindCollisionMesh(), nullptr);
+        ASSERT_NE(room->GetCollisionNode(), nullptr);
+        struct Spot {
+            float x, z;
+        } const spots[] = {{600.0f, 300.0f}, {850.0f, 850.0f}, {150.0f, 200.0f}};
+        for (Spot const& spot : spots) {
+            vec3 const from(sample::kRoomSize * float(r) + spot.x, 40.0f, spot.z);
+            float distance = -1.0f;
+            vec3 hit;
+            ASSERT_TRUE(room->CollideRay(from, vec3(0.0f, -80.0f, 0.0f), distance, nullptr, &hit, nullptr))
+                << spot.x << ", " << spot.z;
+            EXPECT_NEAR(hit.Y, 0.0f, 0.01f);
+            EXPECT_NEAR(distance, 40.0f, 0.01f);
+        }
+    }
+}
+
 // A portal's mask names the portals of the room it leads into that it sees through that room:
 // from either end room the middle room's portal into the other end; the middle room's portals
 // lead into rooms with no other portal.

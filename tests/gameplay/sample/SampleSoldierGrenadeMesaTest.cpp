@@ -80,7 +80,16 @@ struct GrenadierThrow {
     int fuse = -1;
     bool explosion = false;
     int lifeMs = -1;
+    // Where it came to rest, how far from him, the warning seen while it lay there, and his
+    // health over the frames of its blast.
+    bool atRest = false;
+    vec3 restedAt;
+    float restDistance = -1.0f;
+    int warningBefore = -1, warningLying = -1;
+    float healthBeforeBlast = -1.0f, healthAfterBlast = -1.0f;
 };
+
+int WarningPixels();
 
 GrenadierThrow FaceTheGrenadier(SampleGame& game)
 {
@@ -140,16 +149,45 @@ GrenadierThrow FaceTheGrenadier(SampleGame& game)
     t.mostOff = std::atan2(450.0f, way) * 57.29578f + 2.0f;
     t.offAim = AngleAcrossTheFloorDeg(grenade->m_velocity, toHim);
     t.fuse = grenade->GetExplodeTime();
+    t.warningBefore = WarningPixels();
 
-    // It goes off on its fuse with the explosion in play.
+    // It comes to rest on the floor near him, and goes off on its fuse with the explosion in
+    // play. Once it lies there he stands by it, within its blast.
+    vec3 by;
+    bool standBy = false;
     for (int ms = 0; ms < 5000 && !t.explosion; ms += SampleGame::kFrameMs) {
-        stay();
+        if (standBy) {
+            StandHere(*player, by.X, by.Z);
+            sampletest::Face(*player, vec3(point.X, player->GetPosition().Y, point.Z));
+        } else {
+            stay();
+        }
         game.Frame();
         if (!grenade->IsUnspawned()) {
             t.lifeMs = grenade->GetExplodeTimer();
+            if (t.lifeMs < t.fuse - 2 * SampleGame::kFrameMs)
+                t.healthBeforeBlast = player->GetHealthPoints();
+            if (grenade->m_atRest && !t.atRest) {
+                t.atRest = true;
+                t.restedAt = grenade->GetPosition();
+                t.restDistance = std::hypot(t.restedAt.X - player->GetPosition().X, t.restedAt.Z - player->GetPosition().Z);
+                vec3 away = player->GetPosition() - t.restedAt;
+                away.Y = 0.0f;
+                if (away.getLength() > 0.0f)
+                    away.normalize();
+                by = t.restedAt + away * 80.0f;
+                standBy = true;
+            } else if (t.atRest && t.warningLying < 0 && t.lifeMs < t.fuse - 4 * SampleGame::kFrameMs) {
+                t.warningLying = WarningPixels();
+            }
         }
         t.explosion = GrenadeObjectInPlay(*world, sample::kExplosionMetatype) != nullptr;
     }
+    for (int i = 0; i < 2; ++i) {
+        StandHere(*player, by.X, by.Z);
+        game.Frame();
+    }
+    t.healthAfterBlast = player->GetHealthPoints();
     return t;
 }
 
@@ -173,6 +211,29 @@ TEST(SampleGrenadierMesa, ThrowsAtThePlayerItAimsAtFromAfarAndItsGrenadeGoesOffO
     EXPECT_TRUE(t.explosion) << "the grenade never went off";
     EXPECT_GE(t.lifeMs, sample::kSoldierGrenadeFuseMs - SampleGame::kFrameMs - 1);
     EXPECT_LE(t.lifeMs, sample::kSoldierGrenadeFuseMs + 4 * SampleGame::kFrameMs);
+}
+
+// With the floors stopping it, the grenadier's grenade lies where it fell by the player: the
+// HUD's arrow warns him of it, and its blast, going off as he stands by it, hurts him.
+TEST(SampleGrenadierMesa, ItsGrenadeLiesOnTheFloorByThePlayerWarnsHimAndItsBlastHurtsHim)
+{
+    GrenadierThrow t;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { t = FaceTheGrenadier(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(t.missing.empty()) << t.missing;
+    ASSERT_TRUE(t.thrown) << "no grenade thrown at the player";
+    ASSERT_TRUE(t.atRest) << "the grenade never came to rest";
+    // On the floor (its size above it at most), short of him as it was aimed.
+    EXPECT_GT(t.restedAt.Y, -1.0f) << "it lies under the floor";
+    EXPECT_LT(t.restedAt.Y, 20.0f) << "it lies above the floor";
+    EXPECT_LT(t.restDistance, 700.0f) << "it lies far from him";
+    EXPECT_EQ(t.warningBefore, 0) << "a warning before the grenade lay near";
+    int const least = sample::kHudGrenadeWarningLength * sample::kHudGrenadeWarningHalfWidth * 600 / 640 / 3;
+    EXPECT_GT(t.warningLying, least) << "no warning with the grenade lying near";
+    ASSERT_TRUE(t.explosion) << "the grenade never went off";
+    EXPECT_GE(t.healthBeforeBlast - t.healthAfterBlast, float(sample::kSoldierGrenadeDamage)) << "the blast did not hurt him";
 }
 
 // What the laid-grenade cases need: the player, the HUD, soldier_b (whose grenade it is) and
@@ -234,6 +295,11 @@ WarningSeen WarningOnScreen()
         w.dy /= static_cast<float>(w.pixels);
     }
     return w;
+}
+
+int WarningPixels()
+{
+    return WarningOnScreen().pixels;
 }
 
 struct Warnings {

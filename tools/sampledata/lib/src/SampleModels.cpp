@@ -245,15 +245,16 @@ lsdb::Database RoomsDatabase()
         lsdb::Node room;
         room.Id = "room_" + token;
         room.Name = room.Id;
-        room.Children = {MeshNode("floor_" + token, "floor_" + token, 0), MeshNode("ceiling_" + token, "ceiling_" + token, 0),
-                         MeshNode("walls_" + token, "walls_" + token, 0)};
+        // The room's collision is the first mesh node right below the room node: the loader hangs
+        // a node's geometry one level below it, so the floor is the room node's own geometry, not
+        // a child node's. Walls and ceiling stop bullets and sight as collision meshes of their own.
+        room.Instances = {lsdb::GeometryInstance("#floor_" + token, {0})};
+        room.Children = {MeshNode("ceiling_" + token, "ceiling_" + token, 0), MeshNode("walls_" + token, "walls_" + token, 0)};
         // Materials by index of the database's list: floor 0, ceiling 1, walls 2 + room.
-        room.Children[1].Instances[0].Materials[0].Index = 1;
-        room.Children[2].Instances[0].Materials[0].Index = 2 + r;
-        // The room's first mesh, its floor, is its collision; walls and ceiling stop bullets and
-        // sight as collision meshes of their own.
-        room.Children[1].Name = "col_ceiling_" + token;
-        room.Children[2].Name = "col_walls_" + token;
+        room.Children[0].Instances[0].Materials[0].Index = 1;
+        room.Children[1].Instances[0].Materials[0].Index = 2 + r;
+        room.Children[0].Name = "col_ceiling_" + token;
+        room.Children[1].Name = "col_walls_" + token;
         if (r == 0) {
             // The lower floor in a colour of its own, so that the ledge shows; it stops bullets
             // and sight as the walls do.
