@@ -10,6 +10,8 @@
 //   step, the mean of the frame and the frame shifted either way by 0.019 times the turn: the
 //   step becomes a band of a third and of two thirds of the way across, as wide as twice the
 //   shift; once the turn stops the view is sharp again.
+// - what an effect leaves as it is: a copy of the scene, and the middle of the sprint's blur, are
+//   the plain frame pixel for pixel, no edge softened.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -30,6 +32,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -256,5 +259,117 @@ TEST_P(SampleTurnBlurMesa, AFastTurnBlursTheViewAlongItForTheStep)
 
 // Turns of 0.15 and 0.3 radians in a step.
 INSTANTIATE_TEST_SUITE_P(Turn, SampleTurnBlurMesa, ::testing::Values(0.15f, 0.3f));
+
+} // namespace
+
+namespace {
+
+// A post effect that leaves a part of the view as it is draws that part as the plain frame does:
+// the frame is the effect's copy of the scene drawn over the whole window, so an offset between
+// the copy and the window would soften every edge of the view while any effect runs.
+struct CopyCase {
+    char const* name;
+    PostEffects::EPostEffects effect;
+    // The part the effect leaves: the distance from the view's middle, in texture coordinates,
+    // within which pixels are compared (0: all of the window).
+    float within;
+};
+
+struct CopySeen {
+    std::string why;
+    std::vector<unsigned char> plain, drawn;
+    int effectSeen = -1;
+};
+
+class SamplePostCopyMesa : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(SamplePostCopyMesa, TheUntouchedPartMatchesThePlainFramePixelForPixel)
+{
+    CopyCase const c = GetParam();
+    CopySeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        PostEffects* stack = PostEffects::s_instance;
+        if (!stack) {
+            s.why = "no post effects";
+            return;
+        }
+        // Steps of a millisecond: the scene stands still between the two frames.
+        game.frameMs = 1;
+        game.Frame();
+        s.plain = sampletest::MesaFrame();
+        stack->ActivateEffect(c.effect, 0);
+        stack->SetEnableBoolEffect(c.effect, true);
+        game.Frame();
+        s.effectSeen = stack->IsEffectActive(c.effect) ? 1 : 0;
+        s.drawn = sampletest::MesaFrame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_EQ(s.effectSeen, 1);
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.plain.size(), size);
+    ASSERT_EQ(s.drawn.size(), size);
+
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    auto at = [&](std::vector<unsigned char> const& f, int x, int y, int k) {
+        return static_cast<int>(f[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    auto inside = [&](int x, int y) {
+        if (c.within <= 0.0f)
+            return true;
+        float const du = (static_cast<float>(x) + 0.5f) / static_cast<float>(w) - 0.5f;
+        float const dv = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) - 0.5f;
+        return du * du + dv * dv < c.within * c.within;
+    };
+    // The frame keeps five bits of red and blue, dithered.
+    constexpr int kTolerance = 9;
+    auto differ = [&](int x, int y, int px, int py) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(at(s.drawn, x, y, k) - at(s.plain, px, py, k)));
+        return d;
+    };
+    int compared = 0, edges = 0, off = 0, worst = 0;
+    std::string first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inside(x, y))
+                continue;
+            ++compared;
+            int step = 0;
+            for (int k = 0; k < 3 && x > 0 && y > 0; ++k)
+                step = std::max({step, std::abs(at(s.plain, x, y, k) - at(s.plain, x - 1, y, k)),
+                                 std::abs(at(s.plain, x, y, k) - at(s.plain, x, y - 1, k))});
+            edges += step > 60 ? 1 : 0;
+            int const d = differ(x, y, x, y);
+            if (d <= kTolerance)
+                continue;
+            // Where an edge of the scene runs through a pixel's centre exactly, the window and the
+            // effect's target may give that pixel to either side: it is then its neighbour's
+            // colour, never a mix of the two.
+            bool neighbour = false;
+            for (auto [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}})
+                neighbour = neighbour || (nx >= 0 && ny >= 0 && nx < w && ny < h && differ(x, y, nx, ny) <= kTolerance);
+            if (neighbour)
+                continue;
+            worst = std::max(worst, d);
+            if (off++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(h - 1 - y);
+        }
+    // The part compared holds sharp steps, which an offset would soften.
+    ASSERT_GT(compared, 1000);
+    ASSERT_GT(edges, 50) << "too few edges in the part compared";
+    EXPECT_EQ(off, 0) << off << " of " << compared << " pixels off by more than " << kTolerance << " (the worst by " << worst
+                      << "), the first at " << first;
+}
+
+// A copy of the scene over all of the window; the sprint's blur, whose middle is the scene as it
+// is, within its inner ring.
+INSTANTIATE_TEST_SUITE_P(Effect, SamplePostCopyMesa,
+                         ::testing::Values(CopyCase{"Copy", PostEffects::Null, 0.0f},
+                                           CopyCase{"SprintMiddle", PostEffects::RadialCircleBlur, 0.09f}),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 } // namespace
