@@ -10,9 +10,13 @@
 //   step, the mean of the frame and the frame shifted either way by 0.019 times the turn: the
 //   step becomes a band of a third and of two thirds of the way across, as wide as twice the
 //   shift; once the turn stops the view is sharp again.
+// - sprinting: the view blurs towards its middle outside an inner ring, each pixel the mean of
+//   four samples stepping towards the middle by the blur's scale times its distance, which grows
+//   with the time sprinted; inside the ring it is the plain frame.
 // - what an effect leaves as it is: a copy of the scene, and the middle of the sprint's blur, are
 //   the plain frame pixel for pixel, no edge softened.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Core/AngleFunctions.h"
@@ -24,6 +28,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -371,5 +376,136 @@ INSTANTIATE_TEST_SUITE_P(Effect, SamplePostCopyMesa,
                          ::testing::Values(CopyCase{"Copy", PostEffects::Null, 0.0f},
                                            CopyCase{"SprintMiddle", PostEffects::RadialCircleBlur, 0.09f}),
                          [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct SprintSeen {
+    std::string why;
+    bool sprinting = false, active = false;
+    float level = -1, scale = 0, rayIn = 0, rayOut = 0;
+    lumora::core::vector2d<float> centre;
+    std::vector<unsigned char> blurred, plain;
+};
+
+// The frame's colour channel k at (x, y) in the frame's own rows, read between pixels as the
+// effect's linear filter reads its texture, clamped at the borders.
+float Filtered(std::vector<unsigned char> const& f, float x, float y, int k)
+{
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
+    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerRing)
+{
+    SprintSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        PostEffects* stack = PostEffects::s_instance;
+        if (!player || !stack || !sampletest::HasMesaFrame()) {
+            s.why = !player ? "no player" : !stack ? "no post effects" : "no frame";
+            return;
+        }
+        auto hud = [](std::array<int, 2> p, int dx, int dy) {
+            return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
+        };
+        // A finger on the sprint stick, the movement stick pushed ahead.
+        sampletest::Fingers fingers(game);
+        fingers.Frames(4);
+        fingers.Down(hud(sample::kHudSprintStick, 0, 0));
+        fingers.Frames(2);
+        std::uint32_t const thumb = fingers.Down(hud(sample::kHudMoveStick, 0, 0));
+        fingers.Frames(1);
+        fingers.Move(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+        fingers.Frames(12);
+        s.sprinting = player->IsSprinting();
+        ScreenEffects& effects = gameplay->GetScreenEffects();
+        s.level = effects.SprintLevel();
+        s.active = stack->IsEffectActive(PostEffects::RadialCircleBlur);
+        // Steps of no time: the view stands still while it is drawn blurred and then plain.
+        game.frameMs = 0;
+        game.Frame();
+        auto const& blur = stack->EffectAs<PostEffects::EffectParamRadialCircleBlur>(PostEffects::RadialCircleBlur);
+        s.scale = blur.scale;
+        s.centre = blur.center;
+        s.rayIn = blur.circleRayIn;
+        s.rayOut = blur.circleRayOut;
+        s.blurred = sampletest::MesaFrame();
+        sampletest::KeepMesaShot("sprint_blurred");
+        effects.m_options.sprintEffect = false;
+        stack->DesactivateEffect(PostEffects::RadialCircleBlur);
+        game.Frame();
+        s.plain = sampletest::MesaFrame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    ASSERT_TRUE(s.sprinting) << "the sprint stick did not sprint";
+    ASSERT_GT(s.level, 0.0f);
+    ASSERT_TRUE(s.active) << "no blur while sprinting";
+    // The blur grows with the time sprinted, to a hundredth at a second.
+    EXPECT_NEAR(s.scale, -0.01f * std::min(s.level, 1.0f), 1e-6f);
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.blurred.size(), size);
+    ASSERT_EQ(s.plain.size(), size);
+
+    // Each pixel as the blur gives it from the plain frame: outside the inner ring, the mean of
+    // four samples stepping from it towards the middle, by the scale times its distance each;
+    // between the rings, a mix growing smoothly from the pixel as it is.
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    int changed = 0, matched = 0, worst = 0;
+    std::string first;
+    // Parts of the view clear of the controls and the arms, drawn over the blurred view: the
+    // ceiling's edge on the back wall and the doorway's top, the crate at the right, the floor's
+    // edge left of the doorway (left, top, right, bottom, from the top left).
+    constexpr int kClear[][4] = {{240, 150, 600, 280}, {880, 250, 1024, 520}, {280, 380, 375, 470}};
+    for (auto const& part : kClear)
+        for (int top = part[1]; top < part[3]; ++top)
+            for (int x = part[0]; x < part[2]; ++x) {
+                int const y = h - 1 - top;
+                float const u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+                float const v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+                float const du = (u - s.centre.X) * s.scale, dv = (v - s.centre.Y) * s.scale;
+                float const r = std::hypot(u - s.centre.X, v - s.centre.Y);
+                float const t = std::clamp((r - s.rayIn) / (s.rayOut - s.rayIn), 0.0f, 1.0f);
+                float const k = t * t * (3.0f - 2.0f * t);
+                int d = 0, moved = 0;
+                for (int c = 0; c < 3; ++c) {
+                    float radial = 0;
+                    for (int step = 0; step < 4; ++step)
+                        radial += 0.25f * Filtered(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                                                   (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
+                    float const as = Filtered(s.plain, static_cast<float>(x), static_cast<float>(y), c);
+                    float const want = as + k * (radial - as);
+                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - Filtered(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
+                }
+                // Only where the blur shows: a pixel it changes by more than the frame's dither.
+                if (moved <= 24)
+                    continue;
+                ++changed;
+                // Within the frame's dither: it keeps five bits of red and blue.
+                if (d <= 9)
+                    ++matched;
+                else if (first.empty())
+                    first = std::to_string(x) + ", " + std::to_string(h - 1 - y) + " by " + std::to_string(d);
+                worst = std::max(worst, d);
+            }
+    ASSERT_GT(changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them, the worst off by " << worst
+                                << ", the first at " << first;
+}
 
 } // namespace
