@@ -30,6 +30,12 @@ core::dimension2d<int> PostEffects::k_screenSize{0, 0};
 
 namespace {
 
+// The part of a pixel between the quad's texel-centred coordinates and the 2D projection's shift,
+// less a 128th: the quad's edges then fall just short of the border pixels' centres, which an
+// edge through them exactly could leave undrawn, and a pixel reads no more than a 128th of its
+// neighbour.
+constexpr float kQuadPixelShift = 0.5f - 0.375f - 1.0f / 128.0f;
+
 constexpr int kDepthMask = 2;
 constexpr int kColorMask = 1;
 
@@ -531,6 +537,12 @@ void PostEffects::RenderEffect(EffectParam& effect)
         return;
     m_driver->beginScene2D();
     m_driver->setOption(video::EVDO_BATCHING, false);
+    // The quad's coordinates sit half a texel into each corner pixel, but the 2D projection moves
+    // vertices only 0.375 of a pixel: without the missing eighth every pixel would read an eighth
+    // of its neighbours and the whole view would soften while any effect runs.
+    core::CMatrix4<float> shift;
+    shift.setTranslation({kQuadPixelShift, kQuadPixelShift, 0.0f});
+    m_driver->setTransform(video::ETS_WORLD, shift);
     effect.Apply();
     boost::intrusive_ptr<video::CMaterial> const& material = effect.GetMaterial();
     if (material) {

@@ -126,6 +126,29 @@ TEST_F(PostEffectsMesa, NullShowsTheFrameUnchangedAndUpright)
     ExpectFrame([this](int x, int y) { return In(x, y); }, 2.5f / 255, "Null");
 }
 
+TEST_F(PostEffectsMesa, NullKeepsEveryEdgeAndBorderPixelAsItIs)
+{
+    // Both sides of each of the input's edges, and the screen's corners: a copy that read
+    // between texels would mix each of them with its neighbour. The quad stops a 128th of a pixel
+    // short of the border pixels' centres, so a pixel may take that much of each neighbour.
+    std::vector<std::pair<int, int>> const points = {
+        {W / 2 - 1, 100}, {W / 2, 100}, {100, H / 2 - 1}, {100, H / 2}, {W / 2 - 1, H / 2 - 1}, {W / 2, H / 2},
+        {W / 2 - 1, H - 10}, {W / 2, H - 10}, {W - 10, H * 3 / 4 - 1}, {W - 10, H * 3 / 4}, {0, 0}, {W - 1, 0},
+        {0, H - 1}, {W - 1, H - 1}};
+    effects->DesactivateAllEffects();
+    Frame();
+    std::vector<Colour> plain;
+    for (auto [x, y] : points)
+        plain.push_back(At(x, y));
+    effects->ActivateEffect(P::Null, 0);
+    Frame();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Colour got = At(points[i].first, points[i].second);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[c], plain[i][c], 5.0f / 255) << "at (" << points[i].first << ", " << points[i].second << ") channel " << c;
+    }
+}
+
 TEST_F(PostEffectsMesa, DesaturateMixesTowardsLuminance)
 {
     CaptureInput();

@@ -10,7 +10,13 @@
 //   step, the mean of the frame and the frame shifted either way by 0.019 times the turn: the
 //   step becomes a band of a third and of two thirds of the way across, as wide as twice the
 //   shift; once the turn stops the view is sharp again.
+// - sprinting: the view blurs towards its middle outside an inner ring, each pixel the mean of
+//   four samples stepping towards the middle by the blur's scale times its distance, which grows
+//   with the time sprinted; inside the ring it is the plain frame.
+// - what an effect leaves as it is: a copy of the scene, and the middle of the sprint's blur, are
+//   the plain frame pixel for pixel, no edge softened.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Core/AngleFunctions.h"
@@ -22,6 +28,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +37,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -256,5 +264,248 @@ TEST_P(SampleTurnBlurMesa, AFastTurnBlursTheViewAlongItForTheStep)
 
 // Turns of 0.15 and 0.3 radians in a step.
 INSTANTIATE_TEST_SUITE_P(Turn, SampleTurnBlurMesa, ::testing::Values(0.15f, 0.3f));
+
+} // namespace
+
+namespace {
+
+// A post effect that leaves a part of the view as it is draws that part as the plain frame does:
+// the frame is the effect's copy of the scene drawn over the whole window, so an offset between
+// the copy and the window would soften every edge of the view while any effect runs.
+struct CopyCase {
+    char const* name;
+    PostEffects::EPostEffects effect;
+    // The part the effect leaves: the distance from the view's middle, in texture coordinates,
+    // within which pixels are compared (0: all of the window).
+    float within;
+};
+
+struct CopySeen {
+    std::string why;
+    std::vector<unsigned char> plain, drawn;
+    int effectSeen = -1;
+};
+
+class SamplePostCopyMesa : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(SamplePostCopyMesa, TheUntouchedPartMatchesThePlainFramePixelForPixel)
+{
+    CopyCase const c = GetParam();
+    CopySeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        PostEffects* stack = PostEffects::s_instance;
+        if (!stack) {
+            s.why = "no post effects";
+            return;
+        }
+        // Steps of a millisecond: the scene stands still between the two frames.
+        game.frameMs = 1;
+        game.Frame();
+        s.plain = sampletest::MesaFrame();
+        stack->ActivateEffect(c.effect, 0);
+        stack->SetEnableBoolEffect(c.effect, true);
+        game.Frame();
+        s.effectSeen = stack->IsEffectActive(c.effect) ? 1 : 0;
+        s.drawn = sampletest::MesaFrame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_EQ(s.effectSeen, 1);
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.plain.size(), size);
+    ASSERT_EQ(s.drawn.size(), size);
+
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    auto at = [&](std::vector<unsigned char> const& f, int x, int y, int k) {
+        return static_cast<int>(f[(static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    auto inside = [&](int x, int y) {
+        if (c.within <= 0.0f)
+            return true;
+        float const du = (static_cast<float>(x) + 0.5f) / static_cast<float>(w) - 0.5f;
+        float const dv = (static_cast<float>(y) + 0.5f) / static_cast<float>(h) - 0.5f;
+        return du * du + dv * dv < c.within * c.within;
+    };
+    // The frame keeps five bits of red and blue, dithered.
+    constexpr int kTolerance = 9;
+    auto differ = [&](int x, int y, int px, int py) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(at(s.drawn, x, y, k) - at(s.plain, px, py, k)));
+        return d;
+    };
+    int compared = 0, edges = 0, off = 0, worst = 0;
+    std::string first;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (!inside(x, y))
+                continue;
+            ++compared;
+            int step = 0;
+            for (int k = 0; k < 3 && x > 0 && y > 0; ++k)
+                step = std::max({step, std::abs(at(s.plain, x, y, k) - at(s.plain, x - 1, y, k)),
+                                 std::abs(at(s.plain, x, y, k) - at(s.plain, x, y - 1, k))});
+            edges += step > 60 ? 1 : 0;
+            int const d = differ(x, y, x, y);
+            if (d <= kTolerance)
+                continue;
+            // Where an edge of the scene runs through a pixel's centre exactly, the window and the
+            // effect's target may give that pixel to either side: it is then its neighbour's
+            // colour, never a mix of the two.
+            bool neighbour = false;
+            for (auto [nx, ny] : {std::pair{x - 1, y}, std::pair{x + 1, y}, std::pair{x, y - 1}, std::pair{x, y + 1}})
+                neighbour = neighbour || (nx >= 0 && ny >= 0 && nx < w && ny < h && differ(x, y, nx, ny) <= kTolerance);
+            if (neighbour)
+                continue;
+            worst = std::max(worst, d);
+            if (off++ == 0)
+                first = std::to_string(x) + ", " + std::to_string(h - 1 - y);
+        }
+    // The part compared holds sharp steps, which an offset would soften.
+    ASSERT_GT(compared, 1000);
+    ASSERT_GT(edges, 50) << "too few edges in the part compared";
+    EXPECT_EQ(off, 0) << off << " of " << compared << " pixels off by more than " << kTolerance << " (the worst by " << worst
+                      << "), the first at " << first;
+}
+
+// A copy of the scene over all of the window; the sprint's blur, whose middle is the scene as it
+// is, within its inner ring.
+INSTANTIATE_TEST_SUITE_P(Effect, SamplePostCopyMesa,
+                         ::testing::Values(CopyCase{"Copy", PostEffects::Null, 0.0f},
+                                           CopyCase{"SprintMiddle", PostEffects::RadialCircleBlur, 0.09f}),
+                         [](auto const& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+struct SprintSeen {
+    std::string why;
+    bool sprinting = false, active = false;
+    float level = -1, scale = 0, rayIn = 0, rayOut = 0;
+    lumora::core::vector2d<float> centre;
+    std::vector<unsigned char> blurred, plain;
+};
+
+// The frame's colour channel k at (x, y) in the frame's own rows, read between pixels as the
+// effect's linear filter reads its texture, clamped at the borders.
+float Filtered(std::vector<unsigned char> const& f, float x, float y, int k)
+{
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
+    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerRing)
+{
+    SprintSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        PostEffects* stack = PostEffects::s_instance;
+        if (!player || !stack || !sampletest::HasMesaFrame()) {
+            s.why = !player ? "no player" : !stack ? "no post effects" : "no frame";
+            return;
+        }
+        auto hud = [](std::array<int, 2> p, int dx, int dy) {
+            return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
+        };
+        // A finger on the sprint stick, the movement stick pushed ahead.
+        sampletest::Fingers fingers(game);
+        fingers.Frames(4);
+        fingers.Down(hud(sample::kHudSprintStick, 0, 0));
+        fingers.Frames(2);
+        std::uint32_t const thumb = fingers.Down(hud(sample::kHudMoveStick, 0, 0));
+        fingers.Frames(1);
+        fingers.Move(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+        fingers.Frames(12);
+        s.sprinting = player->IsSprinting();
+        ScreenEffects& effects = gameplay->GetScreenEffects();
+        s.level = effects.SprintLevel();
+        s.active = stack->IsEffectActive(PostEffects::RadialCircleBlur);
+        // Steps of no time: the view stands still while it is drawn blurred and then plain.
+        game.frameMs = 0;
+        game.Frame();
+        auto const& blur = stack->EffectAs<PostEffects::EffectParamRadialCircleBlur>(PostEffects::RadialCircleBlur);
+        s.scale = blur.scale;
+        s.centre = blur.center;
+        s.rayIn = blur.circleRayIn;
+        s.rayOut = blur.circleRayOut;
+        s.blurred = sampletest::MesaFrame();
+        sampletest::KeepMesaShot("sprint_blurred");
+        effects.m_options.sprintEffect = false;
+        stack->DesactivateEffect(PostEffects::RadialCircleBlur);
+        game.Frame();
+        s.plain = sampletest::MesaFrame();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    ASSERT_TRUE(s.sprinting) << "the sprint stick did not sprint";
+    ASSERT_GT(s.level, 0.0f);
+    ASSERT_TRUE(s.active) << "no blur while sprinting";
+    // The blur grows with the time sprinted, to a hundredth at a second.
+    EXPECT_NEAR(s.scale, -0.01f * std::min(s.level, 1.0f), 1e-6f);
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.blurred.size(), size);
+    ASSERT_EQ(s.plain.size(), size);
+
+    // Each pixel as the blur gives it from the plain frame: outside the inner ring, the mean of
+    // four samples stepping from it towards the middle, by the scale times its distance each;
+    // between the rings, a mix growing smoothly from the pixel as it is.
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    int changed = 0, matched = 0, worst = 0;
+    std::string first;
+    // Parts of the view clear of the controls and the arms, drawn over the blurred view: the
+    // ceiling's edge on the back wall and the doorway's top, the crate at the right, the floor's
+    // edge left of the doorway (left, top, right, bottom, from the top left).
+    constexpr int kClear[][4] = {{240, 150, 600, 280}, {880, 250, 1024, 520}, {280, 380, 375, 470}};
+    for (auto const& part : kClear)
+        for (int top = part[1]; top < part[3]; ++top)
+            for (int x = part[0]; x < part[2]; ++x) {
+                int const y = h - 1 - top;
+                float const u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+                float const v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+                float const du = (u - s.centre.X) * s.scale, dv = (v - s.centre.Y) * s.scale;
+                float const r = std::hypot(u - s.centre.X, v - s.centre.Y);
+                float const t = std::clamp((r - s.rayIn) / (s.rayOut - s.rayIn), 0.0f, 1.0f);
+                float const k = t * t * (3.0f - 2.0f * t);
+                int d = 0, moved = 0;
+                for (int c = 0; c < 3; ++c) {
+                    float radial = 0;
+                    for (int step = 0; step < 4; ++step)
+                        radial += 0.25f * Filtered(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                                                   (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
+                    float const as = Filtered(s.plain, static_cast<float>(x), static_cast<float>(y), c);
+                    float const want = as + k * (radial - as);
+                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - Filtered(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
+                }
+                // Only where the blur shows: a pixel it changes by more than the frame's dither.
+                if (moved <= 24)
+                    continue;
+                ++changed;
+                // Within the frame's dither: it keeps five bits of red and blue.
+                if (d <= 9)
+                    ++matched;
+                else if (first.empty())
+                    first = std::to_string(x) + ", " + std::to_string(h - 1 - y) + " by " + std::to_string(d);
+                worst = std::max(worst, d);
+            }
+    ASSERT_GT(changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them, the worst off by " << worst
+                                << ", the first at " << first;
+}
 
 } // namespace
