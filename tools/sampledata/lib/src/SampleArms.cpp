@@ -38,6 +38,9 @@ constexpr std::int32_t kTurretSightMs = 200;
 // The owner throwing a grenade; the clip's events let it go and end the throw.
 constexpr std::int32_t kOwnerThrows = 301, kOwnerEndThrow = 423;
 constexpr std::int32_t kThrowEvent = 7;
+// The owner striking in melee; the clip's events land the hit and end the strike.
+constexpr std::int32_t kOwnerMelees = 269, kOwnerEndMelee = 411;
+constexpr std::int32_t kMeleeEvent = 5;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
@@ -45,7 +48,7 @@ constexpr std::int32_t kDeadStateType = 18;
 constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
-enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow };
+enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow, kMelee };
 
 std::string JointId(std::string const& name)
 {
@@ -109,6 +112,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     int const lengthMs = clip == ArmsClip::Fire    ? kArmsFireClipMs
                          : reload                  ? kArmsReloadClipMs
                          : clip == ArmsClip::Throw ? kArmsThrowClipMs
+                         : clip == ArmsClip::Melee ? kArmsMeleeClipMs
                                                    : 1000;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
@@ -120,9 +124,9 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         float const wave = std::sin(through * kPi);
         // Idle, the spine breathes a unit; firing, the right forearm kicks back; reloading, both
         // forearms drop out of the view's lower edge and come back; throwing, the left forearm
-        // swings up.
+        // swings up; striking, the right forearm thrusts forward.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
-        float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
+        float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : clip == ArmsClip::Melee ? kArmsMeleeThrust * wave : 0.0f;
         float const drop = !reload ? 0.0f : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
         float const lift = clip == ArmsClip::Throw ? kArmsThrowLift * wave : 0.0f;
         spine.insert(spine.end(), {0.0f, kArmsSpineHeight + breathe, 0.0f});
@@ -146,7 +150,7 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // Idle until the owner shoots, reloads, switches weapons, throws a grenade or mounts or leaves a
 // turret; each plays its clip while it lasts (a switch puts the next weapon in hand and ends after
 // a moment; a mount or a dismount runs its two steps a frame apart; the throw's clip lets the
-// grenade go and ends the throw). Dead while the owner has no health, idle
+// grenade go and ends the throw; the strike's clip lands the hit and ends the strike). Dead while the owner has no health, idle
 // again once it has.
 std::string ArmsMachine()
 {
@@ -182,10 +186,14 @@ std::string ArmsMachine()
     gd::ObjectStateFields throwing;
     throwing.anim = ArmsClipName(ArmsClip::Throw);
     throwing.blendTime = 50;
+    gd::ObjectStateFields striking;
+    striking.anim = ArmsClipName(ArmsClip::Melee);
+    striking.blendTime = 50;
     std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
     return gd::StateMachineFile({
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
-                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow}},
+                            {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow},
+                            {kOwnerMelees, kMelee}},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
@@ -197,6 +205,7 @@ std::string ArmsMachine()
         gd::ObjectState(9, {ArmsThen(next, kDismounted)}, dismount),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerThrows, kIdle}}, throwing),
+        gd::ObjectState(9, {dies, {sm::Not, kOwnerMelees, kIdle}}, striking),
     });
 }
 
@@ -209,6 +218,7 @@ char const* ArmsClipName(ArmsClip clip)
     case ArmsClip::Reload: return "reload_assaultrifles";
     case ArmsClip::LauncherReload: return "reload_launchers";
     case ArmsClip::Throw: return "throw";
+    case ArmsClip::Melee: return "melee";
     default: return "idle";
     }
 }
@@ -326,7 +336,7 @@ std::vector<gd::File> ArmsFiles()
         files.push_back({{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(db),
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
-    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw})
+    for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw, ArmsClip::Melee})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());
@@ -342,7 +352,11 @@ std::vector<gd::File> ArmsFiles()
                                          // The grenade leaves the hand, then the throw ends.
                                          gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Throw),
                                                             {gd::PlainEvent(kArmsThrowReleaseMs, kThrowEvent),
-                                                             gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}}}),
+                                                             gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}},
+                                         // The strike lands, then ends.
+                                         gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Melee),
+                                                            {gd::PlainEvent(kArmsMeleeStrikeMs, kMeleeEvent),
+                                                             gd::ScriptEvent(kArmsMeleeEndMs, "", kOwnerEndMelee, 0)}}}),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});

@@ -70,6 +70,8 @@ constexpr int kGrenadeDepth = 60;
 enum : std::uint16_t { kGrenadeCountText = 800, kGrenadeCountSprite, kArmorText, kArmorSprite, kArmorBarShape,
                        kArmorBarSprite };
 constexpr int kGrenadeCountDepth = 90, kArmorDepth = 91;
+enum : std::uint16_t { kMeleeRimShape = 806, kMeleeShape, kMeleeMarkShape, kMeleeSprite };
+constexpr int kMeleeDepth = 92;
 // The sabotage devices' slots' characters and depth.
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
@@ -691,6 +693,13 @@ std::vector<sw::Bytes> PerkButtonTags()
                               Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour));
 }
 
+// The melee button's clip: a rimmed steel-blue square with a light bar across it.
+std::vector<sw::Bytes> MeleeButtonTags()
+{
+    return RimmedSquareButton(kMeleeSprite, kMeleeRimShape, kMeleeShape, kHudMeleeHalfSize, kHudMeleeColour, kMeleeMarkShape,
+                              Rectangle(kMeleeMarkShape, -14, -4, 14, 4, kHudPauseBarColour));
+}
+
 // The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
 std::vector<sw::Bytes> GrenadeButtonTags()
 {
@@ -1105,6 +1114,7 @@ std::string HudMovie()
     screen.push_back(Place(kGrenadeSprite, kGrenadeDepth, "grenade_sel", kHudGrenadeButton[0], kHudGrenadeButton[1]));
     screen.push_back(Place(kGrenadeCountSprite, kGrenadeCountDepth, "grenade_count", kHudGrenadeCount[0], kHudGrenadeCount[1]));
     screen.push_back(Place(kArmorSprite, kArmorDepth, "armor", kHudArmorGauge[0], kHudArmorGauge[1]));
+    screen.push_back(Place(kMeleeSprite, kMeleeDepth, "melee", kHudMeleeButton[0], kHudMeleeButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kTimerSprite, kTimerDepth, "timer", kHudTimer[0], kHudTimer[1]));
     screen.push_back(Place(kWeaponStripSprite, kWeaponStripDepth, "mc_weapons", kHudWeaponStrip[0], kHudWeaponStrip[1]));
@@ -1183,6 +1193,7 @@ std::string HudMovie()
         sw::concat(PerkButtonTags()),
         sw::concat(GrenadeButtonTags()),
         sw::concat(GrenadeCountAndArmorTags()),
+        sw::concat(MeleeButtonTags()),
         sw::concat(SabotageBarsTags()),
         HudText(kTimerText, kHudTimerWidth, kHudTimerHeight, ""),
         Sprite(kTimerSprite, {Place(kTimerText, 1, "text")}),
@@ -1353,6 +1364,18 @@ void AddGrenadeCountControl(gd::HudLayoutControl& root)
     root.children.push_back(count);
 }
 
+// The melee button: hidden until the HUD finds an enemy within reach; a tap strikes him.
+void AddMeleeControl(gd::HudLayoutControl& root, int meleeMachine)
+{
+    int const box = 2 * kHudMeleeHalfSize + 12;
+    gd::HudLayoutControl melee = Button("MeleeBack", kHudMeleeButton, "melee", box, box, meleeMachine);
+    melee.visibleAtStart = false;
+    melee.activeAtStart = false;
+    // Over the camera stick, whose box takes the touches on the right above the fire button.
+    melee.touchPriority = 1;
+    root.children.push_back(melee);
+}
+
 // The armour gauge: the HUD calls its clip's "setArmorInfos".
 void AddArmorControl(gd::HudLayoutControl& root)
 {
@@ -1370,7 +1393,7 @@ void AddSightControl(gd::HudLayoutControl& root, int sightMachine)
 
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
-                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines)
+                   int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int meleeMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1418,6 +1441,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddGrenadeControl(root, grenadeMachine);
     AddGrenadeCountControl(root);
     AddArmorControl(root);
+    AddMeleeControl(root, meleeMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1484,11 +1508,13 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                     id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
-                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                    id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                    id(kHudMeleeMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
-                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines)},
+                                        id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
+                                    id(kHudMeleeMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1506,6 +1532,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudPerkMachineFile, gd::HudButtonMachine(37)},
             // The grenade button raises the grenade's event (20).
             {kHudGrenadeMachineFile, gd::HudButtonMachine(20)},
+            // The melee button raises the strike's event (10).
+            {kHudMeleeMachineFile, gd::HudButtonMachine(10)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

@@ -49,6 +49,8 @@ constexpr std::int32_t kProjectileTarget = 0x20000;
 constexpr std::int32_t kKillParticles = 0x2000;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
+// An enemy the player may strike in melee.
+constexpr std::int32_t kMeleeStrikable = 0x40000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -117,6 +119,15 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.animPrefix = kSoldierAnimPrefix;
     r.head.collisionMeshName = kMotionNode;
     return r;
+}
+
+// The player's strike (see kPlayerMeleeReach): he perceives his enemies, as the HUD finds the
+// one within reach among those he sees.
+void PlayerMelee(gd::ObjectRecord& player)
+{
+    player.ints[23] |= kPerceives;
+    player.ints[CharacterField::unarmedAttackRange] = kPlayerMeleeReach;
+    player.head.damage = kPlayerMeleeDamage;
 }
 
 // The guard's cover search (see kCoverMaxDist).
@@ -757,6 +768,8 @@ gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
     r.ints[CharacterField::hearingRange] = 0;
     r.ints[49] = kPostSentryHealth;
     r.intArrays[50] = std::vector<std::int32_t>(4, kPostSentryHealth);
+    // Standing still at its post, it is the one the player can walk up to and strike.
+    r.head.flags |= kMeleeStrikable;
     return r;
 }
 
@@ -1485,7 +1498,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudDebugMachineFile), InData(kHudCrouchMachineFile),
                                        InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
-                                       InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2])};
+                                       InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
+                                       InData(kHudMeleeMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -1614,6 +1628,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     player.intArrays[57][kRocketAmmoType] = 2 * kPlayerRockets;
     // The gun he mounts at the turret.
     player.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
+    PlayerMelee(player);
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {

@@ -323,6 +323,12 @@ static_assert((kPlayerStart[0] - kPostSentryPosition[0]) * (kPlayerStart[0] - kP
               "the post sentry does not see the start");
 static_assert(kPostSentryPosition[1] + 100 < kPlayerStart[2] - 200 && kPostSentryPosition[1] + 100 < kLowerFloorZ0,
               "the post sentry stands clear of the mine and of the lower floor");
+// The player's strike: an enemy that may be struck (the post sentry), seen within this reach in
+// front of him, brings up the HUD's melee button; its tap plays the arms' strike, whose event
+// strikes for kPlayerMeleeDamage.
+inline constexpr std::int32_t kPlayerMeleeReach = 160;
+inline constexpr std::int32_t kPlayerMeleeDamage = 25;
+static_assert(kPlayerMeleeDamage < kPostSentryHealth, "one strike leaves the post sentry standing");
 // The post sentry's machine's states, by index.
 enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead };
 inline constexpr char const* kPickupName = "pickup_ammo";
