@@ -1,6 +1,7 @@
 // On Mesa, the player's strike: the HUD's melee button is drawn only while the post sentry stands
 // within his reach in front of him; a tap on it plays the arms' strike, whose hit takes the
 // player's melee damage off the sentry, and the button goes again once he steps back out of reach.
+// The sentry strikes back a player within its own reach, for its melee damage.
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -28,6 +29,7 @@ namespace {
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
 using sampletest::SampleGame;
+using sampletest::StateIndex;
 
 // Game time given to each step.
 constexpr int kSettleMs = 1500;
@@ -154,6 +156,54 @@ TEST(SampleMeleeMesa, TheMeleeButtonShowsOnlyWithTheSentryInReachAndItsTapStrike
 
     EXPECT_FALSE(s.shownOutOfReach);
     EXPECT_EQ(s.pixelsOutOfReach, 0);
+}
+
+struct Struck {
+    std::string missing;
+    bool struck = false;
+    float healthAtWindUp = 0, healthAfter = 0;
+    int stateAfter = -1;
+};
+
+// The player stood within the sentry's reach in front of it until it has struck him once.
+Struck StruckByTheSentry(SampleGame& game)
+{
+    Struck s;
+    Character* player = sampletest::FindMissionInPlay(game).player;
+    Character* sentry = sampletest::NamedCharacter(game, sample::kPostSentryName);
+    if (!player || !sentry) {
+        s.missing = !player ? "no player" : "no sentry";
+        return s;
+    }
+    float const near = static_cast<float>(sample::kPostSentryMeleeReach) * 0.6f;
+    bool windingUp = false;
+    for (int t = 0; t < 4 * kSettleMs && !s.struck; t += SampleGame::kFrameMs) {
+        StandBefore(*player, *sentry, near);
+        game.Frame();
+        int const state = StateIndex(*sentry);
+        if (state == sample::kPostSentryStrike && !windingUp) {
+            windingUp = true;
+            s.healthAtWindUp = player->GetHealthPoints();
+        }
+        if (windingUp && state == sample::kPostSentryAim) {
+            s.struck = true;
+            s.healthAfter = player->GetHealthPoints();
+        }
+    }
+    s.stateAfter = StateIndex(*sentry);
+    return s;
+}
+
+TEST(SampleMeleeMesa, TheSentryStrikesAPlayerWithinItsReachForItsMeleeDamage)
+{
+    Struck s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { s = StruckByTheSentry(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    ASSERT_TRUE(s.struck) << "last state " << s.stateAfter;
+    EXPECT_FLOAT_EQ(s.healthAtWindUp - s.healthAfter, static_cast<float>(sample::kPostSentryMeleeDamage));
 }
 
 } // namespace

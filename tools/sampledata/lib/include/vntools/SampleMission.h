@@ -330,7 +330,13 @@ inline constexpr std::int32_t kPlayerMeleeReach = 160;
 inline constexpr std::int32_t kPlayerMeleeDamage = 25;
 static_assert(kPlayerMeleeDamage < kPostSentryHealth, "one strike leaves the post sentry standing");
 // The post sentry's machine's states, by index.
-enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead };
+enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead,
+                                      kPostSentryStrike, kPostSentryStrikeHit, kPostSentryStrikeEnd };
+// A player who comes within kPostSentryMeleeReach in front of the post sentry is struck: it winds
+// up for kPostSentryStrikeMs, hits for kPostSentryMeleeDamage, and aims again.
+inline constexpr std::int32_t kPostSentryMeleeReach = 120;
+inline constexpr std::int32_t kPostSentryMeleeDamage = 15;
+inline constexpr std::int32_t kPostSentryStrikeMs = 300;
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its
