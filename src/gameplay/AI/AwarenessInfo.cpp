@@ -514,4 +514,7 @@ void AwarenessInfo::UpdateVisibles()
             RemoveVisibleCharacter(i, false);
         TestCharacterVisiblePoints(i, true);
     }
+    // A soldier chooses whom it may strike from what it now sees; the player's HUD asks for his.
+    if (!IsPlayerOwner())
+        Owner()->CheckMelee(true, false);
 }

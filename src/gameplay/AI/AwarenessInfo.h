@@ -76,6 +76,8 @@ public:
     virtual float GetCloseShootDistance() const = 0;
     virtual SpawnGroup* GetSpawnGroup() const = 0;
     virtual void ClearAttackers() = 0;
+    // Chooses the enemy within melee reach (none when none qualifies).
+    virtual GameObject* CheckMelee(bool inFront, bool behind) = 0;
     // Pinned reactions: whether it may react now, the reaction it has, its chances (percent) and
     // grenades, and the reaction it is given (rush at, or throw a grenade at, the pinned one).
     virtual bool IsInBlockingState() const = 0;

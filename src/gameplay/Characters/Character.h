@@ -909,7 +909,7 @@ public:
     static constexpr int kMeleeCandidates = 24;
     // Chooses the enemy a melee or kick strikes (kept in m_meleeTarget): the last of the visible
     // enemies in reach, in the angle asked and with a clear walk to it; none when none qualifies.
-    GameObject* CheckMelee(bool inFront, bool behind);
+    GameObject* CheckMelee(bool inFront, bool behind) override;
     void PerformAction_Melee();
     void PerformAction_Kick();
     void PerformAction_Slide();

@@ -157,6 +157,9 @@ TrackCase const kTrackCases[] = {
     {sample::ArmsClip::Reload, "right", sample::kArmsReloadClipMs / 2.0f, {kX, kY - sample::kArmsReloadDrop, kZ}},
     {sample::ArmsClip::Reload, "left", sample::kArmsReloadClipMs / 2.0f, {kLeftX, kY - sample::kArmsReloadDrop, kZ}},
     {sample::ArmsClip::Reload, "spine", sample::kArmsReloadClipMs / 2.0f, {0, kSpine, 0}},
+    {sample::ArmsClip::Melee, "right", sample::kArmsMeleeClipMs / 2.0f, {kX, kY, kZ + sample::kArmsMeleeThrust}},
+    {sample::ArmsClip::Melee, "left", sample::kArmsMeleeClipMs / 2.0f, {kLeftX, kY, kZ}},
+    {sample::ArmsClip::Melee, "right", float(sample::kArmsMeleeClipMs), {kX, kY, kZ}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, SampleArmsClips, testing::ValuesIn(kTrackCases));

@@ -392,6 +392,31 @@ TEST_F(Awareness, AnEnemyThatKnowsTheOwnerSeesHimBackWhenHeIsSeen)
     EXPECT_EQ(enemy->sighted, guard);
 }
 
+// After its look round, a soldier chooses whom it may strike among those in front of it; the
+// player's HUD makes his own choice.
+TEST_F(Awareness, TheLookRoundEndsWithASoldiersMeleeCheckInFrontButNotThePlayers)
+{
+    Fighter* guard = Add(vec3(0, 0, 0), 2);
+    Fighter* player = Add(vec3(100, 0, 0), 1);
+    world.SetPlayer(player);
+    AwarenessManager awareness(world);
+    AwarenessInfo* mine = awareness.GetAwarenessInfo(guard);
+    AwarenessInfo* theirs = awareness.GetAwarenessInfo(player);
+    mine->CheckEnemiesInRange();
+    theirs->CheckEnemiesInRange();
+    mine->TestCharacterVisiblePoints(0, false);
+    ASSERT_TRUE(mine->IsInVisibles(player));
+    guard->meleeChecks.clear();
+    player->meleeChecks.clear();
+    mine->UpdateVisibles();
+    theirs->UpdateVisibles();
+    ASSERT_EQ(guard->meleeChecks.size(), 1u);
+    EXPECT_TRUE(guard->meleeChecks[0].first);
+    EXPECT_FALSE(guard->meleeChecks[0].second);
+    EXPECT_TRUE(player->meleeChecks.empty());
+    world.SetPlayer(nullptr);
+}
+
 TEST_F(Awareness, AnEnemyNotLookedForHearsARunningOwnerAndACamouflagedOneIsDroppedUnderAnInstigator)
 {
     enum Where { kInCone, kBehind, kBehindSentAfter, kBehindLost };

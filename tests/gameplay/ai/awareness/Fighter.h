@@ -5,6 +5,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/World.h"
 
+#include <utility>
 #include <vector>
 
 namespace awarenesstest {
@@ -76,6 +77,11 @@ public:
     float GetCloseShootDistance() const override { return 500.0f; }
     SpawnGroup* GetSpawnGroup() const override { return group; }
     void ClearAttackers() override {}
+    GameObject* CheckMelee(bool inFront, bool behind) override
+    {
+        meleeChecks.push_back({inFront, behind});
+        return nullptr;
+    }
     bool IsInBlockingState() const override { return blocking; }
     GameObject* GetReactionTarget() const override { return reactionTarget; }
     bool CanStartAssault() const override { return true; }
@@ -90,6 +96,8 @@ public:
     }
 
     int m_side;
+    // Each melee check asked: in front, behind.
+    std::vector<std::pair<bool, bool>> meleeChecks;
     int health = 100;
     int level = 0;
     int timer = 0;

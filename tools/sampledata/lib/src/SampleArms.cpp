@@ -38,6 +38,9 @@ constexpr std::int32_t kTurretSightMs = 200;
 // The owner throwing a grenade; the clip's events let it go and end the throw.
 constexpr std::int32_t kOwnerThrows = 301, kOwnerEndThrow = 423;
 constexpr std::int32_t kThrowEvent = 7;
+// The owner striking in melee; the clip's events land the hit and end the strike.
+constexpr std::int32_t kOwnerMelees = 269, kOwnerEndMelee = 411;
+constexpr std::int32_t kMeleeEvent = 5;
 // The state type the game reads as the arms' dead state (a match's armory and death screen wait
 // on it).
 constexpr std::int32_t kDeadStateType = 18;
@@ -46,7 +49,7 @@ constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
 enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow, kInteract,
-       kCutscene, kCutsceneEnd };
+       kCutscene, kCutsceneEnd, kMelee };
 // The rig's own conditions: the owner stands in an interaction zone he has not used yet; and the
 // world's cutscene.
 constexpr std::int32_t kShouldInteract = 259, kCutsceneId = 62;
@@ -117,6 +120,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
                          : reload                  ? kArmsReloadClipMs
                          : clip == ArmsClip::Throw ? kArmsThrowClipMs
                          : clip == ArmsClip::Cutscene ? kArmsCutsceneClipMs
+                         : clip == ArmsClip::Melee ? kArmsMeleeClipMs
                                                    : 1000;
     std::vector<std::int32_t> times;
     std::vector<float> spine, right, left;
@@ -128,9 +132,9 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         float const wave = std::sin(through * kPi);
         // Idle, the spine breathes a unit; firing, the right forearm kicks back; reloading, both
         // forearms drop out of the view's lower edge and come back; throwing, the left forearm
-        // swings up.
+        // swings up; striking, the right forearm thrusts forward.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
-        float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : 0.0f;
+        float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : clip == ArmsClip::Melee ? kArmsMeleeThrust * wave : 0.0f;
         float const drop = clip == ArmsClip::Cutscene ? -kArmsCutsceneReach * wave
                            : !reload                  ? 0.0f
                                                       : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
@@ -156,10 +160,10 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // Idle until the owner shoots, reloads, switches weapons, throws a grenade or mounts or leaves a
 // turret; each plays its clip while it lasts (a switch puts the next weapon in hand and ends after
 // a moment; a mount or a dismount runs its two steps a frame apart; the throw's clip lets the
-// grenade go and ends the throw). Dead while the owner has no health, idle
-// again once it has. Standing in an interaction zone not yet used, the rig interacts (the zone's
-// interaction runs) and is idle again; in the world's cutscene it plays the cutscene's clip until
-// the cutscene is over.
+// grenade go and ends the throw; the strike's clip lands the hit and ends the strike). Dead while
+// the owner has no health, idle again once it has. Standing in an interaction zone not yet used,
+// the rig interacts (the zone's interaction runs) and is idle again; in the world's cutscene it
+// plays the cutscene's clip until the cutscene is over.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
@@ -194,6 +198,9 @@ std::string ArmsMachine()
     gd::ObjectStateFields throwing;
     throwing.anim = ArmsClipName(ArmsClip::Throw);
     throwing.blendTime = 50;
+    gd::ObjectStateFields striking;
+    striking.anim = ArmsClipName(ArmsClip::Melee);
+    striking.blendTime = 50;
     std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
     // The skip is offered (argument 0).
     gd::ObjectStateFields cutscene;
@@ -207,7 +214,8 @@ std::string ArmsMachine()
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
                             {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow},
                             {kShouldInteract, kInteract},
-                            {sm::Equal, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutscene}},
+                            {sm::Equal, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutscene},
+                            {kOwnerMelees, kMelee}},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
@@ -223,6 +231,7 @@ std::string ArmsMachine()
         // Not left for the dead state: only the level's script ends the cutscene.
         gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
+        gd::ObjectState(9, {dies, {sm::Not, kOwnerMelees, kIdle}}, striking),
     });
 }
 
@@ -237,6 +246,7 @@ char const* ArmsClipName(ArmsClip clip)
     case ArmsClip::Throw: return "throw";
     // Not "cutscene": that name plays the cutscene object's own animation.
     case ArmsClip::Cutscene: return "console";
+    case ArmsClip::Melee: return "melee";
     default: return "idle";
     }
 }
@@ -355,7 +365,7 @@ std::vector<gd::File> ArmsFiles()
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
     for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw,
-                       ArmsClip::Cutscene})
+                       ArmsClip::Cutscene, ArmsClip::Melee})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());
@@ -376,7 +386,11 @@ std::vector<gd::File> ArmsFiles()
                                          gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Cutscene),
                                                             {gd::QteEvent(kArmsQteStartMs, "", kArmsQtePoint[0], kArmsQtePoint[1],
                                                                           0, true),
-                                                             gd::QteEvent(kArmsQteEndMs, "", 0, 0, 0, false)}}}),
+                                                             gd::QteEvent(kArmsQteEndMs, "", 0, 0, 0, false)}},
+                                         // The strike lands, then ends.
+                                         gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Melee),
+                                                            {gd::PlainEvent(kArmsMeleeStrikeMs, kMeleeEvent),
+                                                             gd::ScriptEvent(kArmsMeleeEndMs, "", kOwnerEndMelee, 0)}}}),
                      gd::Storage::Plain});
     files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
                      gd::Storage::Plain});

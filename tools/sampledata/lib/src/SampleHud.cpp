@@ -70,6 +70,8 @@ constexpr int kGrenadeDepth = 60;
 enum : std::uint16_t { kGrenadeCountText = 800, kGrenadeCountSprite, kArmorText, kArmorSprite, kArmorBarShape,
                        kArmorBarSprite };
 constexpr int kGrenadeCountDepth = 90, kArmorDepth = 91;
+enum : std::uint16_t { kMeleeRimShape = 806, kMeleeShape, kMeleeMarkShape, kMeleeSprite };
+constexpr int kMeleeDepth = 92;
 // The sabotage devices' slots' characters and depth.
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
@@ -738,6 +740,13 @@ std::vector<sw::Bytes> PerkButtonTags()
                               Rectangle(kPerkMarkShape, -6, -6, 6, 6, kHudPauseBarColour));
 }
 
+// The melee button's clip: a rimmed steel-blue square with a light bar across it.
+std::vector<sw::Bytes> MeleeButtonTags()
+{
+    return RimmedSquareButton(kMeleeSprite, kMeleeRimShape, kMeleeShape, kHudMeleeHalfSize, kHudMeleeColour, kMeleeMarkShape,
+                              Rectangle(kMeleeMarkShape, -14, -4, 14, 4, kHudPauseBarColour));
+}
+
 // The grenade button's clip: a rimmed olive square with the grenade's dark disc in it.
 std::vector<sw::Bytes> GrenadeButtonTags()
 {
@@ -1316,6 +1325,7 @@ std::string HudMovie()
     screen.push_back(Place(kArmorSprite, kArmorDepth, "armor", kHudArmorGauge[0], kHudArmorGauge[1]));
     screen.push_back(Place(kGrenadeWarningSprite, kGrenadeWarningDepth, "grenade_direction", kHudReticle[0], kHudReticle[1]));
     screen.push_back(Place(kThrowBackSprite, kThrowBackDepth, "grenade_throwback", kHudThrowBackButton[0], kHudThrowBackButton[1]));
+    screen.push_back(Place(kMeleeSprite, kMeleeDepth, "melee", kHudMeleeButton[0], kHudMeleeButton[1]));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
     screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
@@ -1402,6 +1412,7 @@ std::string HudMovie()
                          kHudGrenadeWarningColour),
         Sprite(kGrenadeWarningSprite, {Place(kGrenadeWarningShape, 1)}),
         sw::concat(ThrowBackButtonTags()),
+        sw::concat(MeleeButtonTags()),
         sw::concat(SabotageBarsTags()),
         sw::concat(ActionBarTags()),
         sw::concat(BombMarkTags()),
@@ -1581,6 +1592,18 @@ void AddGrenadeCountControl(gd::HudLayoutControl& root)
     root.children.push_back(count);
 }
 
+// The melee button: hidden until the HUD finds an enemy within reach; a tap strikes him.
+void AddMeleeControl(gd::HudLayoutControl& root, int meleeMachine)
+{
+    int const box = 2 * kHudMeleeHalfSize + 12;
+    gd::HudLayoutControl melee = Button("MeleeBack", kHudMeleeButton, "melee", box, box, meleeMachine);
+    melee.visibleAtStart = false;
+    melee.activeAtStart = false;
+    // Over the camera stick, whose box takes the touches on the right above the fire button.
+    melee.touchPriority = 1;
+    root.children.push_back(melee);
+}
+
 // The armour gauge: the HUD calls its clip's "setArmorInfos".
 void AddArmorControl(gd::HudLayoutControl& root)
 {
@@ -1642,7 +1665,7 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
                    int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
-                   int throwBackMachine, int objectiveMachine)
+                   int throwBackMachine, int objectiveMachine, int meleeMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1695,6 +1718,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddGrenadeCountControl(root);
     AddArmorControl(root);
     AddThrowBackControl(root, throwBackMachine);
+    AddMeleeControl(root, meleeMachine);
     // The match's clock, hidden until a timed match runs; its text is the child the HUD writes.
     gd::HudLayoutControl timer = Control("Timer", kHudTimer, "timer");
     timer.visibleAtStart = false;
@@ -1765,13 +1789,13 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                     id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                    id(kHudObjectiveMachineFile))},
+                                    id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                         id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                        id(kHudObjectiveMachineFile))},
+                                        id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1795,6 +1819,8 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudThrowBackMachineFile, gd::HudButtonMachine(23)},
             // The objective panel puts the objective away (32).
             {kHudObjectiveMachineFile, gd::HudButtonMachine(32)},
+            // The melee button raises the strike's event (10).
+            {kHudMeleeMachineFile, gd::HudButtonMachine(10)},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

@@ -55,6 +55,8 @@ constexpr std::int32_t kSound2D = 0x200;
 constexpr std::int32_t kCastsShadow = 0x4000000;
 // Character flags: the character perceives its enemies (takes an awareness record).
 constexpr std::int32_t kPerceives = 1 << 21;
+// An enemy the player may strike in melee.
+constexpr std::int32_t kMeleeStrikable = 0x40000;
 
 gd::Resource InData(std::string const& fileName)
 {
@@ -123,6 +125,16 @@ gd::ObjectRecord Character(std::string const& name, bool player, std::int32_t x,
     r.head.animPrefix = kSoldierAnimPrefix;
     r.head.collisionMeshName = kMotionNode;
     return r;
+}
+
+// The player's strike (see kPlayerMeleeReach): he perceives his enemies, as the HUD finds the
+// one within reach among those he sees.
+void PlayerMelee(gd::ObjectRecord& player)
+{
+    player.ints[23] |= kPerceives;
+    player.head.flags |= kMeleeStrikable;
+    player.ints[CharacterField::unarmedAttackRange] = kPlayerMeleeReach;
+    player.head.damage = kPlayerMeleeDamage;
 }
 
 // The guard's cover search (see kCoverMaxDist).
@@ -961,7 +973,8 @@ std::vector<std::int32_t> SentryDies(std::int32_t dying)
 // The last states of a sentry's machine, from `aim` on in the order aim, fire, dying, dead: it
 // aims (turning to the enemy) for aimMs and fires for 300 ms in turn while an enemy stays in
 // sight and range, and goes back to `watch` when none does.
-std::vector<gd::MachineState> SentryFightStates(std::int32_t aim, std::int32_t aimMs, std::int32_t watch)
+std::vector<gd::MachineState> SentryFightStates(std::int32_t aim, std::int32_t aimMs, std::int32_t watch,
+                                                std::int32_t strike = -1)
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
@@ -976,9 +989,18 @@ std::vector<gd::MachineState> SentryFightStates(std::int32_t aim, std::int32_t a
     gd::ObjectStateFields falling;
     falling.anim = "die";
     falling.blendTime = 100;
+    // With a strike, an enemy within reach in front is struck instead (once its cooldown is over).
+    std::vector<std::vector<std::int32_t>> aimWays = {dies}, fireWays = {dies};
+    if (strike >= 0) {
+        std::vector<std::int32_t> const strikes = {sm::And, CharacterCond::HAS_MELEE_TARGET, CharacterCond::MAY_MELEE, strike};
+        aimWays.push_back(strikes);
+        fireWays.push_back(strikes);
+    }
+    aimWays.insert(aimWays.end(), {{sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(aimMs), fire}});
+    fireWays.insert(fireWays.end(), {{sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(300), aim}});
     return {
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(aimMs), fire}}, aiming),
-        gd::ObjectState(9, {dies, {sm::Not, kInRange, watch}, {sm::Greater, sm::TimeMs, sm::Literal(300), aim}}, firing),
+        gd::ObjectState(9, aimWays, aiming),
+        gd::ObjectState(9, fireWays, firing),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, dead}}, falling),
         gd::ObjectState(9, {}, gd::ObjectStateFields{}),
     };
@@ -990,12 +1012,37 @@ static_assert(kPostSentryFire == kPostSentryAim + 1 && kPostSentryDying == kPost
                   kPostSentryDead == kPostSentryAim + 3,
               "the post sentry's fight states follow its aim state");
 
-// A machine of the states given followed by the fight's.
-std::string WithSentryFight(std::vector<gd::MachineState> states, std::vector<gd::MachineState> const& fight)
+// A machine of the states given followed by the fight's (and any after it).
+std::string WithSentryFight(std::vector<gd::MachineState> states, std::vector<gd::MachineState> const& fight,
+                            std::vector<gd::MachineState> const& after = {})
 {
     states.insert(states.end(), fight.begin(), fight.end());
+    states.insert(states.end(), after.begin(), after.end());
     return gd::StateMachineFile(states);
 }
+
+// The post sentry's strike: it starts the action and winds up, lands the hit, ends the action
+// and aims again.
+std::vector<gd::MachineState> PostSentryStrikeStates()
+{
+    namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = SentryDies(kPostSentryDying);
+    gd::ObjectStateFields windUp;
+    windUp.anim = "idle";
+    windUp.instruction = CharacterOp::START_MELEE;
+    gd::ObjectStateFields hit = windUp;
+    hit.instruction = CharacterOp::PERFORM_MELEE;
+    gd::ObjectStateFields end = windUp;
+    end.instruction = CharacterOp::END_MELEE;
+    return {
+        gd::ObjectState(9, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryStrikeMs), kPostSentryStrikeHit}}, windUp),
+        gd::ObjectState(9, {dies, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kPostSentryStrikeEnd}}, hit),
+        gd::ObjectState(9, {dies, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kPostSentryAim}}, end),
+    };
+}
+static_assert(kPostSentryStrike == kPostSentryDead + 1 && kPostSentryStrikeHit == kPostSentryStrike + 1 &&
+                  kPostSentryStrikeEnd == kPostSentryStrike + 2,
+              "the post sentry's strike states follow its fight's");
 
 // The sentry's machine (see kSentryName): at its post it takes the guard-watching pace
 // (instruction 228) and then a perception record (249); it watches until it sees an enemy in
@@ -1044,7 +1091,7 @@ std::string PostSentryMachine()
     watch.instruction = CharacterOp::TAKE_PERCEPTION;
     return WithSentryFight(
         {gd::ObjectState(14, {SentryDies(kPostSentryDying), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim}}, watch)},
-        SentryFightStates(kPostSentryAim, kPostSentryAimMs, kPostSentryWatch));
+        SentryFightStates(kPostSentryAim, kPostSentryAimMs, kPostSentryWatch, kPostSentryStrike), PostSentryStrikeStates());
 }
 
 // The player's first-person arms: their model and machine, animated by their own clips; steps
@@ -1087,6 +1134,11 @@ gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
     r.ints[CharacterField::hearingRange] = 0;
     r.ints[49] = kPostSentryHealth;
     r.intArrays[50] = std::vector<std::int32_t>(4, kPostSentryHealth);
+    // Standing still at its post, it is the one the player can walk up to and strike; it strikes
+    // back at a player within its reach.
+    r.head.flags |= kMeleeStrikable;
+    r.ints[CharacterField::unarmedAttackRange] = kPostSentryMeleeReach;
+    r.head.damage = kPostSentryMeleeDamage;
     return r;
 }
 
@@ -2003,7 +2055,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudPerkMachineFile), InData(kHudGrenadeMachineFile), InData(kHudThrowBackMachineFile),
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
-                                       InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile)};
+                                       InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile),
+                                       InData(kHudMeleeMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -2143,6 +2196,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     player.ints[CharacterField::turretWeaponMetatype] = kTurretWeaponMetatype;
     // No grenades, but room for the rack's.
     player.intArrays[CharacterField::ammoList2] = {kPlayerGrenadeRoom};
+    PlayerMelee(player);
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {

@@ -58,10 +58,16 @@ inline constexpr float kArmsForearmHalfWidth = 5.0f;
 // The arms' clips: standing, one shot (played while the player shoots), a reload of the rifle
 // and one of the launcher. The reload state picks the clip of the weapon in hand by its class's
 // name in the clip's ("assaultrifles", "launchers").
-enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw, Cutscene };
+enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw, Cutscene, Melee };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
+// The strike: the right forearm thrusts kArmsMeleeThrust forward and back; its event lands the
+// hit at kArmsMeleeStrikeMs, and the strike ends at kArmsMeleeEndMs.
+inline constexpr int kArmsMeleeClipMs = 600;
+inline constexpr int kArmsMeleeStrikeMs = 250;
+inline constexpr int kArmsMeleeEndMs = 550;
+inline constexpr float kArmsMeleeThrust = 12.0f;
 // Where in the reload clip the magazine is filled and the reload ends.
 inline constexpr int kArmsReloadFillMs = 850;
 inline constexpr int kArmsReloadEndMs = 900;

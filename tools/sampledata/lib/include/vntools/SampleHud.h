@@ -43,6 +43,8 @@ inline constexpr char const* kHudPerkMachineFile = "hud_perk.sm";
 inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
 // The throw-back button's machine: a tap throws back the grenade lying by the player.
 inline constexpr char const* kHudThrowBackMachineFile = "hud_throwback.sm";
+// The melee button's machine: a tap strikes the enemy within reach.
+inline constexpr char const* kHudMeleeMachineFile = "hud_melee.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -304,6 +306,12 @@ inline constexpr HudColour kHudGrenadeColour = {110, 130, 40};
 // HUD's text in white, the grenades of the kind in hand and, once the store has sold some,
 // " + " the grenades bought ("0 + 3"). Its top left corner, width and height.
 inline constexpr std::array<int, 2> kHudGrenadeCount = {10, 434};
+// The melee button ("MeleeBack"), left of the fire button: a rimmed steel-blue square with a
+// light bar across it, shown only while an enemy the player may strike stands within his reach
+// in front of him; a tap (event 10) strikes him.
+inline constexpr std::array<int, 2> kHudMeleeButton = {700, 360};
+inline constexpr int kHudMeleeHalfSize = 28;
+inline constexpr HudColour kHudMeleeColour = {60, 150, 200};
 inline constexpr int kHudGrenadeCountWidth = 80;
 inline constexpr int kHudGrenadeCountHeight = 16;
 // The armour gauge ("armor"), right of the radar: empty until the player wears armour, then

@@ -346,8 +346,20 @@ static_assert((kPlayerStart[0] - kPostSentryPosition[0]) * (kPlayerStart[0] - kP
               "the post sentry does not see the start");
 static_assert(kPostSentryPosition[1] + 100 < kPlayerStart[2] - 200 && kPostSentryPosition[1] + 100 < kLowerFloorZ0,
               "the post sentry stands clear of the mine and of the lower floor");
+// The player's strike: an enemy that may be struck (the post sentry), seen within this reach in
+// front of him, brings up the HUD's melee button; its tap plays the arms' strike, whose event
+// strikes for kPlayerMeleeDamage.
+inline constexpr std::int32_t kPlayerMeleeReach = 160;
+inline constexpr std::int32_t kPlayerMeleeDamage = 25;
+static_assert(kPlayerMeleeDamage < kPostSentryHealth, "one strike leaves the post sentry standing");
 // The post sentry's machine's states, by index.
-enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead };
+enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSentryFire, kPostSentryDying, kPostSentryDead,
+                                      kPostSentryStrike, kPostSentryStrikeHit, kPostSentryStrikeEnd };
+// A player who comes within kPostSentryMeleeReach in front of the post sentry is struck: it winds
+// up for kPostSentryStrikeMs, hits for kPostSentryMeleeDamage, and aims again.
+inline constexpr std::int32_t kPostSentryMeleeReach = 120;
+inline constexpr std::int32_t kPostSentryMeleeDamage = 15;
+inline constexpr std::int32_t kPostSentryStrikeMs = 300;
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its
