@@ -2860,7 +2860,8 @@ protected:
         return fill + back >= (x1 - x0) * 9 / 10 ? double(fill) / double(x1 - x0) : -1.0;
     }
     static bool GaugeShown(WindowPicture const& s) { return GaugeFill(s) >= 0.0; }
-    // The planted bomb's clock drawn under the gauge: its back and fill span its middle row.
+    // The planted bomb's clock drawn under the gauge: its back and fill span most of its middle
+    // row (the other player's name tag, drawn over his head, may stand in front of a part).
     static bool BombClockShown(WindowPicture const& s)
     {
         if (!s.Valid())
@@ -2870,7 +2871,7 @@ protected:
         int n = 0;
         for (int x = x0; x < x1; ++x)
             n += Near(s.At(x, y), sample::kHudBombClockColour, 20) || Near(s.At(x, y), sample::kHudActionBarBackColour, 12) ? 1 : 0;
-        return n >= (x1 - x0) * 9 / 10;
+        return n >= (x1 - x0) * 2 / 3;
     }
     // The HUD's mark that this player carries the bomb: its square's colour across most of it.
     static bool BombMarkShown(WindowPicture const& s)
