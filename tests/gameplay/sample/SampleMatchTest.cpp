@@ -1644,11 +1644,15 @@ TEST_P(SampleModeObjects, EachModesObjectsAreInPlayInItsModeOnly)
     EXPECT_EQ((bomb->m_flags & GameObject::VISIBLE) != 0, bombMode);
     EXPECT_EQ(site->IsUnspawned(), !bombMode);
     EXPECT_EQ(hill->IsUnspawned(), mode != MMS::GAME_MODE_CONQUEST);
+    GameObject* crown = mMatch->GetFlag(-1);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_STREQ(crown->GetName(), sample::kCrownName);
+    EXPECT_EQ((crown->m_flags & GameObject::VISIBLE) != 0, mode == MMS::GAME_MODE_KOTH);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleModeObjects,
                          testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_CTF), int(MMS::GAME_MODE_SABOTAGE),
-                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST)));
+                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST), int(MMS::GAME_MODE_KOTH)));
 
 // The attacker takes the bomb at his start and plants it at the site in ten seconds (the host's
 // gauge stays hidden: he is not the planter); the defender steps into the site, his gauge shows
@@ -1812,6 +1816,31 @@ TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHolding
     EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kHoldPointMs - 200);
     EXPECT_EQ(block.teamScore[mTeam], 1);
     EXPECT_EQ(block.teamScore[1 - mTeam], 0);
+}
+
+// King of the hill: the host's player steps into the crown's zone and takes it (it is no longer
+// drawn for him); five seconds of carrying it score his point, which ends the match.
+TEST_F(SampleConquestMatch, TheCrownTakenAtItsZoneScoresItsCarriersPointFiveSecondsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_KOTH, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit}));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetTimeRemaining() <= sample::kLongMatchTimeLimit * 60000; }))
+        << "the warm-up never ended";
+    mLocal = mSync->GetLocalPlayerId();
+    mDefender = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    GameObject* crown = mMatch->GetFlag(-1);
+    ASSERT_TRUE(mDefender && crown);
+    EXPECT_NE(crown->m_flags & GameObject::VISIBLE, 0u) << "the crown is not drawn in its mode";
+    EXPECT_NE(mMatch->FlagState(-1).kind, MatchFlagRecord::CARRIED);
+    StepTo(float(sample::kMatchFlagX[0]));
+    ASSERT_TRUE(mSecond->Pump([&] { return mMatch->FlagState(-1).kind == MatchFlagRecord::CARRIED; })) << "the crown was not taken";
+    std::int32_t const taken = mSync->GetTimeMs();
+    EXPECT_EQ(mMatch->FlagState(-1).carrier, mLocal);
+    EXPECT_EQ(crown->m_flags & GameObject::VISIBLE, 0u) << "the crown he carries is drawn for him";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+    mGame->frameMs = 100;
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "carrying the crown never scored";
+    EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kKothPointMs - 200);
+    EXPECT_EQ(mSync->GetMatchResult().localPlace, 0) << "the crown's carrier is not the match's winner";
 }
 
 // With a player of each team on it the hill's capture stands still; once the other steps off
