@@ -38,6 +38,12 @@ enum SampleSound {
     kSpottedRocketFileSound = 11,
     kExplosionSound = 12,
     kAmbientSound = 13,
+    // The bomb's: the beep of a planted bomb's last minute (one for each bomb mode), and the
+    // match's end by its explosion or its defuse.
+    kTimedBombBeepSound = 80,
+    kBombBeepSound = 333,
+    kBombExplodedSound = 334,
+    kBombDefusedSound = 335,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -82,6 +88,12 @@ inline constexpr int kSpottedMs = 600;
 // of kAmbientMs at kAmbientTone, apart from the other tones.
 inline constexpr double kAmbientTone = 1850.0;
 inline constexpr int kAmbientMs = 400;
+// The bomb's beep: a short tone of kBombBeepMs at kBombBeepTone, short enough to stand apart at
+// the countdown's fastest; its defuse, a longer tone at kBombDefusedTone. Its explosion is the
+// grenade's bang.
+inline constexpr double kBombBeepTone = 2750.0;
+inline constexpr int kBombBeepMs = 90;
+inline constexpr double kBombDefusedTone = 2100.0;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";
