@@ -1789,6 +1789,11 @@ protected:
     // the bomb clock reaches `value` or the match ends: the capture's frames over that stretch.
     std::pair<std::size_t, std::size_t> Listen(int value)
     {
+        return ListenUntil([&] { return mRules->GetBombTimer().value >= value || mSync->IsMatchFinished(); });
+    }
+    // The same until `done` holds.
+    std::pair<std::size_t, std::size_t> ListenUntil(std::function<bool()> const& done)
+    {
         std::size_t const first = static_cast<std::size_t>(mSink.FrameCount());
         std::int64_t last = mSink.FrameCount();
         auto const heard = [&] {
@@ -1796,7 +1801,7 @@ protected:
             std::int64_t const now = mSink.FrameCount();
             mGame->frameMs = std::clamp(static_cast<int>((now - last) * 1000 / kCaptureRate), 10, 100);
             last = now;
-            return mRules->GetBombTimer().value >= value || mSync->IsMatchFinished();
+            return done();
         };
         for (int i = 0; i < 10 && !heard(); ++i)
             mSecond->Pump(heard);
@@ -1812,11 +1817,16 @@ protected:
     // Where the beep's tone starts in the capture's frames [first, end) (ms from first).
     static std::vector<double> BeepsIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end)
     {
+        return TonesIn(s, first, end, sample::kBombBeepTone);
+    }
+    // Where a tone at hz starts in the capture's frames [first, end) (ms from first).
+    static std::vector<double> TonesIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end, double hz)
+    {
         constexpr std::size_t kWindow = 512;
         std::vector<double> onsets;
         bool inBeep = false;
         for (std::size_t at = first; at + kWindow <= std::min(end, s.size() / 2); at += kWindow / 2) {
-            bool const heard = sampletest::ToneHeard(s, at, kWindow, sample::kBombBeepTone, {0.6, 0.75, 1.3, 1.5});
+            bool const heard = sampletest::ToneHeard(s, at, kWindow, hz, {0.6, 0.75, 1.3, 1.5});
             if (heard && !inBeep)
                 onsets.push_back(double(at - first) * 1000.0 / kCaptureRate);
             inBeep = heard;
@@ -1863,6 +1873,23 @@ TEST_F(SampleHeardBombMatch, ThePlantedBombsBeepsAreHeardEverCloserTogether)
         EXPECT_GE(first[i] - first[i - 1], 2300.0) << "the first beeps come apart by " << Gaps(first);
     for (std::size_t i = 1; i < last.size(); ++i)
         EXPECT_LE(last[i] - last[i - 1], 700.0) << "the last beeps come apart by " << Gaps(last);
+}
+
+// The defender's defuse ends the match with the defuse's sound, not heard before its end.
+TEST_F(SampleHeardBombMatch, TheDefuseEndsTheMatchWithItsSound)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    StepTo(float(sample::kBombSiteX));
+    auto const defusing = ListenUntil([&] { return mSync->IsMatchFinished(); });
+    ASSERT_TRUE(mSync->IsMatchFinished()) << "the defuse never ended the match";
+    std::int64_t const end = mSink.FrameCount() + kCaptureRate * 3 / 2;
+    auto const after = ListenUntil([&] { return mSink.FrameCount() >= end; });
+    std::vector<int16_t> const s = mSink.Samples();
+    // The frame that ends the match plays the sound, the last of the stretch heard.
+    std::size_t const ended = defusing.second - kCaptureRate / 5;
+    EXPECT_TRUE(TonesIn(s, defusing.first, ended, sample::kBombDefusedTone).empty()) << "the defuse's sound before its end";
+    EXPECT_FALSE(TonesIn(s, ended, after.second, sample::kBombDefusedTone).empty()) << "the defuse's sound is not heard";
 }
 
 // Conquest on the sample's hill: the host's player steps onto it; his machine there tells the
