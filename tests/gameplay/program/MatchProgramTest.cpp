@@ -1865,12 +1865,24 @@ protected:
                 // would spend the match's time standing between them on a loaded machine),
                 // until a frame shows one; it comes in from the right edge, and the turn's
                 // last moment takes it on towards the middle.
-                int const x = HudPixel(sample::kHudCameraStick[0]), y = HudPixel(sample::kHudCameraStick[1]);
-                EXPECT_TRUE(mHost.Press(x, y));
+                // The stick's centre falls between two rows of pixels: a finger held on either
+                // tilts the turn up or down a little, which over a long round tips the view to
+                // the ceiling or the floor. The finger moves between the two so that its offsets
+                // cancel on the whole.
+                double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
+                int const x = HudPixel(sample::kHudCameraStick[0]), above = static_cast<int>(std::floor(centre));
+                double drift = 0.0;  // the finger's vertical offsets so far, summed (pixels)
+                auto const row = [&] {
+                    int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
+                    drift += y - centre;
+                    return y;
+                };
+                EXPECT_TRUE(mHost.Press(x, row()));
                 Run(80ms);
-                EXPECT_TRUE(mHost.MoveTo(x + 22, y));
+                EXPECT_TRUE(mHost.MoveTo(x + 22, row()));
                 while (Clock::now() < deadline && b.pixels == 0) {
                     Run(40ms);
+                    EXPECT_TRUE(mHost.MoveTo(x + 22, row()));
                     b = FlagIn(mHost.Read());
                 }
                 EXPECT_TRUE(mHost.Release());
@@ -2045,6 +2057,50 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
     mGuest.Show("match-flag-dropped-guest");
 
     EXPECT_FALSE(ResultsShown(mHost.Read())) << "the match ended before the flag was seen where it fell";
+    StopBoth();
+}
+
+// King of the hill from the menus: "Hill" on the host's local match screen, then Host and Join.
+// The crown (a flag like the teams', the only one drawn in this mode) stands at the level's end
+// behind the first team's spawn points; the host, who spawns at any point, turns to it, walks
+// to it (aside of the level's line, clear of the guns' zones and of the other player) and takes
+// it; carrying it five seconds scores his point, the sample's score limit, and both show the
+// results. A suite of its own, for its own time.
+class MatchHill : public MatchFlags {};
+
+TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
+    EXPECT_TRUE(mHost.TapIn(sample::kHillButton));
+    Run(500ms);
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    // The guest may stand on the line between him and the crown, hiding it at the one heading
+    // that shows it: a round without it takes him a few steps aside, and round again.
+    bool found = TurnToAFlag(30s);
+    for (int tries = 0; !found && tries < 2; ++tries) {
+        for (int i = 0; i < 4; ++i)
+            Step(1.0, 0.0, 100ms);
+        found = TurnToAFlag(30s);
+    }
+    ASSERT_TRUE(found) << "the crown did not come into view";
+    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";
+    WindowPicture s = mHost.Read();
+    Blob const far = FlagIn(s);
+    if (far.pixels == 0)
+        mHost.Keep(s);
+    ASSERT_GT(far.pixels, 0) << "no crown ahead of the host";
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the crown";
+    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the crown's line";
+    ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ended before he reached the crown";
+    IntoTheZone();
+    mHost.Show("match-hill-crown-taken");
+    EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "carrying the crown did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 

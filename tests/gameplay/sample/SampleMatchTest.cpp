@@ -3,6 +3,7 @@
 // the menus with the map the settings screen offers first; the menus go on, through waiting for
 // the connection, to loading the settings' level, the sample's match level, which plays as a
 // match over the link it was hosted with, its lobby waiting for players.
+#include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionFixture.h"
@@ -44,11 +45,13 @@
 #include "Weapons/WeaponAttachment.h"
 #include "vecta/front/RuzoDA.h"
 #include "vnf/base/ByteReader.h"
+#include "support/AudexTestSupport.h"
 #include "vnf/base/ByteWriter.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -1645,11 +1649,15 @@ TEST_P(SampleModeObjects, EachModesObjectsAreInPlayInItsModeOnly)
     EXPECT_EQ((bomb->m_flags & GameObject::VISIBLE) != 0, bombMode);
     EXPECT_EQ(site->IsUnspawned(), !bombMode);
     EXPECT_EQ(hill->IsUnspawned(), mode != MMS::GAME_MODE_CONQUEST);
+    GameObject* crown = mMatch->GetFlag(-1);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_STREQ(crown->GetName(), sample::kCrownName);
+    EXPECT_EQ((crown->m_flags & GameObject::VISIBLE) != 0, mode == MMS::GAME_MODE_KOTH);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SampleModeObjects,
                          testing::Values(int(MMS::GAME_MODE_TEAM_DEATHMATCH), int(MMS::GAME_MODE_CTF), int(MMS::GAME_MODE_SABOTAGE),
-                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST)));
+                                         int(MMS::GAME_MODE_BOMB), int(MMS::GAME_MODE_CONQUEST), int(MMS::GAME_MODE_KOTH)));
 
 // The attacker takes the bomb at his start and plants it at the site in ten seconds (the host's
 // gauge stays hidden: he is not the planter); the defender steps into the site, his gauge shows
@@ -1763,6 +1771,128 @@ TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForThe
     EXPECT_NEAR(blast->GetPosition().X, float(sample::kBombSiteX), 1.0f);
 }
 
+// The bomb match heard through the sound engine's capture sink: the game's clock follows the
+// sink's, a frame of play for each stretch of output, so that the beeps' spacing in the capture
+// is their spacing in play.
+class SampleHeardBombMatch : public SampleBombMatch {
+protected:
+    void SetUp() override
+    {
+        audex::SetPcmDeviceFactory(sampletest::CaptureDevice, &mSink);
+        SampleBombMatch::SetUp();
+    }
+    void TearDown() override
+    {
+        SampleBombMatch::TearDown();
+        audex::SetPcmDeviceFactory(nullptr, nullptr);
+    }
+    // Play with each frame as long as the output the sink took meanwhile (10 to 100 ms), until
+    // the bomb clock reaches `value` or the match ends: the capture's frames over that stretch.
+    std::pair<std::size_t, std::size_t> Listen(int value)
+    {
+        return ListenUntil([&] { return mRules->GetBombTimer().value >= value || mSync->IsMatchFinished(); });
+    }
+    // The same until `done` holds.
+    std::pair<std::size_t, std::size_t> ListenUntil(std::function<bool()> const& done)
+    {
+        std::size_t const first = static_cast<std::size_t>(mSink.FrameCount());
+        std::int64_t last = mSink.FrameCount();
+        auto const heard = [&] {
+            mSink.WaitForFrames(last + kCaptureRate / 100, 20000);
+            std::int64_t const now = mSink.FrameCount();
+            mGame->frameMs = std::clamp(static_cast<int>((now - last) * 1000 / kCaptureRate), 10, 100);
+            last = now;
+            return done();
+        };
+        for (int i = 0; i < 10 && !heard(); ++i)
+            mSecond->Pump(heard);
+        return {first, static_cast<std::size_t>(mSink.FrameCount())};
+    }
+    // Fast play, a tenth of a second a frame, until the bomb clock reaches `value`.
+    void Skip(int value)
+    {
+        mGame->frameMs = 100;
+        for (int i = 0; i < 8 && mRules->GetBombTimer().value < value && !mSync->IsMatchFinished(); ++i)
+            mSecond->Pump([&] { return mRules->GetBombTimer().value >= value || mSync->IsMatchFinished(); });
+    }
+    // Where the beep's tone starts in the capture's frames [first, end) (ms from first).
+    static std::vector<double> BeepsIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end)
+    {
+        return TonesIn(s, first, end, sample::kBombBeepTone);
+    }
+    // Where a tone at hz starts in the capture's frames [first, end) (ms from first).
+    static std::vector<double> TonesIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end, double hz)
+    {
+        constexpr std::size_t kWindow = 512;
+        std::vector<double> onsets;
+        bool inBeep = false;
+        for (std::size_t at = first; at + kWindow <= std::min(end, s.size() / 2); at += kWindow / 2) {
+            bool const heard = sampletest::ToneHeard(s, at, kWindow, hz, {0.6, 0.75, 1.3, 1.5});
+            if (heard && !inBeep)
+                onsets.push_back(double(at - first) * 1000.0 / kCaptureRate);
+            inBeep = heard;
+        }
+        return onsets;
+    }
+    static std::string Gaps(std::vector<double> const& onsets)
+    {
+        std::string out;
+        for (std::size_t i = 1; i < onsets.size(); ++i)
+            out += std::to_string(int(onsets[i] - onsets[i - 1])) + " ";
+        return out;
+    }
+
+    static constexpr int kCaptureRate = 32000;
+    audex::test::LogCapture mLog;
+    audex::CaptureSink mSink;
+};
+
+// Silent through the bomb's first minute; then its beeps are heard about three seconds apart at
+// first and well under half a second apart in its last seconds.
+TEST_F(SampleHeardBombMatch, ThePlantedBombsBeepsAreHeardEverCloserTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    int const lastMinute = MatchBombRules::kBombMs - 60000;
+    Skip(lastMinute - 4000);
+    ASSERT_FALSE(mSync->IsMatchFinished());
+    auto const quiet = Listen(lastMinute - 500);
+    auto const early = Listen(lastMinute + 7000);
+    Skip(MatchBombRules::kBombMs - 6000);
+    auto const late = Listen(MatchBombRules::kBombMs - 2000);
+    ASSERT_FALSE(mSync->IsMatchFinished()) << "the bomb went off while the test listened";
+    std::vector<int16_t> const s = mSink.Samples();
+    // The fast play's beeps ring out in the first moments of a stretch heard.
+    std::size_t const settle = kCaptureRate / 5;
+    std::vector<double> const none = BeepsIn(s, quiet.first + settle, quiet.second);
+    std::vector<double> const first = BeepsIn(s, early.first + settle, early.second);
+    std::vector<double> const last = BeepsIn(s, late.first + settle, late.second);
+    EXPECT_TRUE(none.empty()) << none.size() << " beeps before the bomb's last minute";
+    ASSERT_GE(first.size(), 2u) << "the last minute's first beeps are not heard";
+    ASSERT_GE(last.size(), 5u) << "the bomb's last seconds' beeps are not heard";
+    for (std::size_t i = 1; i < first.size(); ++i)
+        EXPECT_GE(first[i] - first[i - 1], 2300.0) << "the first beeps come apart by " << Gaps(first);
+    for (std::size_t i = 1; i < last.size(); ++i)
+        EXPECT_LE(last[i] - last[i - 1], 700.0) << "the last beeps come apart by " << Gaps(last);
+}
+
+// The defender's defuse ends the match with the defuse's sound, not heard before its end.
+TEST_F(SampleHeardBombMatch, TheDefuseEndsTheMatchWithItsSound)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    StepTo(float(sample::kBombSiteX));
+    auto const defusing = ListenUntil([&] { return mSync->IsMatchFinished(); });
+    ASSERT_TRUE(mSync->IsMatchFinished()) << "the defuse never ended the match";
+    std::int64_t const end = mSink.FrameCount() + kCaptureRate * 3 / 2;
+    auto const after = ListenUntil([&] { return mSink.FrameCount() >= end; });
+    std::vector<int16_t> const s = mSink.Samples();
+    // The frame that ends the match plays the sound, the last of the stretch heard.
+    std::size_t const ended = defusing.second - kCaptureRate / 5;
+    EXPECT_TRUE(TonesIn(s, defusing.first, ended, sample::kBombDefusedTone).empty()) << "the defuse's sound before its end";
+    EXPECT_FALSE(TonesIn(s, ended, after.second, sample::kBombDefusedTone).empty()) << "the defuse's sound is not heard";
+}
+
 // Conquest on the sample's hill: the host's player steps onto it; his machine there tells the
 // match.
 class SampleConquestMatch : public SampleBombMatch {
@@ -1813,6 +1943,31 @@ TEST_F(SampleConquestMatch, ThePlayerAloneOnTheHillTakesItInTenSecondsAndHolding
     EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kHoldPointMs - 200);
     EXPECT_EQ(block.teamScore[mTeam], 1);
     EXPECT_EQ(block.teamScore[1 - mTeam], 0);
+}
+
+// King of the hill: the host's player steps into the crown's zone and takes it (it is no longer
+// drawn for him); five seconds of carrying it score his point, which ends the match.
+TEST_F(SampleConquestMatch, TheCrownTakenAtItsZoneScoresItsCarriersPointFiveSecondsOn)
+{
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_KOTH, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit}));
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->GetTimeRemaining() <= sample::kLongMatchTimeLimit * 60000; }))
+        << "the warm-up never ended";
+    mLocal = mSync->GetLocalPlayerId();
+    mDefender = Character::Cast(mGame->Game()->GetWorld()->GetPlayer());
+    GameObject* crown = mMatch->GetFlag(-1);
+    ASSERT_TRUE(mDefender && crown);
+    EXPECT_NE(crown->m_flags & GameObject::VISIBLE, 0u) << "the crown is not drawn in its mode";
+    EXPECT_NE(mMatch->FlagState(-1).kind, MatchFlagRecord::CARRIED);
+    StepTo(float(sample::kMatchFlagX[0]));
+    ASSERT_TRUE(mSecond->Pump([&] { return mMatch->FlagState(-1).kind == MatchFlagRecord::CARRIED; })) << "the crown was not taken";
+    std::int32_t const taken = mSync->GetTimeMs();
+    EXPECT_EQ(mMatch->FlagState(-1).carrier, mLocal);
+    EXPECT_EQ(crown->m_flags & GameObject::VISIBLE, 0u) << "the crown he carries is drawn for him";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+    mGame->frameMs = 100;
+    ASSERT_TRUE(mSecond->Pump([&] { return mSync->IsMatchFinished(); })) << "carrying the crown never scored";
+    EXPECT_GE(mSync->GetTimeMs() - taken, MatchModeRules::kKothPointMs - 200);
+    EXPECT_EQ(mSync->GetMatchResult().localPlace, 0) << "the crown's carrier is not the match's winner";
 }
 
 // With a player of each team on it the hill's capture stands still; once the other steps off

@@ -929,7 +929,8 @@ sw::Bytes ActionBarScript()
 
 // The match overlay's scores on the score line, "first - second": a team match's
 // ("teamDeathMatchScores", and conquest's "conquestScores": the player's side first) and a match of each for himself
-// ("deathMatchScores": the leader first; the names are left out).
+// ("deathMatchScores" and king of the hill's "kingOfTheHill": the leader first; the names are
+// left out).
 sw::Bytes ScoreLineScript()
 {
     using A = sw::As2Assembler;
@@ -945,6 +946,7 @@ sw::Bytes ScoreLineScript()
     };
     method("teamDeathMatchScores", {"first", "firstPercent", "second", "secondPercent"});
     method("deathMatchScores", {"firstName", "first", "secondName", "second"});
+    method("kingOfTheHill", {"firstName", "first", "secondName", "second"});
     // Conquest's zones' states after the scores are left out.
     method("conquestScores", {"first", "firstPercent", "second", "secondPercent"});
     return a.finish();

@@ -715,6 +715,14 @@ MenuButton ConquestButton()
     return b;
 }
 
+// The game mode the settings screen holds, which Host then saves: king of the hill.
+MenuButton HillButton()
+{
+    MenuButton b = ButtonAt("btn_hill", kHillButton, "Hill");
+    b.rootValues = {{"_multiplayerMatchType", kHillGameMode}};
+    return b;
+}
+
 } // namespace
 
 std::vector<MenuScreen> MultiplayerMenuScreens()
@@ -740,6 +748,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     local.buttons.insert(local.buttons.end() - 1, FlagsButton());
     local.buttons.insert(local.buttons.end() - 1, BombButton());
     local.buttons.insert(local.buttons.end() - 1, ConquestButton());
+    local.buttons.insert(local.buttons.end() - 1, HillButton());
     MenuScreen join{"menu_multiplayerJoin", kMenuPanelColour, 280, 110, 680, 560, "Join", {}, {}};
     join.buttons = {Button("btn_server01", 330, 220, 630, 290, "First host", "MPWFJoin", "btn_server01"),
                     Button("btn_search", 330, 320, 630, 390, "Search again", "MPWFUpdateRooms"),

@@ -1752,8 +1752,10 @@ std::string SabotageDeviceMachine()
 
 // The bomb mode's objects (see kBombMetatype): the bomb's home, the bomb (a zone with its
 // model, hidden until its mode shows it) and the site, both zones the local player sets off; and
-// the conquest mode's hill (see kHillMetatype), another.
-std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::int32_t siteMachine, std::int32_t hillMachine)
+// the conquest mode's hill (see kHillMetatype) and king of the hill's crown (kCrownMetatype),
+// two more.
+std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::int32_t siteMachine, std::int32_t hillMachine,
+                        std::int32_t crownModel, std::int32_t crownMachine)
 {
     gd::ObjectRecord home = Object(0, kBombHomeName, kBombX, kBombZ);
     home.head.metatype = kBombHomeMetatype;
@@ -1783,8 +1785,11 @@ std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::i
     hill.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     hill.head.stateMachineIds = {hillMachine};
     ZoneFields(hill, {"player"});
-    return gd::ObjectFile(
-        {gd::ObjectRecordBytes(home), gd::ObjectRecordBytes(bomb), gd::ObjectRecordBytes(site), gd::ObjectRecordBytes(hill)});
+    gd::ObjectRecord crown = FlagZone(0, false, crownMachine, crownModel);
+    crown.head.name = kCrownName;
+    crown.head.metatype = kCrownMetatype;
+    return gd::ObjectFile({gd::ObjectRecordBytes(home), gd::ObjectRecordBytes(bomb), gd::ObjectRecordBytes(site),
+                           gd::ObjectRecordBytes(hill), gd::ObjectRecordBytes(crown)});
 }
 
 // Match events (instruction 482) and the zones' conditions the bomb's machines use.
@@ -2107,7 +2112,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
                                                  kSunGlowFile,
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
-                                                 kHillMachineFile,
+                                                 kHillMachineFile, kCrownMachineFile,
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
     for (std::string const& f : levelFiles)
@@ -2575,7 +2580,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kSabotageObjectsFile, SabotageObjects(id(kSabotageDeviceModelFile), id(kSabotageDeviceMachineFile))},
         {kSabotageDeviceMachineFile, SabotageDeviceMachine()},
         {kSabotageDeviceModelFile, database(SabotageDeviceDatabase())},
-        {kBombObjectsFile, BombObjects(id(kBombModelFile), id(kBombMachineFile), id(kBombSiteMachineFile), id(kHillMachineFile))},
+        {kBombObjectsFile, BombObjects(id(kBombModelFile), id(kBombMachineFile), id(kBombSiteMachineFile), id(kHillMachineFile),
+                                       id(kMatchFlagModelFile), id(kCrownMachineFile))},
+        {kCrownMachineFile, FlagZoneMachine({7})},
         {kHillMachineFile, HillMachine()},
         {kBombMachineFile, BombMachine()},
         {kBombSiteMachineFile, BombSiteMachine()},

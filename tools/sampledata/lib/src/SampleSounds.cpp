@@ -231,6 +231,10 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
         {{"data/sounds/ambient.wav", gd::ShortName("ambient.wav")}, PcmWav(AmbientHum(), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/alarm.wav", gd::ShortName("alarm.wav")}, PcmWav(AlarmSiren(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/bomb_beep.wav", gd::ShortName("bomb_beep.wav")}, PcmWav(Ping(kBombBeepTone, kBombBeepMs), 1, kSoundRate),
+         gd::Storage::Plain},
+        {{"data/sounds/bomb_defused.wav", gd::ShortName("bomb_defused.wav")}, PcmWav(Ping(kBombDefusedTone, 500), 1, kSoundRate),
+         gd::Storage::Plain},
     };
     for (int k = 0; k < 5; ++k)
         files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
@@ -262,6 +266,10 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kAmbientSound, "ambient", id("ambient.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAlarmSound, "alarm", id("alarm.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kTimedBombBeepSound, "bomb_beep_timed", id("bomb_beep.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kBombBeepSound, "bomb_beep", id("bomb_beep.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kBombExplodedSound, "bomb_exploded", id("explosion.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kBombDefusedSound, "bomb_defused", id("bomb_defused.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)

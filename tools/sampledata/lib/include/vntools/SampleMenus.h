@@ -151,6 +151,10 @@ inline constexpr int kBombGameMode = 6;
 // match level's hill.
 inline constexpr int kConquestButton[4] = {770, 356, 940, 412};
 inline constexpr int kConquestGameMode = 4;
+// "Hill" above "Conquest": the match Host then saves and hosts is king of the hill, on the match
+// level's crown.
+inline constexpr int kHillButton[4] = {770, 296, 940, 352};
+inline constexpr int kHillGameMode = 3;
 
 // A slider of a screen: a track whose fill shows the value (0 to 1) of its clip
 // "<name>.sliderBar", member "ajustBarValue", which the options read and set.

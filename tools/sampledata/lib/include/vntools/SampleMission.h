@@ -723,6 +723,13 @@ inline constexpr std::int32_t kHillX = 1500;
 inline constexpr std::int32_t kHillZ = kMatchSpawnZ;
 inline constexpr std::int32_t kHillSize = 350;
 inline constexpr char const* kHillMachineFile = "mp1_hill.sm";
+// King of the hill's crown (the game's neutral flag, kCrownMetatype): the flag's model and zone
+// where the first team's flag stands (hidden outside its mode, as the flags are, and as far from
+// every spawn point), in the bomb file too. Its machine (kCrownMachineFile) asks for the crown
+// (event 7) as the local player steps in; its carrier scores a point every five seconds.
+enum : std::int32_t { kCrownMetatype = 238 };
+inline constexpr char const* kCrownName = "crown_mp";
+inline constexpr char const* kCrownMachineFile = "mp1_crown.sm";
 static_assert(kHillX - kHillSize / 2 > kMatchSpawnX[0][0] && kHillX + kHillSize / 2 < kMatchSpawnX[1][0],
               "every start point is outside the hill: the walk into it is straight ahead from the nearer ones");
 

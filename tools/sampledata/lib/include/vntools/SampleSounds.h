@@ -39,6 +39,12 @@ enum SampleSound {
     kExplosionSound = 12,
     kAmbientSound = 13,
     kAlarmSound = 780,
+    // The bomb's: the beep of a planted bomb's last minute (one for each bomb mode), and the
+    // match's end by its explosion or its defuse.
+    kTimedBombBeepSound = 80,
+    kBombBeepSound = 333,
+    kBombExplodedSound = 334,
+    kBombDefusedSound = 335,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -88,6 +94,12 @@ inline constexpr int kAmbientMs = 400;
 // loop joins without a click.
 inline constexpr double kAlarmTone = 2750.0;
 inline constexpr int kAlarmMs = 400;
+// The bomb's beep: a short tone of kBombBeepMs at kBombBeepTone, short enough to stand apart at
+// the countdown's fastest; its defuse, a longer tone at kBombDefusedTone. Its explosion is the
+// grenade's bang.
+inline constexpr double kBombBeepTone = 2750.0;
+inline constexpr int kBombBeepMs = 90;
+inline constexpr double kBombDefusedTone = 2100.0;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";
