@@ -248,17 +248,6 @@ namespace sampleobjectivepanel {
 
 namespace sample = vntools::sample;
 
-int PixelsIn(std::array<int, 4> box, std::array<std::uint8_t, 3> colour, int tolerance)
-{
-    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(box[0]), float(box[1]));
-    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(box[2]), float(box[3]));
-    int n = 0;
-    for (int y = std::max(a.y, 0); y < std::min(b.y, sampletest::kMesaHeight); ++y)
-        for (int x = std::max(a.x, 0); x < std::min(b.x, sampletest::kMesaWidth); ++x)
-            n += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
 struct Panel {
     int strip = 0, line = 0;
     std::string text;
@@ -267,8 +256,8 @@ struct Panel {
 Panel See(MenuHUD const& hints)
 {
     Panel p;
-    p.strip = PixelsIn(sample::kHudObjectivePanel, sample::kHudObjectiveColour, 10);
-    p.line = PixelsIn(sample::kHudObjectivePanel, {255, 255, 255}, 60);
+    p.strip = sampletest::HudBoxPixels(sample::kHudObjectivePanel, sample::kHudObjectiveColour, 10);
+    p.line = sampletest::HudBoxPixels(sample::kHudObjectivePanel, {255, 255, 255}, 60);
     vecta::CharacterHandle const field =
         hints.getOwner() ? hints.getOwner()->find("text_objective", hints.getCharacter()) : vecta::CharacterHandle();
     p.text = field.isValid() ? field.getText().c_str() : "(no field)";

@@ -26,18 +26,6 @@ namespace sampleradio {
 
 namespace sample = vntools::sample;
 
-// Pixels of a colour in a HUD box (x0, y0, x1, y1 in HUD units).
-int PixelsIn(std::array<int, 4> box, std::array<std::uint8_t, 3> colour, int tolerance)
-{
-    sampletest::ScreenPoint const a = sampletest::HudOnScreen(float(box[0]), float(box[1]));
-    sampletest::ScreenPoint const b = sampletest::HudOnScreen(float(box[2]), float(box[3]));
-    int n = 0;
-    for (int y = std::max(a.y, 0); y < std::min(b.y, sampletest::kMesaHeight); ++y)
-        for (int x = std::max(a.x, 0); x < std::min(b.x, sampletest::kMesaWidth); ++x)
-            n += sampletest::NearColour(sampletest::MesaPixel(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
 struct Panel {
     int panel = 0, face = 0, otherFace = 0, name = 0, line = 0;
 };
@@ -46,13 +34,13 @@ Panel See()
 {
     Panel p;
     std::array<int, 4> const& box = sample::kHudDialogPanel;
-    p.panel = PixelsIn(box, sample::kHudDialogColour, 10);
-    p.face = PixelsIn(sample::kHudDialogFace, sample::kHudDialogFaceColours[sample::kRadioFace], 10);
-    p.otherFace = PixelsIn(sample::kHudDialogFace, sample::kHudDialogFaceColours[1 - sample::kRadioFace], 10);
+    p.panel = sampletest::HudBoxPixels(box, sample::kHudDialogColour, 10);
+    p.face = sampletest::HudBoxPixels(sample::kHudDialogFace, sample::kHudDialogFaceColours[sample::kRadioFace], 10);
+    p.otherFace = sampletest::HudBoxPixels(sample::kHudDialogFace, sample::kHudDialogFaceColours[1 - sample::kRadioFace], 10);
     // The name's band above the line's, both right of the face, white on the panel.
     int const right = box[2] - 4, between = sample::kHudDialogLine[1] - 2;
-    p.name = PixelsIn({sample::kHudDialogName[0], box[1], right, between}, {255, 255, 255}, 60);
-    p.line = PixelsIn({sample::kHudDialogLine[0], between, right, box[3]}, {255, 255, 255}, 60);
+    p.name = sampletest::HudBoxPixels({sample::kHudDialogName[0], box[1], right, between}, {255, 255, 255}, 60);
+    p.line = sampletest::HudBoxPixels({sample::kHudDialogLine[0], between, right, box[3]}, {255, 255, 255}, 60);
     return p;
 }
 

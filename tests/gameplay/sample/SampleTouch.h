@@ -3,10 +3,13 @@
 // finger's touches go, with the game's frames between them; and where the movies' stage and
 // the HUD's units fall on that screen.
 #include "gameplay/sample/SampleGame.h"
+#include "gameplay/sample/SampleMesaRun.h"
 
 #include "vnf/events/CoreEvent.h"
 #include "vntools/SampleMenus.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +32,18 @@ inline ScreenPoint HudOnScreen(float hudX, float hudY)
 {
     constexpr float kHudPerPixel = 640.0f / 600.0f;
     return {static_cast<int>(std::lround(hudX / kHudPerPixel)), static_cast<int>(std::lround(hudY / kHudPerPixel))};
+}
+
+// The pixels of the last Mesa frame near `colour` in a HUD box (x0, y0, x1, y1 in HUD units).
+inline int HudBoxPixels(std::array<int, 4> box, std::array<std::uint8_t, 3> colour, int tolerance)
+{
+    ScreenPoint const a = HudOnScreen(float(box[0]), float(box[1]));
+    ScreenPoint const b = HudOnScreen(float(box[2]), float(box[3]));
+    int n = 0;
+    for (int y = std::max(a.y, 0); y < std::min(b.y, kMesaHeight); ++y)
+        for (int x = std::max(a.x, 0); x < std::min(b.x, kMesaWidth); ++x)
+            n += NearColour(MesaPixel(x, y), colour, tolerance) ? 1 : 0;
+    return n;
 }
 
 class Fingers {

@@ -868,6 +868,19 @@ std::vector<sw::Bytes> BombClockTags()
             Sprite(kBombClockSprite, {Place(kBombClockBackShape, 1), Place(kBombClockFillSprite, 2, "fill")})};
 }
 
+// A gauge clip (in register 1 after) shown at the "percent" argument's share, hidden below 0: its
+// "fill" scaled across to it.
+void ShowGaugeAtPercent(sw::As2Assembler& a, char const* clip)
+{
+    using A = sw::As2Assembler;
+    PushHudClip(a, clip);
+    a.storeRegister(1).op(A::kPop);
+    a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
+    a.op(A::kSetMember);
+    a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
+    a.op(A::kSetMember);
+}
+
 // The match overlay's "bombDefuseTimerHud": the clock shows the percentage of the bomb's time
 // gone, or hides at -1; the overlay keeps it ("bombTimerPercent"). Hidden until the first call.
 sw::Bytes BombClockScript()
@@ -879,12 +892,7 @@ sw::Bytes BombClockScript()
     DefineHudMethod(a, "MultiMessages", "bombDefuseTimerHud", {"percent"}, [&] {
         a.pushString("this").op(A::kGetVariable).pushString("bombTimerPercent").pushString("percent").op(A::kGetVariable);
         a.op(A::kSetMember);
-        PushHudClip(a, "bomb_timer");
-        a.storeRegister(1).op(A::kPop);
-        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
-        a.op(A::kSetMember);
-        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
-        a.op(A::kSetMember);
+        ShowGaugeAtPercent(a, "bomb_timer");
     });
     return a.finish();
 }
@@ -915,12 +923,7 @@ sw::Bytes ActionBarScript()
         a.pushString("this").op(A::kGetVariable).pushString("actionText").pushString("text").op(A::kGetVariable).op(A::kSetMember);
         a.pushString("this").op(A::kGetVariable).pushString("actionPercent").pushString("percent").op(A::kGetVariable);
         a.op(A::kSetMember);
-        PushHudClip(a, "action_bar");
-        a.storeRegister(1).op(A::kPop);
-        a.pushRegister(1).pushString("_visible").pushString("percent").op(A::kGetVariable).pushInt(0).op(A::kLess2).op(A::kNot);
-        a.op(A::kSetMember);
-        a.pushRegister(1).pushString("fill").op(A::kGetMember).pushString("_xscale").pushString("percent").op(A::kGetVariable);
-        a.op(A::kSetMember);
+        ShowGaugeAtPercent(a, "action_bar");
         a.pushRegister(1).pushString("caption").op(A::kGetMember).pushString("text").pushString("text").op(A::kGetVariable);
         a.op(A::kSetMember);
     });
