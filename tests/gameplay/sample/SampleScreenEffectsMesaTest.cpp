@@ -467,7 +467,7 @@ TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerR
     int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
     int changed = 0, matched = 0, worst = 0;
     std::string first;
-    // Parts of the view clear of the controls and the arms, drawn over the blurred view: the
+    // Areas of the view clear of the controls and the arms, drawn over the blurred view: the
     // ceiling's edge on the back wall and the doorway's top, the crate at the right, the floor's
     // edge left of the doorway (left, top, right, bottom, from the top left).
     constexpr int kClear[][4] = {{240, 150, 600, 280}, {880, 250, 1024, 520}, {280, 380, 375, 470}};
