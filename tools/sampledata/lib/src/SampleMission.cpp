@@ -1750,6 +1750,21 @@ std::string SabotageDeviceMachine()
                                  gd::ObjectState(9, {}, done)});
 }
 
+// A zone across the middle room's depth, as wide as `width`, that the local player sets off.
+gd::ObjectRecord MiddleRoomZone(char const* name, std::int32_t x, std::int32_t z, std::int32_t metatype, std::int32_t width,
+                                std::int32_t machine)
+{
+    gd::ObjectRecord zone = Object(1, name, x, z);
+    zone.head.metatype = metatype;
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = width;
+    zone.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    zone.head.stateMachineIds = {machine};
+    ZoneFields(zone, {"player"});
+    return zone;
+}
+
 // The bomb mode's objects (see kBombMetatype): the bomb's home, the bomb (a zone with its
 // model, hidden until its mode shows it) and the site, both zones the local player sets off; and
 // the conquest mode's hill (see kHillMetatype) and king of the hill's crown (kCrownMetatype),
@@ -1769,22 +1784,8 @@ std::string BombObjects(std::int32_t bombModel, std::int32_t bombMachine, std::i
     bomb.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     bomb.head.stateMachineIds = {bombMachine};
     ZoneFields(bomb, {"player"});
-    gd::ObjectRecord site = Object(1, kBombSiteName, kBombSiteX, kBombSiteZ);
-    site.head.metatype = kBombSiteMetatype;
-    site.head.flags = kActive;
-    site.head.sizeWidth = kBombSiteSize;
-    site.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
-    site.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    site.head.stateMachineIds = {siteMachine};
-    ZoneFields(site, {"player"});
-    gd::ObjectRecord hill = Object(1, kHillName, kHillX, kHillZ);
-    hill.head.metatype = kHillMetatype;
-    hill.head.flags = kActive;
-    hill.head.sizeWidth = kHillSize;
-    hill.head.sizeDepth = static_cast<std::int32_t>(kPortalFar - kPortalNear);
-    hill.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    hill.head.stateMachineIds = {hillMachine};
-    ZoneFields(hill, {"player"});
+    gd::ObjectRecord const site = MiddleRoomZone(kBombSiteName, kBombSiteX, kBombSiteZ, kBombSiteMetatype, kBombSiteSize, siteMachine);
+    gd::ObjectRecord const hill = MiddleRoomZone(kHillName, kHillX, kHillZ, kHillMetatype, kHillSize, hillMachine);
     gd::ObjectRecord crown = FlagZone(0, false, crownMachine, crownModel);
     crown.head.name = kCrownName;
     crown.head.metatype = kCrownMetatype;
