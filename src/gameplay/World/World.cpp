@@ -611,7 +611,12 @@ bool World::StagePools(WorldDescriptor const& d, bool)
 
 void World::CollectGameObjectPool(GameObjectPool& pool)
 {
-    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next) {
+    if (!m_gameObjectManager)
+        return;
+    // By index: the objects only tell what they need, the list stays as it is.
+    std::vector<GameObject*> const& objects = m_gameObjectManager->InOrder();
+    for (std::size_t i = 0, n = objects.size(); i < n; ++i) {
+        GameObject* o = objects[i];
         if (!(o->m_status & GameObject::NEW))
             continue;
         o->CollectGameObjectPool(pool);
@@ -621,7 +626,10 @@ void World::CollectGameObjectPool(GameObjectPool& pool)
 
 void World::PreloadAnims()
 {
-    GameObject* const head = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr;
+    if (!m_gameObjectManager)
+        return;
+    std::vector<GameObject*> const& objects = m_gameObjectManager->InOrder();
+    std::size_t const count = objects.size();
     // An interaction's actor: a character with a model whose animation prefix is the zone's
     // actor name (case aside); the player's zones play on his first-person arms.
     auto const actorOf = [](GameObject const* o, std::string const& name) {
@@ -632,7 +640,8 @@ void World::PreloadAnims()
     // missing looks through these, not through every object of the level): one walk for both.
     GameObject* arms = nullptr;
     std::vector<GameObject*> actors;
-    for (GameObject* o = head; o; o = o->m_next) {
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject* o = objects[i];
         if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
             actors.push_back(o);
         else if (o->m_type == GameObject::kTypeFPArms && m_player && !arms && o->m_owner == m_player)
@@ -660,7 +669,8 @@ void World::PreloadAnims()
     };
     // Each object's animation usage is marked as the walk leaves it: no preload reads a model's
     // usage, so the marks come out as after all the preloads, in one walk less.
-    for (GameObject* o = head; o; o = o->m_next) {
+    for (std::size_t i = 0; i < count; ++i) {
+        GameObject* o = objects[i];
         preload(o);
         o->InitAnimationUsage();
     }
@@ -743,7 +753,7 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     // another to fill.
     auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out) {
         out.clear();
-        for (GameObject* o = objects.Head(); o; o = o->m_next)
+        for (GameObject* o : objects.InOrder())
             if (!o->IsUnspawned() && filter->IsRespected(*o))
                 out.push_back(o);
     };
@@ -1174,7 +1184,7 @@ GameObject* World::GetAvailableObject(int metatype) const
 {
     if (!m_gameObjectManager)
         return nullptr;
-    for (GameObject* o = m_gameObjectManager->Head(); o; o = o->m_next)
+    for (GameObject* o : m_gameObjectManager->InOrder())
         if (IsFreePooled(*o, metatype))
             return o;
     return nullptr;
@@ -1183,7 +1193,9 @@ GameObject* World::GetAvailableObject(int metatype) const
 int World::CountAvailableObjects(int metatype) const
 {
     int count = 0;
-    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next)
+    if (!m_gameObjectManager)
+        return 0;
+    for (GameObject* o : m_gameObjectManager->InOrder())
         if (IsFreePooled(*o, metatype))
             ++count;
     return count;
@@ -1194,7 +1206,8 @@ GameObject* World::GetAvailableOrOldestObject(int metatype)
     if (GameObject* free = GetAvailableObject(metatype))
         return free;
     GameObject* oldest = nullptr;
-    for (GameObject* o = m_gameObjectManager ? m_gameObjectManager->Head() : nullptr; o; o = o->m_next)
+    std::vector<GameObject*> const none;
+    for (GameObject* o : m_gameObjectManager ? m_gameObjectManager->InOrder() : none)
         if (o->m_metatype == metatype && (o->m_status & GameObject::POOLED) && !o->IsUnspawned() &&
             (!oldest || o->m_spawnTime < oldest->m_spawnTime))
             oldest = o;

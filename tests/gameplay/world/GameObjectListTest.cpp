@@ -65,6 +65,68 @@ TEST(GameObjectList, AddRemoveAndInsertKeepHeadAndTail)
     EXPECT_EQ(GameObject::LiveCount(), before);
 }
 
+std::vector<GameObject*> LinkedWalk(GameObjectList const& list)
+{
+    std::vector<GameObject*> out;
+    for (GameObject* o = list.Head(); o; o = o->m_next)
+        out.push_back(o);
+    return out;
+}
+
+// The list in order as a vector matches the linked walk after every kind of change, whether it
+// was asked for between the changes (then extended or made again) or only after several.
+TEST(GameObjectList, InOrderIsTheLinkedOrderAfterEveryChange)
+{
+    enum Step { Append, RemoveHead, RemoveMiddle, RemoveTail, InsertAfterHead, InsertAtTail, Clear };
+    struct Case {
+        char const* name;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"appends only", {Append, Append, Append, Append}},
+        {"unlinks", {Append, Append, Append, Append, RemoveMiddle, RemoveHead, RemoveTail, Append}},
+        {"inserts", {Append, Append, InsertAfterHead, Append, InsertAtTail, Append, InsertAfterHead}},
+        {"cleared and filled again", {Append, Append, Clear, Append, Append, RemoveHead, Append}},
+        {"emptied by unlinks", {Append, RemoveHead, Append, Append, RemoveTail, RemoveTail, Append}},
+    };
+    for (Case const& c : cases) {
+        for (int askEvery : {1, 2, 100}) {
+            Objects o;
+            std::vector<GameObject*> unlinked;
+            int made = 0;
+            auto const fresh = [&made] {
+                auto* object = new GameObject(0, nullptr, nullptr);
+                object->m_name = "o" + std::to_string(made++);
+                return object;
+            };
+            int step = 0;
+            for (Step s : c.steps) {
+                std::vector<GameObject*> const now = LinkedWalk(o.list);
+                switch (s) {
+                case Append: o.list.Add(fresh(), false); break;
+                case RemoveHead:
+                case RemoveMiddle:
+                case RemoveTail: {
+                    GameObject* gone = s == RemoveHead ? now.front() : s == RemoveTail ? now.back() : now[now.size() / 2];
+                    o.list.Remove(gone);
+                    unlinked.push_back(gone);
+                    break;
+                }
+                case InsertAfterHead: o.list.InsertAfter(fresh(), now.front()); break;
+                case InsertAtTail: o.list.InsertAfter(fresh(), now.back()); break;
+                case Clear: o.list.Clear(); break;
+                }
+                if (++step % askEvery == 0)
+                    EXPECT_EQ(o.list.InOrder(), LinkedWalk(o.list)) << c.name << ", asked every " << askEvery
+                                                                    << ", step " << step;
+            }
+            EXPECT_EQ(o.list.InOrder(), LinkedWalk(o.list)) << c.name << ", asked every " << askEvery << ", at the end";
+            for (GameObject* gone : unlinked)
+                delete gone;
+        }
+    }
+}
+
 TEST(GameObjectList, FillListStopsAtItsMaximum)
 {
     Objects o;

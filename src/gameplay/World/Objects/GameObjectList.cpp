@@ -85,6 +85,10 @@ void GameObjectList::Add(GameObject* object, bool)
     else
         m_head = object;
     m_tail = object;
+    if (m_orderVersion == m_version && m_orderAppends + 1 == m_appends) {
+        m_order.push_back(object);
+        m_orderAppends = m_appends;
+    }
     // Watchers that held the list before this append take the object now.
     if (m_watches && m_watchersVersion == m_version && m_watchersAppends + 1 == m_appends) {
         if (m_watches(*object))
@@ -128,6 +132,7 @@ void GameObjectList::Clear()
     m_indexBuilt = false;
     m_nameIndex.clear();
     m_byOrder.clear();
+    m_order.clear();
     GameObject* object = m_head;
     m_head = m_tail = nullptr;
     while (object) {
@@ -135,6 +140,18 @@ void GameObjectList::Clear()
         delete object;
         object = next;
     }
+}
+
+std::vector<GameObject*> const& GameObjectList::InOrder() const
+{
+    if (m_orderVersion != m_version || m_orderAppends != m_appends) {
+        m_order.clear();
+        for (GameObject* o = m_head; o != nullptr; o = o->m_next)
+            m_order.push_back(o);
+        m_orderVersion = m_version;
+        m_orderAppends = m_appends;
+    }
+    return m_order;
 }
 
 void GameObjectList::NotifyCreated(GameObject* created)
@@ -170,7 +187,7 @@ void GameObjectList::CreateCache(IterationCondition& filter)
     filter.m_cacheIndex = -1;
     // One walk: the world caches a filter per pooled metatype at every load.
     std::vector<GameObject*> found;
-    for (GameObject* object = m_head; object != nullptr; object = object->m_next)
+    for (GameObject* object : InOrder())
         if (filter.IsRespected(*object))
             found.push_back(object);
     filter.m_cacheIndex = static_cast<int>(m_caches.size());
@@ -184,7 +201,7 @@ void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_
     m_caches.resize(first + count);
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->m_cacheIndex = -1;
-    for (GameObject* object = m_head; object != nullptr; object = object->m_next) {
+    for (GameObject* object : InOrder()) {
         for (std::size_t i = 0; i < count; ++i)
             if (filters[i]->IsRespected(*object))
                 m_caches[first + i].push_back(object);
@@ -366,8 +383,10 @@ bool GameObjectList::NameIndexReady()
 void GameObjectList::ExtendNameIndex()
 {
     std::size_t const indexed = m_nameIndex.size();
-    GameObject* o = m_byOrder.empty() ? m_head : m_byOrder.back()->m_next;
-    for (; o != nullptr; o = o->m_next) {
+    // Only appends since the index was made: what it holds is the start of the list.
+    std::vector<GameObject*> const& objects = InOrder();
+    for (std::size_t i = m_byOrder.size(); i < objects.size(); ++i) {
+        GameObject* o = objects[i];
         int const order = static_cast<int>(m_byOrder.size());
         m_byOrder.push_back(o);
         // From here on a new name for it makes the index again.

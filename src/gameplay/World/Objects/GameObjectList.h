@@ -84,6 +84,12 @@ public:
 
     GameObject* Head() const { return m_head; }
     GameObject* Tail() const { return m_tail; }
+    // Every object in list order. A walk over it reads each object without first waiting for
+    // the link out of the one before (the objects lie far apart: a linked walk of a level's
+    // thousand objects is a thousand waits in a row). Extended as objects are appended, made
+    // again after an unlink, insert or Clear. A walk that may change the list goes by index up
+    // to the size it began with (appends may move the elements).
+    std::vector<GameObject*> const& InOrder() const;
     // Changes with every insert or unlink (appends aside).
     std::uint32_t Version() const { return m_version; }
     int CacheCount() const { return static_cast<int>(m_caches.size()); }
@@ -145,4 +151,7 @@ private:
     int m_lookupsSinceChange = 0;
     std::vector<NameEntry> m_nameIndex; // by name with ASCII letters folded, then order
     std::vector<GameObject*> m_byOrder;
+    mutable std::vector<GameObject*> m_order; // InOrder's, current while these match the list's
+    mutable std::uint32_t m_orderVersion = 0;
+    mutable std::uint32_t m_orderAppends = 0;
 };

@@ -120,7 +120,7 @@ GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
         auto const found = m_zoneIndex.find(name);
         return found == m_zoneIndex.end() ? nullptr : found->second;
     }
-    for (GameObject* o = Head(); o; o = o->m_next)
+    for (GameObject* o : InOrder())
         if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone && o->m_name == name)
             return o;
     return nullptr;
@@ -144,7 +144,7 @@ GameObjectManager::FileLoadScope::~FileLoadScope()
 void GameObjectManager::IndexTriggerZones()
 {
     m_zoneIndex.clear();
-    for (GameObject* o = Head(); o; o = o->m_next)
+    for (GameObject* o : InOrder())
         if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone)
             m_zoneIndex.emplace(o->m_name, o);
     m_zoneIndexActive = true;
@@ -407,7 +407,7 @@ void GameObjectManager::OnRestartCheckpoint(int)
 void GameObjectManager::CreateUnroomedObjectsList()
 {
     m_unroomed.clear();
-    for (GameObject* o = Head(); o; o = o->m_next)
+    for (GameObject* o : InOrder())
         if (!o->IsUnspawned() && (o->m_flags & GameObject::ROOMLESS))
             m_unroomed.push_back(o);
     m_unroomedStale = false;
@@ -429,9 +429,7 @@ void GameObjectManager::InitializeGameObjectWithDependencies(GameObject& object)
 
 std::vector<GameObject*> const& GameObjectManager::Snapshot()
 {
-    m_walk.clear();
-    for (GameObject* o = Head(); o; o = o->m_next)
-        m_walk.push_back(o);
+    m_walk = InOrder();
     return m_walk;
 }
 
@@ -449,14 +447,13 @@ void GameObjectManager::InitializeGameObjects(bool all)
     };
     GameObject* const tail = Tail();
     std::uint32_t const version = Version();
-    initialize(std::vector<GameObject*>(Snapshot()));
+    std::vector<GameObject*> const before = InOrder();
+    initialize(before);
     if (tail != nullptr && Version() == version) {
         // Nothing was unlinked or inserted: what initialisation added follows the old tail, and
         // the objects before it were all looked at.
-        std::vector<GameObject*> added;
-        for (GameObject* o = tail->m_next; o; o = o->m_next)
-            added.push_back(o);
-        initialize(added);
+        std::vector<GameObject*> const& now = InOrder();
+        initialize(std::vector<GameObject*>(now.begin() + static_cast<std::ptrdiff_t>(before.size()), now.end()));
     } else {
         initialize(std::vector<GameObject*>(Snapshot()));
     }
