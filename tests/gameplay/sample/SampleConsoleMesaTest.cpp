@@ -243,7 +243,8 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
 
 // The level's first objective, current from the start, is put up in the HUD's objective panel
 // (its strip low at the left with the objective's line in white); a tap on the strip puts it
-// away, and it stays away while the objective runs on.
+// away, and it stays away while the objective runs on; a hint asked for after (the console's,
+// in its zone facing it) is still seen, without the strip.
 namespace sampleobjectivepanel {
 
 namespace sample = vntools::sample;
@@ -272,8 +273,9 @@ std::string Text(Panel const& p)
 TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway)
 {
     std::string missing, expected;
-    Panel start, away, later;
-    bool hudFollows = false, running = false;
+    Panel start, away, later, hinted;
+    bool hudFollows = false, running = false, hintShown = false;
+    int hintPixels = 0;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
         MenuHUD* hints = m.hud ? m.hud->GetHintOverlay() : nullptr;
@@ -302,6 +304,22 @@ TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway
         fingers.Frames(30);
         later = See(*hints);
         running = m.objective->GetState() == Objective::kRunning;
+        if (!m.player)
+            return;
+        // In the console's zone facing it: its interaction asks for the console's hint.
+        m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                               float(sample::kConsoleZonePosition[1])});
+        m.player->SetRotation({0.0f, 0.0f, 0.0f});
+        m.player->InitRoom();
+        m.player->InitFloor();
+        for (int i = 0; i < 30 && hints->GetPanel().GetState() != HudHintPanel::kShown; ++i)
+            game.Frame();
+        // In at its "show" label over a few frames.
+        fingers.Frames(10);
+        hintShown = hints->GetPanel().GetState() == HudHintPanel::kShown;
+        hintPixels = sampletest::HudBoxPixels(sample::kHudHintPanel, sample::kHudHintColour, 10);
+        hinted = See(*hints);
+        sampletest::KeepMesaShot("objective_away_hint");
     });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
@@ -317,6 +335,10 @@ TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway
     EXPECT_EQ(away.line, 0) << Text(away);
     EXPECT_TRUE(running) << "the tap ended the objective itself";
     EXPECT_EQ(later.strip, 0) << "the objective came back by itself: " << Text(later);
+    EXPECT_TRUE(hintShown) << "the console's zone asked for no hint";
+    // The panel is 420 x 50 HUD units: about 18,000 pixels here, less its line.
+    EXPECT_GT(hintPixels, 12000) << "the hint is not seen with the objective put away";
+    EXPECT_EQ(hinted.strip, 0) << "the hint brought the objective back: " << Text(hinted);
 }
 
 } // namespace sampleobjectivepanel
