@@ -253,6 +253,39 @@ TEST_F(HudOverlayScreensTest, AnObjectiveTextShowsTheOverlayAndTheEmptyTextStops
     EXPECT_FALSE(hints->IsVisible()) << "no text is the empty text";
 }
 
+// A hint after the player put the objective away is seen: the hint brings the screen back,
+// while the objective's clip stays stopped at its first frame.
+TEST_F(HudOverlayScreensTest, AHintAfterTheObjectiveWasPutAwayBringsTheScreenBackAlone)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuHUD* hints = hud.GetHintOverlay();
+    ASSERT_NE(hints, nullptr);
+    vecta::CharacterHandle const objective =
+        manager->GetRoot(kInGameMovie)->find("HUD.mc_objective", vecta::CharacterHandle());
+    ASSERT_TRUE(objective.isValid());
+    static char const kText[] = "Take out the guard";
+    hud.SetObjectiveText(kText);
+    ASSERT_TRUE(hints->IsVisible());
+    hints->StopObjective();
+    ASSERT_FALSE(hints->IsVisible());
+    int const stoppedAt = objective.getCurrentFrame();
+
+    hud.ShowHint(5);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    EXPECT_TRUE(hints->IsVisible()) << "the hint is seen";
+    EXPECT_EQ(objective.getCurrentFrame(), stoppedAt) << "the objective stays put away";
+    hud.Update(10000);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+
+    // The hints setting off: the screen stays as it was.
+    hints->StopObjective();
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    settings.m_hints = false;
+    hud.ShowHint(6);
+    EXPECT_FALSE(hints->IsVisible());
+}
+
 TEST_F(HudOverlayScreensTest, ATimedBarFillsItsClipByTheClockAndGoesAtACheckpointReload)
 {
     std::uint32_t now = 1000;

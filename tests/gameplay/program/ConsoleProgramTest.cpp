@@ -1,7 +1,8 @@
 // The console in the mission's first room as a player reaches it in the program's window: turned
 // to it and walking up to it, the HUD's use button shows; a tap on it starts the cutscene (the
 // bar with its Skip along the foot of the window, the HUD's controls gone) and its quick-time
-// prompt is drawn where the event puts it; a tap on the prompt answers it: the cutscene ends,
+// prompt is drawn where the event puts it, while the view pulls back from the console (the
+// cutscene's camera); a tap on the prompt answers it: the cutscene ends,
 // the HUD comes back and the radio speaks. The objective's panel, up from the start, goes with a
 // tap on it.
 #include "support/ProgramWindow.h"
@@ -144,6 +145,19 @@ Seen ConsoleSeen(WindowPicture const& s)
     return seen;
 }
 
+// How wide the console stands in the view (0 when it is not seen).
+int ConsoleWidth(WindowPicture const& s)
+{
+    int x0 = kWidth, x1 = -1;
+    for (int y = 0; s.Valid() && y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kConsoleColour, 16)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+    return x1 >= x0 ? x1 - x0 : 0;
+}
+
 class ConsoleProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -238,19 +252,33 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     // back) is tried again.
     bool answered = false;
     bool barSeen = false, promptSeen = false, hudGone = true;
+    int widest = 0, narrowest = kWidth;
     for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
         if (!mWindow.WaitFor(20s, UseButtonShown))
             break;
         TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
+        // The cutscene's first view, before its camera has pulled back far.
+        if (!mWindow.WaitFor(15s, CutsceneBarShown))
+            continue;
+        widest = std::max(widest, ConsoleWidth(mWindow.Read()));
+        mWindow.Show("console-camera-start");
         if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && PromptShown(s); }))
             continue;
         // Measured on a picture where its blink is near full (over the dark ceiling a faded
         // prompt loses its amber), or the brightest seen in a moment.
         WindowPicture cutscene = mWindow.Read();
         Prompt prompt = FindPrompt(cutscene);
-        for (auto const end = Clock::now() + 1500ms; Clock::now() < end && prompt.pixels < 6000;) {
+        // Watched for a second at least: the view pulls back from the console meanwhile.
+        WindowPicture back = cutscene;
+        narrowest = std::min(narrowest, ConsoleWidth(cutscene));
+        auto const watched = Clock::now() + 1000ms;
+        for (auto const end = Clock::now() + 1500ms; Clock::now() < end && (prompt.pixels < 6000 || Clock::now() < watched);) {
             mWindow.Run(40ms);
             WindowPicture const next = mWindow.Read();
+            if (int const w = ConsoleWidth(next); w > 0 && w < narrowest && CutsceneBarShown(next)) {
+                narrowest = w;
+                back = next;
+            }
             if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels && CutsceneBarShown(next)) {
                 prompt = p;
                 cutscene = next;
@@ -260,6 +288,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         hudGone = hudGone && !FireButtonShown(cutscene);
         promptSeen = true;
         mWindow.Keep(cutscene, "console-prompt");
+        mWindow.Keep(back, "console-camera-back");
         // The prompt is 86 pixels square here.
         EXPECT_NEAR(prompt.x, PromptPoint()[0], 20) << "the prompt stands away from the event's point";
         EXPECT_NEAR(prompt.y, PromptPoint()[1], 20) << "the prompt stands away from the event's point";
@@ -272,6 +301,9 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     EXPECT_TRUE(barSeen) << "no cutscene bar with its Skip";
     EXPECT_TRUE(promptSeen) << "no quick-time prompt drawn";
     EXPECT_TRUE(hudGone) << "the HUD's controls stayed over the cutscene";
+    EXPECT_GT(widest, 0) << "the console is not in the cutscene's first view";
+    EXPECT_LT(narrowest, widest * 7 / 10) << "the cutscene's view did not pull back from the console (" << widest << " px wide at its start, "
+                                          << narrowest << " px at the narrowest)";
     EXPECT_TRUE(answered) << "the prompt's tap did not end the cutscene with the radio's line\n" << mWindow.ConsoleTail();
     // Used: the console offers itself no more.
     mWindow.Run(500ms);

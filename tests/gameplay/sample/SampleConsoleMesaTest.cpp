@@ -4,7 +4,9 @@
 // level's cutscene with its skip bar and a quick-time event whose prompt is drawn over the view.
 // A tap on the prompt answers it (the cutscene ends, the radio speaks, the console is spent);
 // left alone it fails when its time is up (the retry hint, the console usable again); the bar's
-// Skip runs the cutscene to its end at once.
+// Skip runs the cutscene to its end at once. The cutscene's view is the console's camera node:
+// it pulls back from the console along the node's clip and comes back, where it leaves the
+// player.
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -14,7 +16,12 @@
 #include "Menus/MenuBase.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "StateMachine/StateAutomat.h"
+#include "InGame/GameWorldScene.h"
+#include "World/WorldScene.h"
+
+#include "lumora/scene/camera/ICameraSceneNode.h"
 
 #include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
@@ -24,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 // Named apart: the sample tests share unity batches.
 namespace sampleconsole {
@@ -239,11 +248,123 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
     }
 }
 
+// The cutscene left alone: each frame's view against the console's camera clip at the clip's
+// time, and the console's size on the frame as the view pulls back.
+TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAndForth)
+{
+    struct Frame {
+        int ms = 0;
+        lumora::core::vector3df eye, node;
+        Patch console;
+    };
+    std::vector<Frame> frames;
+    std::string why;
+    lumora::core::vector3df consoleAt, playerAfter;
+    int consoleBefore = 0;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            GameObject* console = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kConsoleName) : nullptr;
+            CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
+            if (!m.hud || !m.player || !console || !console->Get3DObject() || !scene || !sampletest::HasMesaFrame()) {
+                why = !console ? "no console in the level" : "no HUD, player, scene or frame";
+                return;
+            }
+            auto const eye = [scene] {
+                auto const camera = scene->getActiveCamera();
+                return camera ? camera->getAbsolutePosition() : lumora::core::vector3df(-1e6f, -1e6f, -1e6f);
+            };
+            sampletest::Fingers fingers(game);
+            m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                   float(sample::kConsoleZonePosition[1])});
+            m.player->SetRotation({0.0f, 0.0f, 0.0f});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            for (int i = 0; i < 30 && !m.hud->IsClickableIconActive(); ++i)
+                game.Frame();
+            fingers.Frames(4);
+            consoleAt = console->GetPosition();
+            consoleBefore = Find(sample::kConsoleColour).pixels;
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 30 && world->GetCutsceneId() != sample::kArmsCutsceneId; ++i)
+                game.Frame();
+            for (int i = 0; i < 300 && world->GetCutsceneId() == sample::kArmsCutsceneId; ++i) {
+                game.Frame();
+                if (world->GetCutsceneId() != sample::kArmsCutsceneId)
+                    break;
+                lumora::core::vector3df at(-1e6f, -1e6f, -1e6f);
+                if (auto const* model = dynamic_cast<SceneLevelObject const*>(console->Get3DObject()))
+                    if (lumora::scene::ISceneNode const* n = model->NodeOf(model->FindNode(sample::kConsoleCameraNode)))
+                        at = n->getAbsolutePosition();
+                frames.push_back({console->Get3DObject()->GetAnimTime(), eye(), at, Find(sample::kConsoleColour)});
+                if (frames.size() == 40)
+                    sampletest::KeepMesaShot("console_camera_back");
+            }
+            fingers.Frames(20);
+            playerAfter = m.player->GetPosition();
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    int const pullFrames = sample::kConsoleCameraPullMs / sampletest::SampleGame::kFrameMs;
+    ASSERT_GT(static_cast<int>(frames.size()), pullFrames * 3 / 4) << "the cutscene ended early";
+    EXPECT_GT(consoleBefore, 5000) << "the console is not ahead before the cutscene";
+    // The node plays the clip; the view hangs at it (it draws the frame before's place, at
+    // the rig's eye), keeping one offset the whole way.
+    float const zoneZ = consoleAt.Z + float(sample::kConsoleZonePosition[1] - sample::kConsolePosition[1]) - sample::kConsoleCameraStart;
+    lumora::core::vector3df const hang = frames[1].eye - frames[0].node;
+    EXPECT_LT(std::hypot(hang.X, hang.Z), 40.0f) << "the view is far from the node";
+    EXPECT_NEAR(hang.Y, sample::kConsoleCameraEye, 2.0f) << "the view is not at the node's eye height";
+    float farthest = 0.0f;
+    std::size_t farthestAt = 0;
+    int off = 0;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        Frame const& f = frames[i];
+        std::array<float, 3> const o = sample::ConsoleCameraOffset(f.ms);
+        bool near = std::abs(f.node.X - (consoleAt.X + o[0])) < 1.5f && std::abs(f.node.Y - consoleAt.Y) < 1.5f &&
+                    std::abs(f.node.Z - (consoleAt.Z + o[2])) < 1.5f;
+        if (i > 0) {
+            lumora::core::vector3df const d = f.eye - frames[i - 1].node - hang;
+            near = near && std::abs(d.X) < 1.5f && std::abs(d.Y) < 1.5f && std::abs(d.Z) < 1.5f;
+        }
+        if (!near && off++ < 5)
+            ADD_FAILURE() << "at " << f.ms << " ms the node stands at (" << f.node.X << ", " << f.node.Y << ", " << f.node.Z
+                          << "), the clip's place is z " << consoleAt.Z + o[2] << ", the view at (" << f.eye.X << ", "
+                          << f.eye.Y << ", " << f.eye.Z << ")";
+        if (zoneZ - f.node.Z > farthest) {
+            farthest = zoneZ - f.node.Z;
+            farthestAt = i;
+        }
+    }
+    float const nearest = frames[farthestAt].eye.Z;
+    EXPECT_GT(frames.front().eye.Z - nearest, 0.6f * sample::kConsoleCameraPull) << "the view did not pull back";
+    EXPECT_GT(frames.back().eye.Z - nearest, 0.9f * sample::kConsoleCameraPull) << "the view did not come back";
+    // Pulled back, the console stands far narrower on the frame; coming back, as wide again.
+    std::size_t back = farthestAt;
+    while (back + 1 < frames.size() && frames[back].eye.Z < frames.front().eye.Z)
+        ++back;
+    int const first = frames.front().console.x1 - frames.front().console.x0;
+    int const far = frames[farthestAt].console.x1 - frames[farthestAt].console.x0;
+    int const again = frames[back].console.x1 - frames[back].console.x0;
+    EXPECT_GT(frames.front().console.pixels, 3000) << "the console is not seen as the cutscene starts";
+    EXPECT_LT(far, first * 6 / 10) << "the console did not narrow as the view pulled back";
+    EXPECT_GT(again, far * 3 / 2) << "the console did not widen as the view came back";
+    // The player is left where the cutscene's view ended, back by the console's zone.
+    EXPECT_NEAR(playerAfter.X, frames.back().eye.X, 10.0f);
+    EXPECT_NEAR(playerAfter.Z, frames.back().eye.Z, 10.0f);
+    EXPECT_LT(std::abs(playerAfter.Z - float(sample::kConsoleZonePosition[1])), float(sample::kConsoleZoneSize) / 2.0f)
+        << "the player is not back in the console's zone";
+}
+
 } // namespace sampleconsole
 
 // The level's first objective, current from the start, is put up in the HUD's objective panel
 // (its strip low at the left with the objective's line in white); a tap on the strip puts it
-// away, and it stays away while the objective runs on.
+// away, and it stays away while the objective runs on; a hint asked for after (the console's,
+// in its zone facing it) is still seen, without the strip.
 namespace sampleobjectivepanel {
 
 namespace sample = vntools::sample;
@@ -272,8 +393,9 @@ std::string Text(Panel const& p)
 TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway)
 {
     std::string missing, expected;
-    Panel start, away, later;
-    bool hudFollows = false, running = false;
+    Panel start, away, later, hinted;
+    bool hudFollows = false, running = false, hintShown = false;
+    int hintPixels = 0;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
         sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
         MenuHUD* hints = m.hud ? m.hud->GetHintOverlay() : nullptr;
@@ -302,6 +424,22 @@ TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway
         fingers.Frames(30);
         later = See(*hints);
         running = m.objective->GetState() == Objective::kRunning;
+        if (!m.player)
+            return;
+        // In the console's zone facing it: its interaction asks for the console's hint.
+        m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                               float(sample::kConsoleZonePosition[1])});
+        m.player->SetRotation({0.0f, 0.0f, 0.0f});
+        m.player->InitRoom();
+        m.player->InitFloor();
+        for (int i = 0; i < 30 && hints->GetPanel().GetState() != HudHintPanel::kShown; ++i)
+            game.Frame();
+        // In at its "show" label over a few frames.
+        fingers.Frames(10);
+        hintShown = hints->GetPanel().GetState() == HudHintPanel::kShown;
+        hintPixels = sampletest::HudBoxPixels(sample::kHudHintPanel, sample::kHudHintColour, 10);
+        hinted = See(*hints);
+        sampletest::KeepMesaShot("objective_away_hint");
     });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
@@ -317,6 +455,10 @@ TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway
     EXPECT_EQ(away.line, 0) << Text(away);
     EXPECT_TRUE(running) << "the tap ended the objective itself";
     EXPECT_EQ(later.strip, 0) << "the objective came back by itself: " << Text(later);
+    EXPECT_TRUE(hintShown) << "the console's zone asked for no hint";
+    // The panel is 420 x 50 HUD units: about 18,000 pixels here, less its line.
+    EXPECT_GT(hintPixels, 12000) << "the hint is not seen with the objective put away";
+    EXPECT_EQ(hinted.strip, 0) << "the hint brought the objective back: " << Text(hinted);
 }
 
 } // namespace sampleobjectivepanel

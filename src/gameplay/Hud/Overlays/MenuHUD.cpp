@@ -42,8 +42,10 @@ void MenuHUD::ShowHint(int stringId)
     // Held back in a cutscene, or off with the hints setting.
     if (!m_panel.ShowHint(enabled, InCutscene()) || !hint.isValid())
         return;
-    // The screen's show state follows the hint.
+    // The screen's show state follows the hint; the screen itself comes back too, since an
+    // objective put away hid it (the objective's clip stays at its unseen first frame).
     setStatus(kShown);
+    SetVisible(true);
     ShowDialogScreen(false);
     if (m_hooks.skipButton)
         m_hooks.skipButton(true);

@@ -202,10 +202,11 @@ std::string ArmsMachine()
     striking.anim = ArmsClipName(ArmsClip::Melee);
     striking.blendTime = 50;
     std::vector<std::int32_t> const next = {sm::GreaterEqual, sm::TimeMs, sm::Literal(0)};
-    // The skip is offered (argument 0).
+    // The skip is offered (argument 0); the rig plays the cutscene on the object that started
+    // it, hanging under that object's camera node.
     gd::ObjectStateFields cutscene;
-    cutscene.anim = ArmsClipName(ArmsClip::Cutscene);
-    cutscene.blendTime = 100;
+    cutscene.anim = "cutscene";
+    cutscene.stateTarget = "CutsceneStarter";
     cutscene.instruction = kStartCutscene;
     cutscene.instructionArg = 0;
     gd::ObjectStateFields cutsceneEnd = idle;
@@ -382,11 +383,6 @@ std::vector<gd::File> ArmsFiles()
                                          gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Throw),
                                                             {gd::PlainEvent(kArmsThrowReleaseMs, kThrowEvent),
                                                              gd::ScriptEvent(kArmsThrowEndMs, "", kOwnerEndThrow, 0)}},
-                                         // The cutscene's quick-time event, and its end unanswered.
-                                         gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Cutscene),
-                                                            {gd::QteEvent(kArmsQteStartMs, "", kArmsQtePoint[0], kArmsQtePoint[1],
-                                                                          0, true),
-                                                             gd::QteEvent(kArmsQteEndMs, "", 0, 0, 0, false)}},
                                          // The strike lands, then ends.
                                          gd::AnimEventBlock{std::string(kArmsAnimPrefix) + ArmsClipName(ArmsClip::Melee),
                                                             {gd::PlainEvent(kArmsMeleeStrikeMs, kMeleeEvent),

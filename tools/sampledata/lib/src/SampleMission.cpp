@@ -17,6 +17,7 @@
 #include "Characters/CharacterOpcodes.h"
 #include "World/LevelData/RecordFields.h"
 #include "World/States/ObjectOpcodes.h"
+#include "vntools/AnimEventsFile.h"
 #include "vntools/LevelFile.h"
 #include "vntools/LsdbPostEffects.h"
 #include "vntools/ObjectivesFile.h"
@@ -29,6 +30,8 @@
 
 #include "World/LevelData/RecordFields.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -722,6 +725,22 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
 // (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
 // goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
 // button goes, the retry hint shows (283) and the console may be used again (173).
+// The console's camera clip and its events: the cutscene's quick-time event, a tap at
+// kArmsQtePoint from kArmsQteStartMs, and its end unanswered at kArmsQteEndMs.
+std::vector<gd::File> ConsoleCameraFiles()
+{
+    std::string const clip = std::string(kConsoleAnimPrefix) + kConsoleCameraClip;
+    std::string const file = clip + ".lsdb";
+    std::string const dvd = kConsoleAnimFolder + file;
+    return {{{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(ConsoleCameraClip()),
+             gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain},
+            {{std::string("data/") + kConsoleEventSheet, kConsoleEventSheet},
+             gd::AnimEventsFile({gd::AnimEventBlock{clip,
+                                                    {gd::QteEvent(kArmsQteStartMs, "", kArmsQtePoint[0], kArmsQtePoint[1], 0, true),
+                                                     gd::QteEvent(kArmsQteEndMs, "", 0, 0, 0, false)}}}),
+             gd::Storage::Plain}};
+}
+
 std::string ConsoleMachine()
 {
     namespace sm = gd::sm;
@@ -737,11 +756,19 @@ std::string ConsoleMachine()
         return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
     };
     constexpr std::int32_t kFailed = kConsoleDone + 1;
+    // The camera's clip runs from the cutscene's start until it ends; waiting, the console rests
+    // on its own pose, so that each use starts the clip (and its event) from the beginning.
+    auto const filming = [](gd::ObjectStateFields step) {
+        step.anim = kConsoleCameraClip;
+        return step;
+    };
+    gd::ObjectStateFields resting;
+    resting.anim = "self";
     return gd::StateMachineFile({
-        gd::ObjectState(9, {{kTapped, kConsoleStart}}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, MachineStep(kStartCutscene, kArmsCutsceneId)),
-        gd::ObjectState(9, {eventBegun}, MachineStep(kClearFlags, kInteractable)),
-        gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {{kTapped, kConsoleStart}}, resting),
+        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
+        gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
         gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
         gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
         gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kHideHint, 0)),
@@ -774,6 +801,7 @@ gd::ObjectRecord Console(std::int32_t model, std::int32_t machine)
     r.head.flags = kActive | kVisible | kInteractable;
     r.head.meshId = model;
     r.head.stateMachineIds = {machine};
+    r.head.animPrefix = kConsoleAnimPrefix;
     return r;
 }
 
@@ -2130,6 +2158,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     std::vector<gd::File> const armsFiles = ArmsFiles();
     for (gd::File const& f : armsFiles)
         names.push_back(f.resource);
+    std::vector<gd::File> const consoleCameraFiles = ConsoleCameraFiles();
+    for (gd::File const& f : consoleCameraFiles)
+        names.push_back(f.resource);
     std::vector<gd::File> const soundFiles = SoundFiles();
     for (gd::File const& f : soundFiles)
         names.push_back(f.resource);
@@ -2645,6 +2676,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
     out.files.insert(out.files.end(), armsFiles.begin(), armsFiles.end());
+    out.files.insert(out.files.end(), consoleCameraFiles.begin(), consoleCameraFiles.end());
     out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;
@@ -2725,5 +2757,12 @@ bool WriteSoundArchives(std::string const& folder, std::string* error)
 }
 
 } // namespace
+
+std::array<float, 3> ConsoleCameraOffset(int ms)
+{
+    float const through = static_cast<float>(std::clamp(ms, 0, kConsoleCameraPullMs)) / static_cast<float>(kConsoleCameraPullMs);
+    float const back = kConsoleCameraPull * std::sin(through * kPi);
+    return {0.0f, kConsoleCameraEye, static_cast<float>(kConsoleZonePosition[1] - kConsolePosition[1]) - kConsoleCameraStart - back};
+}
 
 } // namespace vntools::sample

@@ -728,10 +728,45 @@ lsdb::Database BombDatabase()
     return FlatBoxesDatabase("bomb_mp", {{-h, 0, -h, h, h, h}});
 }
 
+namespace {
+// The console's camera node: three children in the order of the arms' camera node's (the eye,
+// the sight's camera and the up mark), whose places the arms copy in the cutscene.
+lsdb::Node ConsoleCameraNode()
+{
+    lsdb::Node node = MotionNode(kConsoleCameraNode);
+    node.Children = {EmptyNode("console_cam_eye", 0, kConsoleCameraEye, 0), EmptyNode("console_cam_sight", 0, kConsoleCameraEye, 0),
+                     EmptyNode("console_cam_up", 0, kConsoleCameraEye + 100.0f, 0)};
+    return node;
+}
+} // namespace
+
 lsdb::Database ConsoleDatabase()
 {
     float const w = kConsoleWidth / 2.0f, d = kConsoleDepth / 2.0f;
-    return FlatBoxesDatabase("console", {{-w, 0, -d, w, kConsoleHeight, d}});
+    lsdb::Database db = FlatBoxesDatabase("console", {{-w, 0, -d, w, kConsoleHeight, d}});
+    db.VisualScenes[0].Nodes.push_back(ConsoleCameraNode());
+    return db;
+}
+
+lsdb::Database ConsoleCameraClip()
+{
+    lsdb::Database d;
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kConsoleAnimPrefix) + kConsoleCameraClip;
+    scene.Nodes = {ConsoleCameraNode()};
+    d.VisualScenes = {scene};
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kConsoleCameraClipMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        int const ms = static_cast<int>(std::lround(static_cast<double>(frame) * 1000.0 / kFramesPerSecond));
+        times.push_back(ms);
+        std::array<float, 3> const at = ConsoleCameraOffset(ms);
+        places.insert(places.end(), {at[0], 0.0f, at[2]});
+    }
+    SharedKeyTracks(d, kConsoleCameraClipMs, times, {{"console_cam_track", std::string(kConsoleCameraNode) + "-node", places}});
+    d.DefaultClip = {"all", 0, kConsoleCameraClipMs};
+    return d;
 }
 
 lsdb::Database LodCrateDatabase()

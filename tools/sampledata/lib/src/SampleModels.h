@@ -88,6 +88,8 @@ lsdb::Database SabotageDeviceDatabase();
 lsdb::Database BombDatabase();
 // Room a's console (see kConsoleName): a box standing on its place.
 lsdb::Database ConsoleDatabase();
+// The console's camera clip: its camera node keyed every exported frame.
+lsdb::Database ConsoleCameraClip();
 // The crate of three levels of detail (see kLodCrateName), standing on its origin.
 lsdb::Database LodCrateDatabase();
 // The lamp's fitting (see kLampGlowName), standing on its origin.

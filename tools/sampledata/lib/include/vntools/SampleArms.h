@@ -83,12 +83,13 @@ inline constexpr int kArmsThrowReleaseMs = 150;
 inline constexpr int kArmsThrowEndMs = 300;
 inline constexpr float kArmsThrowLift = 30.0f;
 // The arms in a cutscene (the world's cutscene kArmsCutsceneId, which a level script starts):
-// the view's skip is offered, the hands reach down to the console (both forearms drop
-// kArmsCutsceneReach) and the clip's events put up a quick-time event, a tap at
-// kArmsQtePoint (percent of the HUD's reference screen) from kArmsQteStartMs that fails
-// unanswered at kArmsQteEndMs. The cutscene ends when the level's script ends the world's; the
-// clip is long enough that it does not come round to a second event before then, even when
-// the cutscene is skipped.
+// the view's skip is offered and the rig plays the cutscene on the object that started it (it
+// hangs under that object's camera node, which carries the view). That object's clip puts up
+// the quick-time event, a tap at kArmsQtePoint (percent of the HUD's reference screen) from
+// kArmsQteStartMs that fails unanswered at kArmsQteEndMs. The cutscene ends when the level's
+// script ends the world's; the clip is long enough that it does not come round to a second
+// event before then, even when the cutscene is skipped. The rig's own cutscene clip (the hands
+// reaching down, both forearms dropping kArmsCutsceneReach) is one a cutscene may name.
 inline constexpr int kArmsCutsceneId = 1;
 inline constexpr int kArmsCutsceneClipMs = 8000;
 inline constexpr float kArmsCutsceneReach = 12.0f;

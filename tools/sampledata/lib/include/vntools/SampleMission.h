@@ -869,8 +869,8 @@ static_assert(SquaredDistance(kWardenPatrol[1], {kSpawnZonePosition[0] - kSpawnZ
 // facing the console (heading 0, +z): once he stands in it facing it, the zone's interaction
 // runs and its machine puts up the hint kConsoleHint. While the console stands in reach ahead of
 // him the HUD's use button shows; a tap on it starts the cutscene (kArmsCutsceneId, see
-// SampleArms.h): the skip bar, the hands reaching to the console and a quick-time event to
-// tap. Answered, the cutscene ends and the radio says kConsoleLine; unanswered (or skipped), it
+// SampleArms.h): the skip bar, the view pulling back from the console (kConsoleCameraNode) and a
+// quick-time event to tap. Answered, the cutscene ends and the radio says kConsoleLine; unanswered (or skipped), it
 // ends with the hint kConsoleRetryHint and the console may be used again.
 inline constexpr char const* kConsoleName = "console_a";
 inline constexpr char const* kConsoleZoneName = "console_zone_a";
@@ -894,6 +894,26 @@ inline constexpr char const* kConsoleRetryHint = "Too slow. Use the console agai
 inline constexpr char const* kConsoleLine = "Console open. Door unlocked.";
 // The console's machine's states, by index.
 enum ConsoleState : std::int32_t { kConsoleWait, kConsoleStart, kConsoleUsed, kConsoleAnswer, kConsoleDone = 9 };
+// The console's cutscene camera: the console's model carries kConsoleCameraNode (apart from its
+// box), which its clip (kConsoleAnimPrefix + kConsoleCameraClip, in kConsoleAnimFolder, whose
+// events are the cutscene's quick-time event) moves while the cutscene runs. The arms play the
+// cutscene on the object that started it: they hang under that node, so the view is the node's.
+// It starts kConsoleCameraStart behind the zone's middle at kConsoleCameraEye, looking at the
+// console (the whole of it in view), pulls straight back as far as kConsoleCameraPull more and
+// comes back over kConsoleCameraPullMs (the quick-time event's end), then holds: the player is
+// left where the cutscene's camera ends, in the zone.
+inline constexpr char const* kConsoleCameraNode = "Bip01";
+inline constexpr char const* kConsoleAnimFolder = "data/console/animations/";
+inline constexpr char const* kConsoleAnimPrefix = "console_cam_";
+inline constexpr char const* kConsoleCameraClip = "pull";
+inline constexpr char const* kConsoleEventSheet = "data_console_animations_dope";
+inline constexpr int kConsoleCameraClipMs = 8000;
+inline constexpr int kConsoleCameraPullMs = 3400;
+inline constexpr float kConsoleCameraStart = 40.0f;
+inline constexpr float kConsoleCameraPull = 150.0f;
+inline constexpr float kConsoleCameraEye = 160.0f;
+// The camera's place from the console's at a time of the clip (ms).
+std::array<float, 3> ConsoleCameraOffset(int ms);
 // The room's floor plan ends 50 units short of its walls: a place beyond it falls in no room.
 static_assert(kConsoleZonePosition[0] - kConsoleZoneSize / 2 > 650 && kConsoleZonePosition[0] + kConsoleZoneSize / 2 < 780 &&
                   kConsolePosition[1] < kRoomSize - 50,
