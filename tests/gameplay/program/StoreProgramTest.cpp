@@ -13,6 +13,7 @@
 
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramSoldier.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -721,12 +722,57 @@ std::vector<bool> GrenadeCountPixels(WindowPicture const& s)
     return lit;
 }
 
+// Walks him into the second room and to the mounted gun in its far corner, mounts it and leaves
+// it: the walking display comes back with the grenade button (`grenadeButton` holds).
+void LeaveTheMountedGun(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& grenadeButton)
+{
+    using Clock = std::chrono::steady_clock;
+    int const exitArea = HudPx(2 * sample::kHudExitTurretHalfSize) * HudPx(2 * sample::kHudExitTurretHalfSize);
+    auto const mounted = [exitArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudExitTurretButton, sample::kHudExitTurretHalfSize, sample::kHudExitTurretColour) > exitArea / 2;
+    };
+    WindowPicture last;
+    ASSERT_TRUE(programrooms::WalkAheadInto(window, 1, last)) << "the walk did not reach the second room";
+    // The gun stands in the room's far corner on his right, past the doorway: the stick pushed to
+    // the right and a little ahead walks him from the doorway into its zone (twice as far
+    // sideways as ahead), pushed again while it is not mounted.
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    int const reach = HudPx(sample::kHudStickReach);
+    bool on = false;
+    for (int attempt = 0; attempt < 6 && !on; ++attempt) {
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x + reach * 9 / 10, y - reach * 9 / 20));
+        for (auto const end = Clock::now() + 8s; Clock::now() < end && !on;) {
+            on = mounted(window.Read());
+            window.Run(50ms);
+        }
+        ASSERT_TRUE(window.Release());
+    }
+    window.Show("grenade-mounted");
+    if (!on)
+        window.Keep(window.Read(), "grenade-not-mounted");
+    ASSERT_TRUE(on) << "the walk along the second room mounted no gun\n" << window.ConsoleTail();
+    // The exit: the walking display, with the grenade button.
+    bool off = false;
+    for (int attempt = 0; attempt < 4 && !off; ++attempt) {
+        std::array<int, 2> const e = sample::kHudExitTurretButton;
+        ASSERT_TRUE(window.Press(HudPx(e[0]), HudPx(e[1])));
+        window.Run(150ms);
+        ASSERT_TRUE(window.Release());
+        off = window.WaitFor(5s, [&](WindowPicture const& s) { return !mounted(s) && grenadeButton(s); });
+    }
+    window.Show("grenade-dismounted");
+    if (!off)
+        window.Keep(window.Read(), "grenade-not-dismounted");
+    ASSERT_TRUE(off) << "leaving the gun did not bring the grenade button\n" << window.ConsoleTail();
+}
+
 // The mission's player carries no grenade, so the level hides the grenade button; the grenades
 // bought in the pause menu's Store are counted ("0 + 3"). The mounted gun's exit brings the
 // walking display back with the button: its tap throws a bought grenade, and the count falls.
 TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
 {
-    using Clock = std::chrono::steady_clock;
     constexpr int kGrenades = 2;
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     int const carried = GrenadeCountWidth(mWindow.Read());
@@ -741,45 +787,7 @@ TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
         return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
     };
     EXPECT_FALSE(grenadeButton(mWindow.Read())) << "the level shows the grenade button";
-    int const exitArea = HudPx(2 * sample::kHudExitTurretHalfSize) * HudPx(2 * sample::kHudExitTurretHalfSize);
-    auto const mounted = [exitArea](WindowPicture const& s) {
-        return HudPixels(s, sample::kHudExitTurretButton, sample::kHudExitTurretHalfSize, sample::kHudExitTurretColour) > exitArea / 2;
-    };
-    WindowPicture last;
-    ASSERT_TRUE(programrooms::WalkAheadInto(mWindow, 1, last)) << "the walk did not reach the second room";
-    // The gun stands in the room's far corner on his right, past the doorway: the stick pushed to
-    // the right and a little ahead walks him from the doorway into its zone (twice as far
-    // sideways as ahead), pushed again while it is not mounted.
-    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
-    int const reach = HudPx(sample::kHudStickReach);
-    bool on = false;
-    for (int attempt = 0; attempt < 6 && !on; ++attempt) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + reach * 9 / 10, y - reach * 9 / 20));
-        for (auto const end = Clock::now() + 8s; Clock::now() < end && !on;) {
-            on = mounted(mWindow.Read());
-            mWindow.Run(50ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-    }
-    mWindow.Show("grenade-mounted");
-    if (!on)
-        mWindow.Keep(mWindow.Read(), "grenade-not-mounted");
-    ASSERT_TRUE(on) << "the walk along the second room mounted no gun\n" << mWindow.ConsoleTail();
-    // The exit: the walking display, with the grenade button.
-    bool off = false;
-    for (int attempt = 0; attempt < 4 && !off; ++attempt) {
-        std::array<int, 2> const e = sample::kHudExitTurretButton;
-        ASSERT_TRUE(mWindow.Press(HudPx(e[0]), HudPx(e[1])));
-        mWindow.Run(150ms);
-        ASSERT_TRUE(mWindow.Release());
-        off = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return !mounted(s) && grenadeButton(s); });
-    }
-    mWindow.Show("grenade-dismounted");
-    if (!off)
-        mWindow.Keep(mWindow.Read(), "grenade-not-dismounted");
-    ASSERT_TRUE(off) << "leaving the gun did not bring the grenade button\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(LeaveTheMountedGun(mWindow, grenadeButton));
     std::vector<bool> const three = GrenadeCountPixels(mWindow.Read());
     bool thrown = false;
     for (int attempt = 0; attempt < 4 && !thrown; ++attempt) {
@@ -792,6 +800,150 @@ TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
     if (!thrown)
         mWindow.Keep(mWindow.Read(), "grenade-not-thrown");
     ASSERT_TRUE(thrown) << "the grenade button threw no bought grenade\n" << mWindow.ConsoleTail();
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The soldiers' colour in a picture: the middle of the column that shows most of it, the top and
+// the height of that colour about it; x is -1 when none shows.
+struct SoldierInView {
+    int x = -1, top = -1, height = 0;
+};
+SoldierInView SoldierSeen(WindowPicture const& s)
+{
+    SoldierInView at;
+    int const column = programsoldier::SoldierColumn(s);
+    if (column < 0)
+        return at;
+    int top = WindowPicture::kHeight, bottom = -1;
+    long sx = 0, n = 0;
+    for (int y = 0; y < WindowPicture::kHeight; y += 2)
+        for (int x = std::max(0, column - 40); x < std::min(WindowPicture::kWidth, column + 56); ++x)
+            if (CloseColour(s.At(x, y), sample::kSoldierColour, 10)) {
+                sx += x;
+                ++n;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    at.x = static_cast<int>(sx / n);
+    at.top = top;
+    at.height = bottom - top;
+    return at;
+}
+
+// The pixels of the objective target's health bar that show its green, along the bar's middle.
+int TargetHealthPixels(WindowPicture const& s)
+{
+    int n = 0;
+    int const y = HudPx(sample::kHudHealthBar[1]);
+    for (int x = HudPx(sample::kHudHealthBar[0]); x < HudPx(sample::kHudHealthBar[0] + sample::kHudHealthBarLength); ++x)
+        n += CloseColour(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
+    return n;
+}
+
+// A grenade bought in the pause menu's Store and thrown from the button at the second room's
+// guard: turned to the guard and walked up to it, he throws, the grenade goes off by it and it
+// falls, lying below the eye's height where it stood.
+TEST_F(PauseStoreProgram, AGrenadeBoughtAndThrownAtTheGuardBringsItDown)
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr int kGrenades = 2, kWidth = WindowPicture::kWidth, kHeight = WindowPicture::kHeight;
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    int const carried = GrenadeCountWidth(mWindow.Read());
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) { return PauseBuyShown(s, kGrenades); }));
+    ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [](WindowPicture const& s) { return ResultWidth(s) > 0; },
+                                "the grenades' purchase did not say so"));
+    ASSERT_NO_FATAL_FAILURE(BackToPlay());
+    ASSERT_TRUE(mWindow.WaitFor(20s, [carried](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16; }))
+        << "the HUD does not count the grenades bought\n" << mWindow.ConsoleTail();
+    int const grenadeArea = HudPx(2 * sample::kHudGrenadeHalfSize) * HudPx(2 * sample::kHudGrenadeHalfSize);
+    auto const grenadeButton = [grenadeArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
+    };
+    ASSERT_NO_FATAL_FAILURE(LeaveTheMountedGun(mWindow, grenadeButton));
+
+    int const reach = HudPx(sample::kHudStickReach);
+    auto const drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
+        int const x = HudPx(stick[0]), y = HudPx(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(100ms);
+    };
+    // Turned round until the guard stands in the view (two pictures running).
+    auto const standing = [](WindowPicture const& p) {
+        SoldierInView const at = p.Valid() ? SoldierSeen(p) : SoldierInView{};
+        return at.x >= 0 && at.top < kHeight / 2 && at.top + at.height > kHeight / 2;
+    };
+    bool found = false;
+    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !found;) {
+        if (standing(mWindow.Read())) {
+            mWindow.Run(200ms);
+            found = standing(mWindow.Read());
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(drag(sample::kHudCameraStick, -reach / 2, 0, 120ms));
+    }
+    mWindow.Show("grenade-guard-seen");
+    ASSERT_TRUE(found) << "turning round showed no guard\n" << mWindow.ConsoleTail();
+    // Kept ahead in small turns and walked up to until it stands over a third of the window's
+    // height: within the grenade's flight.
+    bool near = false;
+    for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !near;) {
+        WindowPicture const s = mWindow.Read();
+        SoldierInView const at = s.Valid() ? SoldierSeen(s) : SoldierInView{};
+        if (at.x < 0) {
+            ASSERT_NO_FATAL_FAILURE(drag(sample::kHudCameraStick, -reach / 4, 0, 60ms));
+            continue;
+        }
+        int const off = at.x - kWidth / 2;
+        if (std::abs(off) > 24) {
+            ASSERT_NO_FATAL_FAILURE(drag(sample::kHudCameraStick, (std::abs(off) > 150 ? reach / 2 : reach / 5) * (off < 0 ? -1 : 1), 0, 60ms));
+            continue;
+        }
+        if (at.height > kHeight / 3 && standing(s)) {
+            near = true;
+            continue;
+        }
+        ASSERT_NO_FATAL_FAILURE(drag(sample::kHudMoveStick, 0, -reach, 250ms));
+    }
+    mWindow.Show("grenade-guard-near");
+    ASSERT_TRUE(near) << "the walk did not come up to the guard\n" << mWindow.ConsoleTail();
+
+    int const fullBar = HudPx(sample::kHudHealthBarLength);
+    int const healthBefore = TargetHealthPixels(mWindow.Read());
+    std::vector<bool> const counted = GrenadeCountPixels(mWindow.Read());
+    bool thrown = false;
+    for (int attempt = 0; attempt < 4 && !thrown; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(HudPx(sample::kHudGrenadeButton[0]), HudPx(sample::kHudGrenadeButton[1])));
+        mWindow.Run(300ms);
+        ASSERT_TRUE(mWindow.Release());
+        thrown = mWindow.WaitFor(5s, [&](WindowPicture const& s) { return GrenadeCountPixels(s) != counted; });
+    }
+    ASSERT_TRUE(thrown) << "the grenade button threw no bought grenade\n" << mWindow.ConsoleTail();
+    // Down: the guard lies ahead, below the eye's height (two pictures running).
+    auto const fallen = [](WindowPicture const& p) {
+        SoldierInView const at = p.Valid() ? SoldierSeen(p) : SoldierInView{};
+        return at.x >= 0 && std::abs(at.x - kWidth / 2) < kWidth / 4 && at.top > kHeight / 2;
+    };
+    bool down = false;
+    for (auto const deadline = Clock::now() + 20s; Clock::now() < deadline && !down;) {
+        if (fallen(mWindow.Read())) {
+            mWindow.Run(100ms);
+            down = fallen(mWindow.Read());
+        } else {
+            mWindow.Run(50ms);
+        }
+    }
+    mWindow.Show("grenade-guard-down");
+    if (!down)
+        mWindow.Keep(mWindow.Read(), "grenade-guard-standing");
+    ASSERT_TRUE(down) << "the grenade did not bring the guard down\n" << mWindow.ConsoleTail();
+    // Its health bar, whole as he threw, is empty.
+    EXPECT_GT(healthBefore, fullBar * 3 / 4) << "the guard was hurt before the throw";
+    EXPECT_TRUE(mWindow.WaitFor(5s, [](WindowPicture const& s) { return s.Valid() && TargetHealthPixels(s) == 0; }))
+        << "the guard's health bar still shows " << TargetHealthPixels(mWindow.Read()) << " pixels";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

@@ -273,10 +273,12 @@ std::string RocketMachine()
 // The machine of something that goes off once its first state leaves for it: the blast over
 // `radius` (instruction 68, which only the match's host deals), on every device the `effect`
 // put where it goes off (96) and its `sound` (101), then out of play (92), back to its pool.
-std::string GoingOffMachine(gd::MachineState const& first, std::int32_t radius, std::int32_t effect, std::int32_t sound)
+// A `heard` one also lets its thrower's enemies hear the bang (245, outside a match only).
+std::string GoingOffMachine(gd::MachineState const& first, std::int32_t radius, std::int32_t effect, std::int32_t sound,
+                            bool heard = false)
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kMsInState = 12;
+    constexpr std::int32_t kMsInState = 12, kEnemiesHear = 245;
     gd::ObjectStateFields blast;
     blast.instruction = 68;
     blast.instructionArg = radius;
@@ -288,19 +290,25 @@ std::string GoingOffMachine(gd::MachineState const& first, std::int32_t radius, 
     bang.instructionArg = sound;
     gd::ObjectStateFields gone;
     gone.instruction = 92;
-    return gd::StateMachineFile({first, gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
-                                 gd::ObjectState(9, {}, gone)});
+    std::vector<gd::MachineState> states = {first, gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                            gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
+                                            gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang)};
+    if (heard) {
+        gd::ObjectStateFields hear;
+        hear.instruction = kEnemiesHear;
+        states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 5}}, hear));
+    }
+    states.push_back(gd::ObjectState(9, {}, gone));
+    return gd::StateMachineFile(states);
 }
 
 // The match's grenade's machine: live until it should go off (its fuse, condition 343), then
-// its blast with the explosion's flash and bang.
+// its blast with the explosion's flash and bang, which in the mission the soldiers hear.
 std::string GrenadeMachine()
 {
     constexpr std::int32_t kShouldExplode = 343;
     return GoingOffMachine(gd::ObjectState(9, {{kShouldExplode, 1}}, gd::ObjectStateFields()), kGrenadeBlastRadius,
-                           kExplosionMetatype, kExplosionSound);
+                           kExplosionMetatype, kExplosionSound, true);
 }
 
 // The match's hand grenade (see kMatchGrenadeMetatype): its size, not sticky, its fuse, its

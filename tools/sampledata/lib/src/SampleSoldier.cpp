@@ -90,6 +90,16 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
     face.instruction = CharacterOp::FACE_OBJECTIVE;
     gd::ObjectStateFields run = walk;
     run.instruction = CharacterOp::TARGET_COVER;
+    // A sound heard: an instant turn to it (no enemy detected), a step back from it, and the
+    // sound forgotten so that the next is heard.
+    gd::ObjectStateFields heard = idle;
+    heard.instruction = CharacterOp::FACE_DETECTED_ENEMY;
+    heard.instructionArg = 0;
+    gd::ObjectStateFields stepBack = walk;
+    stepBack.instruction = CharacterOp::STEP_BACK;
+    gd::ObjectStateFields forget = idle;
+    forget.instruction = CharacterOp::FORGET_HEARD_SOUND;
+    std::vector<std::int32_t> const hears = {CharacterCond::SOUND_HEARD, kSoldierHeard};
     constexpr std::int32_t kInRange = CharacterCond::VISIBLE_ENEMY_IN_RANGE;
     // A grenadier aiming at an enemy 500 units away or more throws a grenade first whenever it
     // may (condition 181: its last throw 5 s ago, a grenade and a free one in the level's pool).
@@ -98,9 +108,9 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
     if (throwsGrenades)
         aiming.insert(aiming.begin(), {CharacterCond::AI_GRENADE_TYPE_0, kSoldierThrow});
     return {
-        gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
-        gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
-        gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
+        gd::ObjectState(14, Transitions(true, {hears, {sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
+        gd::ObjectState(13, Transitions(true, {hears, {CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
+        gd::ObjectState(9, Transitions(true, {hears, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
         gd::ObjectState(9, Transitions(false, aiming), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
@@ -111,6 +121,11 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
                                          {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
                         run),
         gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
+        gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierStepBack}}), heard),
+        gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kSoldierHeardDone},
+                                         {sm::Greater, sm::TimeMs, sm::Literal(kSoldierStepBackMs), kSoldierHeardDone}}),
+                        stepBack),
+        gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), forget),
     };
 }
 

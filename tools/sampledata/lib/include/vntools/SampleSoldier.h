@@ -24,6 +24,10 @@ inline constexpr char const* kGrenadierMachineName = "grenadier.sm";
 inline constexpr char const* kSoldierThrowClip = "throw";
 inline constexpr int kSoldierThrowClipMs = 1000;
 inline constexpr int kSoldierThrowReleaseMs = 400;
+// A soldier that heard a sound faces it this long before it steps back, and steps back at most
+// this long.
+inline constexpr int kSoldierHeardFaceMs = 400;
+inline constexpr int kSoldierStepBackMs = 1500;
 
 // The soldier's clips: standing, walking, one shot (the soldier's machine plays it once per
 // shot) and its death, which tips the whole body back about its feet by kDieAngle (radians
@@ -59,6 +63,11 @@ enum SoldierState : std::int32_t {
     kSoldierSeekCover,
     kSoldierRunToCover,
     kSoldierFaceCover,
+    // A sound heard on patrol (a grenade's bang): the soldier turns at once to where it came
+    // from (the thrower), stands a moment, steps back from it, forgets it and patrols on.
+    kSoldierHeard,
+    kSoldierStepBack,
+    kSoldierHeardDone,
     // The grenadier's: its throw, from aiming when it may throw (it has a grenade, 5 s have
     // passed since its last throw and the enemy it aims at is 500 units away or more), and the
     // throw's end, back to aiming.
