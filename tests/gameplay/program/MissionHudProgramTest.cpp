@@ -5,7 +5,8 @@
 // and his Retry starts the mission over from its checkpoint, also once the guard's fire has hurt
 // him, or plays on from the second doorway's checkpoint once he has passed it; the pause menu's
 // Restart starts the level over at its start, also once he has passed that checkpoint;
-// the sentry behind the start fights the player who comes up to it, and falls to his fire; the
+// the sentry behind the start fights the player who comes up to it, and falls to his fire, or to
+// two strikes of his melee button, which shows only once he is near it; the
 // player who walks into the first room's far corner flies the gunship in thermal greys, takes its
 // heaviest gun with a tap on the gunship's selector, inverts the greys and walks on after it;
 // the player who walks into the first room's near corner rides the vehicle drawn there along its
@@ -674,6 +675,130 @@ int ArrowAhead(WindowPicture const& s)
     return n;
 }
 
+// The player's way to the sentry behind the start: the sticks dragged, the view turned round
+// until it stands in the view and kept on it under the crosshair.
+class SentryApproach {
+public:
+    explicit SentryApproach(ProgramWindow& window) : mWindow(window) {}
+
+    // A finger on a stick, pushed by (dx, dy) window pixels and held.
+    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
+    {
+        int const x = Hud(stick[0]), y = Hud(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(100ms);
+    }
+
+    // A turn by the camera stick. A loaded machine's long frames may take a short push in no
+    // frame at all: a push that left the view as it was is held twice as long the next time.
+    void Turn(int dx, int dy)
+    {
+        std::uint64_t const before = ViewSignature(mWindow.Read());
+        Drag(sample::kHudCameraStick, dx, dy, mTurnHold);
+        if (ViewSignature(mWindow.Read()) == before)
+            mTurnHold = std::min(mTurnHold * 2, std::chrono::milliseconds(960));
+    }
+
+    // Turned round until a soldier stands near in the view (seen on two pictures).
+    bool TurnRoundToTheSentry()
+    {
+        bool found = false;
+        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !found;) {
+            WindowPicture const s = mWindow.Read();
+            auto const near = [](WindowPicture const& p) { return p.Valid() && NearestSoldier(p).height > kTall; };
+            if (near(s)) {
+                mWindow.Run(200ms);
+                found = near(mWindow.Read());
+                continue;
+            }
+            if (int const tilt = s.Valid() ? TiltOff(s) : 0; tilt != 0)
+                Turn(0, tilt * Reach() / 4);
+            else
+                Turn(Reach() / 2, 0);
+        }
+        return found;
+    }
+
+    // Kept under the crosshair in small turns: true once the nearest soldier is on it, else a
+    // turn towards it.
+    bool Aim(WindowPicture const& s)
+    {
+        SoldierSpot const at = NearestSoldier(s);
+        int const off = at.x - kWidth / 2;
+        int tilt = at.y - kHeight / 2;
+        // On it when its colour lies above and below the crosshair (a near soldier reaches past
+        // the window's bottom, so the middle of its colour is no aim), and squarely on it with
+        // its colour at either side too (the arms hide some of it, which moves its middle).
+        auto const soldierAt = [&s](int dx, int dy) {
+            return CloseColour(s.At(kWidth / 2 + dx, kHeight / 2 + dy), sample::kSoldierColour, 10);
+        };
+        bool const onIt = soldierAt(0, -24) && soldierAt(0, 24);
+        if (onIt && soldierAt(-24, 0) && soldierAt(24, 0))
+            return true;
+        if (std::abs(off) <= 8 && (onIt || std::abs(tilt) <= 40))
+            return true;
+        if (onIt)
+            tilt = 0;
+        int const reach = Reach();
+        int const px = std::abs(off) <= 8 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
+        int const py = std::abs(tilt) <= 40 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
+        Turn(px, py);
+        return false;
+    }
+
+    static int Reach() { return Hud(sample::kHudStickReach); }
+
+    // A soldier standing within a few hundred units is over a third of the window's height and
+    // reaches above its middle, the eye's height; fallen, he lies below it.
+    static constexpr int kTall = kHeight / 3;
+    static bool SentryAhead(WindowPicture const& s)
+    {
+        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
+        return at.height > kTall && at.top < kHeight / 2;
+    }
+    static bool Fallen(WindowPicture const& s)
+    {
+        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
+        return at.x >= 0 && std::abs(at.x - kWidth / 2) < kWidth / 4 && at.top > kHeight / 2;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    static std::uint64_t ViewSignature(WindowPicture const& s)
+    {
+        std::uint64_t sum = 0;
+        // Above the arms and right of the radar, whose sway and blips change the picture
+        // without a turn.
+        for (int y = 60; s.Valid() && y < kHeight * 3 / 5; y += 30)
+            for (int x = Hud(sample::kHudRadar[0] + sample::kHudRadarSize) + 20; x < kWidth; x += 8)
+                for (std::uint8_t const c : s.At(x, y))
+                    sum = sum * 31 + c;
+        return sum;
+    }
+
+    // A press is never quite on the stick's centre, so turns tilt the view a little: with the
+    // ceiling (or the floor) across much of the window's middle row (level, the row meets the
+    // walls, and through the doorways the rooms beyond) it is tilted back.
+    static int TiltOff(WindowPicture const& s)
+    {
+        int ceiling = 0, floor = 0, n = 0;
+        for (int x = 0; x < kWidth; x += 16, ++n) {
+            auto const p = s.At(x, kHeight / 2);
+            ceiling += CloseColour(p, sample::kCeilingColour, 12) ? 1 : 0;
+            floor += CloseColour(p, sample::kFloorColour, 12) ? 1 : 0;
+        }
+        return ceiling * 10 > n * 4 ? 1 : floor * 10 > n * 4 ? -1 : 0;
+    }
+
+    ProgramWindow& mWindow;
+    std::chrono::milliseconds mTurnHold = 60ms;
+};
+
 // The player walks into the second room and stands there until the guard's fire hurts him (the
 // health band shows), walks back towards the mine and dies (in it, or of the fire on the way). His Retry starts the
 // mission over: the level's objects are made again, the guard who shot him among them, and the
@@ -887,102 +1012,26 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
     ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
         << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
-    // A soldier standing within a few hundred units is over a third of the window's height and
-    // reaches above its middle, the eye's height; fallen, he lies below it.
-    constexpr int kTall = kHeight / 3;
-    auto const sentryAhead = [](WindowPicture const& s) {
-        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
-        return at.height > kTall && at.top < kHeight / 2;
-    };
+    SentryApproach approach(mWindow);
+    auto const sentryAhead = &SentryApproach::SentryAhead;
     {
         WindowPicture const start = mWindow.Read();
         EXPECT_FALSE(sentryAhead(start)) << "the sentry is in view from the start";
         EXPECT_NEAR(HealthBandAlpha(start), 0.0, 0.05) << "the player starts hurt";
     }
-    int const reach = Hud(sample::kHudStickReach);
+    int const reach = SentryApproach::Reach();
     auto const drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
-        int const x = Hud(stick[0]), y = Hud(stick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
-        mWindow.Run(hold);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(100ms);
-    };
-    // A turn by the camera stick. A loaded machine's long frames may take a short push in no
-    // frame at all: a push that left the view as it was is held twice as long the next time.
-    auto const viewSignature = [](WindowPicture const& s) {
-        std::uint64_t sum = 0;
-        // Above the arms and right of the radar, whose sway and blips change the picture
-        // without a turn.
-        for (int y = 60; s.Valid() && y < kHeight * 3 / 5; y += 30)
-            for (int x = Hud(sample::kHudRadar[0] + sample::kHudRadarSize) + 20; x < kWidth; x += 8)
-                for (std::uint8_t const c : s.At(x, y))
-                    sum = sum * 31 + c;
-        return sum;
-    };
-    std::chrono::milliseconds turnHold = 60ms;
-    auto const turn = [&](int dx, int dy) {
-        std::uint64_t const before = viewSignature(mWindow.Read());
-        drag(sample::kHudCameraStick, dx, dy, turnHold);
-        if (viewSignature(mWindow.Read()) == before)
-            turnHold = std::min(turnHold * 2, std::chrono::milliseconds(960));
-    };
-    // A press is never quite on the stick's centre, so turns tilt the view a little: with the
-    // ceiling (or the floor) across much of the window's middle row (level, the row meets the
-    // walls, and through the doorways the rooms beyond) it is tilted back.
-    auto const tiltOff = [](WindowPicture const& s) {
-        int ceiling = 0, floor = 0, n = 0;
-        for (int x = 0; x < kWidth; x += 16, ++n) {
-            auto const p = s.At(x, kHeight / 2);
-            ceiling += CloseColour(p, sample::kCeilingColour, 12) ? 1 : 0;
-            floor += CloseColour(p, sample::kFloorColour, 12) ? 1 : 0;
-        }
-        return ceiling * 10 > n * 4 ? 1 : floor * 10 > n * 4 ? -1 : 0;
+        approach.Drag(stick, dx, dy, hold);
     };
     // Turned round until the sentry stands in the view (seen on two pictures).
-    bool found = false;
-    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !found;) {
-        WindowPicture const s = mWindow.Read();
-        auto const near = [](WindowPicture const& p) { return p.Valid() && NearestSoldier(p).height > kTall; };
-        if (near(s)) {
-            mWindow.Run(200ms);
-            found = near(mWindow.Read());
-            continue;
-        }
-        if (int const tilt = s.Valid() ? tiltOff(s) : 0; tilt != 0)
-            turn(0, tilt * reach / 4);
-        else
-            turn(reach / 2, 0);
-    }
+    bool const found = approach.TurnRoundToTheSentry();
     if (!found)
         mWindow.Show("sentry-not-found");
     ASSERT_TRUE(found) << "turning round showed no sentry\n" << mWindow.ConsoleTail();
     mWindow.Show("sentry-seen");
 
     // Kept under the crosshair in small turns; walked up to until it fights, then shot at.
-    auto const aim = [&](WindowPicture const& s) {
-        SoldierSpot const at = NearestSoldier(s);
-        int const off = at.x - kWidth / 2;
-        int tilt = at.y - kHeight / 2;
-        // On it when its colour lies above and below the crosshair (a near soldier reaches past
-        // the window's bottom, so the middle of its colour is no aim), and squarely on it with
-        // its colour at either side too (the arms hide some of it, which moves its middle).
-        auto const soldierAt = [&s](int dx, int dy) {
-            return CloseColour(s.At(kWidth / 2 + dx, kHeight / 2 + dy), sample::kSoldierColour, 10);
-        };
-        bool const onIt = soldierAt(0, -24) && soldierAt(0, 24);
-        if (onIt && soldierAt(-24, 0) && soldierAt(24, 0))
-            return true;
-        if (std::abs(off) <= 8 && (onIt || std::abs(tilt) <= 40))
-            return true;
-        if (onIt)
-            tilt = 0;
-        int const px = std::abs(off) <= 8 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
-        int const py = std::abs(tilt) <= 40 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
-        turn(px, py);
-        return false;
-    };
+    auto const aim = [&](WindowPicture const& s) { return approach.Aim(s); };
     double const bandBefore = HealthBandAlpha(mWindow.Read());
     bool fought = false;
     int arrowSeen = 0;
@@ -1021,10 +1070,7 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
 
     // Shot at until it no longer stands but lies before him, below the eye's height (two
     // pictures running).
-    auto const fallen = [](WindowPicture const& s) {
-        SoldierSpot const at = s.Valid() ? NearestSoldier(s) : SoldierSpot{};
-        return at.x >= 0 && std::abs(at.x - kWidth / 2) < kWidth / 4 && at.top > kHeight / 2;
-    };
+    auto const fallen = &SentryApproach::Fallen;
     int const fireX = Hud(sample::kHudFireButton[0]), fireY = Hud(sample::kHudFireButton[1]);
     bool down = false;
     int shots = 0;
@@ -1066,6 +1112,121 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     mWindow.Show("sentry-down");
     EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
     EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// The melee button: its steel blue over most of its square.
+bool MeleeButtonShown(WindowPicture const& s)
+{
+    int const x = Hud(sample::kHudMeleeButton[0]), y = Hud(sample::kHudMeleeButton[1]);
+    int const h = Hud(sample::kHudMeleeHalfSize) - 4;
+    int n = 0;
+    for (int py = y - h; s.Valid() && py < y + h; ++py)
+        for (int px = x - h; px < x + h; ++px)
+            n += CloseColour(s.At(px, py), sample::kHudMeleeColour, 14) ? 1 : 0;
+    return n > h * h * 2;
+}
+
+// Walked up to the sentry behind the start, the player sees the melee button come, and strikes
+// the sentry with it (never firing) until it falls; the sentry, struck and striking back, hurts
+// him meanwhile. Far from it, the button is not there.
+TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeButtonAndIsHurtMeanwhile)
+{
+    using Clock = std::chrono::steady_clock;
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) { return !IntroShown(s) && FireButtonShown(s); }))
+        << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(MeleeButtonShown(mWindow.Read())) << "a melee button at the start, far from any enemy";
+    int const magazine = SteadyMagazineBar();
+    double const bandBefore = HealthBandAlpha(mWindow.Read());
+    SentryApproach approach(mWindow);
+    bool const found = approach.TurnRoundToTheSentry();
+    if (!found)
+        mWindow.Show("melee-sentry-not-found");
+    ASSERT_TRUE(found) << "turning round showed no sentry\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(MeleeButtonShown(mWindow.Read())) << "a melee button with the sentry still far";
+
+    // Kept under the crosshair and walked up to in short steps until the melee button shows on
+    // two pictures.
+    double band = 0;
+    auto const meleeTwice = [&](WindowPicture const& s) {
+        band = std::max(band, HealthBandAlpha(s));
+        if (!MeleeButtonShown(s))
+            return false;
+        mWindow.Run(200ms);
+        return MeleeButtonShown(mWindow.Read());
+    };
+    bool inReach = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !inReach;) {
+        WindowPicture const s = mWindow.Read();
+        if (!s.Valid() || NearestSoldier(s).x < 0)
+            continue;
+        if (meleeTwice(s)) {
+            inReach = true;
+            continue;
+        }
+        if (!approach.Aim(s))
+            continue;
+        approach.Drag(sample::kHudMoveStick, 0, -SentryApproach::Reach(), 150ms);
+        for (int i = 0; i < 4 && !inReach; ++i) {
+            mWindow.Run(100ms);
+            inReach = meleeTwice(mWindow.Read());
+        }
+    }
+    mWindow.Show("melee-in-reach");
+    ASSERT_TRUE(inReach) << "walking up to the sentry showed no melee button\n" << mWindow.ConsoleTail();
+
+    // Struck while the button shows, until the sentry lies before him (two pictures running):
+    // its health takes two of his strikes.
+    int strikes = 0;
+    bool down = false;
+    for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !down;) {
+        WindowPicture const s = mWindow.Read();
+        if (!s.Valid())
+            continue;
+        band = std::max(band, HealthBandAlpha(s));
+        if (!FireButtonShown(s) && !FireButtonShown(mWindow.Read())) {
+            mWindow.Keep(s, "melee-killed-player");
+            FAIL() << "the sentry killed the player after " << strikes << " strikes";
+        }
+        // Fallen at his feet it is out of the view below, and offers no strike.
+        auto const gone = [](WindowPicture const& p) { return !SentryApproach::SentryAhead(p) && !MeleeButtonShown(p); };
+        if (strikes > 0 && gone(s)) {
+            mWindow.Run(300ms);
+            down = gone(mWindow.Read());
+            continue;
+        }
+        if (!MeleeButtonShown(s)) {
+            mWindow.Run(100ms);
+            continue;
+        }
+        TapHud(sample::kHudMeleeButton);
+        ++strikes;
+        // The strike's clip runs before the next one.
+        mWindow.Run(std::chrono::milliseconds(sample::kArmsMeleeClipMs + 200));
+    }
+    if (!down)
+        mWindow.Show("melee-sentry-standing");
+    ASSERT_TRUE(down) << "the melee button's strikes did not bring the sentry down after " << strikes << "\n"
+                      << mWindow.ConsoleTail();
+    // A step or two back, it lies before him below the eye's height.
+    bool lying = false;
+    for (int step = 0; step < 4 && !lying; ++step) {
+        approach.Drag(sample::kHudMoveStick, 0, SentryApproach::Reach(), 200ms);
+        lying = mWindow.WaitFor(3s, [this](WindowPicture const& p) {
+            if (!SentryApproach::Fallen(p))
+                return false;
+            mWindow.Run(200ms);
+            return SentryApproach::Fallen(mWindow.Read());
+        });
+    }
+    mWindow.Show("melee-sentry-down");
+    EXPECT_TRUE(lying) << "stepped back, the player saw no sentry lying before him";
+    EXPECT_GE(strikes, 2) << "one strike of the player's felled the sentry, which takes two";
+    EXPECT_GT(band, bandBefore + 0.03) << "the sentry, struck, never hurt the player";
+    // Not a round fired: the magazine's bar as long as at the start.
+    EXPECT_NEAR(SteadyMagazineBar(), magazine, 2) << "the sentry fell to fire, not to strikes";
+    EXPECT_FALSE(MeleeButtonShown(mWindow.Read())) << "the melee button stayed over the fallen sentry";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

@@ -72,6 +72,9 @@ enum : std::uint16_t { kGrenadeCountText = 800, kGrenadeCountSprite, kArmorText,
 constexpr int kGrenadeCountDepth = 90, kArmorDepth = 91;
 enum : std::uint16_t { kMeleeRimShape = 806, kMeleeShape, kMeleeMarkShape, kMeleeSprite };
 constexpr int kMeleeDepth = 92;
+// The look pad's finger mark's characters and depth.
+enum : std::uint16_t { kLookFingerShape = 810, kLookFingerSprite };
+constexpr int kLookFingerDepth = 93;
 // The sabotage devices' slots' characters and depth.
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
@@ -1331,6 +1334,8 @@ std::string HudMovie()
     screen.push_back(Place(kGrenadeWarningSprite, kGrenadeWarningDepth, "grenade_direction", kHudReticle[0], kHudReticle[1]));
     screen.push_back(Place(kThrowBackSprite, kThrowBackDepth, "grenade_throwback", kHudThrowBackButton[0], kHudThrowBackButton[1]));
     screen.push_back(Place(kMeleeSprite, kMeleeDepth, "melee", kHudMeleeButton[0], kHudMeleeButton[1]));
+    screen.push_back(Place(kLookFingerSprite, kLookFingerDepth, "look_finger", (kHudLookPad[0] + kHudLookPad[2]) / 2,
+                           (kHudLookPad[1] + kHudLookPad[3]) / 2));
     screen.push_back(Place(kSabotageBarsSprite, kSabotageDepth, "sabotage_devices", kHudSabotageBars[0], kHudSabotageBars[1]));
     screen.push_back(Place(kActionBarSprite, kActionBarDepth, "action_bar", kHudActionBar[0], kHudActionBar[1]));
     screen.push_back(Place(kBombMarkSprite, kBombMarkDepth, "bomb_indicator", kHudBombMark[0], kHudBombMark[1]));
@@ -1418,6 +1423,8 @@ std::string HudMovie()
         Sprite(kGrenadeWarningSprite, {Place(kGrenadeWarningShape, 1)}),
         sw::concat(ThrowBackButtonTags()),
         sw::concat(MeleeButtonTags()),
+        Disc(kLookFingerShape, kHudLookPadFingerRadius, kHudLookPadFingerColour, 255),
+        Sprite(kLookFingerSprite, {Place(kLookFingerShape, 1)}),
         sw::concat(SabotageBarsTags()),
         sw::concat(ActionBarTags()),
         sw::concat(BombMarkTags()),
@@ -1609,6 +1616,48 @@ void AddMeleeControl(gd::HudLayoutControl& root, int meleeMachine)
     root.children.push_back(melee);
 }
 
+// The look pad: a second camera stick holding only a touch pad over the free stretch above the
+// crosshair, where no button lies. A swipe on it turns the view; its finger mark follows the
+// finger.
+void AddLookPadControl(gd::HudLayoutControl& root, int lookPadMachine)
+{
+    auto const [x0, y0, x1, y1] = kHudLookPad;
+    gd::HudLayoutControl stick = Control("Thumbstick_camera2", {0, 0}, nullptr);
+    stick.type = 5;
+    gd::HudLayoutControl pad = Control("look_pad", {(x0 + x1) / 2, (y0 + y1) / 2}, nullptr);
+    pad.type = 8;
+    pad.boxWidth = x1 - x0;
+    pad.boxHeight = y1 - y0;
+    pad.typeText = "look_pad_finger";
+    //             history            -  most                              least                              -  -  least (y)
+    pad.typeInts = {kHudLookPadHistory, 0, kHudLookPadMostSensitivity * 100, kHudLookPadLeastSensitivity * 100, 0, 0,
+                    kHudLookPadLeastSensitivity * 100};
+    pad.stateMachine = lookPadMachine;
+    // Over the damage overlays, whose boxes reach into it.
+    pad.touchPriority = 1;
+    // The mark takes no touch of its own, ever: it stands under the pad's finger.
+    gd::HudLayoutControl finger = Control("look_pad_finger", {0, 0}, "look_finger");
+    finger.autoTouchMapping = false;
+    finger.autoMappingChangeable = false;
+    finger.visibleAtStart = false;
+    pad.children.push_back(finger);
+    stick.children.push_back(pad);
+    root.children.push_back(stick);
+}
+
+// The look pad's machine: the finger mark hidden (41) until a finger is on the pad, shown (42)
+// while it stays.
+std::string LookPadMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kHasTouch = 356, kHideFinger = 41, kShowFinger = 42;
+    gd::HudStateFields idle, swiping;
+    idle.enterInstruction = kHideFinger;
+    swiping.enterInstruction = kShowFinger;
+    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+                                 gd::HudControlState("swiping", {{sm::Not, kHasTouch, 0}}, swiping)});
+}
+
 // The armour gauge: the HUD calls its clip's "setArmorInfos".
 void AddArmorControl(gd::HudLayoutControl& root)
 {
@@ -1670,7 +1719,7 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
                    int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
-                   int throwBackMachine, int objectiveMachine, int meleeMachine)
+                   int throwBackMachine, int objectiveMachine, int meleeMachine, int lookPadMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1768,6 +1817,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     }
     AddConsoleControls(root, useMachine);
     AddObjectiveControl(root, objectiveMachine);
+    AddLookPadControl(root, lookPadMachine);
     return gd::HudLayoutFile(root);
 }
 
@@ -1794,13 +1844,13 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                     id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                    id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile))},
+                                    id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                         id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                        id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile))},
+                                        id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1826,6 +1876,7 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudObjectiveMachineFile, gd::HudButtonMachine(32)},
             // The melee button raises the strike's event (10).
             {kHudMeleeMachineFile, gd::HudButtonMachine(10)},
+            {kHudLookPadMachineFile, LookPadMachine()},
             // The gunship's colours' switch raises the inversion's event (41).
             {kHudGunshipInvertMachineFile, gd::HudButtonMachine(41)},
             // The gunship selector's slots raise the events that take its guns (38 to 40).

@@ -2098,7 +2098,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
                                        InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile),
-                                       InData(kHudMeleeMachineFile)};
+                                       InData(kHudMeleeMachineFile), InData(kHudLookPadMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

@@ -45,6 +45,8 @@ inline constexpr char const* kHudGrenadeMachineFile = "hud_grenade.sm";
 inline constexpr char const* kHudThrowBackMachineFile = "hud_throwback.sm";
 // The melee button's machine: a tap strikes the enemy within reach.
 inline constexpr char const* kHudMeleeMachineFile = "hud_melee.sm";
+// The look pad's machine: its finger mark shows while a finger is on the pad.
+inline constexpr char const* kHudLookPadMachineFile = "hud_lookpad.sm";
 
 using HudColour = std::array<std::uint8_t, 3>;
 
@@ -312,6 +314,16 @@ inline constexpr std::array<int, 2> kHudGrenadeCount = {10, 434};
 inline constexpr std::array<int, 2> kHudMeleeButton = {700, 360};
 inline constexpr int kHudMeleeHalfSize = 28;
 inline constexpr HudColour kHudMeleeColour = {60, 150, 200};
+// The look pad ("look_pad", in the second camera stick "Thumbstick_camera2"): the free stretch
+// above the crosshair (left, top, right, bottom), where a swipe turns the view by the finger's
+// speed, averaged over kHudLookPadHistory + 1 frames. Its sensitivity runs from the least to the
+// most (percent of a HUD unit a frame) with the options' camera speed. While a finger is on it,
+// the finger mark ("look_pad_finger"), an aqua disc, stands under it.
+inline constexpr std::array<int, 4> kHudLookPad = {420, 120, 640, 270};
+inline constexpr int kHudLookPadHistory = 3;
+inline constexpr int kHudLookPadLeastSensitivity = 2, kHudLookPadMostSensitivity = 8;
+inline constexpr int kHudLookPadFingerRadius = 16;
+inline constexpr HudColour kHudLookPadFingerColour = {140, 240, 230};
 inline constexpr int kHudGrenadeCountWidth = 80;
 inline constexpr int kHudGrenadeCountHeight = 16;
 // The armour gauge ("armor"), right of the radar: empty until the player wears armour, then

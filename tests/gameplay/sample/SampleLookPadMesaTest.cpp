@@ -1,0 +1,142 @@
+// On Mesa, the look pad above the crosshair: a finger swiped across it turns the view the way the
+// camera stick pushed that way does, by the finger's speed (held still on the pad, the view
+// stops), and the pad's aqua finger mark stands under the finger while it is down and goes when
+// it is lifted.
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "World/World.h"
+
+#include "vntools/SampleHud.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+
+namespace lookpad {
+
+namespace sample = vntools::sample;
+using sampletest::ScreenPoint;
+
+ScreenPoint Hud(float x, float y)
+{
+    return sampletest::HudOnScreen(x, y);
+}
+
+// The finger mark's pixels in a square about a HUD point.
+int MarkPixels(float x, float y)
+{
+    int const r = sample::kHudLookPadFingerRadius + 4;
+    return sampletest::HudBoxPixels({int(x) - r, int(y) - r, int(x) + r, int(y) + r}, sample::kHudLookPadFingerColour, 14);
+}
+
+int MarkPixelsOnPad()
+{
+    return sampletest::HudBoxPixels(sample::kHudLookPad, sample::kHudLookPadFingerColour, 14);
+}
+
+struct Swipe {
+    float stickTurn = 0;       // the camera stick pushed that way
+    float swipeTurn = 0;       // the swipe across the pad
+    float stillTurn = 0;       // the finger then held still on the pad
+    int markBefore = -1, markUnderFinger = -1, markAfter = -1;
+};
+
+struct Seen {
+    std::string why;
+    Swipe right, left;
+};
+
+float Turned(float from, float to)
+{
+    float d = to - from;
+    while (d > 3.14159265f)
+        d -= 6.2831853f;
+    while (d < -3.14159265f)
+        d += 6.2831853f;
+    return d;
+}
+
+Swipe SwipeAcross(sampletest::SampleGame& game, Character& player, int direction)
+{
+    Swipe s;
+    sampletest::Fingers fingers(game);
+    auto const [x0, y0, x1, y1] = sample::kHudLookPad;
+    float const midY = static_cast<float>(y0 + y1) / 2.0f;
+    fingers.Frames(4);
+    s.markBefore = MarkPixelsOnPad();
+
+    // The camera stick pushed that way for a few frames.
+    float yaw = player.GetRotation().Y;
+    ScreenPoint const stick = Hud(float(sample::kHudCameraStick[0]), float(sample::kHudCameraStick[1]));
+    std::uint32_t const thumb = fingers.Down(stick);
+    fingers.Frames(1);
+    ScreenPoint const pushed = Hud(float(sample::kHudCameraStick[0] + direction * sample::kHudStickReach / 2),
+                                   float(sample::kHudCameraStick[1]));
+    fingers.Move(thumb, pushed);
+    fingers.Frames(8);
+    fingers.Up(thumb, pushed);
+    fingers.Frames(6);
+    s.stickTurn = Turned(yaw, player.GetRotation().Y);
+
+    // A swipe from one end of the pad towards the other, 6 HUD units a frame.
+    float x = direction > 0 ? static_cast<float>(x0 + 30) : static_cast<float>(x1 - 30);
+    yaw = player.GetRotation().Y;
+    std::uint32_t const finger = fingers.Down(Hud(x, midY));
+    fingers.Frames(2);
+    for (int i = 0; i < 24; ++i) {
+        x += 6.0f * static_cast<float>(direction);
+        fingers.Move(finger, Hud(x, midY));
+        fingers.Frames(1);
+    }
+    s.markUnderFinger = MarkPixels(x, midY);
+    s.swipeTurn = Turned(yaw, player.GetRotation().Y);
+
+    // Held still where it stopped: once the pad's frames of movement have run out, no turn.
+    fingers.Frames(sample::kHudLookPadHistory + 3);
+    yaw = player.GetRotation().Y;
+    fingers.Frames(10);
+    s.stillTurn = Turned(yaw, player.GetRotation().Y);
+    fingers.Up(finger, Hud(x, midY));
+    fingers.Frames(4);
+    s.markAfter = MarkPixelsOnPad();
+    return s;
+}
+
+TEST(SampleLookPadMesa, ASwipeOnThePadTurnsTheViewAsTheStickDoesWhileTheFingerMarkFollowsIt)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        if (!player || !sampletest::HasMesaFrame()) {
+            seen.why = !player ? "no player" : "no frame";
+            return;
+        }
+        seen.right = SwipeAcross(game, *player, 1);
+        seen.left = SwipeAcross(game, *player, -1);
+    }, true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(seen.why.empty()) << seen.why;
+
+    int const disc = sample::kHudLookPadFingerRadius * sample::kHudLookPadFingerRadius * 3 * 600 * 600 / (640 * 640);
+    for (auto const& [name, s] : {std::pair<char const*, Swipe const&>{"right", seen.right}, {"left", seen.left}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(s.markBefore, 0) << "a finger mark on the pad with no finger on it";
+        EXPECT_GT(s.markUnderFinger, disc / 2) << "no finger mark under the finger";
+        EXPECT_EQ(s.markAfter, 0) << "the finger mark stayed after the finger was lifted";
+        ASSERT_GT(std::fabs(s.stickTurn), 0.01f) << "the camera stick did not turn the view";
+        // The same way as the stick, by a turn that shows.
+        EXPECT_GT(s.swipeTurn * s.stickTurn, 0.0f) << "swiped " << s.swipeTurn << ", stick " << s.stickTurn;
+        EXPECT_GT(std::fabs(s.swipeTurn), 0.05f);
+        // A finger held still turns nothing.
+        EXPECT_LT(std::fabs(s.stillTurn), std::fabs(s.swipeTurn) * 0.02f) << "still " << s.stillTurn;
+    }
+}
+
+} // namespace lookpad
