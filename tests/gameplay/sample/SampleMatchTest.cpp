@@ -1815,24 +1815,74 @@ protected:
         for (int i = 0; i < 8 && mRules->GetBombTimer().value < value && !mSync->IsMatchFinished(); ++i)
             mSecond->Pump([&] { return mRules->GetBombTimer().value >= value || mSync->IsMatchFinished(); });
     }
-    // Where a tone at hz starts in the capture's frames [first, end) (ms from first).
+    // Where the beep's tone starts in the capture's frames [first, end) (ms from first).
+    static std::vector<double> BeepsIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end)
+    {
+        return TonesIn(s, first, end, sample::kBombBeepTone);
+    }
+    // Where a tone at hz starts in the capture's frames [first, end) (ms from first). A tone's
+    // fading tail, weak beside the music's spread at the frequencies the check compares, drops
+    // out of hearing for a window or two: a gap shorter than kJoinMs is the same tone going on.
     static std::vector<double> TonesIn(std::vector<int16_t> const& s, std::size_t first, std::size_t end, double hz)
     {
         constexpr std::size_t kWindow = 512;
+        constexpr std::size_t kJoin = kCaptureRate * kJoinMs / 1000;
         std::vector<double> onsets;
-        bool inBeep = false;
+        std::size_t lastHeard = 0;
+        bool heardAny = false;
         for (std::size_t at = first; at + kWindow <= std::min(end, s.size() / 2); at += kWindow / 2) {
-            bool const heard = sampletest::ToneHeard(s, at, kWindow, hz, {0.6, 0.75, 1.3, 1.5});
-            if (heard && !inBeep)
+            if (!sampletest::ToneHeard(s, at, kWindow, hz, {0.6, 0.75, 1.3, 1.5}))
+                continue;
+            if (!heardAny || at - lastHeard > kJoin)
                 onsets.push_back(double(at - first) * 1000.0 / kCaptureRate);
-            inBeep = heard;
+            lastHeard = at;
+            heardAny = true;
         }
         return onsets;
     }
+    static std::string Gaps(std::vector<double> const& onsets)
+    {
+        std::string out;
+        for (std::size_t i = 1; i < onsets.size(); ++i)
+            out += std::to_string(int(onsets[i] - onsets[i - 1])) + " ";
+        return out;
+    }
+
     static constexpr int kCaptureRate = 32000;
+    // Under the beeps' shortest silence (150 ms apart, 90 ms long), over a tail's dropout.
+    static constexpr int kJoinMs = 40;
     audex::test::LogCapture mLog;
     audex::CaptureSink mSink;
 };
+
+// Silent through the bomb's first minute; then its beeps are heard about three seconds apart at
+// first and well under half a second apart in its last seconds.
+TEST_F(SampleHeardBombMatch, ThePlantedBombsBeepsAreHeardEverCloserTogether)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    int const lastMinute = MatchBombRules::kBombMs - 60000;
+    Skip(lastMinute - 4000);
+    ASSERT_FALSE(mSync->IsMatchFinished());
+    auto const quiet = Listen(lastMinute - 500);
+    auto const early = Listen(lastMinute + 7000);
+    Skip(MatchBombRules::kBombMs - 6000);
+    auto const late = Listen(MatchBombRules::kBombMs - 2000);
+    ASSERT_FALSE(mSync->IsMatchFinished()) << "the bomb went off while the test listened";
+    std::vector<int16_t> const s = mSink.Samples();
+    // The fast play's beeps ring out in the first moments of a stretch heard.
+    std::size_t const settle = kCaptureRate / 5;
+    std::vector<double> const none = BeepsIn(s, quiet.first + settle, quiet.second);
+    std::vector<double> const first = BeepsIn(s, early.first + settle, early.second);
+    std::vector<double> const last = BeepsIn(s, late.first + settle, late.second);
+    EXPECT_TRUE(none.empty()) << none.size() << " beeps before the bomb's last minute";
+    ASSERT_GE(first.size(), 2u) << "the last minute's first beeps are not heard";
+    ASSERT_GE(last.size(), 5u) << "the bomb's last seconds' beeps are not heard";
+    for (std::size_t i = 1; i < first.size(); ++i)
+        EXPECT_GE(first[i] - first[i - 1], 2300.0) << "the first beeps come apart by " << Gaps(first);
+    for (std::size_t i = 1; i < last.size(); ++i)
+        EXPECT_LE(last[i] - last[i - 1], 700.0) << "the last beeps come apart by " << Gaps(last);
+}
 
 // The defender's defuse ends the match with the defuse's sound, not heard before its end.
 TEST_F(SampleHeardBombMatch, TheDefuseEndsTheMatchWithItsSound)
