@@ -89,6 +89,35 @@ bool Crosshair(WindowPicture const& s)
     return false;
 }
 
+// Rows over which the view's top edge (the ceiling against what stands below it) passes from
+// one colour to the next, the middle of the columns about the view's middle that show one; -1
+// with too few. A sharp view steps in a row; a blurred one mixes the two over several.
+int CeilingEdgeRows(WindowPicture const& s)
+{
+    std::vector<int> rows;
+    for (int x = kWidth * 3 / 10; x < kWidth * 7 / 10; x += 6) {
+        int y = kHeight / 8;
+        if (!Near(s.At(x, y), sample::kCeilingColour, 12))
+            continue;
+        while (y < kHeight * 6 / 10 && Near(s.At(x, y), sample::kCeilingColour, 12))
+            ++y;
+        if (y + 10 >= kHeight * 6 / 10)
+            continue;
+        auto const below = s.At(x, y + 10);
+        int end = y;
+        while (end < y + 10 && !Near(s.At(x, end), below, 12))
+            ++end;
+        // Something else below the edge (a control, another edge): not this one.
+        if (end == y + 10 || Near(below, sample::kCeilingColour, 24))
+            continue;
+        rows.push_back(end - y);
+    }
+    if (rows.size() < 10)
+        return -1;
+    std::sort(rows.begin(), rows.end());
+    return rows[rows.size() / 2];
+}
+
 // The other player's figure in a view: the box of the soldier's flat colour.
 struct Figure {
     bool seen = false;
@@ -747,6 +776,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
                Near(s.At(WindowPicture::X(670), WindowPicture::Y(370)), sample::kMenuPanelColour, 12);
     };
     bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
+    int firstSectionRows = -2;  // over which the section's first picture's top edge passes
+    bool sharpAfterWake = false;
     bool ended = false;
     // The second section's slow motion, seen as a reload's time: a few at the world's own speed
     // once the section plays (the magazine spent in part; the quickest is the one a load
@@ -805,6 +836,28 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // fills the view's edges with its red when he turns to it.
             inSecondSection = sectionScreen && redAt(last, 4) && redAt(last, kWidth - 5);
             fullBar = std::max(fullBar, MagazineBar(last));
+        }
+        // The section starts as the player wakes up: its first pictures blurred (the view's top
+        // edge spread over rows; the blur's offset swings as it fades, so the widest of a
+        // second and a half's), taken before he turns (a fast turn blurs too); later ones sharp.
+        if (inSecondSection && last.Valid() && !ended) {
+            if (firstSectionRows == -2) {
+                WindowPicture widest = last;
+                firstSectionRows = CeilingEdgeRows(last);
+                for (auto const until = Clock::now() + 1500ms; Clock::now() < until;) {
+                    Run(100ms);
+                    WindowPicture const again = mHost.Read();
+                    int const rows = again.Valid() ? CeilingEdgeRows(again) : -1;
+                    if (rows > firstSectionRows) {
+                        firstSectionRows = rows;
+                        widest = again;
+                    }
+                }
+                if (std::getenv("VN_TEST_SHOTS"))
+                    mHost.Keep(widest, "section-wake-up");
+            }
+            int const rows = CeilingEdgeRows(last);
+            sharpAfterWake = sharpAfterWake || (rows >= 0 && rows <= 1);
         }
         if (inSecondSection && last.Valid()) {
             reloadStep(own, last);
@@ -908,6 +961,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     ASSERT_FALSE(debriefedEarly) << "the debriefing came after the first section";
     EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
     EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
+    EXPECT_GE(firstSectionRows, 2) << "the second section did not start with the view blurred";
+    EXPECT_TRUE(sharpAfterWake) << "the view stayed blurred after the wake-up";
     ASSERT_TRUE(ended) << "the campaign's last section did not end (the guard's bar " << (guardSeen ? "seen" : "unseen")
                        << (guardDead ? ", emptied" : "") << "; reloads " << ::testing::PrintToString(ownMs) << " and " << slowed.ms << " ms, full bar "
                        << fullBar << ")";

@@ -129,7 +129,8 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     EXPECT_EQ(world->GetSpeedFactor(), 1.0f);
 
     // The second guard's fall slows the world to half its speed while it falls: the end comes
-    // after the slow time counted in the world's time, nearly twice as long on the clock.
+    // after the slow time counted in the world's time, nearly twice as long on the clock, and
+    // the freeze's time that follows at the world's own speed.
     ASSERT_TRUE(ShootDead(*mGame, sample::kSectionGuard));
     for (int i = 0; i < 5 && objective->GetState() == Objective::kRunning; ++i)
         mGame->Frame();
@@ -142,8 +143,8 @@ TEST_F(SampleMission, KillingTheGuardCompletesTheObjectiveAndTheMissionEndsInThe
     }
     EXPECT_NEAR(slowest, sample::kSectionSlowPercent / 100.0f, 0.02f) << "the world did not slow";
     int const slowFor = mGame->now - fell;
-    EXPECT_GE(slowFor, 2 * sample::kSectionSlowMs * 9 / 10) << "the slow time ran at the clock's pace";
-    EXPECT_LE(slowFor, 2 * sample::kSectionSlowMs + 10 * SampleGame::kFrameMs);
+    EXPECT_GE(slowFor, 2 * sample::kSectionSlowMs * 9 / 10 + sample::kSectionFreezeMs) << "the slow time ran at the clock's pace";
+    EXPECT_LE(slowFor, 2 * sample::kSectionSlowMs + sample::kSectionFreezeMs + 10 * SampleGame::kFrameMs);
     EXPECT_EQ(game->GetWorld()->GetSpeedFactorTarget(), 1.0f) << "the world's speed came back before the end";
     // The chapter has no further section, so the statistics screen shows, and the level plays
     // on under it.

@@ -2008,13 +2008,16 @@ gd::ObjectRecord Mine(std::int32_t machine)
     return r;
 }
 
-// The second section's end (see kSectionGuard): once the guard has no health left the world
+// The second section's end (see kSectionGuard): the player wakes up as it starts (the
+// script's screen effect 0, instruction 474); once the guard has no health left the world
 // slows (instruction 262) for the guard's fall, counted in the world's time; then it runs at
-// its own speed again (263) and the section ends (121).
+// its own speed again (263), the view freezes on the fall's last frame (effect 5) for
+// kSectionFreezeMs, lets go (475) and the section ends (121).
 std::string SectionEndMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kHasTarget = 117, kTargetHealth = 136;
+    constexpr std::int32_t kStartScreenEffect = 474, kStopScreenEffect = 475;
     gd::ObjectStateFields wait;
     gd::ObjectStateFields slow;
     slow.instruction = 262;
@@ -2023,10 +2026,15 @@ std::string SectionEndMachine()
     resume.instruction = 263;
     gd::ObjectStateFields end;
     end.instruction = 121;
-    return gd::StateMachineFile({gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 1}}, wait),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionSlowMs), 2}}, slow),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), 3}}, resume),
-                                 gd::ObjectState(9, {}, end)});
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {AtOnceTo(1)}, MachineStep(kStartScreenEffect, kSectionWakeUpEffect)),
+         gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 2}}, wait),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionSlowMs), 3}}, slow),
+         gd::ObjectState(9, {AtOnceTo(4)}, resume),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionFreezeMs), 5}},
+                         MachineStep(kStartScreenEffect, kSectionFreezeEffect)),
+         gd::ObjectState(9, {AtOnceTo(6)}, MachineStep(kStopScreenEffect, 0)),
+         gd::ObjectState(9, {}, end)});
 }
 
 // The second section's objects: the player at the mission's start, its guard pacing a few

@@ -553,6 +553,12 @@ inline constexpr std::array<std::int32_t, 2> kSectionGuardPosition = {700, 500};
 inline constexpr std::int32_t kSectionGuardHeading = -90;
 inline constexpr std::int32_t kSectionSlowPercent = 50;
 inline constexpr std::int32_t kSectionSlowMs = 1250;
+// The section's script starts the game's screen effects: the wake-up (effect 0, a blur that
+// fades over 5 s) as the section starts, and after the slow motion the freeze (effect 5), which
+// holds the view's last frame for kSectionFreezeMs of the world's time before the section ends.
+inline constexpr std::int32_t kSectionWakeUpEffect = 0;
+inline constexpr std::int32_t kSectionFreezeEffect = 5;
+inline constexpr std::int32_t kSectionFreezeMs = 600;
 // Its texts in the mission's table (after the match modes' descriptions): its title and its
 // objective.
 inline constexpr int kSectionTitleIndex = 32;

@@ -1,0 +1,325 @@
+// On Mesa, the screen effects the campaign's second section's script starts, against what the
+// test computes from the frames the game draws:
+// - the wake-up as the section starts: the view blurred, each pixel the blur's mix of itself
+//   and its four neighbours at the blur's offset, the offset and the mix fading as the game's
+//   curve gives them over 5 s; then the view is plain again.
+// - the freeze after the guard's fall: the view holds the frame drawn as it began, whatever the
+//   player does, for the script's time; then the section ends.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Characters/Character.h"
+#include "Effects/EffectParam.h"
+#include "Effects/PostEffects.h"
+#include "Hud/Hud.h"
+#include "InGame/Gameplay.h"
+#include "Level/ScreenEffects.h"
+#include "World/GameplayHud.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+using Frame = std::vector<unsigned char>;
+
+// Parts of the view clear of the HUD, which is drawn over the effect (its controls and the
+// section's checkpoint notice in the middle): the ceiling's edge on the back wall, the crate at
+// the right, the floor's edge left of the doorway, the arms and the rifle (left, top, right,
+// bottom, from the top left).
+constexpr int kSectionViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}, {370, 400, 690, 530}};
+
+// Channel k of the frame at (x, y) in its own rows, read between pixels as an effect's linear
+// filter reads its texture, clamped at the borders.
+float SectionFrameAt(Frame const& f, float x, float y, int k)
+{
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
+    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+// The mission's guard shot dead and its end awaited: the second section loaded and playing,
+// its title put away. False with why when a step does not come.
+bool PlayOnToTheSecondSection(SampleGame& game, std::string& why)
+{
+    ::Gameplay* g = game.Game();
+    World* world = g->GetWorld();
+    auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
+    for (int shot = 0; guard && shot < 20 && !guard->IsDead(); ++shot) {
+        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
+        game.Frame();
+    }
+    if (!guard || !guard->IsDead()) {
+        why = "the mission's guard did not fall";
+        return false;
+    }
+    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && g->GetQuitResult() == ::Gameplay::kNone; ++i)
+        game.Frame();
+    if (g->GetQuitResult() != ::Gameplay::kNextSection) {
+        why = "the mission's end did not go on to the next section";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kLoading, 10) && !game.In(SampleGame::kPlay)) {
+        why = "no loading";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kPlay, 80)) {
+        why = "the second section did not start: " + g->LoadError();
+        return false;
+    }
+    g->m_introActive = false;
+    if (g->IsShowingIntroScreen())
+        g->GetHud()->ShowIntroScreen(false);
+    return true;
+}
+
+struct WakeSeen {
+    std::string why;
+    int atStart = -2;                    // the timed effect as the section plays
+    bool blurDefault = false;            // the blur the view is drawn through
+    int curveSteps = 0, curveOff = 0;    // steps whose blur left the game's curve
+    std::string firstOff;
+    float t = -1, strength = -1, offset = -1;  // the frame compared
+    Frame blurred, plain;
+    int after = -2;                      // the timed effect past 5 s
+    int endedMs = -1;                    // its time when it ended
+};
+
+TEST(SampleSectionWakeUpMesa, TheSectionStartsBlurredAsTheWakeUpsCurveGivesAndClearsAfterFiveSeconds)
+{
+    WakeSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        PostEffects* stack = PostEffects::s_instance;
+        if (!stack || !sampletest::HasMesaFrame()) {
+            s.why = !stack ? "no post effects" : "no frame";
+            return;
+        }
+        if (!PlayOnToTheSecondSection(game, s.why))
+            return;
+        ScreenEffects& effects = game.Game()->GetScreenEffects();
+        game.Frame();
+        s.atStart = effects.Current();
+        s.blurDefault = stack->GetDefaultEffect() == PostEffects::Blur;
+        auto const& blur = stack->EffectAs<PostEffects::EffectParamBlur>(PostEffects::Blur);
+        // Each step's blur as the curve gives it for the time before the step.
+        while (effects.Current() == ScreenEffects::kWakeUp && effects.Time() < 4400) {
+            game.Frame();
+            float const t = static_cast<float>(effects.Time() - game.frameMs) / 1000.0f;
+            float const strength = 4.0f - 3.0f * t / 5.0f;
+            float const offset = 0.004f * std::sin(t * std::numbers::pi_v<float>) + 0.004f * (1.0f - t / 5.0f);
+            ++s.curveSteps;
+            if (std::fabs(blur.strength - strength) > 1e-4f || std::fabs(blur.blurOffsetX - offset) > 1e-5f ||
+                blur.blurOffsetY != blur.blurOffsetX) {
+                if (s.curveOff++ == 0)
+                    s.firstOff = "at " + std::to_string(t) + " s: " + std::to_string(blur.strength) + ", " + std::to_string(blur.blurOffsetX);
+            }
+        }
+        // Steps of no time: the view stands still while it is drawn blurred and then plain.
+        int const frameMs = game.frameMs;
+        game.frameMs = 0;
+        game.Frame();
+        s.t = static_cast<float>(effects.Time()) / 1000.0f;
+        s.strength = blur.strength;
+        s.offset = blur.blurOffsetX;
+        s.blurred = sampletest::MesaFrame();
+        sampletest::KeepMesaShot("section_wake_up");
+        stack->DesactivateDefaultEffect();
+        game.Frame();
+        s.plain = sampletest::MesaFrame();
+        game.frameMs = frameMs;
+        for (int i = 0; i < 60 && effects.Current() == ScreenEffects::kWakeUp; ++i) {
+            s.endedMs = effects.Time();
+            game.Frame();
+        }
+        s.after = effects.Current();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    ASSERT_EQ(s.atStart, ScreenEffects::kWakeUp) << "the section's script started no wake-up";
+    EXPECT_TRUE(s.blurDefault) << "the view is not drawn through the blur";
+    EXPECT_GT(s.curveSteps, 100);
+    EXPECT_EQ(s.curveOff, 0) << s.curveOff << " of " << s.curveSteps << " steps off the curve, the first " << s.firstOff;
+    EXPECT_EQ(s.after, ScreenEffects::kNone) << "the wake-up did not end";
+    EXPECT_GE(s.endedMs, 5000 - SampleGame::kFrameMs);
+    EXPECT_LE(s.endedMs, 5000 + SampleGame::kFrameMs);
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.blurred.size(), size);
+    ASSERT_EQ(s.plain.size(), size);
+    ASSERT_GT(s.offset * static_cast<float>(sampletest::kMesaWidth), 3.0f) << "too small a blur to see";
+
+    // Each pixel as the blur gives it from the plain frame: itself by 1 - 4 w and each of its
+    // four neighbours at the offset by w, where w is a fifth of the strength.
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    float const mix = 0.2f * s.strength;
+    float const dx = s.offset * static_cast<float>(w), dy = s.offset * static_cast<float>(h);
+    int changed = 0, matched = 0, worst = 0;
+    std::string first;
+    for (auto const& part : kSectionViewParts)
+        for (int top = part[1]; top < part[3]; ++top)
+            for (int x = part[0]; x < part[2]; ++x) {
+                int const y = h - 1 - top;
+                float const fx = static_cast<float>(x), fy = static_cast<float>(y);
+                int d = 0, moved = 0;
+                for (int c = 0; c < 3; ++c) {
+                    float const as = SectionFrameAt(s.plain, fx, fy, c);
+                    float const around = SectionFrameAt(s.plain, fx + dx, fy, c) + SectionFrameAt(s.plain, fx - dx, fy, c) +
+                                         SectionFrameAt(s.plain, fx, fy + dy, c) + SectionFrameAt(s.plain, fx, fy - dy, c);
+                    float const want = std::clamp(as * (1.0f - 4.0f * mix) + around * mix, 0.0f, 255.0f);
+                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - SectionFrameAt(s.blurred, fx, fy, c)))));
+                }
+                // Only where the blur shows: a pixel it changes by more than the frame's dither.
+                if (moved <= 24)
+                    continue;
+                ++changed;
+                // The frame keeps five bits of red and blue, dithered: each of the five samples
+                // carries its dither.
+                if (d <= 12)
+                    ++matched;
+                else if (first.empty())
+                    first = std::to_string(x) + ", " + std::to_string(top) + " by " + std::to_string(d);
+                worst = std::max(worst, d);
+            }
+    ASSERT_GT(changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them at " << s.t
+                                << " s, the worst off by " << worst << ", the first at " << first;
+}
+
+struct FreezeSeen {
+    std::string why;
+    bool slowed = false;     // the world slowed for the guard's fall before the freeze
+    int startedAtMs = -1;    // the world's time from the fall to the freeze
+    int heldMs = -1;         // the world's time the freeze held
+    int heldFrames = 0, heldOff = 0, heldWorst = 0;
+    int plainOff = 0;        // pixels of the live view unlike the frozen frame
+    int compared = 0;
+    bool ended = false;      // the section's end came after it
+};
+
+int SectionPixelsApart(Frame const& a, Frame const& b, int tolerance, int* worst = nullptr)
+{
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    int apart = 0;
+    for (auto const& part : kSectionViewParts)
+        for (int top = part[1]; top < part[3]; ++top)
+            for (int x = part[0]; x < part[2]; ++x) {
+                std::size_t const i = (static_cast<std::size_t>(h - 1 - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+                int d = 0;
+                for (std::size_t c = 0; c < 3; ++c)
+                    d = std::max(d, std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])));
+                if (worst)
+                    *worst = std::max(*worst, d);
+                apart += d > tolerance ? 1 : 0;
+            }
+    return apart;
+}
+
+TEST(SampleSectionFreezeMesa, AfterTheGuardsFallTheViewHoldsItsFrameForTheScriptsTimeWhileThePlayerTurns)
+{
+    FreezeSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        PostEffects* stack = PostEffects::s_instance;
+        if (!stack || !sampletest::HasMesaFrame()) {
+            s.why = !stack ? "no post effects" : "no frame";
+            return;
+        }
+        if (!PlayOnToTheSecondSection(game, s.why))
+            return;
+        ::Gameplay* g = game.Game();
+        World* world = g->GetWorld();
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard)) : nullptr;
+        if (!player || !guard) {
+            s.why = !player ? "no player" : "no guard in the section";
+            return;
+        }
+        ScreenEffects& effects = g->GetScreenEffects();
+        for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
+            guard->DamageHealth(player, 25.0f, Character::DAMAGE_BULLET);
+            game.Frame();
+        }
+        if (!guard->IsDead()) {
+            s.why = "the section's guard did not fall";
+            return;
+        }
+        // The world's time from the fall to the freeze.
+        float worldMs = 0;
+        for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs && effects.Current() != ScreenEffects::kFreeze; ++i) {
+            game.Frame();
+            s.slowed = s.slowed || world->GetSpeedFactor() < 0.9f;
+            worldMs += static_cast<float>(game.frameMs) * world->GetSpeedFactor();
+        }
+        if (effects.Current() != ScreenEffects::kFreeze) {
+            s.why = "no freeze after the guard's fall";
+            return;
+        }
+        s.startedAtMs = static_cast<int>(worldMs);
+        // The frame after the script's start, which shows what the freeze took, then the
+        // player turned aside: every frame the freeze holds shows the same.
+        int held = static_cast<int>(static_cast<float>(game.frameMs) * world->GetSpeedFactor());
+        game.Frame();
+        Frame const frozen = sampletest::MesaFrame();
+        sampletest::KeepMesaShot("section_freeze");
+        lumora::core::vector3df const facing = player->GetRotation();
+        player->SetRotation({facing.X, facing.Y + 0.4f, facing.Z});
+        Frame last;
+        for (int i = 0; i < 60 && effects.Current() == ScreenEffects::kFreeze; ++i) {
+            held += static_cast<int>(static_cast<float>(game.frameMs) * world->GetSpeedFactor());
+            game.Frame();
+            if (effects.Current() != ScreenEffects::kFreeze)
+                break;
+            last = sampletest::MesaFrame();
+            ++s.heldFrames;
+            s.heldOff += SectionPixelsApart(frozen, last, 9, &s.heldWorst);
+        }
+        s.heldMs = held;
+        s.ended = !g->GetHud()->m_missionEndScreen.empty() || g->GetQuitResult() != ::Gameplay::kNone;
+        for (int i = 0; i < 10 && !s.ended; ++i) {
+            game.Frame();
+            s.ended = !g->GetHud()->m_missionEndScreen.empty() || g->GetQuitResult() != ::Gameplay::kNone;
+        }
+        // The live view the freeze hid, drawn in a step of no time with the effect let go.
+        if (!last.empty()) {
+            game.frameMs = 0;
+            stack->DesactivateDefaultEffect();
+            game.Frame();
+            Frame const live = sampletest::MesaFrame();
+            s.plainOff = SectionPixelsApart(frozen, live, 24);
+        }
+        for (auto const& part : kSectionViewParts)
+            s.compared += (part[2] - part[0]) * (part[3] - part[1]);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_TRUE(s.slowed) << "the freeze came without the fall's slow motion";
+    EXPECT_NEAR(s.startedAtMs, sample::kSectionSlowMs, 3 * SampleGame::kFrameMs) << "the freeze began as the slow motion ended";
+    EXPECT_GE(s.heldMs, sample::kSectionFreezeMs - SampleGame::kFrameMs);
+    EXPECT_LE(s.heldMs, sample::kSectionFreezeMs + 2 * SampleGame::kFrameMs);
+    ASSERT_GT(s.heldFrames, 10);
+    EXPECT_EQ(s.heldOff, 0) << "over " << s.heldFrames << " frames the held view moved, by up to " << s.heldWorst;
+    EXPECT_GT(s.plainOff, s.compared / 4) << "the turn changed too little of the live view to tell";
+    EXPECT_TRUE(s.ended) << "the section did not end after the freeze";
+}
+
+} // namespace
