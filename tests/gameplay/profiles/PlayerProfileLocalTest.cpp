@@ -3,6 +3,7 @@
 // bounded on load.
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
+#include "Profiles/MultiplayerGameSettings.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "ProfileBytes.h"
 #include "support/TempDir.h"
@@ -317,6 +318,63 @@ TEST_F(LocalProfileTest, BlockWrittenByTheToolsLoads)
     EXPECT_EQ(p.GetCurrentArmor(), 7);
     EXPECT_STREQ(p.GetOnlineName(), "Sample");
     EXPECT_STREQ(p.GetOnlineAvatarData(), "pic");
+    EXPECT_EQ(s.Tell(), int(bytes.size()));
+}
+
+// Bought items and presets the tools write are what the game reads: each item bought for its
+// weapon only, its neighbours not; the presets in order, the selected one chosen, the rest none.
+TEST_F(LocalProfileTest, BoughtItemsAndPresetsWrittenByTheToolsLoad)
+{
+    using vntools::profiles::BoughtItem;
+    struct Item {
+        BoughtItem item;
+        BoughtItem notBought;  // its neighbour in bits
+    };
+    Item const items[] = {
+        {{L::kStoreAttachments, 5, 3}, {L::kStoreAttachments, 5, 2}},   // for one weapon, not another
+        {{L::kStoreAttachments, 9, 25}, {L::kStoreAttachments, 8, 25}}, // the last weapon's second byte
+        {{L::kStoreAttachmentSlots, 1, 0}, {L::kStoreAttachmentSlots, 0, 0}},
+        {{L::kStorePerks, 0, 0}, {L::kStorePerks, 1, 0}},
+        {{L::kStoreWeapons, 19, 0}, {L::kStoreWeapons, 20, 0}},
+    };
+    vntools::profiles::ProfileValues v;
+    for (Item const& i : items)
+        v.bought.push_back(i.item);
+    vntools::profiles::PresetValues first;
+    first.primaryWeapon = 3;
+    first.primaryAttachments[0] = 5;
+    vntools::profiles::PresetValues second;
+    second.primaryWeapon = 3;
+    second.primaryAttachments[1] = 4;
+    v.presets = {first, second};
+    v.selectedPreset = 1;
+    std::string bytes = vntools::profiles::LocalBlock(v);
+    BufferStream buffer(1, int(bytes.size()), bytes.data());
+    DataStream s(buffer, DataStream::kLittleEndian);
+    L p;
+    ASSERT_TRUE(p.LoadBlock(s));
+    for (Item const& i : items) {
+        EXPECT_TRUE(p.IsItemBought(i.item.category, i.item.item, i.item.weapon)) << i.item.category << "/" << i.item.item;
+        EXPECT_FALSE(p.IsItemBought(i.notBought.category, i.notBought.item, i.notBought.weapon))
+            << i.notBought.category << "/" << i.notBought.item;
+    }
+    MultiplayerGameSettings& settings = p.GetMultiplayerGameSettings();
+    EXPECT_EQ(settings.GetSelectedPreset(), 1);
+    MultiplayerArmory* chosen = settings.GetArmoryPreset(-1);
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->GetPrimaryWeapon(), 3);
+    EXPECT_EQ(chosen->GetPrimaryAttachment(0), -1);
+    EXPECT_EQ(chosen->GetPrimaryAttachment(1), 4);
+    MultiplayerArmory* other = settings.GetArmoryPreset(0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetPrimaryAttachment(0), 5);
+    EXPECT_EQ(other->GetPrimaryAttachment(1), -1);
+    EXPECT_EQ(other->GetSecondaryAttachment(0), -1);
+    // A preset not given holds no attachment (the rank's first weapons stand in for none).
+    MultiplayerArmory* last = settings.GetArmoryPreset(MultiplayerGameSettings::kPresets - 1);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetPrimaryAttachment(0), -1);
+    EXPECT_EQ(last->GetPrimaryAttachment(1), -1);
     EXPECT_EQ(s.Tell(), int(bytes.size()));
 }
 

@@ -39,6 +39,35 @@ PartWriter& PartWriter::Zeros(int count)
     return *this;
 }
 
+namespace {
+
+constexpr int kBoughtBytes = 85;
+constexpr int kPresets = 6;
+
+// The bought items' bits: a category's bytes from its start, two a weapon for attachments, the
+// item's bit counted from the byte's highest.
+std::string BoughtBits(std::vector<BoughtItem> const& items)
+{
+    static constexpr int kStart[12] = {0, 4, 5, 6, 8, 10, 12, 13, 21, 29, 31, 33};
+    std::string bits(kBoughtBytes, '\0');
+    for (BoughtItem const& b : items) {
+        if (b.category < 0 || b.category >= 12 || b.item < 0 || b.weapon < 0)
+            continue;
+        int const byte = kStart[b.category] + b.item / 8 + b.weapon * 2;
+        if (byte < kBoughtBytes)
+            bits[std::size_t(byte)] = char(bits[std::size_t(byte)] | (0x80 >> (b.item % 8)));
+    }
+    return bits;
+}
+
+void Preset(PartWriter& w, PresetValues const& p)
+{
+    w.Byte(p.primaryWeapon).Byte(p.secondaryWeapon).Byte(p.grenade).I16(p.perks);
+    w.Byte(p.primaryAttachments[0]).Byte(p.primaryAttachments[1]).Byte(p.secondaryAttachment);
+}
+
+} // namespace
+
 std::string Part(char const* key, ProfileValues const& v, int version)
 {
     PartWriter w;
@@ -61,9 +90,13 @@ std::string Part(char const* key, ProfileValues const& v, int version)
     } else if (k == "pst2") {
         w.Byte(33).Zeros(99).Byte(6).Zeros(18);
     } else if (k == "stor") {
-        w.I32(v.credits).Zeros(85 + 6);
-    } else if (k == "armo") {
+        w.I32(v.credits).Bytes(BoughtBits(v.bought)).Zeros(6);
+    } else if (k == "armo" && v.presets.empty()) {
         w.Zeros(53);
+    } else if (k == "armo") {
+        w.Zeros(4).Byte(v.selectedPreset);
+        for (int i = 0; i < kPresets; ++i)
+            Preset(w, std::size_t(i) < v.presets.size() ? v.presets[std::size_t(i)] : PresetValues{});
     } else if (k == "hhds") {
         w.Byte(10).Zeros(80);
     } else if (k.compare(0, 3, "hdt") == 0) {

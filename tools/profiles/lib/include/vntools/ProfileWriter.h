@@ -4,6 +4,7 @@
 // data, all preceded by the byte count.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vntools::profiles {
 
@@ -22,6 +23,24 @@ private:
     std::string m_bytes;
 };
 
+// A store item held as bought: its store category (11 attachments, 1 attachment slots, 4 perks,
+// ...), its index in the category and, for an attachment, the weapon it is bought for.
+struct BoughtItem {
+    int category = 0;
+    int item = 0;
+    int weapon = 0;
+};
+
+// One armory preset; -1 is none.
+struct PresetValues {
+    int primaryWeapon = -1;
+    int secondaryWeapon = -1;
+    int grenade = 0;
+    int perks = 0;  // a bit per perk
+    int primaryAttachments[2] = {-1, -1};
+    int secondaryAttachment = -1;
+};
+
 // What the writer puts into the parts it makes.
 struct ProfileValues {
     int xp = 0;
@@ -36,6 +55,11 @@ struct ProfileValues {
     int powerAmmo = 0;
     std::string onlineName;
     std::string avatar;
+    std::vector<BoughtItem> bought;
+    // The armory's presets from the first, the rest none; with none given every preset and
+    // choice is written as zero bytes.
+    std::vector<PresetValues> presets;
+    int selectedPreset = 0;
 };
 
 // One part (version byte and body) by its four letters; version 10 unless told otherwise.
