@@ -13,6 +13,8 @@
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
@@ -423,45 +425,89 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_FALSE(s.failed);
 }
 
+// The alarm up, how the mission fails: its countdown run out, or the player killed before it
+// does; each gives its own reason on the failure screen.
+struct Ending {
+    char const* name;
+    bool playerKilled;
+    std::int32_t reasonText;
+    char const* reason;
+};
+
 struct Expiry {
     std::string missing;
     int raisedMs = -1;
     bool failedBefore = true;
     int failedMs = -1;
+    std::int32_t failText = -1;
+    std::string reasonShown;
 };
 
-TEST(SampleWardenMesa, TheAlarmsCountdownRunOutFailsTheMission)
+std::string FailReasonShown()
 {
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* fail = menus ? menus->GetMenuByName("menu_fail", MenuManager::kAllMovies) : nullptr;
+    if (!fail || !fail->IsVisible())
+        return "(no failure screen)";
+    vecta::CharacterHandle const label = fail->getOwner()->find("lblReason", fail->getCharacter());
+    return label.isValid() ? label.getText().c_str() : "(no reason label)";
+}
+
+class SampleAlarmEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(SampleAlarmEnding, TheMissionFailsWithItsOwnReason)
+{
+    Ending const e = GetParam();
     Expiry s;
-    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
-        Room const r = FindTheRoom(game);
-        if (!r.missing.empty()) {
-            s.missing = r.missing;
-            return;
-        }
-        s.raisedMs = StepIntoTheWardensSight(game, r);
-        if (s.raisedMs < 0)
-            return;
-        s.failedBefore = r.world->IsMissionFailed();
-        // The countdown's last half second, then its end.
-        r.hud->StartTimer(500);
-        for (int ms = 0; ms < 2000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
-            r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
-            game.Frame();
-            if (r.world->IsMissionFailed())
-                s.failedMs = ms;
-        }
-    });
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            Room const r = FindTheRoom(game);
+            if (!r.missing.empty()) {
+                s.missing = r.missing;
+                return;
+            }
+            s.raisedMs = StepIntoTheWardensSight(game, r);
+            if (s.raisedMs < 0)
+                return;
+            s.failedBefore = r.world->IsMissionFailed();
+            if (e.playerKilled)
+                r.player->DamageHealth(r.warden, static_cast<float>(r.player->GetMaxHealthPoints()) * 2.0f, Character::DAMAGE_BULLET);
+            else
+                r.hud->StartTimer(500);  // the countdown's last half second
+            for (int ms = 0; ms < 8000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
+                if (!e.playerKilled)
+                    r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                game.Frame();
+                if (r.world->IsMissionFailed())
+                    s.failedMs = ms;
+            }
+            s.failText = r.world->GetFailTextId();
+            // The failure screen comes up over a few frames once the player has lain dead.
+            for (int ms = 0; ms < 8000 && FailReasonShown().front() == '('; ms += SampleGame::kFrameMs)
+                game.Frame();
+            s.reasonShown = FailReasonShown();
+            sampletest::KeepMesaShot(e.playerKilled ? "alarm-ending-killed" : "alarm-ending-run-out");
+        },
+        true);
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(s.missing.empty()) << s.missing;
     ASSERT_GE(s.raisedMs, 0);
     EXPECT_FALSE(s.failedBefore);
-    ASSERT_GE(s.failedMs, 0) << "the mission did not fail when the countdown ran out";
-    EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
-    EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
+    ASSERT_GE(s.failedMs, 0) << "the mission did not fail";
+    if (!e.playerKilled) {
+        EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
+        EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
+    }
+    EXPECT_EQ(s.failText, e.reasonText);
+    EXPECT_EQ(s.reasonShown, e.reason);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SampleAlarmEnding,
+                         ::testing::Values(Ending{"CountdownRunOut", false, sample::kAlarmFailedText, sample::kAlarmFailedReason},
+                                           Ending{"PlayerKilled", true, sample::MissionText(sample::kFailed), "You were killed"}),
+                         [](::testing::TestParamInfo<Ending> const& info) { return std::string(info.param.name); });
 
 // The mission's patrols with the player far away: each patrolling soldier walks from one of its
 // points to the other and back, each way in about the time the walk and its look round take,

@@ -583,7 +583,8 @@ std::string WardenMachine()
 // its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103),
 // blinks the radar (331) and waits for the warden to be gone (condition 29: no health left),
 // which stops all three (302, 110, 331 with 0),
-// or for the countdown to run out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
+// or for the countdown to run out (condition 333 at 0), which fails the mission (290) with the
+// alarm's reason (32). The warden gone, it opens the gate (its
 // bit 2, 145) and brings the store's pick-up into play (62).
 std::string AlarmMachine()
 {
@@ -607,7 +608,9 @@ std::string AlarmMachine()
     states.emplace(kAlarmStill, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
     states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
     states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
-    states.emplace(kAlarmTooLate, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, 0)));
+    // The failure names the alarm (32), then comes (290, -1 keeping that text).
+    states.emplace(kAlarmTooLate, gd::ObjectState(9, {AtOnceTo(kAlarmFailed)}, MachineStep(ObjectOp::SET_FAIL_TEXT, kAlarmFailTextSlot)));
+    states.emplace(kAlarmFailed, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, -1)));
     return InOrder(states);
 }
 
@@ -814,6 +817,17 @@ void AddConsoleTexts(std::vector<gd::Table>& tables, std::string const& language
         "console_retry", fr ? "Trop lent. Reessayez la console" : de ? "Zu langsam. Benutze die Konsole noch einmal" : kConsoleRetryHint};
     mission.texts[static_cast<std::size_t>(kConsoleLineIndex)] = {
         "console_line", fr ? "Console ouverte. Porte deverrouillee." : de ? "Konsole offen. Tuer entriegelt." : kConsoleLine};
+}
+
+// The alarm's failure reason in the mission's table.
+void AddAlarmTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(kAlarmFailedIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    mission.texts[static_cast<std::size_t>(kAlarmFailedIndex)] = {
+        "alarm_failed", fr ? "L'alarme n'a pas ete coupee a temps" : de ? "Der Alarm wurde nicht rechtzeitig abgestellt" : kAlarmFailedReason};
 }
 
 // The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,
@@ -2157,6 +2171,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
             return {};  // the match's text ids would not land
         AddRadioTexts(tables, code);
         AddConsoleTexts(tables, code);
+        AddAlarmTexts(tables, code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -2457,7 +2472,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.locationTimeText = MissionText(kLocationTime);
     d.locationInfoTime = kIntroMs;
     d.missionObjectives = {MissionText(kObjective)};
-    d.failTextIds = {MissionText(kFailed)};
+    d.failTextIds = {MissionText(kFailed), kAlarmFailedText};
+    static_assert(kAlarmFailTextSlot == 1, "the alarm's reason is the level's second failure text");
     d.names = {"sample"};
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);

@@ -846,7 +846,13 @@ inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
 // While it is up the HUD's radar blinks (its element 11).
 enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmBlink, kAlarmUp, kAlarmSilenced, kAlarmHush,
-                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
+                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate, kAlarmFailed };
+// The countdown run out, the failure screen gives its own reason (the level's second failure
+// text, kAlarmFailedText in the mission's table), not the death's.
+inline constexpr int kAlarmFailedIndex = 790;
+inline constexpr std::int32_t kAlarmFailedText = kMissionTable * 65536 + kAlarmFailedIndex;
+inline constexpr std::int32_t kAlarmFailTextSlot = 1;
+inline constexpr char const* kAlarmFailedReason = "The alarm was not silenced in time";
 inline constexpr char const* kGateName = "store_gate_c";
 inline constexpr char const* kGateMachineFile = "s1_gate.sm";
 inline constexpr char const* kStoreName = "store_ammo_c";
