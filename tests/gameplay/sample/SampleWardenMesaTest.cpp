@@ -426,7 +426,8 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
 }
 
 // The alarm up, how the mission fails: its countdown run out, or the player killed before it
-// does; each gives its own reason on the failure screen.
+// does (the countdown running out while he lies dead changes nothing); each gives its own
+// reason on the failure screen, and the countdown is no longer shown over it.
 struct Ending {
     char const* name;
     bool playerKilled;
@@ -441,6 +442,7 @@ struct Expiry {
     int failedMs = -1;
     std::int32_t failText = -1;
     std::string reasonShown;
+    int timerAtFailure = 0;
 };
 
 std::string FailReasonShown()
@@ -470,10 +472,11 @@ TEST_P(SampleAlarmEnding, TheMissionFailsWithItsOwnReason)
             if (s.raisedMs < 0)
                 return;
             s.failedBefore = r.world->IsMissionFailed();
+            // The countdown's last half second; killed, the player falls with a moment of it
+            // left, which runs out while he lies dead.
+            r.hud->StartTimer(500);
             if (e.playerKilled)
                 r.player->DamageHealth(r.warden, static_cast<float>(r.player->GetMaxHealthPoints()) * 2.0f, Character::DAMAGE_BULLET);
-            else
-                r.hud->StartTimer(500);  // the countdown's last half second
             for (int ms = 0; ms < 8000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
                 if (!e.playerKilled)
                     r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
@@ -482,6 +485,7 @@ TEST_P(SampleAlarmEnding, TheMissionFailsWithItsOwnReason)
                     s.failedMs = ms;
             }
             s.failText = r.world->GetFailTextId();
+            s.timerAtFailure = r.hud->GetTimerValue();
             // The failure screen comes up over a few frames once the player has lain dead.
             for (int ms = 0; ms < 8000 && FailReasonShown().front() == '('; ms += SampleGame::kFrameMs)
                 game.Frame();
@@ -501,6 +505,7 @@ TEST_P(SampleAlarmEnding, TheMissionFailsWithItsOwnReason)
         EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
     }
     EXPECT_EQ(s.failText, e.reasonText);
+    EXPECT_EQ(s.timerAtFailure, -1) << "the countdown still runs over the failure";
     EXPECT_EQ(s.reasonShown, e.reason);
 }
 

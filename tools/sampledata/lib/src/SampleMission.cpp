@@ -584,12 +584,13 @@ std::string WardenMachine()
 // blinks the radar (331) and waits for the warden to be gone (condition 29: no health left),
 // which stops all three (302, 110, 331 with 0),
 // or for the countdown to run out (condition 333 at 0), which fails the mission (290) with the
-// alarm's reason (32). The warden gone, it opens the gate (its
+// alarm's reason (32); the player killed first (condition 289), it stands down as silenced,
+// leaving the failure to his death. The warden gone, it opens the gate (its
 // bit 2, 145) and brings the store's pick-up into play (62).
 std::string AlarmMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333;
+    constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333, kPlayerDead = 289;
     gd::ObjectStateFields raise = MachineStep(ObjectOp::START_TIMER, kAlarmSeconds);
     gd::ObjectStateFields silence = MachineStep(ObjectOp::STOP_TIMER, 0);
     gd::ObjectStateFields open = MachineStep(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0);
@@ -601,7 +602,8 @@ std::string AlarmMachine()
     states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
     states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmBlink)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
     states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
-    states.emplace(kAlarmUp, gd::ObjectState(9, {{kTargetGone, kAlarmSilenced}, {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
+    states.emplace(kAlarmUp, gd::ObjectState(9, {{kPlayerDead, kAlarmStandDown}, {kTargetGone, kAlarmSilenced},
+                                                 {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
     states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
     states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmStill)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
@@ -611,6 +613,10 @@ std::string AlarmMachine()
     // The failure names the alarm (32), then comes (290, -1 keeping that text).
     states.emplace(kAlarmTooLate, gd::ObjectState(9, {AtOnceTo(kAlarmFailed)}, MachineStep(ObjectOp::SET_FAIL_TEXT, kAlarmFailTextSlot)));
     states.emplace(kAlarmFailed, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, -1)));
+    // The player down (condition 289): the death's failure follows, the alarm's may not.
+    states.emplace(kAlarmStandDown, gd::ObjectState(9, {AtOnceTo(kAlarmStandDownHush)}, silence));
+    states.emplace(kAlarmStandDownHush, gd::ObjectState(9, {AtOnceTo(kAlarmStoodDown)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmStoodDown, gd::ObjectState(9, {}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
     return InOrder(states);
 }
 

@@ -846,7 +846,10 @@ inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
 // While it is up the HUD's radar blinks (its element 11).
 enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmBlink, kAlarmUp, kAlarmSilenced, kAlarmHush,
-                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate, kAlarmFailed };
+                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate, kAlarmFailed, kAlarmStandDown,
+                                 kAlarmStandDownHush, kAlarmStoodDown };
+// The player killed while it is up, the alarm stands down (the countdown, the siren and the
+// blink stop), so that the failure is his death's however little of the countdown was left.
 // The countdown run out, the failure screen gives its own reason (the level's second failure
 // text, kAlarmFailedText in the mission's table), not the death's.
 inline constexpr int kAlarmFailedIndex = 790;
