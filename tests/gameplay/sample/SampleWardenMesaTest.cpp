@@ -1,7 +1,7 @@
 // On Mesa, the warden of room c's far side and its alarm: with the player far away it walks its
 // patrol from one point to the other and back, and the alarm stays quiet; the player coming into
 // its sight has it raise the alarm (the HUD's countdown starts and runs) and fight him; hurt
-// below half its health it falls back to its point and fights on from there, reloading when its
+// below half its health it dashes back to its point and fights on from there, reloading when its
 // magazine runs dry; its death silences
 // the alarm (the countdown stops), the store's gate is no longer drawn nor in the way, and the
 // store's rounds come into play for the player to walk over. Left to run out, the countdown
@@ -400,7 +400,9 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_TRUE(s.shotAtPlayer);
     // Hurt: at its fallback point, fighting from there.
     ASSERT_GE(s.fellBackMs, 0) << "not holding its fallback point within " << kFallBackMs << " ms";
-    EXPECT_LT(s.fallbackDistance, kReached);
+    // It dashes there: at the point, in the dash's time.
+    EXPECT_LE(s.fellBackMs, sample::kWardenDashMs + 4 * SampleGame::kFrameMs);
+    EXPECT_LT(s.fallbackDistance, 10.0f);
     EXPECT_TRUE(s.shotFromFallback) << "not fighting from its fallback point";
     // Dry: the reload starts at once, takes its time and fills the magazine from its rounds; it
     // holds its point.

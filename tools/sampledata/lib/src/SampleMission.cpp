@@ -495,7 +495,8 @@ std::string InOrder(std::map<std::int32_t, gd::MachineState> const& states)
 // objective is reached) and takes the next; seeing an enemy in range it names the alarm as its target and triggers its bit 1, goes on
 // the lookout (awareness 3) and aims and fires in turn while the enemy stays in sight, watching
 // when none does. Below kWardenFallbackPercent of its health (condition 113) it lets its enemy go
-// (165) and walks to its fallback point, then fights on from there without falling back again.
+// (165) and dashes to its fallback point (197, over kWardenDashMs, until condition 22 says the
+// warp is done), then fights on from there without falling back again.
 // Its magazine dry (condition 329), it starts a reload (389), takes a full magazine from the
 // rounds it carries after kWardenReloadMs (402), ends it (418) and fights on.
 std::string WardenMachine()
@@ -535,8 +536,13 @@ std::string WardenMachine()
     // one with an enemy to shoot at faces him.
     gd::ObjectStateFields disengage = post;
     disengage.instruction = CharacterOp::CLEAR_SHOOT_TARGET;
-    gd::ObjectStateFields fallBack = walk;
+    // It dashes back to its point, out of the fight, in a smooth warp (197) on its walk clip.
+    gd::ObjectStateFields fallBack;
+    fallBack.anim = "walk";
+    fallBack.blendTime = 100;
     fallBack.stateTarget = kWardenFallbackName;
+    fallBack.instruction = CharacterOp::WARP_TO_TARGET_SMOOTH;
+    fallBack.instructionArg = kWardenDashMs;
     gd::ObjectStateFields dying;
     dying.anim = "die";
     dying.blendTime = 100;
@@ -561,7 +567,8 @@ std::string WardenMachine()
     states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, dry, lost, after(300, kWardenAim)}, fire));
     states.emplace(kWardenLookout, gd::ObjectState(14, {dies, hurt, {kInRange, kWardenAim}}, lookout));
     states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnceTo(kWardenFallBack)}, disengage));
-    states.emplace(kWardenFallBack, gd::ObjectState(13, {dies, {CharacterCond::OBJECTIVE_REACHED, kWardenHold}, after(5000, kWardenHold)},
+    constexpr std::int32_t kWarpDone = 22;
+    states.emplace(kWardenFallBack, gd::ObjectState(9, {dies, {kWarpDone, kWardenHold}, after(kWardenDashMs + 1000, kWardenHold)},
                                                   fallBack));
     states.emplace(kWardenHold, gd::ObjectState(9, {dies, dry, {sm::And, kInRange, sm::Greater, sm::TimeMs, sm::Literal(400), kWardenHoldFire}},
                                               aim));

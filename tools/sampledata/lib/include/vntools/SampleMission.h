@@ -817,7 +817,7 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
 // (kWardenSight), so that it sees only who comes into that side of the room. Seeing an enemy it
 // raises the alarm (its machine triggers bit 1 of kAlarmName), goes on the lookout (seeing as far
 // as kWardenAlertSight) and fights;
-// hurt below kWardenFallbackPercent of its health it falls back to kWardenFallback and fights on
+// hurt below kWardenFallbackPercent of its health it dashes back to kWardenFallback and fights on
 // from there, reloading whenever its magazine runs dry. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
 // (kAlarmSound, looped, SampleSounds.h): the warden down before it runs out silences it (the
 // countdown and the siren stop); run out, the mission fails. The warden
@@ -835,6 +835,8 @@ inline constexpr std::int32_t kWardenSight = 250;
 inline constexpr std::int32_t kWardenAlertSight = 600;  // on the lookout
 inline constexpr std::int32_t kWardenLookRoundMs = 1000;
 inline constexpr std::int32_t kWardenFallbackPercent = 50;
+// It dashes back to its fallback point in this long (a smooth warp).
+inline constexpr std::int32_t kWardenDashMs = 700;
 // Its magazine run dry in a fight, it reloads for this long from the rounds it carries.
 inline constexpr std::int32_t kWardenReloadMs = 1500;
 inline constexpr char const* kWardenMachineFile = "s1_warden.sm";
