@@ -10,6 +10,7 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Hud/Overlays/MenuHUD.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -515,6 +516,126 @@ INSTANTIATE_TEST_SUITE_P(, SampleAlarmEnding,
                          ::testing::Values(Ending{"CountdownRunOut", false, sample::kAlarmFailedText, sample::kAlarmFailedReason},
                                            Ending{"PlayerKilled", true, sample::MissionText(sample::kFailed), "You were killed"}),
                          [](::testing::TestParamInfo<Ending> const& info) { return std::string(info.param.name); });
+
+// The store's gate shut: the player who comes up to it is told who keeps it, once he is near
+// and not before; again after he has gone away and come back. The alarm raised, the hint goes
+// (its panel would cover the countdown) and coming back tells him nothing while the countdown
+// runs. The warden down and the gate open, coming up to the store tells him nothing.
+struct GateVisit {
+    char const* name;
+    bool wardenDown, alarmRaised;
+};
+
+struct GateHints {
+    std::string missing;
+    bool shownFar = true, shownNear = false, shownAgain = false;
+    bool raised = false, shownRaised = true;
+    std::string text;
+};
+
+bool HintUp(Hud& hud)
+{
+    MenuHUD const* hints = hud.GetHintOverlay();
+    return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
+}
+
+std::string HintText(Hud& hud)
+{
+    MenuHUD* hints = hud.GetHintOverlay();
+    if (!hints || !hints->getOwner())
+        return "(no hint overlay)";
+    vecta::CharacterHandle const field = hints->getOwner()->find("mc_hint.text_hint", hints->getCharacter());
+    return field.isValid() ? field.getText().c_str() : "(no hint field)";
+}
+
+class SampleGateHint : public ::testing::TestWithParam<GateVisit> {};
+
+TEST_P(SampleGateHint, ThePlayerNearTheShutGateIsToldWhoKeepsIt)
+{
+    GateVisit const v = GetParam();
+    GateHints s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            Room const r = FindTheRoom(game);
+            if (!r.missing.empty() || !r.hud->GetHintOverlay()) {
+                s.missing = r.missing.empty() ? "no hint overlay" : r.missing;
+                return;
+            }
+            // The objective's strip shares the hint's panel: it is put away first.
+            if (MenuHUD* hints = r.hud->GetHintOverlay())
+                hints->HideHint();
+            game.Frame();
+            if (v.wardenDown) {
+                r.warden->DamageHealth(r.player, static_cast<float>(r.warden->GetMaxHealthPoints()), Character::DAMAGE_BULLET);
+                for (int ms = 0; ms < 1000; ms += SampleGame::kFrameMs)
+                    game.Frame();
+            }
+            WalkIntoRoomC(game, *r.player);
+            vec3 const gate = r.gate->GetPosition();
+            // The gate stands by the warden's patrol: it is kept at its far point looking away,
+            // so that it does not see him come.
+            vec3 const away(static_cast<float>(sample::kWardenPatrol[1][0]), r.warden->GetPosition().Y,
+                            static_cast<float>(sample::kWardenPatrol[1][1]));
+            // From the doorway, a step short of the hint's reach, then inside it.
+            auto const standAt = [&](float distance, int ms) {
+                for (int t = 0; t < ms; t += SampleGame::kFrameMs) {
+                    if (!v.wardenDown) {
+                        r.warden->SetPosition(away);
+                        sampletest::Face(*r.warden, away + vec3(100.0f, 0.0f, 0.0f));
+                    }
+                    Put(*r.player, gate.X + distance * 0.6f, gate.Z - distance * 0.8f, gate);
+                    r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                    game.Frame();
+                }
+            };
+            standAt(static_cast<float>(sample::kGateHintReach) + 40.0f, 600);
+            s.shownFar = HintUp(*r.hud);
+            standAt(static_cast<float>(sample::kGateHintReach) - 60.0f, 600);
+            s.shownNear = HintUp(*r.hud);
+            s.text = HintText(*r.hud);
+            if (s.shownNear)
+                sampletest::KeepMesaShot("gate-hint");
+            if (v.alarmRaised) {
+                // As the warden's machine raises it.
+                r.alarm->Trigger(r.warden, 1, nullptr);
+                for (int ms = 0; ms < 300; ms += SampleGame::kFrameMs)
+                    game.Frame();
+                s.raised = StateIndex(*r.alarm) == sample::kAlarmUp;
+                s.shownRaised = HintUp(*r.hud);
+            }
+            // Away beyond the slack, the hint put away, and back.
+            standAt(static_cast<float>(sample::kGateHintReach + sample::kGateHintSlack) + 60.0f, 300);
+            r.hud->GetHintOverlay()->HideHint();
+            standAt(static_cast<float>(sample::kGateHintReach + sample::kGateHintSlack) + 60.0f, 300);
+            standAt(static_cast<float>(sample::kGateHintReach) - 60.0f, 600);
+            s.shownAgain = HintUp(*r.hud);
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    EXPECT_FALSE(s.shownFar) << "a hint beyond the gate's reach";
+    if (v.wardenDown) {
+        EXPECT_FALSE(s.shownNear) << "the open store still tells who keeps it (\"" << s.text << "\")";
+        EXPECT_FALSE(s.shownAgain);
+    } else {
+        EXPECT_TRUE(s.shownNear) << "no hint by the shut gate";
+        EXPECT_EQ(s.text, sample::kGateHint);
+        if (v.alarmRaised) {
+            ASSERT_TRUE(s.raised) << "the warden raised no alarm";
+            EXPECT_FALSE(s.shownRaised) << "the hint stays up over the alarm's countdown";
+            EXPECT_FALSE(s.shownAgain) << "a hint by the gate while the countdown runs";
+        } else {
+            EXPECT_TRUE(s.shownAgain) << "no hint on coming back to the gate";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SampleGateHint,
+                         ::testing::Values(GateVisit{"WardenStanding", false, false}, GateVisit{"AlarmRaised", false, true},
+                                           GateVisit{"WardenDown", true, false}),
+                         [](::testing::TestParamInfo<GateVisit> const& info) { return std::string(info.param.name); });
 
 // The mission's patrols with the player far away: each patrolling soldier walks from one of its
 // points to the other and back, each way in about the time the walk and its look round take,

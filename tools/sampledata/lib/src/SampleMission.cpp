@@ -29,6 +29,7 @@
 
 #include "World/LevelData/RecordFields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -608,7 +609,9 @@ std::string AlarmMachine()
     states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
     states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
     states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmBlink)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
-    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
+    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmClearHint)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
+    // A hint up (the gate's) would cover the countdown (284).
+    states.emplace(kAlarmClearHint, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::HIDE_HINT, 0)));
     states.emplace(kAlarmUp, gd::ObjectState(9, {{kPlayerDead, kAlarmStandDown}, {kTargetGone, kAlarmSilenced},
                                                  {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
@@ -628,13 +631,25 @@ std::string AlarmMachine()
 }
 
 // The store's gate: shut until its bit 2 is triggered (condition 48), then hidden (55) and no
-// longer in the characters' way (57).
+// longer in the characters' way (57). While it is shut, the player coming within
+// kGateHintReach of it (condition 238) is told who keeps it (283, the hint kGateHint), again
+// each time he comes back from kGateHintReach + kGateHintSlack away; not while the alarm's
+// countdown runs.
 std::string GateMachine()
 {
-    constexpr std::int32_t kTriggered2 = 48;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered2, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
-                                 gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0))});
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTriggered2 = 48, kDistanceToPlayer = 238, kShowHint = 283, kHudTimer = 333;
+    std::vector<std::int32_t> const open = {kTriggered2, 1};
+    // Not while the alarm's countdown runs (333 at -1 when there is none): the hint's panel
+    // would cover it.
+    std::vector<std::int32_t> const near = {sm::And, sm::Less, kDistanceToPlayer, sm::Literal(kGateHintReach),
+                                            sm::Less, kHudTimer, sm::Literal(0), 3};
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {open, near}, gd::ObjectStateFields()),
+         gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
+         gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0)),
+         gd::ObjectState(9, {open, {sm::Greater, kDistanceToPlayer, sm::Literal(kGateHintReach + kGateHintSlack), 0}},
+                         MachineStep(kShowHint, kGateHintText))});
 }
 
 // The warden, its patrol and fallback points, the alarm, the gate and the store behind it.
@@ -832,15 +847,17 @@ void AddConsoleTexts(std::vector<gd::Table>& tables, std::string const& language
         "console_line", fr ? "Console ouverte. Porte deverrouillee." : de ? "Konsole offen. Tuer entriegelt." : kConsoleLine};
 }
 
-// The alarm's failure reason in the mission's table.
+// The alarm's failure reason and the gate's hint in the mission's table.
 void AddAlarmTexts(std::vector<gd::Table>& tables, std::string const& language)
 {
     gd::Table& mission = tables[kMissionTable];
-    while (mission.texts.size() <= static_cast<std::size_t>(kAlarmFailedIndex))
+    while (mission.texts.size() <= static_cast<std::size_t>(std::max(kAlarmFailedIndex, kGateHintIndex)))
         mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
     bool const fr = language == "fr", de = language == "de";
     mission.texts[static_cast<std::size_t>(kAlarmFailedIndex)] = {
         "alarm_failed", fr ? "L'alarme n'a pas ete coupee a temps" : de ? "Der Alarm wurde nicht rechtzeitig abgestellt" : kAlarmFailedReason};
+    mission.texts[static_cast<std::size_t>(kGateHintIndex)] = {
+        "gate_hint", fr ? "Le gardien garde cette caisse fermee" : de ? "Der Waechter haelt diese Kiste verschlossen" : kGateHint};
 }
 
 // The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,

@@ -849,7 +849,7 @@ inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
 // While it is up the HUD's radar blinks (its element 11).
 enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmBlink, kAlarmUp, kAlarmSilenced, kAlarmHush,
                                  kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate, kAlarmFailed, kAlarmStandDown,
-                                 kAlarmStandDownHush, kAlarmStoodDown };
+                                 kAlarmStandDownHush, kAlarmStoodDown, kAlarmClearHint };
 // The player killed while it is up, the alarm stands down (the countdown, the siren and the
 // blink stop), so that the failure is his death's however little of the countdown was left.
 // The countdown run out, the failure screen gives its own reason (the level's second failure
@@ -860,6 +860,13 @@ inline constexpr std::int32_t kAlarmFailTextSlot = 1;
 inline constexpr char const* kAlarmFailedReason = "The alarm was not silenced in time";
 inline constexpr char const* kGateName = "store_gate_c";
 inline constexpr char const* kGateMachineFile = "s1_gate.sm";
+// While the gate is shut, the player coming this near it is told who keeps it (not while the
+// alarm's countdown runs, which the hint's panel would cover; raised, the alarm puts a hint away).
+inline constexpr std::int32_t kGateHintReach = 200;
+inline constexpr std::int32_t kGateHintSlack = 100;
+inline constexpr int kGateHintIndex = 791;
+inline constexpr std::int32_t kGateHintText = kMissionTable * 65536 + kGateHintIndex;
+inline constexpr char const* kGateHint = "The warden keeps this crate shut";
 inline constexpr char const* kStoreName = "store_ammo_c";
 inline constexpr std::array<std::int32_t, 2> kStorePosition = {2080, 930};
 inline constexpr std::int32_t kStoreRounds = 60;
