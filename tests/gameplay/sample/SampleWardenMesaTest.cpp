@@ -1,7 +1,7 @@
 // On Mesa, the warden of room c's far side and its alarm: with the player far away it walks its
 // patrol from one point to the other and back, and the alarm stays quiet; the player coming into
 // its sight has it raise the alarm (the HUD's countdown starts and runs) and fight him; hurt
-// below half its health it falls back to its point and fights on from there, reloading when its
+// below half its health it dashes back to its point and fights on from there, reloading when its
 // magazine runs dry; its death silences
 // the alarm (the countdown stops), the store's gate is no longer drawn nor in the way, and the
 // store's rounds come into play for the player to walk over. Left to run out, the countdown
@@ -10,9 +10,12 @@
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "Hud/Overlays/MenuHUD.h"
 #include "Weapons/Weapon.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
@@ -398,7 +401,9 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_TRUE(s.shotAtPlayer);
     // Hurt: at its fallback point, fighting from there.
     ASSERT_GE(s.fellBackMs, 0) << "not holding its fallback point within " << kFallBackMs << " ms";
-    EXPECT_LT(s.fallbackDistance, kReached);
+    // It dashes there: at the point, in the dash's time.
+    EXPECT_LE(s.fellBackMs, sample::kWardenDashMs + 4 * SampleGame::kFrameMs);
+    EXPECT_LT(s.fallbackDistance, 10.0f);
     EXPECT_TRUE(s.shotFromFallback) << "not fighting from its fallback point";
     // Dry: the reload starts at once, takes its time and fills the magazine from its rounds; it
     // holds its point.
@@ -423,45 +428,214 @@ TEST(SampleWardenMesa, ItPatrolsRaisesTheAlarmOnSeeingThePlayerFallsBackHurtAndI
     EXPECT_FALSE(s.failed);
 }
 
+// The alarm up, how the mission fails: its countdown run out, or the player killed before it
+// does (the countdown running out while he lies dead changes nothing); each gives its own
+// reason on the failure screen, and the countdown is no longer shown over it.
+struct Ending {
+    char const* name;
+    bool playerKilled;
+    std::int32_t reasonText;
+    char const* reason;
+};
+
 struct Expiry {
     std::string missing;
     int raisedMs = -1;
     bool failedBefore = true;
     int failedMs = -1;
+    std::int32_t failText = -1;
+    std::string reasonShown;
+    int timerAtFailure = 0;
 };
 
-TEST(SampleWardenMesa, TheAlarmsCountdownRunOutFailsTheMission)
+std::string FailReasonShown()
 {
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* fail = menus ? menus->GetMenuByName("menu_fail", MenuManager::kAllMovies) : nullptr;
+    if (!fail || !fail->IsVisible())
+        return "(no failure screen)";
+    vecta::CharacterHandle const label = fail->getOwner()->find("lblReason", fail->getCharacter());
+    return label.isValid() ? label.getText().c_str() : "(no reason label)";
+}
+
+class SampleAlarmEnding : public ::testing::TestWithParam<Ending> {};
+
+TEST_P(SampleAlarmEnding, TheMissionFailsWithItsOwnReason)
+{
+    Ending const e = GetParam();
     Expiry s;
-    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
-        Room const r = FindTheRoom(game);
-        if (!r.missing.empty()) {
-            s.missing = r.missing;
-            return;
-        }
-        s.raisedMs = StepIntoTheWardensSight(game, r);
-        if (s.raisedMs < 0)
-            return;
-        s.failedBefore = r.world->IsMissionFailed();
-        // The countdown's last half second, then its end.
-        r.hud->StartTimer(500);
-        for (int ms = 0; ms < 2000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
-            r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
-            game.Frame();
-            if (r.world->IsMissionFailed())
-                s.failedMs = ms;
-        }
-    });
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            Room const r = FindTheRoom(game);
+            if (!r.missing.empty()) {
+                s.missing = r.missing;
+                return;
+            }
+            s.raisedMs = StepIntoTheWardensSight(game, r);
+            if (s.raisedMs < 0)
+                return;
+            s.failedBefore = r.world->IsMissionFailed();
+            // The countdown's last half second; killed, the player falls with a moment of it
+            // left, which runs out while he lies dead.
+            r.hud->StartTimer(500);
+            if (e.playerKilled)
+                r.player->DamageHealth(r.warden, static_cast<float>(r.player->GetMaxHealthPoints()) * 2.0f, Character::DAMAGE_BULLET);
+            for (int ms = 0; ms < 8000 && s.failedMs < 0; ms += SampleGame::kFrameMs) {
+                if (!e.playerKilled)
+                    r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                game.Frame();
+                if (r.world->IsMissionFailed())
+                    s.failedMs = ms;
+            }
+            s.failText = r.world->GetFailTextId();
+            s.timerAtFailure = r.hud->GetTimerValue();
+            // The failure screen comes up over a few frames once the player has lain dead.
+            for (int ms = 0; ms < 8000 && FailReasonShown().front() == '('; ms += SampleGame::kFrameMs)
+                game.Frame();
+            s.reasonShown = FailReasonShown();
+            sampletest::KeepMesaShot(e.playerKilled ? "alarm-ending-killed" : "alarm-ending-run-out");
+        },
+        true);
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(s.missing.empty()) << s.missing;
     ASSERT_GE(s.raisedMs, 0);
     EXPECT_FALSE(s.failedBefore);
-    ASSERT_GE(s.failedMs, 0) << "the mission did not fail when the countdown ran out";
-    EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
-    EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
+    ASSERT_GE(s.failedMs, 0) << "the mission did not fail";
+    if (!e.playerKilled) {
+        EXPECT_GE(s.failedMs, 500 - SampleGame::kFrameMs);
+        EXPECT_LE(s.failedMs, 500 + 3 * SampleGame::kFrameMs);
+    }
+    EXPECT_EQ(s.failText, e.reasonText);
+    EXPECT_EQ(s.timerAtFailure, -1) << "the countdown still runs over the failure";
+    EXPECT_EQ(s.reasonShown, e.reason);
 }
+
+INSTANTIATE_TEST_SUITE_P(, SampleAlarmEnding,
+                         ::testing::Values(Ending{"CountdownRunOut", false, sample::kAlarmFailedText, sample::kAlarmFailedReason},
+                                           Ending{"PlayerKilled", true, sample::MissionText(sample::kFailed), "You were killed"}),
+                         [](::testing::TestParamInfo<Ending> const& info) { return std::string(info.param.name); });
+
+// The store's gate shut: the player who comes up to it is told who keeps it, once he is near
+// and not before; again after he has gone away and come back. The alarm raised, the hint goes
+// (its panel would cover the countdown) and coming back tells him nothing while the countdown
+// runs. The warden down and the gate open, coming up to the store tells him nothing.
+struct GateVisit {
+    char const* name;
+    bool wardenDown, alarmRaised;
+};
+
+struct GateHints {
+    std::string missing;
+    bool shownFar = true, shownNear = false, shownAgain = false;
+    bool raised = false, shownRaised = true;
+    std::string text;
+};
+
+bool HintUp(Hud& hud)
+{
+    MenuHUD const* hints = hud.GetHintOverlay();
+    return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
+}
+
+std::string HintText(Hud& hud)
+{
+    MenuHUD* hints = hud.GetHintOverlay();
+    if (!hints || !hints->getOwner())
+        return "(no hint overlay)";
+    vecta::CharacterHandle const field = hints->getOwner()->find("mc_hint.text_hint", hints->getCharacter());
+    return field.isValid() ? field.getText().c_str() : "(no hint field)";
+}
+
+class SampleGateHint : public ::testing::TestWithParam<GateVisit> {};
+
+TEST_P(SampleGateHint, ThePlayerNearTheShutGateIsToldWhoKeepsIt)
+{
+    GateVisit const v = GetParam();
+    GateHints s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            Room const r = FindTheRoom(game);
+            if (!r.missing.empty() || !r.hud->GetHintOverlay()) {
+                s.missing = r.missing.empty() ? "no hint overlay" : r.missing;
+                return;
+            }
+            // The objective's strip shares the hint's panel: it is put away first.
+            if (MenuHUD* hints = r.hud->GetHintOverlay())
+                hints->HideHint();
+            game.Frame();
+            if (v.wardenDown) {
+                r.warden->DamageHealth(r.player, static_cast<float>(r.warden->GetMaxHealthPoints()), Character::DAMAGE_BULLET);
+                for (int ms = 0; ms < 1000; ms += SampleGame::kFrameMs)
+                    game.Frame();
+            }
+            WalkIntoRoomC(game, *r.player);
+            vec3 const gate = r.gate->GetPosition();
+            // The gate stands by the warden's patrol: it is kept at its far point looking away,
+            // so that it does not see him come.
+            vec3 const away(static_cast<float>(sample::kWardenPatrol[1][0]), r.warden->GetPosition().Y,
+                            static_cast<float>(sample::kWardenPatrol[1][1]));
+            // From the doorway, a step short of the hint's reach, then inside it.
+            auto const standAt = [&](float distance, int ms) {
+                for (int t = 0; t < ms; t += SampleGame::kFrameMs) {
+                    if (!v.wardenDown) {
+                        r.warden->SetPosition(away);
+                        sampletest::Face(*r.warden, away + vec3(100.0f, 0.0f, 0.0f));
+                    }
+                    Put(*r.player, gate.X + distance * 0.6f, gate.Z - distance * 0.8f, gate);
+                    r.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                    game.Frame();
+                }
+            };
+            standAt(static_cast<float>(sample::kGateHintReach) + 40.0f, 600);
+            s.shownFar = HintUp(*r.hud);
+            standAt(static_cast<float>(sample::kGateHintReach) - 60.0f, 600);
+            s.shownNear = HintUp(*r.hud);
+            s.text = HintText(*r.hud);
+            if (s.shownNear)
+                sampletest::KeepMesaShot("gate-hint");
+            if (v.alarmRaised) {
+                // As the warden's machine raises it.
+                r.alarm->Trigger(r.warden, 1, nullptr);
+                for (int ms = 0; ms < 300; ms += SampleGame::kFrameMs)
+                    game.Frame();
+                s.raised = StateIndex(*r.alarm) == sample::kAlarmUp;
+                s.shownRaised = HintUp(*r.hud);
+            }
+            // Away beyond the slack, the hint put away, and back.
+            standAt(static_cast<float>(sample::kGateHintReach + sample::kGateHintSlack) + 60.0f, 300);
+            r.hud->GetHintOverlay()->HideHint();
+            standAt(static_cast<float>(sample::kGateHintReach + sample::kGateHintSlack) + 60.0f, 300);
+            standAt(static_cast<float>(sample::kGateHintReach) - 60.0f, 600);
+            s.shownAgain = HintUp(*r.hud);
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    EXPECT_FALSE(s.shownFar) << "a hint beyond the gate's reach";
+    if (v.wardenDown) {
+        EXPECT_FALSE(s.shownNear) << "the open store still tells who keeps it (\"" << s.text << "\")";
+        EXPECT_FALSE(s.shownAgain);
+    } else {
+        EXPECT_TRUE(s.shownNear) << "no hint by the shut gate";
+        EXPECT_EQ(s.text, sample::kGateHint);
+        if (v.alarmRaised) {
+            ASSERT_TRUE(s.raised) << "the warden raised no alarm";
+            EXPECT_FALSE(s.shownRaised) << "the hint stays up over the alarm's countdown";
+            EXPECT_FALSE(s.shownAgain) << "a hint by the gate while the countdown runs";
+        } else {
+            EXPECT_TRUE(s.shownAgain) << "no hint on coming back to the gate";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, SampleGateHint,
+                         ::testing::Values(GateVisit{"WardenStanding", false, false}, GateVisit{"AlarmRaised", false, true},
+                                           GateVisit{"WardenDown", true, false}),
+                         [](::testing::TestParamInfo<GateVisit> const& info) { return std::string(info.param.name); });
 
 // The mission's patrols with the player far away: each patrolling soldier walks from one of its
 // points to the other and back, each way in about the time the walk and its look round take,

@@ -506,7 +506,8 @@ std::string InOrder(std::map<std::int32_t, gd::MachineState> const& states)
 // objective is reached) and takes the next; seeing an enemy in range it names the alarm as its target and triggers its bit 1, goes on
 // the lookout (awareness 3) and aims and fires in turn while the enemy stays in sight, watching
 // when none does. Below kWardenFallbackPercent of its health (condition 113) it lets its enemy go
-// (165) and walks to its fallback point, then fights on from there without falling back again.
+// (165) and dashes to its fallback point (197, over kWardenDashMs, until condition 22 says the
+// warp is done), then fights on from there without falling back again.
 // Its magazine dry (condition 329), it starts a reload (389), takes a full magazine from the
 // rounds it carries after kWardenReloadMs (402), ends it (418) and fights on.
 std::string WardenMachine()
@@ -546,8 +547,13 @@ std::string WardenMachine()
     // one with an enemy to shoot at faces him.
     gd::ObjectStateFields disengage = post;
     disengage.instruction = CharacterOp::CLEAR_SHOOT_TARGET;
-    gd::ObjectStateFields fallBack = walk;
+    // It dashes back to its point, out of the fight, in a smooth warp (197) on its walk clip.
+    gd::ObjectStateFields fallBack;
+    fallBack.anim = "walk";
+    fallBack.blendTime = 100;
     fallBack.stateTarget = kWardenFallbackName;
+    fallBack.instruction = CharacterOp::WARP_TO_TARGET_SMOOTH;
+    fallBack.instructionArg = kWardenDashMs;
     gd::ObjectStateFields dying;
     dying.anim = "die";
     dying.blendTime = 100;
@@ -572,7 +578,8 @@ std::string WardenMachine()
     states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, dry, lost, after(300, kWardenAim)}, fire));
     states.emplace(kWardenLookout, gd::ObjectState(14, {dies, hurt, {kInRange, kWardenAim}}, lookout));
     states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnceTo(kWardenFallBack)}, disengage));
-    states.emplace(kWardenFallBack, gd::ObjectState(13, {dies, {CharacterCond::OBJECTIVE_REACHED, kWardenHold}, after(5000, kWardenHold)},
+    constexpr std::int32_t kWarpDone = 22;
+    states.emplace(kWardenFallBack, gd::ObjectState(9, {dies, {kWarpDone, kWardenHold}, after(kWardenDashMs + 1000, kWardenHold)},
                                                   fallBack));
     states.emplace(kWardenHold, gd::ObjectState(9, {dies, dry, {sm::And, kInRange, sm::Greater, sm::TimeMs, sm::Literal(400), kWardenHoldFire}},
                                               aim));
@@ -594,12 +601,14 @@ std::string WardenMachine()
 // its bit 1 (condition 47); raised, it starts the HUD's countdown (301), loops its siren (103),
 // blinks the radar (331) and waits for the warden to be gone (condition 29: no health left),
 // which stops all three (302, 110, 331 with 0),
-// or for the countdown to run out (condition 333 at 0), which fails the mission (290). The warden gone, it opens the gate (its
+// or for the countdown to run out (condition 333 at 0), which fails the mission (290) with the
+// alarm's reason (32); the player killed first (condition 289), it stands down as silenced,
+// leaving the failure to his death. The warden gone, it opens the gate (its
 // bit 2, 145) and brings the store's pick-up into play (62).
 std::string AlarmMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333;
+    constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333, kPlayerDead = 289;
     gd::ObjectStateFields raise = MachineStep(ObjectOp::START_TIMER, kAlarmSeconds);
     gd::ObjectStateFields silence = MachineStep(ObjectOp::STOP_TIMER, 0);
     gd::ObjectStateFields open = MachineStep(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0);
@@ -610,26 +619,47 @@ std::string AlarmMachine()
     states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
     states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
     states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmBlink)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
-    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
-    states.emplace(kAlarmUp, gd::ObjectState(9, {{kTargetGone, kAlarmSilenced}, {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
+    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmClearHint)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
+    // A hint up (the gate's) would cover the countdown (284).
+    states.emplace(kAlarmClearHint, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::HIDE_HINT, 0)));
+    states.emplace(kAlarmUp, gd::ObjectState(9, {{kPlayerDead, kAlarmStandDown}, {kTargetGone, kAlarmSilenced},
+                                                 {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
     states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
     states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmStill)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
     states.emplace(kAlarmStill, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
     states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
     states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
-    states.emplace(kAlarmTooLate, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, 0)));
+    // The failure names the alarm (32), then comes (290, -1 keeping that text).
+    states.emplace(kAlarmTooLate, gd::ObjectState(9, {AtOnceTo(kAlarmFailed)}, MachineStep(ObjectOp::SET_FAIL_TEXT, kAlarmFailTextSlot)));
+    states.emplace(kAlarmFailed, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, -1)));
+    // The player down (condition 289): the death's failure follows, the alarm's may not.
+    states.emplace(kAlarmStandDown, gd::ObjectState(9, {AtOnceTo(kAlarmStandDownHush)}, silence));
+    states.emplace(kAlarmStandDownHush, gd::ObjectState(9, {AtOnceTo(kAlarmStoodDown)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmStoodDown, gd::ObjectState(9, {}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
     return InOrder(states);
 }
 
 // The store's gate: shut until its bit 2 is triggered (condition 48), then hidden (55) and no
-// longer in the characters' way (57).
+// longer in the characters' way (57). While it is shut, the player coming within
+// kGateHintReach of it (condition 238) is told who keeps it (283, the hint kGateHint), again
+// each time he comes back from kGateHintReach + kGateHintSlack away; not while the alarm's
+// countdown runs.
 std::string GateMachine()
 {
-    constexpr std::int32_t kTriggered2 = 48;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered2, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
-                                 gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0))});
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTriggered2 = 48, kDistanceToPlayer = 238, kShowHint = 283, kHudTimer = 333;
+    std::vector<std::int32_t> const open = {kTriggered2, 1};
+    // Not while the alarm's countdown runs (333 at -1 when there is none): the hint's panel
+    // would cover it.
+    std::vector<std::int32_t> const near = {sm::And, sm::Less, kDistanceToPlayer, sm::Literal(kGateHintReach),
+                                            sm::Less, kHudTimer, sm::Literal(0), 3};
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {open, near}, gd::ObjectStateFields()),
+         gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
+         gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0)),
+         gd::ObjectState(9, {open, {sm::Greater, kDistanceToPlayer, sm::Literal(kGateHintReach + kGateHintSlack), 0}},
+                         MachineStep(kShowHint, kGateHintText))});
 }
 
 // The warden, its patrol and fallback points, the alarm, the gate and the store behind it.
@@ -850,6 +880,19 @@ void AddConsoleTexts(std::vector<gd::Table>& tables, std::string const& language
         "console_retry", fr ? "Trop lent. Reessayez la console" : de ? "Zu langsam. Benutze die Konsole noch einmal" : kConsoleRetryHint};
     mission.texts[static_cast<std::size_t>(kConsoleLineIndex)] = {
         "console_line", fr ? "Console ouverte. Porte deverrouillee." : de ? "Konsole offen. Tuer entriegelt." : kConsoleLine};
+}
+
+// The alarm's failure reason and the gate's hint in the mission's table.
+void AddAlarmTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(std::max(kAlarmFailedIndex, kGateHintIndex)))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    mission.texts[static_cast<std::size_t>(kAlarmFailedIndex)] = {
+        "alarm_failed", fr ? "L'alarme n'a pas ete coupee a temps" : de ? "Der Alarm wurde nicht rechtzeitig abgestellt" : kAlarmFailedReason};
+    mission.texts[static_cast<std::size_t>(kGateHintIndex)] = {
+        "gate_hint", fr ? "Le gardien garde cette caisse fermee" : de ? "Der Waechter haelt diese Kiste verschlossen" : kGateHint};
 }
 
 // The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,
@@ -2204,6 +2247,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
             return {};  // the match's text ids would not land
         AddRadioTexts(tables, code);
         AddConsoleTexts(tables, code);
+        AddAlarmTexts(tables, code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -2504,7 +2548,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.locationTimeText = MissionText(kLocationTime);
     d.locationInfoTime = kIntroMs;
     d.missionObjectives = {MissionText(kObjective)};
-    d.failTextIds = {MissionText(kFailed)};
+    d.failTextIds = {MissionText(kFailed), kAlarmFailedText};
+    static_assert(kAlarmFailTextSlot == 1, "the alarm's reason is the level's second failure text");
     d.names = {"sample"};
     d.music = kMusicSound;
     d.briefingBackground = id(kBriefingFile);

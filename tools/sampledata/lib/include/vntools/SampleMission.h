@@ -823,7 +823,7 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
 // (kWardenSight), so that it sees only who comes into that side of the room. Seeing an enemy it
 // raises the alarm (its machine triggers bit 1 of kAlarmName), goes on the lookout (seeing as far
 // as kWardenAlertSight) and fights;
-// hurt below kWardenFallbackPercent of its health it falls back to kWardenFallback and fights on
+// hurt below kWardenFallbackPercent of its health it dashes back to kWardenFallback and fights on
 // from there, reloading whenever its magazine runs dry. The alarm's machine starts the HUD's countdown of kAlarmSeconds and sounds its siren
 // (kAlarmSound, looped, SampleSounds.h): the warden down before it runs out silences it (the
 // countdown and the siren stop); run out, the mission fails. The warden
@@ -841,6 +841,8 @@ inline constexpr std::int32_t kWardenSight = 250;
 inline constexpr std::int32_t kWardenAlertSight = 600;  // on the lookout
 inline constexpr std::int32_t kWardenLookRoundMs = 1000;
 inline constexpr std::int32_t kWardenFallbackPercent = 50;
+// It dashes back to its fallback point in this long (a smooth warp).
+inline constexpr std::int32_t kWardenDashMs = 700;
 // Its magazine run dry in a fight, it reloads for this long from the rounds it carries.
 inline constexpr std::int32_t kWardenReloadMs = 1500;
 inline constexpr char const* kWardenMachineFile = "s1_warden.sm";
@@ -852,9 +854,25 @@ inline constexpr std::int32_t kAlarmSeconds = 45;
 inline constexpr char const* kAlarmMachineFile = "s1_alarm.sm";
 // While it is up the HUD's radar blinks (its element 11).
 enum AlarmState : std::int32_t { kAlarmQuiet, kAlarmRaised, kAlarmSiren, kAlarmBlink, kAlarmUp, kAlarmSilenced, kAlarmHush,
-                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate };
+                                 kAlarmStill, kAlarmOpenGate, kAlarmStocked, kAlarmTooLate, kAlarmFailed, kAlarmStandDown,
+                                 kAlarmStandDownHush, kAlarmStoodDown, kAlarmClearHint };
+// The player killed while it is up, the alarm stands down (the countdown, the siren and the
+// blink stop), so that the failure is his death's however little of the countdown was left.
+// The countdown run out, the failure screen gives its own reason (the level's second failure
+// text, kAlarmFailedText in the mission's table), not the death's.
+inline constexpr int kAlarmFailedIndex = 790;
+inline constexpr std::int32_t kAlarmFailedText = kMissionTable * 65536 + kAlarmFailedIndex;
+inline constexpr std::int32_t kAlarmFailTextSlot = 1;
+inline constexpr char const* kAlarmFailedReason = "The alarm was not silenced in time";
 inline constexpr char const* kGateName = "store_gate_c";
 inline constexpr char const* kGateMachineFile = "s1_gate.sm";
+// While the gate is shut, the player coming this near it is told who keeps it (not while the
+// alarm's countdown runs, which the hint's panel would cover; raised, the alarm puts a hint away).
+inline constexpr std::int32_t kGateHintReach = 200;
+inline constexpr std::int32_t kGateHintSlack = 100;
+inline constexpr int kGateHintIndex = 791;
+inline constexpr std::int32_t kGateHintText = kMissionTable * 65536 + kGateHintIndex;
+inline constexpr char const* kGateHint = "The warden keeps this crate shut";
 inline constexpr char const* kStoreName = "store_ammo_c";
 inline constexpr std::array<std::int32_t, 2> kStorePosition = {2080, 930};
 inline constexpr std::int32_t kStoreRounds = 60;
