@@ -1,5 +1,6 @@
 #include "World/LevelData/LoadArena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -32,10 +33,16 @@ constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr std::size_t kLargestBlock = kChunkBytes / 8;
 
 struct Chunk {
-    std::size_t live = 0; // blocks cut and not freed
-    std::size_t used = 0; // bytes cut from the storage, headers included
-    bool cutting = true;  // the thread's current chunk
+    std::size_t live = 0;    // blocks cut and not freed
+    std::size_t used = 0;    // bytes cut from the storage, headers included
+    std::size_t fetched = 0; // bytes of the storage asked into the cache ahead of the cuts
+    bool cutting = true;     // the thread's current chunk
 };
+
+// The storage past the last cut asked into the cache for writing: a load fills each block as it
+// is cut (a new object writes all its lines at once), and the chunk was last touched a load ago.
+constexpr std::size_t kFetchAhead = 1024;
+constexpr std::size_t kLine = 64;
 
 struct alignas(kAlign) Header {
     Chunk* chunk;     // null: a heap block
@@ -139,6 +146,10 @@ void* LoadArenaAllocate(std::size_t size)
     unsigned char* const at = Storage(chunk) + chunk->used;
     chunk->used += need;
     ++chunk->live;
+    std::size_t const until = std::min(chunk->used + kFetchAhead, kChunkBytes);
+    for (std::size_t line = std::max(chunk->fetched, chunk->used) & ~(kLine - 1); line < until; line += kLine)
+        __builtin_prefetch(Storage(chunk) + line, 1);
+    chunk->fetched = std::max(chunk->fetched, until);
     UNPOISON(at, sizeof(Header) + size);
     auto* header = new (at) Header{chunk, rounded};
     POISON(header, sizeof(Header));
@@ -164,7 +175,7 @@ void LoadArenaFree(void* block) noexcept
         if (!chunk->cutting)
             Release(chunk);
         else
-            chunk->used = 0;
+            chunk->used = chunk->fetched = 0;
     } else if (chunk->cutting && at + bytes == Storage(chunk) + chunk->used) {
         // A block made and dropped before the next one (a record read and refused) is given
         // back at once.

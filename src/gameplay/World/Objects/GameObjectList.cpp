@@ -132,7 +132,10 @@ void GameObjectList::Clear()
     m_indexBuilt = false;
     m_nameIndex.clear();
     m_byOrder.clear();
+    // Empty as the list is: appends from here on extend it.
     m_order.clear();
+    m_orderVersion = m_version;
+    m_orderAppends = m_appends;
     GameObject* object = m_head;
     m_head = m_tail = nullptr;
     while (object) {

@@ -433,12 +433,30 @@ std::vector<GameObject*> const& GameObjectManager::Snapshot()
     return m_walk;
 }
 
+namespace {
+
+constexpr std::size_t kInitializeAhead = 4;
+
+void PrefetchObject(GameObject const* object)
+{
+    auto const* bytes = reinterpret_cast<char const*>(object);
+    for (std::size_t at = 0; at < sizeof(GameObject); at += 64)
+        __builtin_prefetch(bytes + at);
+}
+
+} // namespace
+
 void GameObjectManager::InitializeGameObjects(bool all)
 {
     // An object joining its room moves in the list: the walk goes over the list as it was, then
     // over what initialisation added.
     auto const initialize = [this, all](std::vector<GameObject*> const& objects) {
-        for (GameObject* object : objects) {
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            GameObject* object = objects[i];
+            // Each initialisation waits on the lines of its object: those of one a few places on
+            // are fetched meanwhile.
+            if (i + kInitializeAhead < objects.size())
+                PrefetchObject(objects[i + kInitializeAhead]);
             bool const pooled = (object->m_status & GameObject::POOLED) != 0;
             if (!all && pooled && !object->IsZone())
                 continue;
