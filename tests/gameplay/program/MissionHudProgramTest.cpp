@@ -17,6 +17,7 @@
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
+#include "vntools/SampleArms.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"

@@ -1,11 +1,12 @@
 // On Mesa, the look pad above the crosshair: a finger swiped across it turns the view the way the
 // camera stick pushed that way does, by the finger's speed (held still on the pad, the view
-// stops), and the pad's aqua finger mark stands under the finger while it is down and goes when
-// it is lifted.
+// stops), further with the options' look speed up, and the pad's aqua finger mark stands under
+// the finger while it is down and goes when it is lifted.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "World/World.h"
 
 #include "vntools/SampleHud.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace lookpad {
 
@@ -48,6 +50,7 @@ struct Swipe {
 struct Seen {
     std::string why;
     Swipe right, left;
+    Swipe slowest, fastest;  // rightwards at the least and the most look speed
 };
 
 float Turned(float from, float to)
@@ -118,6 +121,16 @@ TEST(SampleLookPadMesa, ASwipeOnThePadTurnsTheViewAsTheStickDoesWhileTheFingerMa
         }
         seen.right = SwipeAcross(game, *player, 1);
         seen.left = SwipeAcross(game, *player, -1);
+        GameSettings* settings = GameSettings::GetInstance();
+        if (!settings) {
+            seen.why = "no settings";
+            return;
+        }
+        // The options' look speed moved in play.
+        settings->SetCameraSpeed(0.0f);
+        seen.slowest = SwipeAcross(game, *player, 1);
+        settings->SetCameraSpeed(1.0f);
+        seen.fastest = SwipeAcross(game, *player, 1);
     }, true);
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
@@ -137,6 +150,11 @@ TEST(SampleLookPadMesa, ASwipeOnThePadTurnsTheViewAsTheStickDoesWhileTheFingerMa
         // A finger held still turns nothing.
         EXPECT_LT(std::fabs(s.stillTurn), std::fabs(s.swipeTurn) * 0.02f) << "still " << s.stillTurn;
     }
+    // The pad's sensitivity runs from its least to its most with the look speed: the same swipe
+    // turns the view further at the most.
+    EXPECT_GT(seen.slowest.swipeTurn, 0.0f);
+    EXPECT_GT(seen.fastest.swipeTurn, 2.0f * seen.slowest.swipeTurn)
+        << "slowest " << seen.slowest.swipeTurn << ", fastest " << seen.fastest.swipeTurn;
 }
 
 } // namespace lookpad

@@ -1733,10 +1733,12 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
                      Control("damage_overlay1", {0, 0}, "damage_overlay1")};
     for (int k = 0; k < 8; ++k)
         root.children.push_back(Control(kSplatterNames[k], HudSplatterPosition(k), kSplatterNames[k]));
+    gd::HudLayoutControl ammo =
+        Button("weapon_selector", kHudAmmoPanel, "weapon_selector", 2 * kHudAmmoHalfWidth, 2 * kHudAmmoHalfHeight, reloadMachine);
+    ammo.shake = kHudAmmoPanelSway;
     for (gd::HudLayoutControl const& c :
          {Control("health_bar_target", kHudHealthBar, "health_bar_target"), Control("radar_control", kHudRadar, "radar"),
-          stick, look, fire,
-          Button("weapon_selector", kHudAmmoPanel, "weapon_selector", 2 * kHudAmmoHalfWidth, 2 * kHudAmmoHalfHeight, reloadMachine),
+          stick, look, fire, ammo,
           Button("PauseButton", kHudPauseButton, "pause", 2 * kHudPauseHalfSize + 12, 2 * kHudPauseHalfSize + 12, pauseMachine),
           Control("Reticle", kHudReticle, "reticle")})
         root.children.push_back(c);

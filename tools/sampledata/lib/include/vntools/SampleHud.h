@@ -324,6 +324,9 @@ inline constexpr int kHudLookPadHistory = 3;
 inline constexpr int kHudLookPadLeastSensitivity = 2, kHudLookPadMostSensitivity = 8;
 inline constexpr int kHudLookPadFingerRadius = 16;
 inline constexpr HudColour kHudLookPadFingerColour = {140, 240, 230};
+// The ammunition panel drifts against the look (the HUD's sway: 15 HUD units against a full
+// turn's input), by this percent of it, and comes back once the view stands.
+inline constexpr int kHudAmmoPanelSway = 50;
 inline constexpr int kHudGrenadeCountWidth = 80;
 inline constexpr int kHudGrenadeCountHeight = 16;
 // The armour gauge ("armor"), right of the radar: empty until the player wears armour, then
