@@ -3,6 +3,7 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSoldier.h"
@@ -649,6 +650,146 @@ TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButt
     mHost.WaitFor(10s, [&](WindowPicture const& s) { return (after = GadgetPixels(s)) > before + 40; });
     mHost.Show("match-claymore-after");
     EXPECT_GT(after, before + 40) << "the host's view shows no claymore at his feet (" << before << " before)";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_EQ(p->Stop(), 0);
+}
+
+// The armory's attachments for sale and fitted, and what they change in a match: a suite of its
+// own, for its own time.
+class MatchArmory : public MatchProgram {
+protected:
+    // From the main menu, Multiplayer, Store, Armory and Attachments, until the panel lists the
+    // row and its state.
+    void OpenTheAttachments(int row)
+    {
+        ASSERT_TRUE(mHost.ReachMainMenu()) << mHost.WhyNot();
+        mHost.TapIn(kMultiplayerButton);
+        ASSERT_TRUE(mHost.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kStoreButton); }));
+        mHost.TapIn(sample::kStoreButton);
+        ASSERT_TRUE(mHost.WaitFor(30s, [](WindowPicture const& s) { return s.HasButton(sample::kArmoryButton); }));
+        // The armory's panel: "Add credits" on the store stands where its Attachments does.
+        auto const panel = [](WindowPicture const& s) {
+            return s.HasButton(sample::kArmoryKindButton) && s.HasButton(sample::kPerksButton) && s.HasButton(sample::kAttachButton);
+        };
+        ASSERT_TRUE(mHost.TapInUntil(sample::kArmoryButton, [](WindowPicture const& s) { return s.HasButton(sample::kArmoryButton); },
+                                     panel, 60s, 20s))
+            << "the armory shows no Attachments\n" << mHost.ConsoleTail();
+        std::array<int, 4> const r = sample::AttachRow(row);
+        int const rect[4] = {r[0], r[1], r[2], r[3]};
+        ASSERT_TRUE(mHost.TapInUntil(sample::kAttachButton, panel,
+                                     [&](WindowPicture const& s) { return s.HasButton(rect) && Width(s, sample::AttachState(row)) > 0; },
+                                     60s, 20s))
+            << "the attachments panel lists no row " << row << "\n" << mHost.ConsoleTail();
+    }
+    // Back from the store's panels to the multiplayer screen.
+    void LeaveTheStore()
+    {
+        for (int i = 0; i < 5 && !mHost.Read().HasButton(sample::kStoreButton); ++i) {
+            mHost.Key("Escape");
+            mHost.WaitFor(5s, [](WindowPicture const& s) { return s.HasButton(sample::kStoreButton); });
+        }
+        ASSERT_TRUE(mHost.Read().HasButton(sample::kStoreButton)) << "the back key did not leave the store";
+    }
+    // The width of the text in a box of the stage, -1 when it has none.
+    static int Width(WindowPicture const& s, std::array<int, 4> const& b)
+    {
+        auto const [first, last] = s.TextSpan(b[0], b[1], b[2], b[3]);
+        return first < 0 ? -1 : last - first;
+    }
+    // The magazine and reserve the host's HUD shows, once two pictures in a row agree on them.
+    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit, std::function<bool(std::pair<int, int>)> const& wanted)
+    {
+        std::pair<int, int> last{-1, -1}, seen{-1, -1};
+        mHost.WaitFor(limit, [&](WindowPicture const& s) {
+            std::pair<int, int> const now = programhudtext::AmmoShown(s);
+            bool const steady = now == last && now.first >= 0 && wanted(now);
+            last = now;
+            if (steady)
+                seen = now;
+            return steady;
+        });
+        return seen.first >= 0 ? seen : last;
+    }
+};
+
+// A player of the first rank buys the drum magazine in the armory's attachments, for the rifle the
+// panel lists, which fits it: its row says so. In the match his rifle's magazine is half as
+// large again: after the warm-up the HUD's line reads 45 rounds over a full bar; a burst counts
+// down from there, the bar as much shorter as a magazine of 45 gives it, and a reload fills it to
+// 45 again from the reserve.
+TEST_F(MatchArmory, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInTheMatch)
+{
+    int const weapon = sample::kRifleWeaponId, drum = sample::kDrumMagazineAttachment;
+    ASSERT_TRUE(AttachmentsMP::IsAttachmentCompatibleWithWeapon(drum, weapon));
+    int const row = programprofile::AttachmentRowOf(drum, weapon);
+    ASSERT_LT(row, sample::kAttachRows);
+    int const magazine = sample::kRifleMagazine * sample::kDrumMagazinePercent / 100;
+    ASSERT_EQ(magazine, 45);
+
+    // A player of the first rank with the writer's credits.
+    ASSERT_TRUE(programprofile::WriteSaveWithProfile(mHost.HomeFolder(), {}));
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(OpenTheAttachments(row));
+    mHost.Show("armory-drum-for-sale");
+    WindowPicture const before = mHost.Read();
+    int const stateBefore = Width(before, sample::AttachState(row));
+    std::array<int, 4> const r = sample::AttachRow(row);
+    int const rect[4] = {r[0], r[1], r[2], r[3]};
+    // "For sale" becomes "Fitted"; the other rows stay for sale.
+    auto const fitted = [&](WindowPicture const& s) {
+        int const state = Width(s, sample::AttachState(row));
+        return state > 0 && state < stateBefore;
+    };
+    ASSERT_TRUE(mHost.TapInUntil(rect, [&](WindowPicture const& s) { return s.HasButton(rect); }, fitted, 60s, 20s))
+        << "the drum's row did not change (" << stateBefore << " wide)\n" << mHost.ConsoleTail();
+    for (int other = 0; other < sample::kAttachRows; ++other)
+        if (other != row && Width(before, sample::AttachState(other)) > 0)
+            EXPECT_EQ(Width(mHost.Read(), sample::AttachState(other)), Width(before, sample::AttachState(other))) << "row " << other;
+    mHost.Show("armory-drum-fitted");
+    ASSERT_NO_FATAL_FAILURE(LeaveTheStore());
+
+    ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen(false));
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
+    ASSERT_TRUE(mHost.WaitFor(60s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+
+    // A tap on the panel reloads, until the HUD reads a full drum.
+    auto const reload = [&] {
+        std::pair<int, int> shown{-1, -1};
+        for (int attempt = 0; attempt < 3 && shown.first != magazine; ++attempt) {
+            Hold(mHost, sample::kHudAmmoPanel, 0, 0, 100ms);
+            shown = SteadyAmmo(20s, [&](std::pair<int, int> a) { return a.first == magazine; });
+        }
+        return shown;
+    };
+    std::pair<int, int> start = SteadyAmmo(30s, [](std::pair<int, int> a) { return a.first > 0 && a.second > 0; });
+    mHost.Show("match-drum-start");
+    // A first life begun before the drum went on holds the rifle's own rounds.
+    if (start.first == sample::kRifleMagazine)
+        start = reload();
+    ASSERT_EQ(start.first, magazine) << "the HUD reads \"" << programhudtext::AmmoLine(mHost.Read()) << "\"";
+    int const fullBar = MagazineBar(mHost.Read());
+    ASSERT_GT(fullBar, 0);
+
+    // Turned down to his feet, clear of the other player, a short burst: the count goes on from
+    // 45, and the bar is as much shorter as a magazine of 45 gives it.
+    Hold(mHost, sample::kHudCameraStick, 0, 60, 1500ms);
+    Hold(mHost, sample::kHudFireButton, 0, 0, 100ms);
+    std::pair<int, int> const fired = SteadyAmmo(20s, [&](std::pair<int, int> a) { return a.first > 0 && a.first < magazine; });
+    mHost.Show("match-drum-fired");
+    ASSERT_GT(fired.first, sample::kRifleMagazine) << "the HUD reads \"" << programhudtext::AmmoLine(mHost.Read()) << "\"";
+    ASSERT_LT(fired.first, magazine);
+    EXPECT_EQ(fired.second, start.second) << "shots taken from the reserve";
+    EXPECT_NEAR(double(MagazineBar(mHost.Read())) / fullBar, double(fired.first) / magazine, 0.03)
+        << fired.first << " of " << magazine << " left";
+
+    // Reloaded: 45 again, the rounds fired taken from the reserve.
+    std::pair<int, int> const full = reload();
+    mHost.Show("match-drum-reloaded");
+    EXPECT_EQ(full.first, magazine) << "the HUD reads \"" << programhudtext::AmmoLine(mHost.Read()) << "\"";
+    EXPECT_EQ(full.second, fired.second - (magazine - fired.first));
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
 }

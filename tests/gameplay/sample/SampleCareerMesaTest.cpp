@@ -25,6 +25,7 @@
 
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
 #include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
@@ -1344,6 +1345,89 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
     EXPECT_EQ(seen.reloaded, first) << "the fitted attachment was not saved";
     EXPECT_EQ(seen.afterRemove, -1);
     EXPECT_TRUE(seen.armoryAfterBack);
+}
+
+// A row for sale: a tap buys the attachment for the preset's weapon at the store's price and fits
+// it, the row then "Fitted". Another row for sale that the credits left do not cover is neither
+// bought nor fitted, and the one fitted stays in its slot.
+TEST(SampleAttachmentsMesa, ATapOnARowForSaleBuysItForTheWeaponAndFitsIt)
+{
+    struct Seen {
+        std::string why;
+        int price = -1, creditsBefore = -1, creditsAfter = -1, fitted = -2, poorFitted = -2;
+        bool bought = false, boughtForAnother = true, poorBought = true;
+        std::string state;
+    } seen;
+    int const weapon = sample::kRifleWeaponId, drum = sample::kDrumMagazineAttachment;
+    for (sample::StoreOffer const& o : sample::SampleStoreOffers())
+        if (std::string(o.word) == "Attachments" && o.item == drum)
+            seen.price = o.price;
+    ASSERT_GT(seen.price, 0) << "the store sells no drum magazine";
+    // Another attachment for sale, of another kind, whose price the credits left will not cover.
+    int other = -1, otherPrice = -1;
+    for (sample::StoreOffer const& o : sample::SampleStoreOffers())
+        if (std::string(o.word) == "Attachments" && o.item != drum &&
+            AttachmentsMP::GetAttachmentCategory(o.item) != AttachmentsMP::GetAttachmentCategory(drum) &&
+            AttachmentsMP::IsAttachmentCompatibleWithWeapon(o.item, weapon))
+            other = o.item, otherPrice = o.price;
+    std::vector<int> fitting;
+    for (int rank = 0; rank <= 90; ++rank)
+        for (int a = 0; a < AttachmentsMP::kAttachmentCount; ++a)
+            if (AttachmentsMP::GetAttachmentRank(a) == rank && AttachmentsMP::IsAttachmentCompatibleWithWeapon(a, weapon))
+                fitting.push_back(a);
+    auto const rowOf = [&](int a) { return static_cast<int>(std::find(fitting.begin(), fitting.end(), a) - fitting.begin()); };
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = ChosenPreset();
+        if (!profile || !preset) {
+            seen.why = "no local profile";
+            return;
+        }
+        preset->SetPrimaryWeapon(weapon);
+        preset->SetPrimaryAttachment(0, -1);
+        preset->SetPrimaryAttachment(1, -1);
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+        fingers.Frames(4);
+        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        static sample::MenuScreen const armory = sample::ArmoryPanel({});
+        static sample::MenuScreen const panel = sample::AttachPanel();
+        fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
+        seen.creditsBefore = profile->GetTotalCredits();
+        fingers.Tap(*sample::FindButton(panel, "btn_attach" + std::to_string(rowOf(drum))));
+        seen.creditsAfter = profile->GetTotalCredits();
+        seen.bought = profile->IsItemBought(PlayerProfileBase::kStoreAttachments, drum, weapon);
+        seen.boughtForAnother = profile->IsItemBought(PlayerProfileBase::kStoreAttachments, drum, weapon + 1);
+        seen.fitted = preset->GetPrimaryAttachment(0);
+        seen.state = ReadAttachRows().states[static_cast<std::size_t>(rowOf(drum))];
+        if (other < 0)
+            return;
+        // Credits short of the other's price by one.
+        profile->RemoveCredits(profile->GetTotalCredits() - (otherPrice - 1));
+        fingers.Tap(*sample::FindButton(panel, "btn_attach" + std::to_string(rowOf(other))));
+        seen.poorBought = profile->IsItemBought(PlayerProfileBase::kStoreAttachments, other, weapon);
+        seen.poorFitted = preset->GetPrimaryAttachment(0);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.creditsAfter, seen.creditsBefore - seen.price);
+    EXPECT_TRUE(seen.bought);
+    EXPECT_FALSE(seen.boughtForAnother) << "bought for a weapon it was not bought for";
+    EXPECT_EQ(seen.fitted, drum);
+    EXPECT_EQ(seen.state, sample::kAttachFittedText);
+    ASSERT_GE(other, 0) << "the store sells no second attachment for the rifle";
+    EXPECT_FALSE(seen.poorBought);
+    EXPECT_EQ(seen.poorFitted, drum) << "a refused purchase took the fitted one off";
 }
 
 // With both slots bought: a first tap fits into the empty first slot, a second (of another

@@ -2455,3 +2455,77 @@ TEST_P(SampleAttachmentMatch, ThePresetsDrumMagazineIsFittedOnTheRifleAndEnlarge
 }
 
 INSTANTIATE_TEST_SUITE_P(FittedOrNot, SampleAttachmentMatch, testing::Bool());
+
+// Each attachment the rifle takes, in the preset's first slot: the match level's pooled one goes
+// onto the player's rifle at his spawn, and it changes the one thing it is for, by its record's
+// value; taken off, the rifle is its own again.
+class SampleEachAttachmentMatch : public SampleMatch, public testing::WithParamInterface<sample::SampleAttachment> {};
+
+TEST_P(SampleEachAttachmentMatch, ThePresetsAttachmentIsFittedOnTheRifleAndChangesWhatItIsFor)
+{
+    sample::SampleAttachment const a = GetParam();
+    ASSERT_EQ(AttachmentsMP::m_attachments[a.attachment], a.metatype);
+    ASSERT_TRUE(AttachmentsMP::IsAttachmentCompatibleWithWeapon(a.attachment, sample::kRifleWeaponId));
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    ASSERT_EQ(preset->GetPrimaryWeapon(), sample::kRifleWeaponId);
+    preset->SetPrimaryAttachment(0, a.attachment);
+    preset->SetPrimaryAttachment(1, -1);
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+    World* world = mGame->Game()->GetWorld();
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(mSecond->Pump([&] { return !player->IsUnspawned() && player->GetCurrentWeapon(); })) << "the player never spawned";
+    auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_EQ(rifle->m_metatype, sample::kRifleMetatype);
+    WeaponAttachment* part = rifle->GetAttachment(0);
+    ASSERT_NE(part, nullptr) << "the rifle took no attachment";
+    EXPECT_EQ(part->m_metatype, a.metatype);
+    EXPECT_EQ(world->GetAvailableObject(a.metatype), nullptr) << "the pooled one is still free";
+    struct Look {
+        int magazine, damage;
+        bool silenced, flashHider;
+        float fov, recoil, accuracy;
+    };
+    auto const look = [rifle] {
+        return Look{rifle->GetMaxAmmo(),       rifle->GetMCDamage(),     rifle->HasSilencer(false), rifle->HasFlashHider(false),
+                    rifle->GetIronsightFOV(), rifle->GetRecoilAtt(), rifle->GetAccuracyBonus()};
+    };
+    Look const fitted = look();
+    rifle->RemoveAllAttachments();
+    Look const own = look();
+    EXPECT_EQ(world->GetAvailableObject(a.metatype), part) << "taken off, the part is not free again";
+    Look expected = own;
+    switch (a.attachment) {
+    case 0: expected.damage = own.damage * sample::kLongBarrelDamagePercent / 100; break;
+    case 1: expected.fov = sample::kRedDotFovPercent / 100.0f; break;
+    case 2: expected.recoil = sample::kForegripRecoilPercent / 100.0f; break;
+    case sample::kSuppressorAttachment: expected.silenced = true; break;
+    case 4: expected.accuracy = sample::kLaserAccuracyPercent / 100.0f; break;
+    case sample::kDrumMagazineAttachment: expected.magazine = own.magazine * sample::kDrumMagazinePercent / 100; break;
+    case sample::kFlashHiderAttachment: expected.flashHider = true; break;
+    case 7: expected.recoil = sample::kCompensatorRecoilPercent / 100.0f; break;
+    case 8: expected.fov = sample::kHoloSightFovPercent / 100.0f; break;
+    default: FAIL() << "no expectation for attachment " << a.attachment;
+    }
+    EXPECT_EQ(fitted.magazine, expected.magazine);
+    EXPECT_EQ(fitted.damage, expected.damage);
+    EXPECT_EQ(fitted.silenced, expected.silenced);
+    EXPECT_EQ(fitted.flashHider, expected.flashHider);
+    EXPECT_FLOAT_EQ(fitted.fov, expected.fov);
+    EXPECT_FLOAT_EQ(fitted.recoil, expected.recoil);
+    EXPECT_FLOAT_EQ(fitted.accuracy, expected.accuracy);
+    // Each changes something.
+    EXPECT_TRUE(fitted.magazine != own.magazine || fitted.damage != own.damage || fitted.silenced != own.silenced ||
+                fitted.flashHider != own.flashHider || fitted.fov != own.fov || fitted.recoil != own.recoil ||
+                fitted.accuracy != own.accuracy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Attachment, SampleEachAttachmentMatch, testing::ValuesIn(sample::kSampleAttachments),
+                         [](testing::TestParamInfo<sample::SampleAttachment> const& info) {
+                             return std::to_string(info.param.attachment);
+                         });

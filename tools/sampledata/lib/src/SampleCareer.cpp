@@ -933,7 +933,8 @@ MenuScreen AttachPanel()
         box.fields.push_back({career::Numbered("lbl_attachState", i), st[0], st[1], st[2] - st[0]});
         // The fitted one comes off; an owned one that may be fitted goes into the first slot
         // when it is empty, else into the second when that is bought and empty, else in place
-        // of the first.
+        // of the first. One for sale is bought for the weapon first; a refused purchase fits
+        // nothing.
         std::string const n = std::to_string(i);
         a.pushString("this").op(A::kGetVariable).pushString(b.method);
         a.defineFunction("", {});
@@ -952,6 +953,13 @@ MenuScreen AttachPanel()
         a.branchIfTrue("off1" + n);
         career::OwnField(a, "choosable");
         a.pushInt(i).op(A::kGetMember).op(A::kNot).branchIfTrue("done" + n);
+        career::OwnField(a, "states");
+        a.pushInt(i).op(A::kGetMember).pushInt(1).op(A::kEquals2).op(A::kNot).branchIfTrue("owned" + n);
+        career::OwnField(a, "fitted");
+        a.pushString("weapon").op(A::kGetMember);
+        a.pushString("id").op(A::kGetVariable).pushString("Attachments");
+        a.pushInt(3).pushString("NativeBuyItem").op(A::kCallFunction).pushUndefined().op(A::kEquals2).branchIfTrue("done" + n);
+        a.label("owned" + n);
         a.pushString("first").op(A::kGetVariable).pushInt(0).op(A::kLess2).branchIfTrue("intoFirst" + n);
         career::OwnField(a, "slots");
         a.pushString("primaryAttachment1").op(A::kGetMember).pushInt(0).op(A::kEquals2).op(A::kNot);
@@ -986,7 +994,7 @@ MenuScreen AttachPanel()
     a.pushString("fitted").op(A::kGetVariable).pushString("attachment0").op(A::kGetMember);
     a.pushString("choosable").op(A::kGetVariable);
     a.pushInt(4).pushString("NativeGetArmoryItemListAttachment").op(A::kCallFunction).op(A::kPop);
-    for (char const* n : {"ids", "fitted", "choosable"})
+    for (char const* n : {"ids", "states", "fitted", "choosable"})
         a.pushString("this").op(A::kGetVariable).pushString(n).pushString(n).op(A::kGetVariable).op(A::kSetMember);
     // The weapon and how many attachments fit it.
     career::OwnField(a, kAttachWeaponLine);

@@ -175,8 +175,11 @@ gd::ObjectRecord GuardCover()
 // chance and does less, so the player survives a walk up to the guard and a few of its shots.
 gd::ObjectRecord SampleRifle()
 {
-    gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, 3);
+    gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, kRifleWeaponId);
     r.ints[WeaponField::magazineSize] = kRifleMagazine;
+    // The armory's own sights, not sights of the rifle's (0 would name metatype 0).
+    r.ints[WeaponField::attachmentOverride29] = -1;
+    r.ints[WeaponField::attachmentOverride40] = -1;
     //          settled standing walking running most shot turn settle-rate rate
     std::vector<std::int32_t> const cone = {3, 6, 12, 18, 24, 3, 1, 50, 50};
     for (int stance = 0; stance < 4; ++stance)
@@ -218,12 +221,25 @@ gd::ObjectRecord SampleRifle()
     return r;
 }
 
-// The drum magazine: a larger magazine, and nothing else of the rifle changed.
-gd::ObjectRecord DrumMagazine()
+// The armory's attachment a (see kSampleAttachments): each changes one thing of the rifle; the
+// drum magazine a larger magazine.
+gd::ObjectRecord AttachmentRecord(int a)
 {
-    gd::WeaponAttachmentValues drum;
-    drum.magazinePercent = kDrumMagazinePercent;
-    return gd::WeaponAttachmentRecord("drum_magazine", drum);
+    gd::WeaponAttachmentValues v;
+    char const* name = "";
+    switch (a) {
+    case 0: v.damagePercent = kLongBarrelDamagePercent, name = "long_barrel"; break;
+    case 1: v.ironSightFovPercent = kRedDotFovPercent, name = "red_dot"; break;
+    case 2: v.recoilPercent = kForegripRecoilPercent, name = "foregrip"; break;
+    case kSuppressorAttachment: v.silencerSound = 0, name = "suppressor"; break;
+    case 4: v.accuracyBonusPercent = kLaserAccuracyPercent, name = "laser"; break;
+    case kDrumMagazineAttachment: v.magazinePercent = kDrumMagazinePercent, name = "drum_magazine"; break;
+    case kFlashHiderAttachment: v.flashHider = true, name = "flash_hider"; break;
+    case 7: v.recoilPercent = kCompensatorRecoilPercent, name = "compensator"; break;
+    case 8: v.ironSightFovPercent = kHoloSightFovPercent, name = "holo_sight"; break;
+    default: break;
+    }
+    return gd::WeaponAttachmentRecord(name, v);
 }
 
 // The rocket launcher (see kLauncherWeaponId): one rocket a load, fired from the hip or the
@@ -2520,7 +2536,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The bomb's blast where it went off: the grenade's look.
     explosion.head.name = "bomb_explosion";
     metatype(explosion, kBombExplosionMetatype);
-    metatype(DrumMagazine(), kDrumMagazineMetatype);
+    for (SampleAttachment const& a : kSampleAttachments)
+        metatype(AttachmentRecord(a.attachment), a.metatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -2581,7 +2598,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     match.objectPools.push_back({1, kBombExplosionMetatype});
     match.objectPools.push_back({kAirstrikeBombPool, kAirstrikeBombMetatype});
     match.objectPools.push_back({kAirstrikeBlastPool, kAirstrikeBlastMetatype});
-    match.objectPools.push_back({1, kDrumMagazineMetatype});
+    for (SampleAttachment const& a : kSampleAttachments)
+        match.objectPools.push_back({1, a.metatype});
     match.pooledMetatype = kPooledMetatype;
     match.multiplayer = 1;
     match.playerMetatypeMP = kPlayerMetatypeMP;

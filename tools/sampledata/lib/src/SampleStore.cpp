@@ -1,6 +1,8 @@
 #include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
+#include "vntools/SampleCareer.h"
+#include "vntools/SampleMission.h"
 
 #include <string>
 #include <vector>
@@ -267,7 +269,14 @@ std::vector<StoreOffer> const& SampleStoreOffers()
         // The claymore's perk, sold in the armory's perks panel.
         {"Perks", 4, 0, "Claymore", 1500, false},
     };
-    return offers;
+    // The attachments, sold in the armory's attachments panel for the weapon it lists.
+    static std::vector<StoreOffer> const all = [] {
+        std::vector<StoreOffer> o = offers;
+        for (SampleAttachment const& a : kSampleAttachments)
+            o.push_back({"Attachments", 11, a.attachment, kAttachmentNames[a.attachment], a.price, false});
+        return o;
+    }();
+    return all;
 }
 
 std::string StoreCatalogueJson(std::vector<StoreOffer> const& offers)

@@ -131,8 +131,9 @@ MenuScreen PerkPanel();
 // "NativeGetArmoryAttachmentDetail"), with "Fitted", "Owned", "For sale", "Locked", or "Slot
 // taken" where another of its kind is fitted ("NativeGetArmoryItemListAttachment"). A tap on an
 // owned row fits it in the first slot when that is empty, else in the second when the player
-// has bought it and it is empty, else in place of the first; one on a fitted one takes it off
-// ("NativeEquipAttachment", which the game saves); "Back" returns to the armory.
+// has bought it and it is empty, else in place of the first; one on a row for sale buys it for
+// the weapon first ("NativeBuyItem"); one on a fitted one takes it off ("NativeEquipAttachment",
+// which the game saves); "Back" returns to the armory.
 inline constexpr char const* kAttachPanel = "attach_panel";
 inline constexpr char const* kAttachWeaponLine = "lbl_weapon";
 inline constexpr char const* kAttachCountLine = "lbl_count";

@@ -761,6 +761,31 @@ inline constexpr Colour kDeployedTurretColour = {200, 60, 170};
 enum : std::int32_t { kDrumMagazineMetatype = 37 };
 inline constexpr int kDrumMagazineAttachment = 5;
 inline constexpr std::int32_t kDrumMagazinePercent = 150;
+// The rifle's weapon id: the armory's weapon the attachments are bought for and fitted on.
+inline constexpr std::int32_t kRifleWeaponId = 3;
+// Every attachment the rifle takes (all but the bipod), the drum among them: each pooled once by
+// the match level under the game's metatype for it, fitted like the drum and sold in the
+// armory's attachments for the weapon at its price. What each changes on the rifle: the long
+// barrel its damage, the red dot and the holo sight the sight's view, the foregrip and the
+// compensator its recoil, the suppressor silences it, the laser steadies a soldier's aim, the
+// flash hider shows its flash to the one who fires only; none has a model of its own.
+struct SampleAttachment {
+    int attachment;         // the armory's index
+    std::int32_t metatype;  // the game's for it
+    int price;              // credits
+};
+inline constexpr std::array<SampleAttachment, 9> kSampleAttachments = {{{0, 28, 1000},
+                                                                        {1, 29, 600},
+                                                                        {2, 34, 700},
+                                                                        {3, 35, 900},
+                                                                        {4, 36, 700},
+                                                                        {kDrumMagazineAttachment, kDrumMagazineMetatype, 800},
+                                                                        {6, 38, 500},
+                                                                        {7, 39, 600},
+                                                                        {8, 40, 800}}};
+inline constexpr int kSuppressorAttachment = 3, kFlashHiderAttachment = 6;
+inline constexpr std::int32_t kLongBarrelDamagePercent = 120, kRedDotFovPercent = 85, kHoloSightFovPercent = 75,
+                              kForegripRecoilPercent = 75, kCompensatorRecoilPercent = 85, kLaserAccuracyPercent = 80;
 
 // The mission's briefing background, drawn under the loading screen: a run-length encoded TGA
 // as wide as the window and a little taller, its left half and right half of two colours.
