@@ -1020,8 +1020,17 @@ std::vector<std::string> SpawnRecords()
     zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     ZoneFields(zone, {"player"});
     zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kSpawnPointName};
-    return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
+    zone.stringArrays[14] = {kSpawnPointName, kLookoutPointName};
+    // The group's second point: its lookout waits for the group's alarm.
+    gd::ObjectRecord lookout = point;
+    lookout.head.name = kLookoutPointName;
+    lookout.head.posX = kLookoutPosition[0];
+    lookout.head.posZ = kLookoutPosition[1];
+    lookout.head.rotY = kLookoutHeading;
+    lookout.ints[3] = 0;  // it does not attack on spawning
+    lookout.intArrays[26] = {kLookoutMetatype};
+    // Listed after the zone: the first point opens first and its soldier is handed out first.
+    return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone), gd::ObjectRecordBytes(lookout)};
 }
 
 gd::ObjectRecord GunshipGun(int k)
@@ -2422,6 +2431,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         gd::ObjectRecord spawned = Character(kSpawnedSoldierName, false, 0, 0, soldierModel);
         MakeGrenadier(spawned, id(kGrenadierMachineName));
         metatype(spawned, kSpawnedSoldierMetatype);
+        // The spawned soldiers' machine without grenades: it never throws.
+        gd::ObjectRecord lookout = Character(kLookoutName, false, 0, 0, soldierModel);
+        lookout.head.stateMachineIds = {id(kGrenadierMachineName)};
+        metatype(lookout, kLookoutMetatype);
     }
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.

@@ -37,13 +37,15 @@ constexpr std::int32_t kRunToCoverMs = 5000;
 // Where the soldier's clips lie: the game finds their event sheet by this folder.
 constexpr char const* kSoldierAnimFolder = "data/soldier/animations/";
 
-// Every living state leaves for death first, then, on patrol, for cover when an enemy is in range.
-std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more)
+// Every living state leaves for death first, then, on patrol, for cover (or for `onSight`) when an
+// enemy is in range.
+std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std::vector<std::int32_t>> more,
+                                                   std::int32_t onSight = kSeekCover)
 {
     namespace sm = gd::sm;
     std::vector<std::vector<std::int32_t>> out = {{sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kDying}};
     if (fights)
-        out.push_back({CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSeekCover});
+        out.push_back({CharacterCond::VISIBLE_ENEMY_IN_RANGE, onSight});
     out.insert(out.end(), more.begin(), more.end());
     return out;
 }
@@ -107,10 +109,19 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
                                                      {sm::Greater, sm::TimeMs, sm::Literal(400), kFire}};
     if (throwsGrenades)
         aiming.insert(aiming.begin(), {CharacterCond::AI_GRENADE_TYPE_0, kSoldierThrow});
+    // The spawned soldiers stand in a group: seeing an enemy they spread the alarm first, and on
+    // patrol they answer one spread to them.
+    std::int32_t const onSight = throwsGrenades ? kSoldierSpreadAlarm : kSeekCover;
+    auto patrol = [&](std::vector<std::vector<std::int32_t>> more) {
+        if (throwsGrenades)
+            more.insert(more.begin(), {sm::And, sm::GreaterEqual, CharacterCond::AWARENESS_LEVEL, sm::Literal(3),
+                                       CharacterCond::DETECTED_ENEMY_HUMAN, kSoldierAlarmed});
+        return Transitions(true, more, onSight);
+    };
     return {
-        gd::ObjectState(14, Transitions(true, {hears, {sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
-        gd::ObjectState(13, Transitions(true, {hears, {CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
-        gd::ObjectState(9, Transitions(true, {hears, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
+        gd::ObjectState(14, patrol({hears, {sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
+        gd::ObjectState(13, patrol({hears, {CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
+        gd::ObjectState(9, patrol({hears, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
         gd::ObjectState(9, Transitions(false, aiming), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
@@ -121,11 +132,13 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
                                          {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
                         run),
         gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
-        gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierStepBack}}), heard),
+        gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierStepBack}}, onSight),
+                        heard),
         gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kSoldierHeardDone},
-                                         {sm::Greater, sm::TimeMs, sm::Literal(kSoldierStepBackMs), kSoldierHeardDone}}),
+                                         {sm::Greater, sm::TimeMs, sm::Literal(kSoldierStepBackMs), kSoldierHeardDone}},
+                                        onSight),
                         stepBack),
-        gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), forget),
+        gd::ObjectState(9, Transitions(true, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}, onSight), forget),
     };
 }
 
@@ -152,6 +165,27 @@ std::string GrenadierMachine()
     thrown.instruction = CharacterOp::END_THROW_GRENADE;
     states.push_back(gd::ObjectState(9, Transitions(false, {{CharacterCond::ANIMATION_ENDED, kSoldierThrown}}), throwing));
     states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kAim}}), thrown));
+    // The group's alarm: spread (instruction 250) on sight before the cover is sought; answered
+    // by an instant turn to the enemy told of (81 with 0), then a walk for him (185).
+    gd::ObjectStateFields spread;
+    spread.anim = "idle";
+    spread.blendTime = 200;
+    spread.instruction = CharacterOp::SPREAD_AWARENESS;
+    gd::ObjectStateFields alarmed = spread;
+    alarmed.instruction = CharacterOp::FACE_DETECTED_ENEMY;
+    alarmed.instructionArg = 0;
+    gd::ObjectStateFields goFor;
+    goFor.anim = "walk";
+    goFor.blendTime = 200;
+    goFor.instruction = CharacterOp::GO_TO_ENEMY;
+    states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSeekCover}}), spread));
+    states.push_back(gd::ObjectState(
+        14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierGoForEnemy}}, kSoldierSpreadAlarm),
+        alarmed));
+    states.push_back(gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kIdle},
+                                                            {sm::Greater, sm::TimeMs, sm::Literal(kSoldierGoForEnemyMs), kIdle}},
+                                                     kSoldierSpreadAlarm),
+                                     goFor));
     return gd::StateMachineFile(states);
 }
 

@@ -818,6 +818,17 @@ static_assert(kSpawnZonePosition[0] - kSpawnZoneSize / 2 > 2700 && kSpawnPointPo
                   kSpawnZonePosition[1] + kSpawnZoneSize / 2 < kRoomSize,
               "the spawn and its zone stand in room c beyond soldier_c's patrol");
 
+// The spawn's group holds a second point (kLookoutPointName), switched on by the same zone: the
+// lookout it spawns (kLookoutMetatype, the spawned soldiers' machine and no grenades) stands by
+// the end wall facing it, the zone outside its sight, and fights only once the group's alarm
+// reaches it: the soldier spawned at the first point, seeing the player, spreads it.
+inline constexpr std::int32_t kLookoutMetatype = 82;
+inline constexpr char const* kLookoutPointName = "spawn_point_c2";
+inline constexpr char const* kLookoutName = "lookout_c";
+inline constexpr std::array<std::int32_t, 2> kLookoutPosition = {2920, 480};
+// Degrees: facing the end wall (+x).
+inline constexpr std::int32_t kLookoutHeading = -90;
+
 // The mission's sun (kSunGlowFile, named by the level descriptor): a glow high up ahead of the
 // start and its lens flare. The rooms are roofed, so the sun never shows in them; the glow's
 // root rides the camera and the ceiling hides it.

@@ -73,7 +73,16 @@ enum SoldierState : std::int32_t {
     // throw's end, back to aiming.
     kSoldierThrow,
     kSoldierThrown,
+    // The spawned soldiers' (the grenadier's machine), who stand in a spawn group: seeing an
+    // enemy, one first spreads its alarm to its group; alarmed so by another (on its guard, an
+    // enemy known but not seen), one turns at once to that enemy, stands a moment, then goes
+    // for him until it sees him or has walked a while.
+    kSoldierSpreadAlarm,
+    kSoldierAlarmed,
+    kSoldierGoForEnemy,
 };
+// An alarmed soldier's walk toward the enemy it was told of ends after this long.
+inline constexpr int kSoldierGoForEnemyMs = 5000;
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
