@@ -2140,7 +2140,8 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
     bool told = false;
     ASSERT_TRUE(WalkOntoTheFlag(mGuest, [&] { return told = told || std::abs(MessageLineWidth(mHost.Read()) - returnedWide) <= 6; },
                                 150s))
-        << "the guest's walk over the flag never had the host's line say \"" << sample::kFlagEventText[sample::kFlagReturned][1] << "\"";
+        << "the guest's walk over the flag never had the host's line say \"" << sample::kFlagEventText[sample::kFlagReturned][1] << "\""
+        << (ResultsShown(mHost.Read()) ? " (the match ran out its time first)" : "");
     mHost.Show("match-flag-returned-host");
     // Where it lay, nothing: a step back, then round on the spot until both flags have come
     // into his view, each standing far off at its base (the level's length away, about as tall
