@@ -1351,6 +1351,40 @@ TEST_F(MatchAfterMission, AMissionToItsDebriefingThenAMatchToItsResults)
     StopBoth();
 }
 
+// The sample's match runs out its two minutes with nobody scoring: level at 0:00, it plays on
+// in sudden death, as both players' message lines say ("Sudden death: the next point wins"),
+// with no results on either; the guest's kill then decides it and both show the results. A
+// suite of its own, for its two minutes.
+class MatchSuddenDeath : public MatchToItsEnd {};
+
+TEST_F(MatchSuddenDeath, ALevelMatchPlaysOnAtItsEndUntilTheNextKillDecidesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitOutTheWarmUp());
+    ASSERT_FALSE(ResultsShown(mHost.Read()));
+    // The match's clock runs on the game's time, which a loaded machine stretches.
+    double const wide = MessageTextWidth(sample::kSuddenDeathText);
+    auto const told = [wide](WindowPicture const& s) { return std::abs(MessageLineWidth(s) - wide) <= 6; };
+    bool guestTold = false;
+    auto const hostTold = [&](WindowPicture const& s) {
+        guestTold = guestTold || told(mGuest.Read());
+        return told(s) || ResultsShown(s);
+    };
+    ASSERT_TRUE(mHost.WaitFor(std::chrono::seconds(sample::kMatchTimeLimit * 60 * 4), hostTold))
+        << "the host's line never told of the sudden death";
+    mHost.Show("match-sudden-death");
+    ASSERT_FALSE(ResultsShown(mHost.Read())) << "the level match ended at its time";
+    EXPECT_TRUE(guestTold || mGuest.WaitFor(10s, told)) << "the guest's line never told of the sudden death";
+    // It plays on: a few seconds later neither shows the results.
+    Run(3000ms);
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_FALSE(ResultsShown(p->Read())) << Whose(*p) << " window shows the results of a level match";
+    ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the kill in sudden death never ended the match";
+    ASSERT_NO_FATAL_FAILURE(ResultsWithTopPlayersOnBoth(mHost));
+    StopBoth();
+}
+
 // The host's lobby lists its players: the host alone, then the guest with it as it joins (and
 // the guest's lobby both), the host alone again once the guest has left.
 TEST_F(MatchToItsEnd, TheHostsLobbyListsThePlayersAsTheyComeAndGo)
@@ -2025,6 +2059,48 @@ protected:
         }
         return best;
     }
+    // The guest onto the flag lying nearest ahead of him, until `done` holds: he turns until
+    // its pole stands in the middle of his view, and only when a later frame shows it there too
+    // walks a stretch ahead (shorter as it looms larger), then aims again. Once it is too near
+    // to be seen (under his view) he goes on in short steps; lost from sight while still far,
+    // he turns round for it. False when the time ran out first.
+    bool WalkOntoTheFlag(ProgramWindow& p, std::function<bool()> const& done, std::chrono::seconds limit)
+    {
+        int const reach = HudPixel(sample::kHudStickReach);
+        int lastHeight = 0, blindSteps = 0;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            if (done())
+                return true;
+            Blob const b = NearestFlagIn(p.Read());
+            if (b.pixels == 0 || b.Height() < lastHeight / 2) {
+                if (lastHeight > kHeight / 4 && blindSteps < 6) {
+                    ++blindSteps;
+                    Hold(p, sample::kHudMoveStick, 0, -reach, 300ms);
+                } else {
+                    lastHeight = 0;
+                    Hold(p, sample::kHudCameraStick, 30, 0, 200ms);
+                }
+                Run(300ms);
+                continue;
+            }
+            blindSteps = 0;
+            double const off = b.CentreX() - kWidth / 2.0;
+            if (std::abs(off) > 5.0) {
+                int const push = std::abs(off) < 60.0 ? 20 : 30;
+                Hold(p, sample::kHudCameraStick, off > 0 ? push : -push, 0, 60ms);
+                Run(300ms);
+                continue;
+            }
+            Run(300ms);
+            Blob const again = NearestFlagIn(p.Read());
+            if (again.pixels == 0 || std::abs(again.CentreX() - kWidth / 2.0) > 5.0)
+                continue;
+            lastHeight = again.Height();
+            Hold(p, sample::kHudMoveStick, 0, -reach, again.Height() > kHeight / 4 ? 300ms : 700ms);
+            Run(300ms);
+        }
+        return done();
+    }
     bool mWatchTheGuest = false;
     Clock::time_point mNextGuestLook{};
     int mGuestLooks = 0, mGuestSawTheHost = 0, mGuestSawTheFlag = 0;
@@ -2194,7 +2270,8 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
 // sees him ahead, shoots him down. The guest's line names the carrier's kill among his rewards
 // ("Carrier killed +50 XP", after the kill's own "First blood +150 XP"), and once the host is
 // back in play at his spawn the flag stands on the floor where he fell, ahead of the guest,
-// nearer than the host first saw it across the level.
+// nearer than the host first saw it across the level. The guest walks over it and it goes home:
+// the host's line says the enemy returned it, and it no longer stands where it fell.
 TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheFlagsMatch());
@@ -2251,8 +2328,52 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
         mGuest.Keep(mGuest.Read());
     ASSERT_GT(dropped.Height(), far.Height()) << "no flag stands near the guest where the host fell";
     mGuest.Show("match-flag-dropped-guest");
-
     EXPECT_FALSE(ResultsShown(mHost.Read())) << "the match ended before the flag was seen where it fell";
+
+    // The guest walks over it: it goes home to his base, and the host's line says so ("The
+    // enemy returned their flag").
+    double const returnedWide = MessageTextWidth(sample::kFlagEventText[sample::kFlagReturned][1]);
+    bool told = false;
+    ASSERT_TRUE(WalkOntoTheFlag(mGuest, [&] { return told = told || std::abs(MessageLineWidth(mHost.Read()) - returnedWide) <= 6; },
+                                150s))
+        << "the guest's walk over the flag never had the host's line say \"" << sample::kFlagEventText[sample::kFlagReturned][1] << "\""
+        << (ResultsShown(mHost.Read()) ? " (the match ran out its time first)" : "");
+    mHost.Show("match-flag-returned-host");
+    // Where it lay, nothing: a step back, then round on the spot until both flags have come
+    // into his view, each standing far off at its base (the level's length away, about as tall
+    // as the enemy's was from the host's spawn), none near him.
+    Hold(mGuest, sample::kHudMoveStick, 0, HudPixel(sample::kHudStickReach), 1000ms);
+    Run(500ms);
+    std::vector<int> sightings;  // the tallest each flag that came into view stood
+    WindowPicture tallest;
+    {
+        int const x = HudPixel(sample::kHudCameraStick[0]), y = HudPixel(sample::kHudCameraStick[1]);
+        EXPECT_TRUE(mGuest.Press(x, y));
+        Run(80ms);
+        EXPECT_TRUE(mGuest.MoveTo(x + 22, y));
+        bool inView = false;
+        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && (sightings.size() < 2 || inView);) {
+            Run(40ms);
+            WindowPicture const s = mGuest.Read();
+            Blob const b = NearestFlagIn(s);
+            if (b.pixels > 0 && !inView)
+                sightings.push_back(0);
+            inView = b.pixels > 0;
+            if (inView && b.Height() > sightings.back()) {
+                sightings.back() = b.Height();
+                tallest = s;
+            }
+        }
+        EXPECT_TRUE(mGuest.Release());
+    }
+    ASSERT_GE(sightings.size(), 2u) << "turning round, the guest saw " << sightings.size() << " flags";
+    int const nearest = *std::max_element(sightings.begin(), sightings.end());
+    if (nearest >= far.Height() * 3)
+        mGuest.Keep(tallest);
+    EXPECT_LT(nearest, far.Height() * 3) << "a flag still stands near the guest where the host fell (" << nearest
+                                         << " pixels tall, the far flag " << far.Height() << ")";
+    mGuest.Show("match-flag-returned-guest");
+    EXPECT_FALSE(ResultsShown(mHost.Read())) << "the return ended the match";
     StopBoth();
 }
 
@@ -3218,6 +3339,8 @@ TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults
         mGuest.Keep(mGuest.Read());
     ASSERT_TRUE(carries) << "the guest's HUD never marked the bomb his";
     EXPECT_FALSE(BombMarkShown(mHost.Read())) << "the host's HUD marks the guest's bomb his";
+    // Where he starts, short of the site, the bomb his does not start the plant.
+    EXPECT_FALSE(GaugeShown(mGuest.Read())) << "the guest's plant started before he walked";
     ASSERT_TRUE(WalkUntilTheGaugeShows(mGuest, 60s)) << "the guest's walk into the site started no plant";
     mGuest.Show("match-bomb-planting");
     EXPECT_FALSE(GaugeShown(mHost.Read())) << "the host's gauge shows the guest's plant";

@@ -681,7 +681,9 @@ static_assert((kSabotageDeviceX - kMatchSpawnX[0][1]) * (kSabotageDeviceX - kMat
 // long along the level's line and an opening wide across it: its machine
 // (kBombSiteMachineFile) starts the plant of an attacker who carries the bomb and the defuse of a
 // defender while the bomb lies planted there, and cancels either once he steps out. Each
-// team's nearer start point lies in the site, so the short way there is straight ahead. The bomb
+// team's nearer start point lies just short of the site, so the short way there is straight
+// ahead, and nobody plants or defuses without a step (a player who started in the site would
+// plant the bomb the moment it was his, before anyone saw it on his HUD). The bomb
 // is a small box of kBombColour (kBombModelFile); out of play outside the mode. Where it goes off
 // the level's explosion (kBombExplosionMetatype, one pooled) shows.
 enum : std::int32_t { kBombHomeMetatype = 65, kBombMetatype = 66, kBombSiteMetatype = 67, kBombExplosionMetatype = 174 };
@@ -693,7 +695,7 @@ inline constexpr std::int32_t kBombZ = kMatchSpawnZ;
 inline constexpr std::int32_t kBombZoneSize = 300;
 inline constexpr std::int32_t kBombSiteX = 1500;
 inline constexpr std::int32_t kBombSiteZ = kMatchSpawnZ;
-inline constexpr std::int32_t kBombSiteSize = 500;
+inline constexpr std::int32_t kBombSiteSize = 300;
 inline constexpr float kBombSize = 40.0f;
 inline constexpr Colour kBombColour = {220, 80, 20};
 inline constexpr char const* kBombObjectsFile = "mp1_bomb.obj";
@@ -709,12 +711,13 @@ inline constexpr int kBombTimerTextIndex = 0xB0;
 inline constexpr char const* kPlantText = "Planting the bomb";
 inline constexpr char const* kDefuseText = "Defusing the bomb";
 inline constexpr char const* kBombTimerText = "Bomb";
-static_assert(kBombSiteX - kBombSiteSize / 2 < kMatchSpawnX[0][0] && kMatchSpawnX[0][1] < kBombSiteX - kBombSiteSize / 2 &&
-                  kBombSiteX + kBombSiteSize / 2 > kMatchSpawnX[1][0] && kMatchSpawnX[1][1] > kBombSiteX + kBombSiteSize / 2 &&
+static_assert(kBombSiteX - kBombSiteSize / 2 > kMatchSpawnX[0][0] && kMatchSpawnX[0][0] > kMatchSpawnX[0][1] &&
+                  kBombSiteX + kBombSiteSize / 2 < kMatchSpawnX[1][0] && kMatchSpawnX[1][1] > kMatchSpawnX[1][0] &&
+                  kBombSiteX - kBombSiteSize / 2 < kMatchSpawnX[0][0] + 100 && kBombSiteX + kBombSiteSize / 2 > kMatchSpawnX[1][0] - 100 &&
                   kBombX - kBombZoneSize / 2 < kMatchSpawnX[1][0] && kBombX + kBombZoneSize / 2 > kMatchSpawnX[1][1] &&
                   kBombX + kBombZoneSize / 2 < kMatchTurretX[1] - kMatchTurretZoneSize / 2 &&
                   kBombX - kBombZoneSize / 2 > kMatchSpawnX[0][0],
-              "each team's nearer start point lies in the site and its farther one short of it; the bomb's zone takes in "
+              "each team's start points lie short of the site, the nearer within a few steps; the bomb's zone takes in "
               "both of the attackers' start points, clear of the gun's zone and the defenders'");
 
 // The conquest mode's hill: a conquest zone (the game's metatype, kHillMetatype) in the middle
