@@ -13,6 +13,8 @@
 
 namespace {
 
+namespace sample = vntools::sample;
+
 // The tags whose body starts with the id of the character they define.
 std::set<int> const kDefiningTags = {2,  6,  7,  10, 11, 14, 20, 21, 22, 32, 33, 34,
                                      35, 36, 37, 39, 46, 48, 60, 75, 83, 84, 87, 90};
