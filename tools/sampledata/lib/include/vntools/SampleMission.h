@@ -942,7 +942,8 @@ static_assert(kLodCratePosition[0] + kLodCrateSize < kPlayerStart[0] && kLodCrat
 // kRoomLodBoxes boxes of twelve triangles each by level; not in anyone's way.
 inline constexpr char const* kRoomLodName = "pipe_c";
 inline constexpr int kRoomLodLevels = 3;
-inline constexpr std::array<float, 6> kRoomLodBox = {2950.0f, 120.0f, 700.0f, 3000.0f - kWallThickness, 180.0f, kRoomSize - kWallThickness};
+inline constexpr std::array<float, 6> kRoomLodBox = {2950.0f, 120.0f, 700.0f,
+                                                    3 * kRoomSize - kWallThickness, 180.0f, kRoomSize - kWallThickness};
 inline constexpr std::array<int, kRoomLodLevels> kRoomLodBoxes = {8, 3, 1};
 // The soldiers' grenades. The soldier spawned in room c (kSpawnedSoldierName) is a grenadier:
 // it carries kSoldierGrenades frag grenades of the game's metatype for another character's
