@@ -276,6 +276,8 @@ public:
                                                  int* hitIndex, bool followPortals, bool testGeometry);
     // The game scene's rooms, room picking and camera room (null: rays meet nothing).
     CustomSceneManager* GetRoomScene() const { return m_roomScene; }
+    // The level-of-detail factor the room scene weighs distances by (set at the rooms' staging).
+    void SetLodFactor(float factor) { m_lodFactor = factor; }
     void SetRoomScene(CustomSceneManager* rooms) { m_roomScene = rooms; }
     // Counts ray queries; a room remembers the last one that visited it. A walk through rooms
     // that starts outside CollideRay takes a new id first.

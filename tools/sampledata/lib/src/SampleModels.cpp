@@ -210,6 +210,28 @@ std::vector<Box> LowerFloorBlocks()
     return boxes;
 }
 
+// Room c's pipe (see kRoomLodName): its levels the node's children, each the box cut across
+// its length into its number of boxes, a gap between them.
+void AddRoomPipe(lsdb::Database& d, lsdb::Node& room)
+{
+    lsdb::Node pipe;
+    pipe.Id = kRoomLodName;
+    pipe.Name = pipe.Id;
+    auto const& b = kRoomLodBox;
+    for (int k = 0; k < kRoomLodLevels; ++k) {
+        int const n = kRoomLodBoxes[static_cast<std::size_t>(k)];
+        float const step = (b[5] - b[2]) / static_cast<float>(n);
+        std::vector<Box> boxes;
+        for (int i = 0; i < n; ++i)
+            boxes.push_back({b[0], b[1], b[2] + step * static_cast<float>(i) + (i ? 4.0f : 0.0f), b[3], b[4],
+                             b[2] + step * static_cast<float>(i + 1)});
+        std::string const id = "l" + std::to_string(k) + "_" + kRoomLodName;
+        d.Geometries.push_back({id, 0, BoxesMesh(boxes)});
+        pipe.Children.push_back(MeshNode(id, id, 1));  // the ceiling's material
+    }
+    room.Children.push_back(pipe);
+}
+
 } // namespace
 
 lsdb::Database RoomsDatabase()
@@ -263,6 +285,8 @@ lsdb::Database RoomsDatabase()
             room.Children.back().Name = "col_lower_floor_a";
             AddLitCrate(d, room);
         }
+        if (r == 2)
+            AddRoomPipe(d, room);
         scene.Nodes.push_back(room);
     }
     // Each portal fills its opening, as thick as the two walls.

@@ -1011,6 +1011,17 @@ inline constexpr Colour kLodCrateColour = {150, 100, 50};
 inline constexpr Colour kLodCrateBattenColour = {200, 200, 120};
 static_assert(kLodCratePosition[0] + kLodCrateSize < kPlayerStart[0] && kLodCratePosition[1] > kPlayerStart[2] + 200,
               "the crate stands behind the player's start, out of the view he starts with");
+// Room c's pipe, of three levels of detail in the room's own geometry: a node "pipe_c" whose
+// children "l0_pipe_c".."l2_pipe_c" are its levels, batched with the room; the room shows one
+// level at a time by the distance from the camera to the pipe's middle (the game's own bands,
+// scaled by the device's detail factor). A box of the ceiling's colour against room c's end
+// wall (kRoomLodBox, from the lower corner to the upper), cut across its length into
+// kRoomLodBoxes boxes of twelve triangles each by level; not in anyone's way.
+inline constexpr char const* kRoomLodName = "pipe_c";
+inline constexpr int kRoomLodLevels = 3;
+inline constexpr std::array<float, 6> kRoomLodBox = {2950.0f, 120.0f, 700.0f,
+                                                    3 * kRoomSize - kWallThickness, 180.0f, kRoomSize - kWallThickness};
+inline constexpr std::array<int, kRoomLodLevels> kRoomLodBoxes = {8, 3, 1};
 // The soldiers' grenades. The soldier spawned in room c (kSpawnedSoldierName) is a grenadier:
 // it carries kSoldierGrenades frag grenades of the game's metatype for another character's
 // first kind (kSoldierGrenadeMetatype; the mission pools kSoldierGrenadePool of them). Aiming at

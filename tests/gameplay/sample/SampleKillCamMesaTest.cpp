@@ -1,0 +1,216 @@
+// On Mesa, the kill camera of the player's second head shot kill of a streak, far off, once the
+// camera's chance has come back: the world slows to 55 % of its speed, the view zooms in to
+// the camera's field of view and out again, blurred towards its middle by the scale the game's
+// curve gives for the camera's time (each pixel the mean of four samples stepping towards the
+// middle), for 1.2 s of the world's time; then all is as it was.
+#include "gameplay/sample/SampleMesaRun.h"
+
+#include "Arms/FPArms.h"
+#include "Characters/Character.h"
+#include "Effects/EffectParam.h"
+#include "Effects/PostEffects.h"
+#include "InGame/Gameplay.h"
+#include "Level/ScreenEffects.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+
+// Parts of the start's view clear of the HUD (left, top, right, bottom, from the top left).
+constexpr int kKillCamViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}};
+
+float KillCamFrameAt(std::vector<unsigned char> const& f, float x, float y, int k)
+{
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
+    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
+    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
+    };
+    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
+}
+
+// The blur's scale for the camera's time t (s), as the game's curve gives it.
+float KillCamScale(float t)
+{
+    float k = 0.0f;
+    if (t < 0.2f)
+        k = t / 0.2f;
+    else if (t < 1.1500001f)
+        k = 1.0f;
+    else if (t < 1.2f)
+        k = (1.2f - t) / 0.05f;
+    return -0.015f * k;
+}
+
+struct KillCamSeen {
+    std::string why;
+    float firstDistance = -1, secondDistance = -1;
+    bool afterFirst = true;       // a camera after the streak's first kill
+    bool started = false;
+    float slowest = 1, savedFov = -1, narrowest = 10;
+    int steps = 0, scaleOff = 0;
+    std::string firstOff;
+    int worldMs = 0;              // the world's time the camera ran
+    int effectAfter = -2;
+    float speedAfter = -1, fovAfter = -1;  // the world's speed it heads for, the view's field
+    float scale = 0;
+    lumora::core::vector2d<float> centre;
+    std::vector<unsigned char> blurred, plain;
+};
+
+TEST(SampleKillCamMesa, ASecondFarHeadShotKillSlowsTheWorldZoomsInAndBlursTheViewTowardsItsMiddle)
+{
+    KillCamSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        ::Gameplay* gameplay = game.Game();
+        World* world = gameplay ? gameplay->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        auto* arms = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
+        PostEffects* stack = PostEffects::s_instance;
+        if (!arms || !stack || !sampletest::HasMesaFrame()) {
+            s.why = !player ? "no player" : !arms ? "no arms" : !stack ? "no post effects" : "no frame";
+            return;
+        }
+        auto soldier = [&](char const* name) { return Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(name)); };
+        Character* first = soldier(sample::kSentryName);
+        Character* second = soldier(sample::kWardenName);
+        if (!first || !second) {
+            s.why = "no soldiers in room c";
+            return;
+        }
+        // The camera's chance comes back over the time played since the player's spawn: played
+        // until it is whole, the player kept whole meanwhile.
+        for (int i = 0; i < 4000 && arms->KillCamCooldown() > 0; ++i) {
+            player->SetHealthPoints(static_cast<float>(player->GetMaxHealthPoints()));
+            game.Frame();
+        }
+        if (arms->KillCamCooldown() > 0 || player->IsDead()) {
+            s.why = "the camera's chance never came back";
+            return;
+        }
+        ScreenEffects& effects = gameplay->GetScreenEffects();
+        // Two head shot kills in a row, as the player's shot reports each to his arms.
+        auto kill = [&](Character* victim, float& distance) {
+            distance = (victim->GetPosition() - player->GetPosition()).getLength();
+            victim->DamageHealth(player, victim->GetHealthPoints() + 1.0f, Character::DAMAGE_HEADSHOT);
+            arms->TryStartKillCam(victim, true);
+        };
+        kill(first, s.firstDistance);
+        s.afterFirst = arms->IsKillCamRunning();
+        game.Frame();
+        s.savedFov = arms->GetFov();
+        kill(second, s.secondDistance);
+        s.started = arms->IsKillCamRunning() && effects.Current() == ScreenEffects::kKillCam;
+        if (!s.started) {
+            s.why = "no kill camera";
+            return;
+        }
+        auto const& blur = stack->EffectAs<PostEffects::EffectParamRadialBlur>(PostEffects::RadialBlur);
+        bool read = false;
+        for (int i = 0; i < 200 && effects.Current() == ScreenEffects::kKillCam; ++i) {
+            float const t = static_cast<float>(effects.Time()) / 1000.0f;
+            s.worldMs += static_cast<int>(static_cast<float>(game.frameMs) * world->GetSpeedFactor());
+            game.Frame();
+            if (effects.Current() != ScreenEffects::kKillCam)
+                break;
+            s.slowest = std::min(s.slowest, world->GetSpeedFactor());
+            s.narrowest = std::min(s.narrowest, arms->GetFov());
+            ++s.steps;
+            if (std::fabs(blur.scale - KillCamScale(t)) > 1e-5f && s.scaleOff++ == 0)
+                s.firstOff = "at " + std::to_string(t) + " s: " + std::to_string(blur.scale);
+            // Once in the hold: a still view drawn blurred and then plain.
+            if (!read && t > 0.5f) {
+                read = true;
+                int const frameMs = game.frameMs;
+                game.frameMs = 0;
+                game.Frame();
+                s.scale = blur.scale;
+                s.centre = blur.center;
+                s.blurred = sampletest::MesaFrame();
+                sampletest::KeepMesaShot("kill_cam_blurred");
+                stack->DesactivateDefaultEffect();
+                game.Frame();
+                s.plain = sampletest::MesaFrame();
+                stack->ActivateDefaultEffect(PostEffects::RadialBlur);
+                game.frameMs = frameMs;
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.effectAfter = effects.Current();
+        s.speedAfter = world->GetSpeedFactorTarget();
+        s.fovAfter = arms->GetFov();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_GE(s.firstDistance, 900.0f);
+    EXPECT_GE(s.secondDistance, 900.0f);
+    EXPECT_FALSE(s.afterFirst) << "a camera on the streak's first kill";
+    EXPECT_NEAR(s.slowest, 0.55f, 0.01f) << "the world did not slow";
+    EXPECT_NEAR(s.narrowest, 0.275f, 0.01f) << "the view did not zoom in";
+    EXPECT_EQ(s.scaleOff, 0) << s.scaleOff << " of " << s.steps << " steps off the curve, the first " << s.firstOff;
+    EXPECT_NEAR(s.worldMs, 1200, 2 * SampleGame::kFrameMs) << "the camera's world time";
+    EXPECT_EQ(s.effectAfter, ScreenEffects::kNone);
+    EXPECT_EQ(s.speedAfter, 1.0f) << "the world stays slowed";
+    EXPECT_NEAR(s.fovAfter, s.savedFov, 1e-4f) << "the view's field came back";
+    std::size_t const size = static_cast<std::size_t>(sampletest::kMesaWidth * sampletest::kMesaHeight * 4);
+    ASSERT_EQ(s.blurred.size(), size);
+    ASSERT_EQ(s.plain.size(), size);
+    EXPECT_NEAR(s.scale, -0.015f, 1e-6f) << "read outside the hold";
+
+    // Each pixel as the blur gives it from the plain frame: the mean of four samples stepping
+    // from it towards the middle by the scale times its distance each.
+    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+    int changed = 0, matched = 0, worst = 0;
+    std::string firstAt;
+    for (auto const& part : kKillCamViewParts)
+        for (int top = part[1]; top < part[3]; ++top)
+            for (int x = part[0]; x < part[2]; ++x) {
+                int const y = h - 1 - top;
+                float const u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+                float const v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+                float const du = (u - s.centre.X) * s.scale, dv = (v - s.centre.Y) * s.scale;
+                int d = 0, moved = 0;
+                for (int c = 0; c < 3; ++c) {
+                    float want = 0;
+                    for (int step = 0; step < 4; ++step)
+                        want += 0.25f * KillCamFrameAt(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                                                       (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
+                    float const as = KillCamFrameAt(s.plain, static_cast<float>(x), static_cast<float>(y), c);
+                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - KillCamFrameAt(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
+                }
+                if (moved <= 24)
+                    continue;
+                ++changed;
+                // Within the frame's dither: it keeps five bits of red and blue.
+                if (d <= 9)
+                    ++matched;
+                else if (firstAt.empty())
+                    firstAt = std::to_string(x) + ", " + std::to_string(top) + " by " + std::to_string(d);
+                worst = std::max(worst, d);
+            }
+    ASSERT_GT(changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them, the worst off by " << worst
+                                << ", the first at " << firstAt;
+}
+
+} // namespace
