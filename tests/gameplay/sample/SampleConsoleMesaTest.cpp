@@ -6,7 +6,7 @@
 // left alone it fails when its time is up (the retry hint, the console usable again); the bar's
 // Skip runs the cutscene to its end at once. The cutscene's view is the console's camera node:
 // it pulls back from the console along the node's clip and comes back, where it leaves the
-// player.
+// player. A radio line running as the cutscene starts is cut short and does not come back.
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -357,6 +357,63 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     EXPECT_NEAR(playerAfter.Z, frames.back().eye.Z, 10.0f);
     EXPECT_LT(std::abs(playerAfter.Z - float(sample::kConsoleZonePosition[1])), float(sample::kConsoleZoneSize) / 2.0f)
         << "the player is not back in the console's zone";
+}
+
+// A radio line started just before the console is used: the cutscene's start stops it, and its
+// panel stays away once the cutscene is over (left alone, so no line of the console's own).
+TEST(SampleConsoleRadioMesa, ARadioLineRunningAsTheCutsceneStartsIsCutShort)
+{
+    std::string why;
+    bool runningBefore = false, runningInCutscene = true, runningAfter = true, cutscene = false;
+    int panelBefore = 0, panelAfter = -1;
+    auto const panel = [] { return sampletest::HudBoxPixels(sample::kHudDialogPanel, sample::kHudDialogColour, 10); };
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            MenuDialog const* dialog = m.hud ? m.hud->GetDialogOverlay() : nullptr;
+            if (!m.hud || !m.player || !world || !dialog || !sampletest::HasMesaFrame()) {
+                why = "no HUD, player, radio or frame";
+                return;
+            }
+            sampletest::Fingers fingers(game);
+            m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                   float(sample::kConsoleZonePosition[1])});
+            m.player->SetRotation({0.0f, 0.0f, 0.0f});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            for (int i = 0; i < 30 && !(HintShown(*m.hud) && m.hud->IsClickableIconActive()); ++i)
+                game.Frame();
+            // The hint the zone put up keeps the radio quiet: it goes first.
+            m.hud->HideHint();
+            m.hud->SetDialogFace(sample::kRadioFace);
+            m.hud->StartDialog(sample::kRadioLineText);
+            fingers.Frames(10);
+            runningBefore = dialog->GetLine().IsRunning();
+            panelBefore = panel();
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 30 && world->GetCutsceneId() != sample::kArmsCutsceneId; ++i)
+                game.Frame();
+            fingers.Frames(3);
+            cutscene = world->GetCutsceneId() == sample::kArmsCutsceneId;
+            runningInCutscene = dialog->GetLine().IsRunning();
+            for (int i = 0; i < 300 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene()); ++i)
+                game.Frame();
+            fingers.Frames(20);
+            runningAfter = dialog->GetLine().IsRunning();
+            panelAfter = panel();
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_TRUE(runningBefore) << "the radio line did not start";
+    EXPECT_GT(panelBefore, 5000) << "the radio's panel is not drawn";
+    ASSERT_TRUE(cutscene) << "the console's cutscene did not start";
+    EXPECT_FALSE(runningInCutscene) << "the radio line ran on into the cutscene";
+    EXPECT_FALSE(runningAfter);
+    EXPECT_EQ(panelAfter, 0) << "the radio's panel came back after the cutscene";
 }
 
 } // namespace sampleconsole

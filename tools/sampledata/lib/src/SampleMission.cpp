@@ -721,7 +721,8 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
 // The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
 // the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
 // lets go of the use button (174: no longer interactable), then waits until the cutscene's
-// quick-time event has begun before it reads the answer. Answered (263), the cutscene ends
+// quick-time event has begun before it reads the answer; a radio line still running as the
+// cutscene starts is cut short (299), not left to come back when it ends. Answered (263), the cutscene ends
 // (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
 // goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
 // button goes, the retry hint shows (283) and the console may be used again (173).
@@ -746,7 +747,8 @@ std::string ConsoleMachine()
     namespace sm = gd::sm;
     constexpr std::int32_t kTapped = 46, kQteSucceeded = 263, kQteFailed = 265;
     constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212, kSetFlags = 173, kClearFlags = 174;
-    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kGrenadeButtonOff = 324;
+    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kStopDialog = 299,
+                           kGrenadeButtonOff = 324;
     constexpr std::int32_t kInteractable = 0x1000000;
     // The HUD leaves the cutscene a frame or two after the world (the rig ends it), and then
     // brings the grenade button back, which the mission's player (who carries none) does not have.
@@ -756,6 +758,8 @@ std::string ConsoleMachine()
         return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
     };
     constexpr std::int32_t kFailed = kConsoleDone + 1;
+    // After the failed way's states.
+    constexpr std::int32_t kRadioCut = kFailed + 4;
     // The camera's clip runs from the cutscene's start until it ends; waiting, the console rests
     // on its own pose, so that each use starts the clip (and its event) from the beginning.
     auto const filming = [](gd::ObjectStateFields step) {
@@ -766,7 +770,7 @@ std::string ConsoleMachine()
     resting.anim = "self";
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kTapped, kConsoleStart}}, resting),
-        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
         gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
         gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
         gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
@@ -779,6 +783,7 @@ std::string ConsoleMachine()
         gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
         gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
         gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStopDialog, 0))),
     });
 }
 static_assert(kConsoleDone == kConsoleAnswer + 6, "the answered way's states run up to the done one");
