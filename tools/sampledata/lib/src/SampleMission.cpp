@@ -810,8 +810,8 @@ gd::ObjectRecord Console(std::int32_t model, std::int32_t machine)
     return r;
 }
 
-// The console's interaction zone (type 17): the player only, facing the console; no cover, no
-// animation of its own.
+// The console's interaction zone (type 17): the player only, facing the console; no cover; its
+// interaction plays the arms' reach.
 gd::ObjectRecord ConsoleZone(std::int32_t machine)
 {
     gd::ObjectRecord r = Object(17, kConsoleZoneName, kConsoleZonePosition[0], kConsoleZonePosition[1]);
@@ -828,7 +828,7 @@ gd::ObjectRecord ConsoleZone(std::int32_t machine)
     r.ints[5] = 0;  // on from the start
     r.ints[6] = 0;  // the user keeps his heading
     r.ints[7] = 0;  // the user's floor following is let go of
-    r.strings[8] = "";
+    r.strings[8] = ArmsClipName(ArmsClip::Reach);  // the player's hands reach to the console
     r.strings[9] = "console";
     r.ints[10] = 1;  // he must face the console
     return r;
