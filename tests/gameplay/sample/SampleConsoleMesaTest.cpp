@@ -252,7 +252,7 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
 }
 
 // The cutscene left alone: each frame's view against the console's camera clip at the clip's
-// time, and the console's size on the frame as the view pulls back.
+// time, and the console's size on the frame as the view pulls back; used again, it starts over.
 TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAndForth)
 {
     struct Frame {
@@ -263,6 +263,8 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     std::vector<Frame> frames;
     std::string why;
     lumora::core::vector3df consoleAt, playerAfter;
+    bool againQte = false;
+    int againMs = -1;
     int consoleBefore = 0;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
         [&](sampletest::SampleGame& game) {
@@ -306,6 +308,14 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
             }
             fingers.Frames(20);
             playerAfter = m.player->GetPosition();
+            // Used again, the clip starts over: its event comes again, at its time.
+            for (int i = 0; i < 60 && !m.hud->IsClickableIconActive(); ++i)
+                game.Frame();
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 60 && !world->IsQteActive(); ++i)
+                game.Frame();
+            againQte = world->IsQteActive();
+            againMs = console->Get3DObject()->GetAnimTime();
         },
         true);
     if (!run.ready)
@@ -360,6 +370,9 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     EXPECT_NEAR(playerAfter.Z, frames.back().eye.Z, 10.0f);
     EXPECT_LT(std::abs(playerAfter.Z - float(sample::kConsoleZonePosition[1])), float(sample::kConsoleZoneSize) / 2.0f)
         << "the player is not back in the console's zone";
+    EXPECT_TRUE(againQte) << "used again, the console's cutscene put up no quick-time event";
+    EXPECT_LT(againMs, sample::kArmsQteStartMs + 4 * sampletest::SampleGame::kFrameMs)
+        << "used again, the camera's clip did not start over";
 }
 
 // A radio line started just before the console is used: the cutscene's start stops it, and its

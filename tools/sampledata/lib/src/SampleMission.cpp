@@ -718,14 +718,6 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
         }
 }
 
-// The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
-// the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
-// lets go of the use button (174: no longer interactable), then waits until the cutscene's
-// quick-time event has begun before it reads the answer; a radio line still running as the
-// cutscene starts is cut short (299), not left to come back when it ends. Answered (263), the cutscene ends
-// (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
-// goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
-// button goes, the retry hint shows (283) and the console may be used again (173).
 // The console's camera clip and its events: the cutscene's quick-time event, a tap at
 // kArmsQtePoint from kArmsQteStartMs, and its end unanswered at kArmsQteEndMs.
 std::vector<gd::File> ConsoleCameraFiles()
@@ -742,6 +734,15 @@ std::vector<gd::File> ConsoleCameraFiles()
              gd::Storage::Plain}};
 }
 
+// The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
+// the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
+// lets go of the use button (174: no longer interactable), then waits until the cutscene's
+// quick-time event has begun before it reads the answer; a radio line still running as the
+// cutscene starts is cut short (299), not left to come back when it ends. Answered (263), the
+// cutscene ends (212) and, once the HUD is out of it, the grenade button it brought back goes
+// (324), the hint goes (284) and the radio line plays (300, 298); failed (265), the cutscene
+// ends, the grenade button goes, the retry hint shows (283) and the console may be used again
+// (173).
 std::string ConsoleMachine()
 {
     namespace sm = gd::sm;
