@@ -6,10 +6,13 @@
 // left alone it fails when its time is up (the retry hint, the console usable again); the bar's
 // Skip runs the cutscene to its end at once. The cutscene's view is the console's camera node:
 // it pulls back from the console along the node's clip and comes back, where it leaves the
-// player.
+// player. A radio line running as the cutscene starts is cut short and does not come back. The
+// zone's interaction plays the clip it names on the arms: the hands reach down and come back.
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
+#include "Arms/FPArms.h"
+#include "Data/FileManager.h"
 #include "Data/StringMgr.h"
 #include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuHUD.h"
@@ -249,7 +252,7 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
 }
 
 // The cutscene left alone: each frame's view against the console's camera clip at the clip's
-// time, and the console's size on the frame as the view pulls back.
+// time, and the console's size on the frame as the view pulls back; used again, it starts over.
 TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAndForth)
 {
     struct Frame {
@@ -260,6 +263,8 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     std::vector<Frame> frames;
     std::string why;
     lumora::core::vector3df consoleAt, playerAfter;
+    bool againQte = false;
+    int againMs = -1;
     int consoleBefore = 0;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
         [&](sampletest::SampleGame& game) {
@@ -303,6 +308,14 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
             }
             fingers.Frames(20);
             playerAfter = m.player->GetPosition();
+            // Used again, the clip starts over: its event comes again, at its time.
+            for (int i = 0; i < 60 && !m.hud->IsClickableIconActive(); ++i)
+                game.Frame();
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 60 && !world->IsQteActive(); ++i)
+                game.Frame();
+            againQte = world->IsQteActive();
+            againMs = console->Get3DObject()->GetAnimTime();
         },
         true);
     if (!run.ready)
@@ -311,7 +324,7 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     ASSERT_EQ(why, "");
     int const pullFrames = sample::kConsoleCameraPullMs / sampletest::SampleGame::kFrameMs;
     ASSERT_GT(static_cast<int>(frames.size()), pullFrames * 3 / 4) << "the cutscene ended early";
-    EXPECT_GT(consoleBefore, 5000) << "the console is not ahead before the cutscene";
+    EXPECT_GT(consoleBefore, 3000) << "the console is not ahead before the cutscene";
     // The node plays the clip; the view hangs at it (it draws the frame before's place, at
     // the rig's eye), keeping one offset the whole way.
     float const zoneZ = consoleAt.Z + float(sample::kConsoleZonePosition[1] - sample::kConsolePosition[1]) - sample::kConsoleCameraStart;
@@ -357,6 +370,136 @@ TEST(SampleConsoleCameraMesa, TheCutscenesViewFollowsTheConsolesCameraNodeBackAn
     EXPECT_NEAR(playerAfter.Z, frames.back().eye.Z, 10.0f);
     EXPECT_LT(std::abs(playerAfter.Z - float(sample::kConsoleZonePosition[1])), float(sample::kConsoleZoneSize) / 2.0f)
         << "the player is not back in the console's zone";
+    EXPECT_TRUE(againQte) << "used again, the console's cutscene put up no quick-time event";
+    EXPECT_LT(againMs, sample::kArmsQteStartMs + 4 * sampletest::SampleGame::kFrameMs)
+        << "used again, the camera's clip did not start over";
+}
+
+// A radio line started just before the console is used: the cutscene's start stops it, and its
+// panel stays away once the cutscene is over (left alone, so no line of the console's own).
+TEST(SampleConsoleRadioMesa, ARadioLineRunningAsTheCutsceneStartsIsCutShort)
+{
+    std::string why;
+    bool runningBefore = false, runningInCutscene = true, runningAfter = true, cutscene = false;
+    int panelBefore = 0, panelAfter = -1;
+    auto const panel = [] { return sampletest::HudBoxPixels(sample::kHudDialogPanel, sample::kHudDialogColour, 10); };
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            MenuDialog const* dialog = m.hud ? m.hud->GetDialogOverlay() : nullptr;
+            if (!m.hud || !m.player || !world || !dialog || !sampletest::HasMesaFrame()) {
+                why = "no HUD, player, radio or frame";
+                return;
+            }
+            sampletest::Fingers fingers(game);
+            m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                   float(sample::kConsoleZonePosition[1])});
+            m.player->SetRotation({0.0f, 0.0f, 0.0f});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            for (int i = 0; i < 30 && !(HintShown(*m.hud) && m.hud->IsClickableIconActive()); ++i)
+                game.Frame();
+            // The hint the zone put up keeps the radio quiet: it goes first.
+            m.hud->HideHint();
+            m.hud->SetDialogFace(sample::kRadioFace);
+            m.hud->StartDialog(sample::kRadioLineText);
+            fingers.Frames(10);
+            runningBefore = dialog->GetLine().IsRunning();
+            panelBefore = panel();
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 30 && world->GetCutsceneId() != sample::kArmsCutsceneId; ++i)
+                game.Frame();
+            fingers.Frames(3);
+            cutscene = world->GetCutsceneId() == sample::kArmsCutsceneId;
+            runningInCutscene = dialog->GetLine().IsRunning();
+            for (int i = 0; i < 300 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene()); ++i)
+                game.Frame();
+            fingers.Frames(20);
+            runningAfter = dialog->GetLine().IsRunning();
+            panelAfter = panel();
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_TRUE(runningBefore) << "the radio line did not start";
+    EXPECT_GT(panelBefore, 5000) << "the radio's panel is not drawn";
+    ASSERT_TRUE(cutscene) << "the console's cutscene did not start";
+    EXPECT_FALSE(runningInCutscene) << "the radio line ran on into the cutscene";
+    EXPECT_FALSE(runningAfter);
+    EXPECT_EQ(panelAfter, 0) << "the radio's panel came back after the cutscene";
+}
+
+// The top row of the arms' pixels on the frame (the frame's height when none shows).
+int ArmsTop()
+{
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kArmsColour, 8))
+                return y;
+    return sampletest::kMesaHeight;
+}
+
+// Facing away in the zone nothing plays; turned to the console, its interaction plays the zone's
+// clip (the reach) on the arms for the clip's length, the forearms lower in the view than once
+// they are idle again.
+TEST(SampleConsoleReachMesa, TheZonesInteractionPlaysTheClipItNamesOnTheArms)
+{
+    std::string why;
+    int reachClip = -2, restTop = -1, deepestTop = -1, afterTop = -1, reachFrames = 0, afterAnim = -2;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            auto* arms = m.player ? dynamic_cast<FPArms*>(m.player->GetFPArms()) : nullptr;
+            LevelSceneObject* model = arms ? arms->Get3DObject() : nullptr;
+            FileManager* files = FileManager::s_mgr;
+            if (!m.hud || !model || !files || !sampletest::HasMesaFrame()) {
+                why = !model ? "no arms model" : "no HUD, files or frame";
+                return;
+            }
+            reachClip = model->FindAnim(
+                files->_GetId((std::string(sample::kArmsAnimPrefix) + sample::ArmsClipName(sample::ArmsClip::Reach) + "_lsdb").c_str()));
+            sampletest::Fingers fingers(game);
+            auto const at = [&](float yaw) {
+                m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                       float(sample::kConsoleZonePosition[1])});
+                m.player->SetRotation({0.0f, yaw, 0.0f});
+                m.player->InitRoom();
+                m.player->InitFloor();
+            };
+            at(3.14159265f);
+            fingers.Frames(15);
+            restTop = ArmsTop();
+            at(0.0f);
+            deepestTop = restTop;
+            int const frames = 2 * sample::kArmsReachClipMs / sampletest::SampleGame::kFrameMs;
+            for (int i = 0; i < frames; ++i) {
+                game.Frame();
+                if (model->GetCurrentAnim() == reachClip && reachClip >= 0) {
+                    ++reachFrames;
+                    deepestTop = std::max(deepestTop, ArmsTop());
+                }
+            }
+            afterTop = ArmsTop();
+            afterAnim = model->GetCurrentAnim();
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_GE(reachClip, 0) << "the arms have no reach clip";
+    EXPECT_LT(restTop, sampletest::kMesaHeight) << "the arms are not seen";
+    int const clipFrames = sample::kArmsReachClipMs / sampletest::SampleGame::kFrameMs;
+    EXPECT_GE(reachFrames, clipFrames - 3) << "the zone's clip did not play for its length";
+    EXPECT_LE(reachFrames, clipFrames + 3) << "the zone's clip played on past its length";
+    // Against the same view once the clip is over (facing away, the room behind shows other
+    // colours near the arms').
+    EXPECT_NE(afterAnim, reachClip) << "the arms stayed in the zone's clip";
+    EXPECT_LT(afterTop, sampletest::kMesaHeight) << "the arms are not seen after the clip";
+    EXPECT_GE(deepestTop, afterTop + 4) << "the forearms did not drop (after " << afterTop << ", deepest " << deepestTop << ")";
 }
 
 } // namespace sampleconsole

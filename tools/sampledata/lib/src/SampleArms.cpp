@@ -119,7 +119,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
     int const lengthMs = clip == ArmsClip::Fire    ? kArmsFireClipMs
                          : reload                  ? kArmsReloadClipMs
                          : clip == ArmsClip::Throw ? kArmsThrowClipMs
-                         : clip == ArmsClip::Cutscene ? kArmsCutsceneClipMs
+                         : clip == ArmsClip::Reach ? kArmsReachClipMs
                          : clip == ArmsClip::Melee ? kArmsMeleeClipMs
                                                    : 1000;
     std::vector<std::int32_t> times;
@@ -135,7 +135,7 @@ void ClipTracks(lsdb::Database& d, ArmsClip clip, std::string const& suffix)
         // swings up; striking, the right forearm thrusts forward.
         float const breathe = clip == ArmsClip::Idle ? wave : 0.0f;
         float const kick = clip == ArmsClip::Fire ? -kArmsFireKick * wave : clip == ArmsClip::Melee ? kArmsMeleeThrust * wave : 0.0f;
-        float const drop = clip == ArmsClip::Cutscene ? -kArmsCutsceneReach * wave
+        float const drop = clip == ArmsClip::Reach ? -kArmsReachDrop * wave
                            : !reload                  ? 0.0f
                                                       : (clip == ArmsClip::Reload ? -kArmsReloadDrop : -kArmsLauncherReloadDrop) * wave;
         float const lift = clip == ArmsClip::Throw ? kArmsThrowLift * wave : 0.0f;
@@ -162,8 +162,8 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // a moment; a mount or a dismount runs its two steps a frame apart; the throw's clip lets the
 // grenade go and ends the throw; the strike's clip lands the hit and ends the strike). Dead while
 // the owner has no health, idle again once it has. Standing in an interaction zone not yet used,
-// the rig interacts (the zone's interaction runs) and is idle again; in the world's cutscene it
-// plays the cutscene's clip until the cutscene is over.
+// the rig interacts (the zone's interaction runs) playing the zone's clip, and is idle again; in
+// the world's cutscene it plays the cutscene until the cutscene is over.
 std::string ArmsMachine()
 {
     namespace sm = gd::sm;
@@ -228,7 +228,11 @@ std::string ArmsMachine()
         gd::ObjectState(9, {ArmsThen(next, kDismounted)}, dismount),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, dismounted),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerThrows, kIdle}}, throwing),
-        gd::ObjectState(kInteractionStateType, {ArmsThen(next, kIdle)}, idle),
+        // The zone's own clip (its reach) while it lasts.
+        gd::ObjectState(kInteractionStateType,
+                        {{sm::Equal, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutscene},
+                         {sm::GreaterEqual, sm::TimeMs, sm::Literal(kArmsReachClipMs), kIdle}},
+                        idle),
         // Not left for the dead state: only the level's script ends the cutscene.
         gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
@@ -246,7 +250,7 @@ char const* ArmsClipName(ArmsClip clip)
     case ArmsClip::LauncherReload: return "reload_launchers";
     case ArmsClip::Throw: return "throw";
     // Not "cutscene": that name plays the cutscene object's own animation.
-    case ArmsClip::Cutscene: return "console";
+    case ArmsClip::Reach: return "console";
     case ArmsClip::Melee: return "melee";
     default: return "idle";
     }
@@ -366,7 +370,7 @@ std::vector<gd::File> ArmsFiles()
                          gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain});
     };
     for (ArmsClip c : {ArmsClip::Idle, ArmsClip::Fire, ArmsClip::Reload, ArmsClip::LauncherReload, ArmsClip::Throw,
-                       ArmsClip::Cutscene, ArmsClip::Melee})
+                       ArmsClip::Reach, ArmsClip::Melee})
         clip(kArmsAnimFolder, std::string(kArmsAnimPrefix) + ArmsClipName(c), ArmsAnimation(c));
     clip(kRifleAnimFolder, kArmsRifleShootClip, RifleShootAnimation());
     clip(kRifleAnimFolder, kArmsRifleReloadClip, RifleReloadAnimation());

@@ -772,13 +772,6 @@ void AddRadioTexts(std::vector<gd::Table>& tables, std::string const& language)
         }
 }
 
-// The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
-// the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
-// lets go of the use button (174: no longer interactable), then waits until the cutscene's
-// quick-time event has begun before it reads the answer. Answered (263), the cutscene ends
-// (212) and, once the HUD is out of it, the grenade button it brought back goes (324), the hint
-// goes (284) and the radio line plays (300, 298); failed (265), the cutscene ends, the grenade
-// button goes, the retry hint shows (283) and the console may be used again (173).
 // The console's camera clip and its events: the cutscene's quick-time event, a tap at
 // kArmsQtePoint from kArmsQteStartMs, and its end unanswered at kArmsQteEndMs.
 std::vector<gd::File> ConsoleCameraFiles()
@@ -795,12 +788,22 @@ std::vector<gd::File> ConsoleCameraFiles()
              gd::Storage::Plain}};
 }
 
+// The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
+// the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
+// lets go of the use button (174: no longer interactable), then waits until the cutscene's
+// quick-time event has begun before it reads the answer; a radio line still running as the
+// cutscene starts is cut short (299), not left to come back when it ends. Answered (263), the
+// cutscene ends (212) and, once the HUD is out of it, the grenade button it brought back goes
+// (324), the hint goes (284) and the radio line plays (300, 298); failed (265), the cutscene
+// ends, the grenade button goes, the retry hint shows (283) and the console may be used again
+// (173).
 std::string ConsoleMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kTapped = 46, kQteSucceeded = 263, kQteFailed = 265;
     constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212, kSetFlags = 173, kClearFlags = 174;
-    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kGrenadeButtonOff = 324;
+    constexpr std::int32_t kShowHint = 283, kHideHint = 284, kDialogFace = 300, kStartDialog = 298, kStopDialog = 299,
+                           kGrenadeButtonOff = 324;
     constexpr std::int32_t kInteractable = 0x1000000;
     // The HUD leaves the cutscene a frame or two after the world (the rig ends it), and then
     // brings the grenade button back, which the mission's player (who carries none) does not have.
@@ -810,6 +813,8 @@ std::string ConsoleMachine()
         return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
     };
     constexpr std::int32_t kFailed = kConsoleDone + 1;
+    // After the failed way's states.
+    constexpr std::int32_t kRadioCut = kFailed + 4;
     // The camera's clip runs from the cutscene's start until it ends; waiting, the console rests
     // on its own pose, so that each use starts the clip (and its event) from the beginning.
     auto const filming = [](gd::ObjectStateFields step) {
@@ -820,7 +825,7 @@ std::string ConsoleMachine()
     resting.anim = "self";
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kTapped, kConsoleStart}}, resting),
-        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
         gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
         gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
         gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
@@ -833,6 +838,7 @@ std::string ConsoleMachine()
         gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
         gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
         gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
+        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStopDialog, 0))),
     });
 }
 static_assert(kConsoleDone == kConsoleAnswer + 6, "the answered way's states run up to the done one");
@@ -859,8 +865,8 @@ gd::ObjectRecord Console(std::int32_t model, std::int32_t machine)
     return r;
 }
 
-// The console's interaction zone (type 17): the player only, facing the console; no cover, no
-// animation of its own.
+// The console's interaction zone (type 17): the player only, facing the console; no cover; its
+// interaction plays the arms' reach.
 gd::ObjectRecord ConsoleZone(std::int32_t machine)
 {
     gd::ObjectRecord r = Object(17, kConsoleZoneName, kConsoleZonePosition[0], kConsoleZonePosition[1]);
@@ -877,7 +883,7 @@ gd::ObjectRecord ConsoleZone(std::int32_t machine)
     r.ints[5] = 0;  // on from the start
     r.ints[6] = 0;  // the user keeps his heading
     r.ints[7] = 0;  // the user's floor following is let go of
-    r.strings[8] = "";
+    r.strings[8] = ArmsClipName(ArmsClip::Reach);  // the player's hands reach to the console
     r.strings[9] = "console";
     r.ints[10] = 1;  // he must face the console
     return r;

@@ -58,7 +58,7 @@ inline constexpr float kArmsForearmHalfWidth = 5.0f;
 // The arms' clips: standing, one shot (played while the player shoots), a reload of the rifle
 // and one of the launcher. The reload state picks the clip of the weapon in hand by its class's
 // name in the clip's ("assaultrifles", "launchers").
-enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw, Cutscene, Melee };
+enum class ArmsClip { Idle, Fire, Reload, LauncherReload, Throw, Reach, Melee };
 char const* ArmsClipName(ArmsClip clip);
 inline constexpr int kArmsFireClipMs = 150;
 inline constexpr int kArmsReloadClipMs = 1000;
@@ -88,11 +88,13 @@ inline constexpr float kArmsThrowLift = 30.0f;
 // the quick-time event, a tap at kArmsQtePoint (percent of the HUD's reference screen) from
 // kArmsQteStartMs that fails unanswered at kArmsQteEndMs. The cutscene ends when the level's
 // script ends the world's; the clip is long enough that it does not come round to a second
-// event before then, even when the cutscene is skipped. The rig's own cutscene clip (the hands
-// reaching down, both forearms dropping kArmsCutsceneReach) is one a cutscene may name.
+// event before then, even when the cutscene is skipped.
 inline constexpr int kArmsCutsceneId = 1;
-inline constexpr int kArmsCutsceneClipMs = 8000;
-inline constexpr float kArmsCutsceneReach = 12.0f;
+// The rig's reach (ArmsClip::Reach, the clip an interaction zone names for its interaction):
+// both forearms drop kArmsReachDrop and come back over kArmsReachClipMs, which the rig's
+// interaction lasts (a cutscene that starts meanwhile takes the rig at once).
+inline constexpr int kArmsReachClipMs = 800;
+inline constexpr float kArmsReachDrop = 12.0f;
 inline constexpr int kArmsQteStartMs = 400;
 inline constexpr int kArmsQteEndMs = 3400;
 inline constexpr std::array<int, 2> kArmsQtePoint = {50, 30};

@@ -933,8 +933,9 @@ static_assert(SquaredDistance(kWardenPatrol[1], {kSpawnZonePosition[0] - kSpawnZ
 // runs and its machine puts up the hint kConsoleHint. While the console stands in reach ahead of
 // him the HUD's use button shows; a tap on it starts the cutscene (kArmsCutsceneId, see
 // SampleArms.h): the skip bar, the view pulling back from the console (kConsoleCameraNode) and a
-// quick-time event to tap. Answered, the cutscene ends and the radio says kConsoleLine; unanswered (or skipped), it
-// ends with the hint kConsoleRetryHint and the console may be used again.
+// quick-time event to tap. Answered, the cutscene ends and the radio says kConsoleLine;
+// unanswered (or skipped), it ends with the hint kConsoleRetryHint and the console may be used
+// again.
 inline constexpr char const* kConsoleName = "console_a";
 inline constexpr char const* kConsoleZoneName = "console_zone_a";
 inline constexpr std::array<std::int32_t, 2> kConsolePosition = {710, 940};
