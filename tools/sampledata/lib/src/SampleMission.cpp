@@ -935,6 +935,22 @@ std::string VehicleDriveMachine()
                                  gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
+// The patrolling vehicle's machine: at its patrol speed (271) it drives to its target on its
+// drive clip until it has stopped there (condition 69), then takes the next point of its way and
+// drives on.
+std::string PatrolVehicleMachine()
+{
+    constexpr std::int32_t kObjectiveReached = 69, kSetMoveSpeed = 271;
+    gd::ObjectStateFields drive;
+    drive.anim = kVehicleDriveClip;
+    drive.blendTime = 0;
+    gd::ObjectStateFields next;
+    next.stateTarget = "next";
+    return gd::StateMachineFile({gd::ObjectState(9, {AtOnceTo(1)}, MachineStep(kSetMoveSpeed, kPatrolVehicleSpeedPercent)),
+                                 gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
+                                 gd::ObjectState(9, {AtOnceTo(1)}, next)});
+}
+
 // The ride's vehicle: a character record (type 9) with the vehicle's values after it; its
 // engine's sounds none; not vulnerable, on the player's side.
 gd::ObjectRecord RideVehicle(std::int32_t model, std::int32_t machine)
@@ -2218,6 +2234,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  "mp1_objects.obj", kBriefingFile,
                                                  "s2.lvl", "s2_objects.obj", "s2_objectives.bin", "s2_end.sm", "s1_mine.sm", "s1_post.sm",
                                                  kGunshipMachineFile, kVehicleMachineFile, kVehicleDriveMachineFile,
+                                                 kPatrolVehicleMachineFile,
                                                  kVehicleModelFile, std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb",
                                                  kRadioMachineFile, kWardenMachineFile, kAlarmMachineFile, kGateMachineFile,
                                                  kConsoleMachineFile, kConsoleZoneMachineFile, kConsoleModelFile, kGrenadeRackMachineFile,
@@ -2425,6 +2442,21 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     soldierC.ints[CharacterField::autoLockDistanceMax] = 0;
     soldierC.ints[CharacterField::autoLockZoneScale] = 100;
     second.push_back(gd::ObjectRecordBytes(soldierC));
+    // The vehicle that drives up and down room c's near wall, on nobody's side.
+    patrol(second, kPatrolVehicleWayPrefix, {kPatrolVehicleWay[0], kPatrolVehicleWay[1]});
+    {
+        gd::ObjectRecord vehicle = RideVehicle(id(kVehicleModelFile), id(kPatrolVehicleMachineFile));
+        vehicle.head.name = kPatrolVehicleName;
+        vehicle.head.posX = kPatrolVehicleWay[1][0];
+        vehicle.head.posZ = kPatrolVehicleWay[1][1];
+        vehicle.head.rotY = kPatrolVehicleHeading;
+        vehicle.head.targetName = std::string(kPatrolVehicleWayPrefix) + "*";
+        vehicle.head.targetListWraps = 1;
+        vehicle.ints[CharacterField::faction] = 3;
+        // It turns back within the room: a sharper steering limit than the ride's.
+        vehicle.ints[static_cast<int>(gd::BodyLayout(8).size()) + kPatrolVehicleSteeringField] = kPatrolVehicleSteering;
+        second.push_back(gd::ObjectRecordBytes(vehicle));
+    }
 
     // Metatypes: a slot per id, most of them empty.
     std::vector<std::string> metatypes(kMetatypeCount, gd::EmptyMetatype());
@@ -2697,6 +2729,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kConsoleZoneMachineFile, ConsoleZoneMachine()},
         {kConsoleModelFile, database(ConsoleDatabase())},
         {kVehicleDriveMachineFile, VehicleDriveMachine()},
+        {kPatrolVehicleMachineFile, PatrolVehicleMachine()},
         {kVehicleModelFile, database(VehicleDatabase())},
         {std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb", database(VehicleDrive())},
         {"s1_post.sm", PostSentryMachine()},

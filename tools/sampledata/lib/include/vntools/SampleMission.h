@@ -821,6 +821,20 @@ static_assert(kSpawnZonePosition[0] - kSpawnZoneSize / 2 > 2700 && kSpawnPointPo
                   kSpawnZonePosition[1] + kSpawnZoneSize / 2 < kRoomSize,
               "the spawn and its zone stand in room c beyond soldier_c's patrol");
 
+// A vehicle that drives itself (kPatrolVehicleName, the ride's model and drive clip, neutral and
+// not vulnerable) up and down room c's near wall between its two way points (kPatrolVehicleWay),
+// by its machine (kPatrolVehicleMachineFile): at kPatrolVehicleSpeedPercent of its speed to the
+// next point, then on to the other. Clear of soldier_c's patrol and the spawn's points.
+inline constexpr char const* kPatrolVehicleName = "patrol_vehicle_c";
+inline constexpr char const* kPatrolVehicleWayPrefix = "way_vehicle_c_";
+inline constexpr std::array<std::int32_t, 2> kPatrolVehicleWay[2] = {{2550, 110}, {2150, 110}};
+inline constexpr std::int32_t kPatrolVehicleHeading = -90;  // facing +x, the first point
+inline constexpr std::int32_t kPatrolVehicleSpeedPercent = 40;
+// Its steering limit, degrees (the vehicle record's ninth value).
+inline constexpr int kPatrolVehicleSteeringField = 9;
+inline constexpr std::int32_t kPatrolVehicleSteering = 80;
+inline constexpr char const* kPatrolVehicleMachineFile = "s1_vehicle_patrol.sm";
+
 // The spawn's group holds a second point (kLookoutPointName), switched on by the same zone: the
 // lookout it spawns (kLookoutMetatype, the spawned soldiers' machine and no grenades) stands by
 // the end wall facing it, the zone outside its sight, and fights only once the group's alarm
