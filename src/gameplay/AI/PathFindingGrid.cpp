@@ -123,10 +123,7 @@ void PathFindingGrid::Read(LevelDataReader& in)
     // Divided, not multiplied: two large counts would overflow the product's bytes.
     if (remaining < 0 || tiles > remaining / 4)
         return;
-    m_tiles.resize(static_cast<std::size_t>(tiles));
-    static_assert(sizeof(std::uint32_t) == sizeof(std::int32_t));
-    in.Ints(reinterpret_cast<std::int32_t*>(m_tiles.data()), static_cast<int>(tiles));
-    if (in.Failed()) {
+    if (!in.IntsAsList(m_tiles, static_cast<int>(tiles))) {
         m_tiles.clear();
         return;
     }

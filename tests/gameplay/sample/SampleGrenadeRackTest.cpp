@@ -40,15 +40,8 @@ void StandAt(Character& player, float x, float z)
     player.UpdateFloor(false);
 }
 
-// Its own suite: the picks' notices stay on the process's character context.
-class SampleGrenadeRack : public SampleMission {
-protected:
-    void TearDown() override
-    {
-        CharacterContext::Default().m_shownAmmos.clear();
-        SampleMission::TearDown();
-    }
-};
+// Its own suite (the fixture starts each test from a clean character context).
+class SampleGrenadeRack : public SampleMission {};
 
 TEST_F(SampleGrenadeRack, ItsRefillFillsThePlayersGrenadesUpToHisRoomAndIsLaidAgainAfterHeTookIt)
 {

@@ -5,6 +5,7 @@
 #include "gameplay/sample/SampleGame.h"
 
 #include "Characters/Character.h"
+#include "Characters/Context/CharacterContext.h"
 #include "GameStart.h"
 #include "vnf/app/Globals.h"
 #include "vntools/SampleMission.h"
@@ -44,6 +45,9 @@ protected:
         char cwd[4096];
         if (getcwd(cwd, sizeof cwd))
             mOldCwd = cwd;
+        // Characters without a context of their own tell the process's one what the HUD and
+        // the tracking were given: an earlier test's notices must not show in this one's.
+        ClearContextNotices(CharacterContext::Default());
         std::string error;
         ASSERT_TRUE(vntools::sample::WriteSampleData(mData.Path(), &error, vntools::sample::kRifleMagazine, mMatchFlags)) << error;
         GameStart::Install();
@@ -60,11 +64,19 @@ protected:
     void TearDown() override
     {
         delete mGame;
+        ClearContextNotices(CharacterContext::Default());
         vnf::DestroyGlobals();
         IMenuManager::s_instance = nullptr;
         Application::SetSleepFunction(mOldSleep);
         if (!mOldCwd.empty() && chdir(mOldCwd.c_str()) != 0)
             ADD_FAILURE() << "cannot return to " << mOldCwd;
+    }
+    static void ClearContextNotices(CharacterContext& context)
+    {
+        context.m_shownAmmos.clear();
+        context.m_killSignatures.clear();
+        context.m_trackedKills.clear();
+        context.m_trackedDeaths = 0;
     }
     // The first mission started and played a few frames: its world, or null with a failure.
     World* StartFirstMission()

@@ -135,6 +135,27 @@ public:
         }
         SlowInts(out, count);
     }
+    // count ints as out's whole contents (a grid's tiles): in memory the list is made at its
+    // size straight from the bytes, not zeroed first and copied over. False (out emptied, the
+    // reader failed) when they do not all follow.
+    template <class List>
+    bool IntsAsList(List& out, int count)
+    {
+        if (!m_stream && !m_failed && count >= 0 && std::int64_t{count} * 4 <= m_size - m_position) {
+            unsigned char const* b = m_data + m_position;
+            m_position += count * 4;
+            out.assign(MemoryInts{b}, MemoryInts{b + std::ptrdiff_t{count} * 4});
+            return true;
+        }
+        out.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
+        static_assert(sizeof(typename List::value_type) == sizeof(std::int32_t));
+        Ints(reinterpret_cast<std::int32_t*>(out.data()), count);
+        if (count >= 0 && !Failed())
+            return true;
+        m_failed = true;
+        out.clear();
+        return false;
+    }
     // A list's count; 0 (and failed) when negative or when count elements of at least
     // minBytes each cannot remain.
     [[gnu::always_inline]] int Count(int minBytes)

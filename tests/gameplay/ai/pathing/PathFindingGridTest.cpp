@@ -407,12 +407,30 @@ TEST(PathFindingGrid, BuildsFromAFloorWithABorderAndHoles)
     EXPECT_FALSE(Grid::IsWalkable(grid.Tile(4, 4)));
 }
 
-std::unique_ptr<Grid> ReadGrid(std::string const& bytes)
+// The grid file read from its bytes in memory, or through a stream.
+std::unique_ptr<Grid> ReadGrid(std::string const& bytes, bool fromStream = false)
 {
     std::vector<unsigned char> data(bytes.begin(), bytes.end());
+    if (fromStream) {
+        BufferStream stream(1, static_cast<int>(data.size()), data.data());
+        DataStream bytesIn(stream, DataStream::kLittleEndian);
+        LevelDataReader in(bytesIn);
+        in.Int();
+        return std::make_unique<Grid>(in);
+    }
     LevelDataReader in(data.data(), static_cast<int>(data.size()));
     in.Int();
     return std::make_unique<Grid>(in);
+}
+
+// Every stored tile word, row by row.
+std::vector<std::uint32_t> StoredTiles(Grid const& grid)
+{
+    std::vector<std::uint32_t> tiles;
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Columns(); ++c)
+            tiles.push_back(grid.Tile(c, r));
+    return tiles;
 }
 
 TEST(PathFindingGrid, ReadsTheWritersGridAndRefusesOnesThatDoNotFit)
@@ -434,6 +452,21 @@ TEST(PathFindingGrid, ReadsTheWritersGridAndRefusesOnesThatDoNotFit)
     EXPECT_EQ(grid->GetTileSize(), 50);
     EXPECT_EQ(grid->GetTileY(2, 0), 4.0f);
     EXPECT_EQ(Grid::Connection(grid->Tile(2, 1)), 15);
+    // Every tile word as written, whether the bytes are in memory or come through a stream, and
+    // with words of every byte set (the order of the file's bytes).
+    vntools::gamedata::GridRecord wide = record;
+    wide.tiles = {0x01020304u, 0xfffffffeu, 0x80000001u, 0x00ff00ffu, 0x7f000080u, 0xc1c2c3c4u};
+    for (bool fromStream : {false, true}) {
+        std::unique_ptr<Grid> read = ReadGrid(bytes, fromStream);
+        ASSERT_TRUE(read->Valid()) << fromStream;
+        ASSERT_EQ(read->Columns(), 3);
+        ASSERT_EQ(read->Rows(), 2);
+        EXPECT_EQ(StoredTiles(*read), record.tiles) << fromStream;
+        std::unique_ptr<Grid> readWide = ReadGrid(vntools::gamedata::GridFile({wide}), fromStream);
+        ASSERT_TRUE(readWide->Valid()) << fromStream;
+        EXPECT_EQ(StoredTiles(*readWide), wide.tiles) << fromStream;
+        EXPECT_FALSE(ReadGrid(bytes.substr(0, bytes.size() - 1), fromStream)->Valid()) << fromStream;
+    }
 
     // Truncated tiles, a count past the file, and sizes that are not sizes.
     EXPECT_FALSE(ReadGrid(bytes.substr(0, bytes.size() - 1))->Valid());
