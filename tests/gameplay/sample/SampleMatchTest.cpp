@@ -1067,6 +1067,43 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
                                          GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
                          [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
 
+// The world's perks hold the match's pooled gadgets from the level's load, while they wait
+// unspawned, so the explosive the perk's button places is one of them for the button and the
+// match's detonation to find.
+TEST_F(SampleMatch, ThePooledGadgetsAndThePlacedExplosiveAreAmongTheWorldsPerks)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    ASSERT_TRUE(hud && player);
+    std::vector<GameObject*> const& perks = world->GetPerks();
+    for (std::int32_t metatype : sample::kGadgetMetatypes) {
+        GameObject* pooled = world->GetAvailableObject(metatype);
+        ASSERT_NE(pooled, nullptr) << "the match pools gadget " << metatype;
+        EXPECT_NE(std::find(perks.begin(), perks.end(), pooled), perks.end()) << "pooled gadget " << metatype << " not among the perks";
+    }
+    GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    preset->SetSkill(1);
+    player->SetSkillUses(0, 1);
+    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(player->IsStandingOnFloor());
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 6; ++i)
+        mGame->Frame();
+    ASSERT_FALSE(charge->IsUnspawned()) << "not put down";
+    EXPECT_NE(std::find(perks.begin(), perks.end(), charge), perks.end()) << "the placed charge is not among the perks";
+}
+
 // Capture the flag on the sample's match level with its flags, a second device's player in: the host's
 // player in his own flag's zone leaves the enemy flag where it stands; in the enemy flag's zone he
 // takes it (his now, not drawn for him); back at his own base he scores it, and it stands on its
