@@ -749,12 +749,12 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     // The zones the characters take cover in, from the walk that caches the pools' metatypes.
     CacheMetatypeConditions(&m_coverZones);
 
-    // The spawned objects the filter takes, in list order: one walk, not one to count them and
-    // another to fill.
-    auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out) {
+    // The objects the filter takes, in list order, unspawned ones only when asked: one walk, not
+    // one to count them and another to fill.
+    auto const collect = [&objects](IterationCondition* filter, std::vector<GameObject*>& out, bool withUnspawned = false) {
         out.clear();
         for (GameObject* o : objects.InOrder())
-            if (!o->IsUnspawned() && filter->IsRespected(*o))
+            if ((withUnspawned || !o->IsUnspawned()) && filter->IsRespected(*o))
                 out.push_back(o);
     };
     if (!m_isMultiplayer)
@@ -780,7 +780,9 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     IterationConditionOr perks;
     for (IterationConditionMetatype const& one : perk)
         perks.Add(&one);
-    collect(&perks, m_perks);
+    // The gadgets wait unspawned in their pools until a player places one: the list must hold
+    // them from the start for a placed charge to be found.
+    collect(&perks, m_perks, true);
     return true;
 }
 

@@ -712,12 +712,21 @@ protected:
     }
 };
 
+// Whether the player starts from a saved game the test wrote or from none, the game's fresh profile
+// with its starting credits.
+struct ArmorySave {
+    char const* name;
+    bool written;
+};
+
+class MatchArmoryBuy : public MatchArmory, public testing::WithParamInterface<ArmorySave> {};
+
 // A player of the first rank buys the drum magazine in the armory's attachments, for the rifle the
 // panel lists, which fits it: its row says so. In the match his rifle's magazine is half as
 // large again: after the warm-up the HUD's line reads 45 rounds over a full bar; a burst counts
 // down from there, the bar as much shorter as a magazine of 45 gives it, and a reload fills it to
 // 45 again from the reserve.
-TEST_F(MatchArmory, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInTheMatch)
+TEST_P(MatchArmoryBuy, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInTheMatch)
 {
     int const weapon = sample::kRifleWeaponId, drum = sample::kDrumMagazineAttachment;
     ASSERT_TRUE(AttachmentsMP::IsAttachmentCompatibleWithWeapon(drum, weapon));
@@ -726,8 +735,9 @@ TEST_F(MatchArmory, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInTheMat
     int const magazine = sample::kRifleMagazine * sample::kDrumMagazinePercent / 100;
     ASSERT_EQ(magazine, 45);
 
-    // A player of the first rank with the writer's credits.
-    ASSERT_TRUE(programprofile::WriteSaveWithProfile(mHost.HomeFolder(), {}));
+    // A player of the first rank with the writer's credits, or a new player with the game's.
+    if (GetParam().written)
+        ASSERT_TRUE(programprofile::WriteSaveWithProfile(mHost.HomeFolder(), {}));
     ASSERT_NO_FATAL_FAILURE(OpenBoth());
     ASSERT_NO_FATAL_FAILURE(OpenTheAttachments(row));
     mHost.Show("armory-drum-for-sale");
@@ -793,6 +803,10 @@ TEST_F(MatchArmory, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInTheMat
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Profiles, MatchArmoryBuy,
+                         testing::Values(ArmorySave{"WrittenSave", true}, ArmorySave{"NoSave", false}),
+                         [](testing::TestParamInfo<ArmorySave> const& info) { return std::string(info.param.name); });
 
 TEST_F(MatchProgram, AfterTheMissionTheMainMenuKeepsItsSceneAndLeadsToMultiplayer)
 {

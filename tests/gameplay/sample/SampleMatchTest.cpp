@@ -1067,6 +1067,84 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
                                          GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
                          [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
 
+// The world's perks hold the match's pooled gadgets from the level's load, while they wait
+// unspawned, so the explosive the perk's button places is one of them for the button and the
+// match's detonation to find.
+TEST_F(SampleMatch, ThePooledGadgetsAndThePlacedExplosiveAreAmongTheWorldsPerks)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    ASSERT_TRUE(hud && player);
+    std::vector<GameObject*> const& perks = world->GetPerks();
+    for (std::int32_t metatype : sample::kGadgetMetatypes) {
+        GameObject* pooled = world->GetAvailableObject(metatype);
+        ASSERT_NE(pooled, nullptr) << "the match pools gadget " << metatype;
+        EXPECT_NE(std::find(perks.begin(), perks.end(), pooled), perks.end()) << "pooled gadget " << metatype << " not among the perks";
+    }
+    GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    preset->SetSkill(1);
+    player->SetSkillUses(0, 1);
+    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(player->IsStandingOnFloor());
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 6; ++i)
+        mGame->Frame();
+    ASSERT_FALSE(charge->IsUnspawned()) << "not put down";
+    EXPECT_NE(std::find(perks.begin(), perks.end(), charge), perks.end()) << "the placed charge is not among the perks";
+}
+
+// The explosive placed by the perk's button lies waiting, inactive, harming no one; the button's
+// second tap has the match fire it: it deals its damage to the characters around, its owner
+// standing on it too, and leaves play, back in its pool for the next.
+TEST_F(SampleMatch, TheExplosivesSecondTapSetsItOffHurtingThoseAroundAndItLeavesPlay)
+{
+    sampletest::LoopbackLink const link(*mGame);
+    std::string why;
+    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+    Gameplay* gameplay = mGame->Game();
+    World* world = gameplay->GetWorld();
+    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
+    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    ASSERT_TRUE(hud && player);
+    GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
+    ASSERT_NE(charge, nullptr) << "the match pools no explosive";
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    preset->SetSkill(1);
+    player->SetSkillUses(0, 1);
+    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+        mGame->Frame();
+    ASSERT_TRUE(player->IsStandingOnFloor());
+    float const health = player->GetHealthPoints();
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 30; ++i)
+        mGame->Frame();
+    ASSERT_FALSE(charge->IsUnspawned()) << "not put down, or gone off by itself";
+    EXPECT_EQ(charge->m_flags & GameObject::ACTIVE, 0u) << "a waiting charge is not active";
+    EXPECT_EQ(player->GetHealthPoints(), health) << "the charge hurt before it was fired";
+
+    hud->SetEvent(37);
+    for (int i = 0; i < 30 && !charge->IsUnspawned(); ++i)
+        mGame->Frame();
+    EXPECT_TRUE(charge->IsUnspawned()) << "the charge did not go off";
+    EXPECT_NEAR(health - player->GetHealthPoints(), float(sample::kExplosiveDamage), 0.5f) << "health " << health << " then " << player->GetHealthPoints();
+    EXPECT_EQ(world->GetAvailableObject(sample::kExplosiveMetatype), charge) << "not back in its pool";
+}
+
 // Capture the flag on the sample's match level with its flags, a second device's player in: the host's
 // player in his own flag's zone leaves the enemy flag where it stands; in the enemy flag's zone he
 // takes it (his now, not drawn for him); back at his own base he scores it, and it stands on its

@@ -1812,6 +1812,40 @@ gd::ObjectRecord AirstrikeBomb(std::int32_t machine)
     return r;
 }
 
+// The explosive's machine: set off (condition 45) it damages the characters around (68), puts
+// the level's impact there (96) with the shot's noise (101) and leaves play (92), back to its pool.
+std::string ExplosiveChargeMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTriggered = 45, kMsInState = 12;
+    gd::ObjectStateFields blast;
+    blast.instruction = 68;
+    blast.instructionArg = kExplosiveRadius;
+    gd::ObjectStateFields flash;
+    flash.instruction = 96;
+    flash.instructionArg = kImpactMetatype;
+    gd::ObjectStateFields bang;
+    bang.instruction = 101;
+    bang.instructionArg = kShotSound;
+    gd::ObjectStateFields gone;
+    gone.instruction = 92;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered, 1}}, {}),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
+                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The explosive: a network object, so that each device fires its copy and the host knows whose
+// it is; not active until it goes off, so that the perk button finds one waiting.
+void ExplosiveCharge(gd::ObjectRecord& r, std::int32_t machine)
+{
+    constexpr std::int32_t kNetworkObject = 0x10000000;
+    r.head.flags = kVisible | kNetworkObject;
+    r.head.damage = kExplosiveDamage;
+    r.head.stateMachineIds = {machine};
+}
+
 std::string MatchObjects(std::int32_t turretMachine, bool flags, std::int32_t flagMachine, std::int32_t baseMachine,
                          std::int32_t flagModel)
 {
@@ -2246,6 +2280,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kGrenadeMachineFile, kSabotageObjectsFile, kSabotageDeviceMachineFile,
                                                  kSabotageDeviceModelFile, kExplosionModelFile, kExplosionMachineFile,
                                                  kAirstrikePlaneModelFile, kAirstrikePlaneMachineFile, kAirstrikeBombMachineFile, kAirstrikeBlastMachineFile,
+                                                 kExplosiveMachineFile,
                                                  kSunGlowFile,
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
                                                  kHillMachineFile, kCrownMachineFile,
@@ -2567,6 +2602,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         gd::ObjectRecord gadget = Object(0, kGadgetNames[g], 0, 0);
         gadget.head.meshId = id("impact.lsdb");
         gadget.head.flags = kActive | kVisible;
+        if (kGadgetMetatypes[g] == kExplosiveMetatype)
+            ExplosiveCharge(gadget, id(kExplosiveMachineFile));
         metatype(gadget, kGadgetMetatypes[g]);
     }
     for (std::int32_t turret : {kDeployedTurretMetatype0, kDeployedTurretMetatype1})
@@ -2775,6 +2812,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kAirstrikePlaneMachineFile, AirstrikePlaneMachine()},
         {kAirstrikeBombMachineFile, AirstrikeBombMachine()},
         {kAirstrikeBlastMachineFile, AirstrikeBlastMachine()},
+        {kExplosiveMachineFile, ExplosiveChargeMachine()},
         {std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb", database(AirstrikePlaneFlight())},
         {kArmsFile, database(ArmsDatabase())},
         {"menu_act1.lsdb", database(MenuSceneDatabase())},

@@ -118,6 +118,12 @@ inline constexpr std::int32_t kSensorMetatype = 1564;
 inline constexpr std::int32_t kJammerMetatype = 233;
 inline constexpr std::array<std::int32_t, 4> kGadgetMetatypes = {kClaymoreMetatype, kExplosiveMetatype,
                                                                  kSensorMetatype, kJammerMetatype};
+// The explosive is a charge every device of the match keeps: placed, it lies inactive until its
+// owner's perk button fires it (trigger bit 1), when it deals kExplosiveDamage to every character
+// within kExplosiveRadius, its owner too, flashes the impact and leaves play.
+inline constexpr char const* kExplosiveMachineFile = "explosive_charge.sm";
+inline constexpr std::int32_t kExplosiveDamage = 60;
+inline constexpr std::int32_t kExplosiveRadius = 300;
 // The match's hand grenade, the game's metatype for a player's grenade of the first kind, which
 // every device of a match throws and shows: kMatchGrenadePool of them pooled by the match level.
 // Each player comes with his rank's grenades of the kind his preset names (one of the first kind
