@@ -2764,11 +2764,4 @@ bool WriteSoundArchives(std::string const& folder, std::string* error)
 
 } // namespace
 
-std::array<float, 3> ConsoleCameraOffset(int ms)
-{
-    float const through = static_cast<float>(std::clamp(ms, 0, kConsoleCameraPullMs)) / static_cast<float>(kConsoleCameraPullMs);
-    float const back = kConsoleCameraPull * std::sin(through * kPi);
-    return {0.0f, kConsoleCameraEye, static_cast<float>(kConsoleZonePosition[1] - kConsolePosition[1]) - kConsoleCameraStart - back};
-}
-
 } // namespace vntools::sample
