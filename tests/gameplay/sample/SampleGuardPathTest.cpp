@@ -95,7 +95,8 @@ TEST_F(SampleMission, TheGuardsModelCarriesItsHeatSignature)
 // The jump-down zone along room a's ledge marks the tiles under it jumpable on the loaded grid,
 // and only those: a path from the upper floor to the lower one then drops over the ledge there,
 // where without the marks it goes round by the steps along the far wall; a guard sent to the
-// player below heads for the ledge, not for the steps.
+// player below heads for the ledge, not for the steps; the zone takes a guard standing in it
+// while the player is below, and lets him go once the player is on his floor.
 TEST_F(SampleMission, TheJumpDownZoneLetsPathsDropOverTheLedge)
 {
     World* world = StartFirstMission();
@@ -155,6 +156,24 @@ TEST_F(SampleMission, TheJumpDownZoneLetsPathsDropOverTheLedge)
     ASSERT_TRUE(guard->HasSteerPoint());
     EXPECT_LT(guard->GetSteerPoint().X, sample::kLowerFloorX1) << "the guard heads for the steps";
     EXPECT_GT(guard->GetSteerPoint().Z, fromZ) << "the guard does not head for the ledge";
+
+    // Standing in the zone with the player below, the guard is told the zone is his; with the
+    // player up on his floor, it is taken back.
+    auto placeGuard = [&](float gx, float gz) {
+        guard->SetPosition(vec3(gx, 0.0f, gz));
+        guard->m_lastPosition = guard->GetPosition();
+        guard->UpdateFloor(false);
+        guard->SetTarget(player);
+    };
+    placeGuard(float(sample::kJumpDownZonePosition[0]), float(sample::kJumpDownZonePosition[1]));
+    mGame->Frame();
+    EXPECT_EQ(guard->GetUsedInteractionZone(), zone) << "the zone did not take the guard below the ledge's top";
+    player->SetPosition(vec3(x, 0.0f, fromZ - 2.0f * tile));
+    player->UpdateFloor(false);
+    player->UpdateObstruction();
+    placeGuard(float(sample::kJumpDownZonePosition[0]), float(sample::kJumpDownZonePosition[1]));
+    mGame->Frame();
+    EXPECT_EQ(guard->GetUsedInteractionZone(), nullptr) << "the zone kept the guard with the player on his floor";
 }
 
 } // namespace
