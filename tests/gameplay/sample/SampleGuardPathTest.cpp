@@ -10,7 +10,10 @@
 #include "World/States/MoveState.h"
 #include "World/World.h"
 #include "AI/PathFinding.h"
+#include "AI/PathFindingGrid.h"
+#include "World/Zones/InteractionZoneJumpDown.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace sampletest {
@@ -87,6 +90,90 @@ TEST_F(SampleMission, TheGuardsModelCarriesItsHeatSignature)
     ASSERT_NE(model, nullptr);
     ASSERT_NE(model->Object().GetRootNode(), nullptr);
     EXPECT_NE(SceneObject::GetGameData(model->Object().GetRootNode()) & SceneObject::k_gameDataHeat, 0u);
+}
+
+// The jump-down zone along room a's ledge marks the tiles under it jumpable on the loaded grid,
+// and only those: a path from the upper floor to the lower one then drops over the ledge there,
+// where without the marks it goes round by the steps along the far wall; a guard sent to the
+// player below heads for the ledge, not for the steps; the zone takes a guard standing in it
+// while the player is below, and lets him go once the player is on his floor.
+TEST_F(SampleMission, TheJumpDownZoneLetsPathsDropOverTheLedge)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    GameObject* zone = world->GetGameObjectManager()->GetGameObjectByName(sample::kJumpDownZoneName);
+    ASSERT_NE(dynamic_cast<InteractionZoneJumpDown*>(zone), nullptr) << "the level made no jump-down zone";
+    PathFinding* finder = world->GetPathFinding();
+    ASSERT_NE(finder, nullptr);
+    float const tile = static_cast<float>(finder->GetTileSize());
+    int const ledgeRow = static_cast<int>(sample::kLowerFloorZ0 / tile);
+    int const lowColumns = static_cast<int>(sample::kLowerFloorX1 / tile);
+    for (int row = ledgeRow - 3; row <= ledgeRow; ++row)
+        for (int column = 0; column <= lowColumns; ++column) {
+            bool const marked = (row == ledgeRow - 2 || row == ledgeRow - 1) && (column == 1 || column == 2);
+            std::uint32_t const word = finder->GetRealTile(0, (column + 0.5f) * tile, (row + 0.5f) * tile);
+            EXPECT_EQ(PathFindingGrid::IsJumpable(word), marked) << "tile " << column << ", " << row;
+        }
+
+    float const fromZ = (ledgeRow - 1.5f) * tile, toZ = (ledgeRow + 0.5f) * tile, x = 2.5f * tile;
+    auto farthestColumn = [&](int& nodes) {
+        Path path;
+        EXPECT_EQ(finder->ComputePath(x, fromZ, 0, x, toZ, 0, &path, false), PathFinding::k_reached);
+        nodes = path.count;
+        int farthest = -1;
+        for (int i = 0; i < path.count; ++i)
+            farthest = std::max(farthest, path.nodes[i]->column);
+        return farthest;
+    };
+    int dropNodes = 0;
+    EXPECT_LT(farthestColumn(dropNodes), lowColumns) << "the path left the ledge's columns";
+    EXPECT_LE(dropNodes, 3) << "the path did not drop straight over the ledge";
+
+    // Without the marks the way down is round by the steps.
+    finder->SetZoneJumpable(0.0f, 0.0f, sample::kRoomSize, sample::kRoomSize, 0, false);
+    int roundNodes = 0;
+    EXPECT_GE(farthestColumn(roundNodes), lowColumns) << "without the zone the path still dropped";
+    EXPECT_GT(roundNodes, dropNodes);
+    GameObject::box3 marks;
+    zone->GetBoundingVolume(marks);
+    finder->SetZoneJumpable(marks.MinEdge.X, marks.MinEdge.Z, marks.MaxEdge.X, marks.MaxEdge.Z, 0, true);
+
+    // The guard from the upper floor to the player below: its first leg heads down over the
+    // ledge.
+    auto* player = dynamic_cast<Character*>(world->GetPlayer());
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(guard, nullptr);
+    player->SetPosition(vec3(x, -sample::kLedgeDrop, toZ));
+    player->UpdateFloor(false);
+    player->UpdateObstruction();
+    guard->SetPosition(vec3(x, 0.0f, fromZ));
+    guard->m_lastPosition = guard->GetPosition();
+    guard->UpdateFloor(false);
+    ASSERT_GE(guard->CurrentFloor(), 0);
+    guard->SetTarget(player);
+    ASSERT_TRUE(guard->RefreshObjectivePositionAndPathfinding(true));
+    ASSERT_TRUE(guard->HasSteerPoint());
+    EXPECT_LT(guard->GetSteerPoint().X, sample::kLowerFloorX1) << "the guard heads for the steps";
+    EXPECT_GT(guard->GetSteerPoint().Z, fromZ) << "the guard does not head for the ledge";
+
+    // Standing in the zone with the player below, the guard is told the zone is his; with the
+    // player up on his floor, it is taken back.
+    auto placeGuard = [&](float gx, float gz) {
+        guard->SetPosition(vec3(gx, 0.0f, gz));
+        guard->m_lastPosition = guard->GetPosition();
+        guard->UpdateFloor(false);
+        guard->SetTarget(player);
+    };
+    placeGuard(float(sample::kJumpDownZonePosition[0]), float(sample::kJumpDownZonePosition[1]));
+    mGame->Frame();
+    EXPECT_EQ(guard->GetUsedInteractionZone(), zone) << "the zone did not take the guard below the ledge's top";
+    player->SetPosition(vec3(x, 0.0f, fromZ - 2.0f * tile));
+    player->UpdateFloor(false);
+    player->UpdateObstruction();
+    placeGuard(float(sample::kJumpDownZonePosition[0]), float(sample::kJumpDownZonePosition[1]));
+    mGame->Frame();
+    EXPECT_EQ(guard->GetUsedInteractionZone(), nullptr) << "the zone kept the guard with the player on his floor";
 }
 
 } // namespace

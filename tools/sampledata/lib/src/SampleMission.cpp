@@ -889,6 +889,25 @@ gd::ObjectRecord ConsoleZone(std::int32_t machine)
     return r;
 }
 
+// The jump-down zone along room a's ledge (see kJumpDownZoneName): for the soldiers only, no
+// cover, no machine.
+gd::ObjectRecord JumpDownZone()
+{
+    gd::ObjectRecord r = Object(18, kJumpDownZoneName, kJumpDownZonePosition[0], kJumpDownZonePosition[1]);
+    r.head.flags = kActive;
+    r.ints[1] = 0;  // unused
+    r.ints[2] = 0;  // cover kind: spots along the zone
+    r.ints[3] = 0;  // no side: every soldier may use it, none takes it as cover
+    r.ints[4] = 2;  // not the player
+    r.ints[5] = 0;  // on from the start
+    r.ints[6] = 0;  // the user keeps his heading
+    r.ints[7] = 0;  // the user's floor following is let go of
+    r.strings[8] = "";
+    r.strings[9] = "jump_down";
+    r.ints[10] = 0;  // any heading
+    return r;
+}
+
 // The console's texts in the mission's table.
 void AddConsoleTexts(std::vector<gd::Table>& tables, std::string const& language)
 {
@@ -2456,6 +2475,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The console by room a's far wall and the zone in front of it.
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(JumpDownZone()));
     // The soldier spawned at room c's end wall.
     for (std::string& record : SpawnRecords())
         first.push_back(std::move(record));
@@ -2926,12 +2946,5 @@ bool WriteSoundArchives(std::string const& folder, std::string* error)
 }
 
 } // namespace
-
-std::array<float, 3> ConsoleCameraOffset(int ms)
-{
-    float const through = static_cast<float>(std::clamp(ms, 0, kConsoleCameraPullMs)) / static_cast<float>(kConsoleCameraPullMs);
-    float const back = kConsoleCameraPull * std::sin(through * kPi);
-    return {0.0f, kConsoleCameraEye, static_cast<float>(kConsoleZonePosition[1] - kConsolePosition[1]) - kConsoleCameraStart - back};
-}
 
 } // namespace vntools::sample

@@ -772,6 +772,13 @@ lsdb::Database ConsoleDatabase()
     return db;
 }
 
+std::array<float, 3> ConsoleCameraOffset(int ms)
+{
+    float const through = static_cast<float>(std::clamp(ms, 0, kConsoleCameraPullMs)) / static_cast<float>(kConsoleCameraPullMs);
+    float const back = kConsoleCameraPull * std::sin(through * kPi);
+    return {0.0f, kConsoleCameraEye, static_cast<float>(kConsoleZonePosition[1] - kConsolePosition[1]) - kConsoleCameraStart - back};
+}
+
 lsdb::Database ConsoleCameraClip()
 {
     lsdb::Database d;

@@ -54,6 +54,12 @@ inline constexpr float kLedgeDrop = 160.0f;
 inline constexpr float kLedgeStep = 40.0f;
 inline constexpr float kLedgeRailHeight = 40.0f;  // above the upper floor
 inline constexpr std::int32_t kJumpDownHeight = 300;
+// The jump-down zone (type 18) on the upper floor by the ledge: a zone's square (100 units a
+// side) over the second and third tile columns of the two tile rows before the ledge, which the
+// soldiers' path grid may then drop from onto the lower floor. It is not the player's (he jumps
+// down by walking off).
+inline constexpr char const* kJumpDownZoneName = "jump_down_a";
+inline constexpr std::array<std::int32_t, 2> kJumpDownZonePosition = {240, 640};
 
 // The flat colours the mission is drawn in (red, green, blue).
 using Colour = std::array<std::uint8_t, 3>;
