@@ -223,6 +223,12 @@ void Hud::RenderWeaponPanel()
     // The grenades bought in the single-player store come after the stock.
     int const extraGrenades = c && !m_multiplayer ? c->Context().ExtraGrenades() : 0;
     if (grenades != m_lastGrenades || extraGrenades != m_lastExtraGrenades) {
+        // Grenades just bought in the pause store are thrown from the grenade button, which the
+        // level may have switched off for a player carrying none: on foot it comes on with them.
+        if (m_lastExtraGrenades >= 0 && extraGrenades > m_lastExtraGrenades && c && !c->IsInCutscene() &&
+            !c->IsUsingTurret() && (!c->m_followObject || !m_displayModes || m_displayModes->m_grenadesInVehicle) &&
+            !(m_displayModes && m_displayModes->m_ac130))
+            ActivateElement(7);
         SetText(m_engine->FindControlByName("num_grenades"), HudDisplayRules::GrenadeText(grenades, extraGrenades), false);
         m_lastGrenades = grenades;
         m_lastExtraGrenades = extraGrenades;

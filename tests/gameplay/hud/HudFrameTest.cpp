@@ -646,6 +646,54 @@ TEST_F(HudFrameTest, PowerAmmoAndGrenadesBoughtInTheStoreShowInSinglePlayerOnly)
     }
 }
 
+// Grenades bought in the pause store bring the grenade button back when the level had switched
+// it off for a player carrying none, on foot only: a turret, a cutscene or a match leaves it off.
+// Only the purchase brings it: the level switching it off again afterwards holds.
+TEST_F(HudFrameTest, GrenadesBoughtBringTheGrenadeButtonBackOnFootOnly)
+{
+    Hud& hud = rig.hud;
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    PlayerProfileLocal* profile = settings.GetPlayerProfileLocal();
+    ASSERT_NE(profile, nullptr);
+    made = &CharacterContext::Default();  // the game's context, which keeps the goods in the profile
+    Character* player = Player();
+    RifleInHand(player);
+    hud.AttachCharacter(player);
+    constexpr int kGrenadeButton = 7;
+    struct Case {
+        char const* where;
+        bool turret, cutscene, multiplayer;
+        bool shown;
+    };
+    Case const cases[] = {
+        {"on foot", false, false, false, true},
+        {"at a turret", true, false, false, false},
+        {"in a cutscene", false, true, false, false},
+        {"in a match", false, false, true, false},
+    };
+    for (Case const& c : cases) {
+        while (profile->GetExtraGrenades() > 0)
+            profile->RemoveExtraGrenade();
+        hud.m_multiplayer = c.multiplayer;
+        player->SetUsingTurret(c.turret);
+        player->SetInCutscene(c.cutscene);
+        hud.DesactivateElement(kGrenadeButton);
+        hud.Render();
+        ASSERT_EQ(hud.GetElements().GetState(kGrenadeButton), HudElementTable::kDeactivated) << c.where;
+        ASSERT_TRUE(profile->AddExtraGrenades(0));
+        hud.Render();
+        EXPECT_EQ(hud.GetElements().GetState(kGrenadeButton) == HudElementTable::kActive, c.shown) << c.where;
+        EXPECT_EQ(hud.IsElementActive(kGrenadeButton), c.shown) << c.where;
+        hud.DesactivateElement(kGrenadeButton);
+        hud.Render();
+        hud.Render();
+        EXPECT_EQ(hud.GetElements().GetState(kGrenadeButton), HudElementTable::kDeactivated) << c.where << ": switched off again";
+    }
+    player->SetUsingTurret(false);
+    player->SetInCutscene(false);
+}
+
 TEST_F(HudFrameTest, TheCamerasRecoilLiftsTheTargetterOnlyWhileThePlayerShoots)
 {
     struct RecoilView : CameraView {

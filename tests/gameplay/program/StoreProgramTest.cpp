@@ -769,25 +769,34 @@ void LeaveTheMountedGun(ProgramWindow& window, std::function<bool(WindowPicture 
 }
 
 // The mission's player carries no grenade, so the level hides the grenade button; the grenades
-// bought in the pause menu's Store are counted ("0 + 3"). The mounted gun's exit brings the
-// walking display back with the button: its tap throws a bought grenade, and the count falls.
+// bought in the pause menu's Store are counted ("0 + 3") and bring the button back at once: its
+// tap throws a bought grenade, and the count falls.
 TEST_F(PauseStoreProgram, AGrenadeBoughtIsThrownFromTheButtonAndTheCountFalls)
 {
     constexpr int kGrenades = 2;
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     int const carried = GrenadeCountWidth(mWindow.Read());
+    int const grenadeArea = HudPx(2 * sample::kHudGrenadeHalfSize) * HudPx(2 * sample::kHudGrenadeHalfSize);
+    auto const grenadeButton = [grenadeArea](WindowPicture const& s) {
+        return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
+    };
+    EXPECT_FALSE(grenadeButton(mWindow.Read())) << "the level shows the grenade button";
     ASSERT_NO_FATAL_FAILURE(OpenThePauseStore([](WindowPicture const& s) { return PauseBuyShown(s, kGrenades); }));
     ASSERT_NO_FATAL_FAILURE(Buy(kGrenades, [](WindowPicture const& s) { return ResultWidth(s) > 0; },
                                 "the grenades' purchase did not say so"));
     ASSERT_NO_FATAL_FAILURE(BackToPlay());
     ASSERT_TRUE(mWindow.WaitFor(20s, [carried](WindowPicture const& s) { return GrenadeCountWidth(s) > carried + 16; }))
         << "the HUD does not count the grenades bought\n" << mWindow.ConsoleTail();
-    int const grenadeArea = HudPx(2 * sample::kHudGrenadeHalfSize) * HudPx(2 * sample::kHudGrenadeHalfSize);
-    auto const grenadeButton = [grenadeArea](WindowPicture const& s) {
-        return HudPixels(s, sample::kHudGrenadeButton, sample::kHudGrenadeHalfSize, sample::kHudGrenadeColour) > grenadeArea / 3;
-    };
-    EXPECT_FALSE(grenadeButton(mWindow.Read())) << "the level shows the grenade button";
-    ASSERT_NO_FATAL_FAILURE(LeaveTheMountedGun(mWindow, grenadeButton));
+    // Seen on two frames before the tap.
+    bool shown = mWindow.WaitFor(10s, grenadeButton);
+    if (shown) {
+        mWindow.Run(150ms);
+        shown = mWindow.WaitFor(5s, grenadeButton);
+    }
+    mWindow.Show("grenade-bought");
+    if (!shown)
+        mWindow.Keep(mWindow.Read(), "grenade-button-not-back");
+    ASSERT_TRUE(shown) << "the grenades bought did not bring the grenade button\n" << mWindow.ConsoleTail();
     std::vector<bool> const three = GrenadeCountPixels(mWindow.Read());
     bool thrown = false;
     for (int attempt = 0; attempt < 4 && !thrown; ++attempt) {
