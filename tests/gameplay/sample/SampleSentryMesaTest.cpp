@@ -1,5 +1,5 @@
-// On Mesa, the sentry of the third room notices the guard it watches fall: the player, at the
-// end of his way into the second room, kills the objective's guard; the sentry, which saw
+// On Mesa, the sentry of the third room notices the guard it watches fall: the player, unseen
+// in the second room and in the doorway to the third, kills the objective's guard; the sentry, which saw
 // neither him nor the shot, finds the body in front of it through the real awareness manager,
 // turns to it and goes on the lookout; the player then steps into its view through the doorway,
 // farther than it sees when calm, and it turns on him to fight.
@@ -25,9 +25,19 @@ using sampletest::SampleGame;
 using sampletest::OffAxis;
 using sampletest::StateIndex;
 
-// Where the player is put: in room b just through the opening, where the walk of a player
-// going to the guard ends, facing +x as he walked.
-constexpr float kRoadEndX = static_cast<float>(sample::kGuardPatrol[0][0]), kRoadEndZ = 500.0f;
+// Where the player stands in turn before the kill, each for kWatchMs: in room b just through
+// the opening, where the walk of a player going to the guard ends; in the middle of room b, in
+// the sentry's line through the far doorway; in that doorway; and just through it at its edge
+// by the sentry, coming in.
+struct Spot {
+    float x, z;
+};
+constexpr Spot kUnseenSpots[] = {
+    {static_cast<float>(sample::kGuardPatrol[0][0]), 500.0f},
+    {1576.0f, 500.0f},
+    {2 * sample::kRoomSize, 500.0f},
+    {2 * sample::kRoomSize + 30.0f, sample::kPortalFar - 60.0f},
+};
 // Where he steps once the sentry is on the lookout: in the sentry's line through the doorway,
 // beyond its calm sight.
 constexpr float kInViewX = 1200.0f, kInViewZ = 300.0f;
@@ -41,6 +51,7 @@ struct Sentry {
     // Before the kill, the player standing in the second room for a while.
     bool watchedThroughout = true;  // in its watching state every frame
     bool sawPlayer = false;         // the player among what it sees, any frame
+    std::string seenAt;             // where he stood when it saw him
     bool alarmedBefore = true;
     int levelBefore = -1;
     float yawBefore = 0, bodyOffBefore = 0;
@@ -67,12 +78,16 @@ Sentry KillTheWatchedGuard(SampleGame& game)
         s.missing = !player ? "no player" : !guard ? "no guard" : "no sentry";
         return s;
     }
-    player->SetPosition(vec3(kRoadEndX, player->GetPosition().Y, kRoadEndZ));
-    player->UpdateFloor(false);
-    for (int ms = 0; ms < kWatchMs; ms += SampleGame::kFrameMs) {
-        game.Frame();
-        s.watchedThroughout = s.watchedThroughout && StateIndex(*sentry) == sample::kSentryWatch;
-        s.sawPlayer = s.sawPlayer || sentry->IsInVisibles(player);
+    for (Spot const& at : kUnseenSpots) {
+        player->SetPosition(vec3(at.x, player->GetPosition().Y, at.z));
+        player->UpdateFloor(false);
+        for (int ms = 0; ms < kWatchMs; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            s.watchedThroughout = s.watchedThroughout && StateIndex(*sentry) == sample::kSentryWatch;
+            if (!s.sawPlayer && sentry->IsInVisibles(player))
+                s.seenAt = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.z));
+            s.sawPlayer = s.sawPlayer || sentry->IsInVisibles(player);
+        }
     }
     s.alarmedBefore = sentry->HasNoticedDeadAlly();
     s.levelBefore = sentry->GetAwarenessLevel();
@@ -119,10 +134,11 @@ TEST(SampleSentryMesa, TheSentryTurnsToTheGuardKilledInFrontOfItThenOnThePlayer)
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(s.missing.empty()) << s.missing;
 
-    // The player in the second room goes unseen: the sentry keeps watching, calm of no alarm,
-    // alert (an enemy within its range) but without sight of him, facing its heading.
+    // The player in the second room and coming in through the doorway goes unseen: the sentry
+    // keeps watching, calm of no alarm, alert (an enemy within its range) but without sight of
+    // him, facing its heading.
     EXPECT_TRUE(s.watchedThroughout);
-    EXPECT_FALSE(s.sawPlayer);
+    EXPECT_FALSE(s.sawPlayer) << "seen at " << s.seenAt;
     EXPECT_FALSE(s.alarmedBefore);
     EXPECT_EQ(s.levelBefore, 2);
     EXPECT_NEAR(s.yawBefore, sample::kSentryHeading * 3.14159265f / 180.0f, 0.01f);

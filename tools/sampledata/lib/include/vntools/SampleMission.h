@@ -324,15 +324,15 @@ inline constexpr std::int32_t kFrontCoverChance = 50;
 // The sentry: a soldier standing in room c beside the doorway from room b, out of the doorway's
 // straight line (the wall hides it from the player's way through room b, and him from it),
 // looking back through the opening at the objective's guard and its patrol (heading
-// kSentryHeading). Its sight is short (kSentrySight), so that it does not see the guard being
-// shot; it keeps the guard-watching pace (motion mode 3), in which a soldier notices a dead ally
+// kSentryHeading). Its sight is short (kSentrySight), so that it sees neither the guard being
+// shot nor the player in room b or coming in through the doorway beside it; it keeps the guard-watching pace (motion mode 3), in which a soldier notices a dead ally
 // in front of it. Noticing the guard dead, it turns to the body at kSentryTurnRate degrees a
 // second, then goes on the lookout (awareness level 3, its sight reaching kSentryAlertSight)
 // and fights whom it sees through the opening.
 inline constexpr char const* kSentryName = "sentry_c";
 inline constexpr std::array<std::int32_t, 2> kSentryPosition = {2150, 760};
 inline constexpr std::int32_t kSentryHeading = 105;
-inline constexpr std::int32_t kSentrySight = 800;
+inline constexpr std::int32_t kSentrySight = 150;
 inline constexpr std::int32_t kSentryAlertSight = 2000;
 inline constexpr std::int32_t kSentryTurnRate = 90;
 inline constexpr std::int32_t kSentryWatchPace = 3;
