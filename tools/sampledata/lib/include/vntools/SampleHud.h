@@ -229,7 +229,7 @@ inline constexpr int kHudNameTags = 9;
 // in kHudObjectiveMarkerColour centred on the clip's place, which the HUD puts over the current
 // objective's tagged object while the objective is to be done.
 inline constexpr int kHudObjectiveMarkerSize = 16;
-inline constexpr HudColour kHudObjectiveMarkerColour = {250, 150, 20};
+inline constexpr HudColour kHudObjectiveMarkerColour = {150, 250, 60};
 inline constexpr int kHudPlayerIconSize = 14;
 inline constexpr HudColour kHudPlayerIconColour = {255, 120, 200};
 // The single-player hint overlay (the screen "HUD" at the movie's root, its "mc_hint" with
