@@ -1176,7 +1176,8 @@ sw::Bytes KillChainIconScript()
     return a.finish();
 }
 
-// The objective's marker: hidden until the HUD shows it over the objective's object.
+// The objective's marker among the name tags: the HUD hides it until an objective's object is
+// to be marked.
 sw::Bytes ObjectiveMarkerTags(std::vector<sw::PlaceObject2>& tags)
 {
     int const half = kHudObjectiveMarkerSize / 2;
@@ -1199,7 +1200,8 @@ std::vector<sw::Bytes> NameTagTags()
     for (int k = 1; k <= kHudNameTags; ++k)
         tags.push_back(Place(kTagSprite, k, "allyNameMulti" + std::to_string(k)));
     sw::Bytes const marker = ObjectiveMarkerTags(tags);
-    return {marker, Rectangle(kPlayerIconShape, 0, 0, icon, icon, kHudPlayerIconColour), Sprite(kPlayerIconSprite, {Place(kPlayerIconShape, 1)}),
+    return {marker,
+            Rectangle(kPlayerIconShape, 0, 0, icon, icon, kHudPlayerIconColour), Sprite(kPlayerIconSprite, {Place(kPlayerIconShape, 1)}),
             HudText(kTagNameText, 160, 14, "", 0), Sprite(kTagSprite, {hidden, Place(kTagNameText, 2, "text_name", icon + 4, -4)}),
             Sprite(kNameTagsSprite, tags)};
 }

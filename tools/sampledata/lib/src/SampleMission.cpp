@@ -1142,7 +1142,6 @@ gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
     return r;
 }
 
-// The mission's texts in the string table after the start-up ones.
 // A kill objective tags its target: the HUD's marker stands over him, with the objective's
 // line, until he is down.
 void MarkTheTarget(gd::ObjectiveNode& kill)
@@ -1151,6 +1150,7 @@ void MarkTheTarget(gd::ObjectiveNode& kill)
     kill.indicatorTextId = kill.titleTextId;
 }
 
+// The mission's texts in the string table after the start-up ones.
 gd::Table MissionTexts(std::string const& language)
 {
     struct Row {
