@@ -152,6 +152,9 @@ void Hud::UpdateObjectiveIndicator()
     // HUD's.
     ObjectiveEngine* objectives = GetObjectives();
     Objective const* current = objectives ? objectives->GetObjective(-1) : m_currentObjective;
+    // The last objective done stays the list's current one: its marker goes all the same.
+    if (current && current->GetState() != Objective::kRunning)
+        current = nullptr;
     int const textId = current ? current->Node().indicatorTextId : 0;
     if (current && current->GetMarker() && textId > 0 && m_objectivesShown) {
         names->SetGenericTag(0, current->GetMarker(), 0, StringText(textId), false);

@@ -75,6 +75,8 @@ void ObjectiveList::UpdateObjectives(int dt)
                 m_engine.m_hud->UpdateObjectiveIndicator();
         } else {
             OnObjectiveComplete();
+            if (m_engine.m_hud)
+                m_engine.m_hud->UpdateObjectiveIndicator();
         }
     }
 }

@@ -99,6 +99,24 @@ TEST_F(Objectives, AListRunsItsObjectivesInOrderAndCompletesWithItsLast)
     EXPECT_EQ(Root().GetState(), Objective::kComplete);
 }
 
+// The HUD's marker is refreshed as the list starts, as each objective takes over and once the
+// last is done, which stays the current one but no longer runs.
+TEST_F(Objectives, TheObjectiveIndicatorIsRefreshedAtEachSwitchAndOnceTheLastIsDone)
+{
+    ASSERT_TRUE(Load(List({Kill("a"), Kill("b")})));
+    int const started = hud.indicatorUpdates;
+    EXPECT_GE(started, 1);
+    characters[0]->health = 0.0f;
+    engine.Update(33);
+    EXPECT_EQ(hud.indicatorUpdates, started + 1);
+    characters[1]->health = 0.0f;
+    engine.Update(33);
+    EXPECT_EQ(Root().GetState(), Objective::kComplete);
+    EXPECT_EQ(hud.indicatorUpdates, started + 2);
+    ASSERT_NE(engine.GetObjective(-1), nullptr);
+    EXPECT_EQ(engine.GetObjective(-1)->GetState(), Objective::kComplete);
+}
+
 TEST_F(Objectives, ARestrictionCompletingWithTheLastObjectiveFailsTheList)
 {
     ASSERT_TRUE(Load(List({Kill("a")}, {Kill("b")})));

@@ -96,6 +96,9 @@ enum : std::uint16_t { kDialogPanelShape = 700, kDialogFaceShapes, kDialogNameTe
 constexpr int kDialogScreenDepth = 10;
 // The name tags' characters.
 enum : std::uint16_t { kPlayerIconShape = 490, kPlayerIconSprite, kTagNameText, kTagSprite, kNameTagsSprite };
+// The objective marker's characters and its depth among the name tags.
+enum : std::uint16_t { kObjectiveMarkerShape = 718, kObjectiveMarkerSprite };
+constexpr int kObjectiveMarkerDepth = 20;
 // The always-visible screen's characters.
 enum : std::uint16_t { kMarkRimShape = 540, kMarkShape, kMarkText, kMarkSprite, kAlwaysScreenSprite };
 // The radar's dots area's characters and its depth in the radar.
@@ -1176,6 +1179,17 @@ sw::Bytes KillChainIconScript()
     return a.finish();
 }
 
+// The objective's marker among the name tags: the HUD hides it until an objective's object is
+// to be marked.
+sw::Bytes ObjectiveMarkerTags(std::vector<sw::PlaceObject2>& tags)
+{
+    int const half = kHudObjectiveMarkerSize / 2;
+    sw::PlaceObject2 marker = Place(kObjectiveMarkerSprite, kObjectiveMarkerDepth, "displayTarget0");
+    tags.push_back(marker);
+    return sw::concat({Rectangle(kObjectiveMarkerShape, -half, -half, half, half, kHudObjectiveMarkerColour),
+                       Sprite(kObjectiveMarkerSprite, {Place(kObjectiveMarkerShape, 1)})});
+}
+
 // The name tags: each tag's icon waits unseen; its "setHUDPlayerIcon" (the player's rank icon)
 // shows it.
 std::vector<sw::Bytes> NameTagTags()
@@ -1188,7 +1202,9 @@ std::vector<sw::Bytes> NameTagTags()
     std::vector<sw::PlaceObject2> tags;
     for (int k = 1; k <= kHudNameTags; ++k)
         tags.push_back(Place(kTagSprite, k, "allyNameMulti" + std::to_string(k)));
-    return {Rectangle(kPlayerIconShape, 0, 0, icon, icon, kHudPlayerIconColour), Sprite(kPlayerIconSprite, {Place(kPlayerIconShape, 1)}),
+    sw::Bytes const marker = ObjectiveMarkerTags(tags);
+    return {marker,
+            Rectangle(kPlayerIconShape, 0, 0, icon, icon, kHudPlayerIconColour), Sprite(kPlayerIconSprite, {Place(kPlayerIconShape, 1)}),
             HudText(kTagNameText, 160, 14, "", 0), Sprite(kTagSprite, {hidden, Place(kTagNameText, 2, "text_name", icon + 4, -4)}),
             Sprite(kNameTagsSprite, tags)};
 }

@@ -1287,6 +1287,14 @@ gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
     return r;
 }
 
+// A kill objective tags its target: the HUD's marker stands over him, with the objective's
+// line, until he is down.
+void MarkTheTarget(gd::ObjectiveNode& kill)
+{
+    kill.tagObjectName = kill.targetName;
+    kill.indicatorTextId = kill.titleTextId;
+}
+
 // The mission's texts in the string table after the start-up ones.
 gd::Table MissionTexts(std::string const& language)
 {
@@ -2722,6 +2730,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     kill.titleTextId = MissionText(kObjective);
     // Also its line in the HUD's objective panel, shown as it becomes current.
     kill.descriptionTextId = MissionText(kObjective);
+    MarkTheTarget(kill);
     gd::ObjectiveNode objectives;
     objectives.kind = 1;
     objectives.subObjectives = {kill};
@@ -2742,6 +2751,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     sectionKill.targetName = kSectionGuard;
     sectionKill.titleTextId = kSectionObjectiveText;
     sectionKill.descriptionTextId = kSectionObjectiveText;
+    MarkTheTarget(sectionKill);
     gd::ObjectiveNode sectionObjectives;
     sectionObjectives.kind = 1;
     sectionObjectives.subObjectives = {sectionKill};

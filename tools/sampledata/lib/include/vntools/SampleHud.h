@@ -229,6 +229,11 @@ inline constexpr HudColour kHudExtendedMagColour = {240, 240, 110};
 inline constexpr int kHudNameTags = 9;
 inline constexpr int kHudPlayerIconSize = 14;
 inline constexpr HudColour kHudPlayerIconColour = {255, 120, 200};
+// Among them the objective's marker ("displayTarget0"): a square of kHudObjectiveMarkerSize
+// in kHudObjectiveMarkerColour centred on the clip's place, which the HUD puts over the current
+// objective's tagged object while the objective is to be done.
+inline constexpr int kHudObjectiveMarkerSize = 16;
+inline constexpr HudColour kHudObjectiveMarkerColour = {150, 250, 60};
 // The single-player hint overlay (the screen "HUD" at the movie's root, its "mc_hint" with
 // "text_hint"): a blue panel under the message line with the hint in white, unseen until the
 // HUD plays its "show" and again after its "hide".
