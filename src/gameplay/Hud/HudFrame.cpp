@@ -137,8 +137,11 @@ void Hud::HideLoading()
 {
     if (!m_menus || m_inGameMenuMovieId < 0)
         return;
+    // The load's own screen goes: the loading screen, or a next section's checkpoint screen,
+    // which would otherwise stand over the whole section.
     MenuBase* top = m_menus->GetMenuStackTop(m_inGameMenuMovieId);
-    if (top && top == m_menus->GetMenuByName(kLoadingScreen, m_inGameMenuMovieId))
+    if (top && (top == m_menus->GetMenuByName(kLoadingScreen, m_inGameMenuMovieId) ||
+                top == m_menus->GetMenuByName("menu_checkpoint", m_inGameMenuMovieId)))
         m_menus->PopMenu(m_inGameMenuMovieId);
 }
 

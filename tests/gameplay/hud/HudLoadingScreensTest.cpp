@@ -126,6 +126,30 @@ TEST_F(HudLoadingScreens, TheNextSectionShowsTheCheckpointScreen)
     EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen("menu_checkpoint"));
 }
 
+// Leaving the load takes its own screen off, whichever it was, and leaves any other menu: a
+// next section plays at once, and its checkpoint screen would otherwise stand over it.
+TEST_F(HudLoadingScreens, LeavingTheLoadTakesOnlyItsOwnScreenOff)
+{
+    struct Case {
+        char const* top;
+        int depthAfter;
+    };
+    Load();
+    for (Case const c : {Case{"menu_LOADING", 1}, Case{"menu_checkpoint", 1}, Case{"menu_IGM", 2}}) {
+        SCOPED_TRACE(c.top);
+        manager->PopAllMenu(kLoadingMovie);
+        Settle();
+        manager->PushMenu(Screen("menu_MissionStart"), kLoadingMovie);
+        manager->PushMenu(Screen(c.top), kLoadingMovie);
+        Settle();
+        ASSERT_EQ(Depth(), 2);
+        hud.HideLoading();
+        Settle();
+        EXPECT_EQ(Depth(), c.depthAfter);
+        EXPECT_EQ(manager->GetMenuStackTop(kLoadingMovie), Screen(c.depthAfter == 1 ? "menu_MissionStart" : c.top));
+    }
+}
+
 TEST_F(HudLoadingScreens, ACheckpointReloadShowsTheCheckpointScreenAndTakesOnlyItOff)
 {
     Load();

@@ -932,6 +932,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     bool sectionScreen = false, inSecondSection = false, debriefedEarly = false;
     int firstSectionRows = -2;  // over which the section's first picture's top edge passes
+    // Pictures of the section past its first, and those the checkpoint screen it loaded under
+    // still stood in.
+    int sectionPictures = 0, checkpointInSection = 0;
     bool sharpAfterWake = false;
     bool ended = false;
     // The second section's slow motion, seen as a reload's time: a few at the world's own speed
@@ -1015,6 +1018,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             sharpAfterWake = sharpAfterWake || (rows >= 0 && rows <= 1);
         }
         if (inSecondSection && last.Valid()) {
+            if (sectionPictures++ > 0 && !ended && checkpointScreen(last))
+                ++checkpointInSection;
             reloadStep(own, last);
             // Another, while the guard stands: no shot falls while one runs, so none is cut by
             // his death.
@@ -1117,6 +1122,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     EXPECT_TRUE(sectionScreen) << "no checkpoint screen after the first section";
     EXPECT_TRUE(inSecondSection) << "the second section did not start in the first room";
     EXPECT_GE(firstSectionRows, 2) << "the second section did not start with the view blurred";
+    EXPECT_GT(sectionPictures, 10);
+    EXPECT_EQ(checkpointInSection, 0) << "the checkpoint screen stood over " << checkpointInSection << " of the section's "
+                                      << sectionPictures << " pictures";
     EXPECT_TRUE(sharpAfterWake) << "the view stayed blurred after the wake-up";
     ASSERT_TRUE(ended) << "the campaign's last section did not end (the guard's bar " << (guardSeen ? "seen" : "unseen")
                        << (guardDead ? ", emptied" : "") << "; reloads " << ::testing::PrintToString(ownMs) << " and " << slowed.ms << " ms, full bar "

@@ -5,6 +5,7 @@
 //   curve gives them over 5 s; then the view is plain again.
 // - the freeze after the guard's fall: the view holds the frame drawn as it began, whatever the
 //   player does, for the script's time; then the section ends.
+// - the checkpoint screen the section loaded under: gone as it plays, not drawn at its end.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -13,10 +14,13 @@
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
 #include "Level/ScreenEffects.h"
+#include "Menus/MenuBase.h"
+#include "Menus/MenuManager.h"
 #include "World/GameplayHud.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +38,7 @@ using sampletest::SampleGame;
 using Frame = std::vector<unsigned char>;
 
 // Parts of the view clear of the HUD, which is drawn over the effect (its controls and the
-// section's checkpoint notice in the middle): the ceiling's edge on the back wall, the crate at
+// section's checkpoint notice, should it stand, in the middle): the ceiling's edge on the back wall, the crate at
 // the right, the floor's edge left of the doorway, the arms and the rifle (left, top, right,
 // bottom, from the top left).
 constexpr int kSectionViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}, {370, 400, 690, 530}};
@@ -320,6 +324,93 @@ TEST(SampleSectionFreezeMesa, AfterTheGuardsFallTheViewHoldsItsFrameForTheScript
     EXPECT_EQ(s.heldOff, 0) << "over " << s.heldFrames << " frames the held view moved, by up to " << s.heldWorst;
     EXPECT_GT(s.plainOff, s.compared / 4) << "the turn changed too little of the live view to tell";
     EXPECT_TRUE(s.ended) << "the section did not end after the freeze";
+}
+
+// The menus' top screen over every movie, or "" with none.
+std::string SectionTopScreen()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kAllMovies) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+// The pixels of the panel's colour inside the checkpoint screen's panel, as the menus' stage
+// is fitted to the window (by its height, centred), a margin in from its edges; and the count
+// the panel would cover.
+int CheckpointPanelPixels(int* area = nullptr)
+{
+    float const scale = static_cast<float>(sampletest::kMesaHeight) / static_cast<float>(sample::kMenuStageHeight);
+    float const left = (static_cast<float>(sampletest::kMesaWidth) - scale * static_cast<float>(sample::kMenuStageWidth)) / 2;
+    constexpr int kMargin = 8;
+    int const x0 = static_cast<int>(left + scale * static_cast<float>(sample::kCheckpointPanel[0])) + kMargin;
+    int const x1 = static_cast<int>(left + scale * static_cast<float>(sample::kCheckpointPanel[2])) - kMargin;
+    int const y0 = static_cast<int>(scale * static_cast<float>(sample::kCheckpointPanel[1])) + kMargin;
+    int const y1 = static_cast<int>(scale * static_cast<float>(sample::kCheckpointPanel[3])) - kMargin;
+    if (area)
+        *area = (x1 - x0) * (y1 - y0);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kMenuPanelColour) ? 1 : 0;
+    return n;
+}
+
+struct PanelSeen {
+    std::string why;
+    std::string topAtStart = "(none)", topAtEnd = "(none)";
+    int atStart = -1, atEnd = -1;  // the panel's pixels as the section plays, at its end
+    int area = 0;
+};
+
+// The second section loads under the checkpoint screen and plays at once: the screen goes
+// with the load, and neither the section's first frames nor its end (the freeze after the
+// guard's fall) show it.
+TEST(SampleSectionStartMesa, TheCheckpointScreenTheSectionLoadedUnderIsNotDrawnAsItPlaysNorAtItsEnd)
+{
+    PanelSeen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        if (!sampletest::HasMesaFrame()) {
+            s.why = "no frame";
+            return;
+        }
+        if (!PlayOnToTheSecondSection(game, s.why))
+            return;
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.topAtStart = SectionTopScreen();
+        s.atStart = CheckpointPanelPixels(&s.area);
+        ::Gameplay* g = game.Game();
+        World* world = g->GetWorld();
+        auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSectionGuard)) : nullptr;
+        if (!guard) {
+            s.why = "no guard in the section";
+            return;
+        }
+        for (int shot = 0; shot < 20 && !guard->IsDead(); ++shot) {
+            guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
+            game.Frame();
+        }
+        ScreenEffects& effects = g->GetScreenEffects();
+        for (int i = 0; i < 3 * sample::kSectionSlowMs / SampleGame::kFrameMs && effects.Current() != ScreenEffects::kFreeze; ++i)
+            game.Frame();
+        if (effects.Current() != ScreenEffects::kFreeze) {
+            s.why = "the section did not come to its end's freeze";
+            return;
+        }
+        game.Frame();
+        s.topAtEnd = SectionTopScreen();
+        s.atEnd = CheckpointPanelPixels();
+        sampletest::KeepMesaShot("section_end_no_checkpoint");
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    EXPECT_NE(s.topAtStart, "menu_checkpoint") << "the load's checkpoint screen stayed on the menus";
+    EXPECT_NE(s.topAtEnd, "menu_checkpoint");
+    // The sample's scene holds nothing of the panel's colour there.
+    EXPECT_LT(s.atStart, s.area / 50) << "the checkpoint panel drawn over " << s.atStart << " of " << s.area << " pixels as the section plays";
+    EXPECT_LT(s.atEnd, s.area / 50) << "the checkpoint panel drawn over " << s.atEnd << " of " << s.area << " pixels at the section's end";
 }
 
 } // namespace

@@ -1011,7 +1011,8 @@ std::vector<MenuScreen> InGameScreens()
     AddPauseStoreEntry(pause);
     AddPauseHudLayoutEntry(pause);
     // While a checkpoint loads; the game may show it at once, without its fade.
-    MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, 280, 260, 680, 380, "Checkpoint", {}, {}};
+    MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, kCheckpointPanel[0], kCheckpointPanel[1], kCheckpointPanel[2],
+                          kCheckpointPanel[3], "Checkpoint", {}, {}};
     checkpoint.titleId = "checkpoint";
     checkpoint.showNoFadeIn = true;
     // The mission-start intro over the level: where, who and when; the game writes the lines.

@@ -233,6 +233,8 @@ MenuButton BackAtCorner(std::string firstCommand = {});
 inline constexpr int kLoadingPanel[4] = {180, 90, 780, 560};
 // The mission-start intro's panel.
 inline constexpr int kIntroPanel[4] = {240, 200, 720, 400};
+// The checkpoint screen's panel, up while a next section or a checkpoint loads.
+inline constexpr int kCheckpointPanel[4] = {280, 260, 680, 380};
 
 // The colours of the movies: panels and buttons.
 inline constexpr std::array<std::uint8_t, 3> kMenuBackgroundColour = {16, 24, 40};
