@@ -75,6 +75,10 @@ constexpr int kMeleeDepth = 92;
 // The look pad's finger mark's characters and depth.
 enum : std::uint16_t { kLookFingerShape = 810, kLookFingerSprite };
 constexpr int kLookFingerDepth = 93;
+// The single-player task bar's characters, and its screen's depth in the movie.
+enum : std::uint16_t { kTaskBackShape = 812, kTaskFillShape, kTaskFillSprite, kTaskLabelText, kTaskShadowText,
+                       kTaskTextSprite, kTaskBarSprite, kTaskScreenSprite };
+constexpr int kTaskScreenDepth = 5;
 // The sabotage devices' slots' characters and depth.
 enum : std::uint16_t { kSabotageBackShape = 610, kSabotageFillShape, kSabotageFillSprite, kSabotageSlotSprite,
                        kSabotageBarsSprite };
@@ -985,6 +989,55 @@ sw::Bytes SabotageScript()
     return a.finish();
 }
 
+// The single-player task bar's screen ("menu_ProgressBar"): "topHealthBar" holds the back, the
+// fill ("fill") and the caption ("Text" with "lbl" and its shadow "lbl_shadow"); it stands still
+// at its first frame and at "show", and at "hide" it goes.
+std::vector<sw::Bytes> TaskBarTags()
+{
+    int const length = kHudTaskBarLength, half = kHudTaskBarHalfHeight, caption = kHudTaskCaptionHeight;
+    using A = sw::As2Assembler;
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    A gone;
+    gone.pushString("this").op(A::kGetVariable).pushString("_visible").pushBool(false).op(A::kSetMember);
+    gone.op(A::kStop);
+    sw::Bytes const frames = sw::concat({sw::placeObject2(Place(kTaskBackShape, 1)), sw::placeObject2(Place(kTaskFillSprite, 2, "fill")),
+                                         sw::placeObject2(Place(kTaskTextSprite, 3, "Text", 0, -half - 2 - caption)), stop,
+                                         sw::showFrame(), sw::frameLabel("show"), stop, sw::showFrame(), sw::frameLabel("hide"),
+                                         sw::doAction(gone.finish()), sw::showFrame(), sw::endTag()});
+    return {Rectangle(kTaskBackShape, -1, -half - 1, length + 1, half + 1, kHudTaskBarBackColour),
+            Rectangle(kTaskFillShape, 0, -half, length, half, kHudTaskBarColour),
+            Sprite(kTaskFillSprite, {Place(kTaskFillShape, 1)}),
+            HudText(kTaskLabelText, length, caption, ""),
+            HudText(kTaskShadowText, length, caption, ""),
+            Sprite(kTaskTextSprite, {Place(kTaskShadowText, 1, "lbl_shadow", 1, 1), Place(kTaskLabelText, 2, "lbl")}),
+            sw::defineSprite(kTaskBarSprite, 3, frames),
+            Sprite(kTaskScreenSprite, {Place(kTaskBarSprite, 1, "topHealthBar", kHudTaskBar[0], kHudTaskBar[1])}),
+            sw::placeObject2(Place(kTaskScreenSprite, kTaskScreenDepth, "menu_ProgressBar"))};
+}
+
+// The task bar's fill follows "TimeBarValue" (0 to 100) each frame; empty at first.
+sw::Bytes TaskBarScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto const bar = [&] {
+        a.pushString("menu_ProgressBar").op(A::kGetVariable).pushString("topHealthBar").op(A::kGetMember);
+    };
+    bar();
+    a.pushString("TimeBarValue").pushInt(0).op(A::kSetMember);
+    bar();
+    a.pushString("fill").op(A::kGetMember).pushString("_xscale").pushInt(0).op(A::kSetMember);
+    bar();
+    a.pushString("onEnterFrame");
+    a.defineFunction("", {});
+    a.pushString("this").op(A::kGetVariable).pushString("fill").op(A::kGetMember).pushString("_xscale");
+    a.pushString("this").op(A::kGetVariable).pushString("TimeBarValue").op(A::kGetMember);
+    a.op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // The screen the HUD keeps up while the player lies dead or a cutscene runs ("menu_always_visible"):
 // the game's mark, a plum tag with "VEXMOOR" in white, under the radar; and the quick-time
 // event's prompt, which a cutscene puts up.
@@ -1460,6 +1513,7 @@ std::string HudMovie()
         sw::concat(NameTagTags()),
         sw::placeObject2(Place(kNameTagsSprite, 3, "ALLIESNAME")),
         sw::concat(AlwaysVisibleTags()),
+        sw::concat(TaskBarTags()),
         sw::doAction(HealthBarScript()),
         sw::doAction(AmmoScript()),
         sw::doAction(ArrowScript()),
@@ -1481,6 +1535,7 @@ std::string HudMovie()
         sw::doAction(WeaponStripScript()),
         sw::doAction(ArmorScript()),
         sw::doAction(QtePromptScript()),
+        sw::doAction(TaskBarScript()),
         sw::showFrame(),
         sw::endTag(),
     });

@@ -788,6 +788,51 @@ std::vector<gd::File> ConsoleCameraFiles()
              gd::Storage::Plain}};
 }
 
+// The cache's caption in the mission's table.
+void AddCacheTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(kCacheCaptionIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    mission.texts[static_cast<std::size_t>(kCacheCaptionIndex)] = {
+        "cache_b", language == "fr" ? "Fouille de la cache" : language == "de" ? "Versteck wird durchsucht" : kCacheCaption};
+}
+
+// The cache's machine (see kCacheZoneName): the player inside (condition 37) starts the task bar
+// and names it; out again before its time, the bar stops and the cache waits for him; after its
+// time the bar stops and the rounds are his.
+std::string CacheMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37;
+    constexpr std::int32_t kIdle = kCacheIdle, kStart = kCacheStart, kCaption = kCacheNaming, kSearching = kCacheSearching,
+                           kLeft = kCacheLeft, kFound = kCacheFound, kGiven = kCacheGiven;
+    std::map<std::int32_t, gd::MachineState> states;
+    states.emplace(kIdle, gd::ObjectState(9, {{kInZone, kStart}}, gd::ObjectStateFields()));
+    states.emplace(kStart, gd::ObjectState(9, {AtOnceTo(kCaption)}, MachineStep(ObjectOp::START_PROGRESS_BAR, kCacheSearchMs)));
+    states.emplace(kCaption, gd::ObjectState(9, {AtOnceTo(kSearching)}, MachineStep(ObjectOp::PROGRESS_BAR_INFO, kCacheCaptionText)));
+    states.emplace(kSearching, gd::ObjectState(9, {{sm::Not, kInZone, kLeft},
+                                                   {sm::Greater, sm::TimeMs, sm::Literal(kCacheSearchMs), kFound}},
+                                               gd::ObjectStateFields()));
+    states.emplace(kLeft, gd::ObjectState(9, {AtOnceTo(kIdle)}, MachineStep(ObjectOp::STOP_PROGRESS_BAR, 0)));
+    states.emplace(kFound, gd::ObjectState(9, {AtOnceTo(kGiven)}, MachineStep(ObjectOp::STOP_PROGRESS_BAR, 0)));
+    states.emplace(kGiven, gd::ObjectState(9, {}, MachineStep(ObjectOp::PLAYER_ADD_AMMO, kCacheRounds)));
+    return InOrder(states);
+}
+
+// The cache's zone, the player only.
+gd::ObjectRecord CacheZone(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kCacheZoneName, kCachePosition[0], kCachePosition[1]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kCacheZoneSize;
+    r.head.sizeDepth = kCacheZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
 // the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
 // lets go of the use button (174: no longer interactable), then waits until the cutscene's
@@ -2312,7 +2357,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kBombObjectsFile, kBombMachineFile, kBombSiteMachineFile, kBombModelFile,
                                                  kHillMachineFile, kCrownMachineFile,
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
-                                                 std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb"};
+                                                 std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
+                                                 kCacheMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -2356,6 +2402,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         if (tables.size() != kMatchTextTable + 1)
             return {};  // the match's text ids would not land
         AddRadioTexts(tables, code);
+        AddCacheTexts(tables, code);
         AddConsoleTexts(tables, code);
         AddAlarmTexts(tables, code);
         f.bytes = gd::StringTables(tables);
@@ -2480,6 +2527,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Object(0, kVehicleWayName, kVehicleWayEnd[0], kVehicleWayEnd[1])));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(CacheZone(id(kCacheMachineFile))));
     // The console by room a's far wall and the zone in front of it.
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
@@ -2789,6 +2837,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},
+        {kCacheMachineFile, CacheMachine()},
         {kWardenMachineFile, WardenMachine()},
         {kAlarmMachineFile, AlarmMachine()},
         {kGateMachineFile, GateMachine()},

@@ -332,6 +332,17 @@ inline constexpr HudColour kHudLookPadFingerColour = {140, 240, 230};
 // The ammunition panel drifts against the look (the HUD's sway: 15 HUD units against a full
 // turn's input), by this percent of it, and comes back once the view stands.
 inline constexpr int kHudAmmoPanelSway = 50;
+// The single-player bar ("topHealthBar", on the screen "menu_ProgressBar", under the crosshair),
+// which level scripts start for a timed task: a dark back filled in kHudTaskBarColour from its
+// left as far as the percentage the HUD writes into the clip's "TimeBarValue"; its caption
+// ("Text", fields "lbl" and "lbl_shadow") above it. Hidden until a script starts it; at "hide"
+// it goes.
+inline constexpr std::array<int, 2> kHudTaskBar = {360, 420};
+inline constexpr int kHudTaskBarLength = 240;
+inline constexpr int kHudTaskBarHalfHeight = 8;
+inline constexpr int kHudTaskCaptionHeight = 22;
+inline constexpr HudColour kHudTaskBarColour = {120, 230, 60};
+inline constexpr HudColour kHudTaskBarBackColour = {20, 40, 20};
 inline constexpr int kHudGrenadeCountWidth = 80;
 inline constexpr int kHudGrenadeCountHeight = 16;
 // The armour gauge ("armor"), right of the radar: empty until the player wears armour, then

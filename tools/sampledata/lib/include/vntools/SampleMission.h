@@ -513,6 +513,21 @@ inline constexpr std::int32_t kRadioLineText = kMissionTable * 65536 + kRadioLin
 inline constexpr char const* kRadioLine = "Guard ahead. Take him out.";
 inline constexpr char const* kRadioFaceName = "Command";
 inline constexpr char const* kRadioMachineFile = "s1_radio.sm";
+// The ammunition cache in room b's far half (the player only, kCacheZoneSize square): standing
+// in it starts the HUD's task bar (level instruction 305) for kCacheSearchMs with the caption
+// kCacheCaption (309); stepping out before the end stops the bar (306) and a later visit starts
+// it again; staying to the end stops it and gives the current weapon kCacheRounds (243), once.
+inline constexpr char const* kCacheZoneName = "ammo_cache_b";
+inline constexpr std::array<std::int32_t, 2> kCachePosition = {1500, 880};
+inline constexpr std::int32_t kCacheZoneSize = 120;
+inline constexpr std::int32_t kCacheSearchMs = 2500;
+inline constexpr std::int32_t kCacheRounds = 30;
+inline constexpr int kCacheCaptionIndex = 880;
+inline constexpr std::int32_t kCacheCaptionText = kMissionTable * 65536 + kCacheCaptionIndex;
+inline constexpr char const* kCacheCaption = "Searching the cache";
+inline constexpr char const* kCacheMachineFile = "s1_cache.sm";
+enum CacheState : std::int32_t { kCacheIdle, kCacheStart, kCacheNaming, kCacheSearching, kCacheLeft, kCacheFound,
+                                 kCacheGiven };
 inline constexpr char const* kVehicleDriveMachineFile = "s1_vehicle_drive.sm";
 inline constexpr char const* kVehicleModelFile = "vehicle_ride.lsdb";
 inline constexpr char const* kVehicleAnimPrefix = "vehicle_ride_";
