@@ -7,6 +7,7 @@
 
 #include "Characters/Character.h"
 #include "Characters/Equipment/CharacterInventory.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include "vntools/SampleHud.h"
