@@ -1888,24 +1888,9 @@ gd::ObjectRecord AirstrikeBomb(std::int32_t machine)
 // the level's impact there (96) with the shot's noise (101) and leaves play (92), back to its pool.
 std::string ExplosiveChargeMachine()
 {
-    namespace sm = gd::sm;
-    constexpr std::int32_t kTriggered = 45, kMsInState = 12;
-    gd::ObjectStateFields blast;
-    blast.instruction = 68;
-    blast.instructionArg = kExplosiveRadius;
-    gd::ObjectStateFields flash;
-    flash.instruction = 96;
-    flash.instructionArg = kImpactMetatype;
-    gd::ObjectStateFields bang;
-    bang.instruction = 101;
-    bang.instructionArg = kShotSound;
-    gd::ObjectStateFields gone;
-    gone.instruction = 92;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered, 1}}, {}),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 2}}, blast),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 3}}, flash),
-                                 gd::ObjectState(9, {{sm::GreaterEqual, kMsInState, sm::Literal(0), 4}}, bang),
-                                 gd::ObjectState(9, {}, gone)});
+    constexpr std::int32_t kTriggered = 45;
+    return GoingOffMachine(gd::ObjectState(9, {{kTriggered, 1}}, gd::ObjectStateFields()), kExplosiveRadius, kImpactMetatype,
+                           kShotSound);
 }
 
 // The explosive: a network object, so that each device fires its copy and the host knows whose
