@@ -1176,6 +1176,12 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
     }
     mWindow.Show("melee-in-reach");
     ASSERT_TRUE(inReach) << "walking up to the sentry showed no melee button\n" << mWindow.ConsoleTail();
+    // In reach, it fights him: its hit awaited before he strikes, since two quick strikes can
+    // fell it before it answers on a machine whose frames run slower than the clock.
+    mWindow.WaitFor(20s, [&](WindowPicture const& p) {
+        band = std::max(band, HealthBandAlpha(p));
+        return band > bandBefore + 0.03;
+    });
 
     // Struck while the button shows, until the sentry lies before him (two pictures running):
     // its health takes two of his strikes.
