@@ -922,8 +922,13 @@ TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetries
         << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
     ASSERT_TRUE(mWindow.WaitFor(90s, [&](WindowPicture const& s) { return MissionPlaying(s) && MagazineBar(s) > 20; }))
         << "no play after the retry\n" << mWindow.ConsoleTail();
-    mWindow.Run(1000ms);
-    WindowPicture const again = mWindow.Read();
+    // Room c's walls at both edges of the view, on one of a few pictures: a soldier or the
+    // vehicle passing in front covers an edge for a moment.
+    WindowPicture again;
+    for (auto const until = Clock::now() + 6s; Clock::now() < until && !EdgesOfRoom(again, 2);) {
+        mWindow.Run(500ms);
+        again = mWindow.Read();
+    }
     mWindow.Show("checkpoint-again");
     EXPECT_TRUE(EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(EdgesOfRoom(again, 0)) << "the retry stood him at the start";
