@@ -132,7 +132,12 @@ if build build/asan; then
   # what their windows show, and a loaded machine stretches every step and wait: a suite that
   # fails is run once more, so a fault that shows twice fails the stage (every failed run's
   # output stays printed).
-  run_ctest build/asan --repeat until-pass:2 || status=1
+  # A program suite loads the machine about three cores' worth: at most a third as many of
+  # them run at once as there are jobs (two at the least).
+  displays=$(( jobs / 3 > 2 ? jobs / 3 : 2 ))
+  printf '{"version":{"major":1,"minor":0},"local":[{"displays":[{"id":"0","slots":%d}]}]}\n' \
+    "$displays" > build/asan/displays.json
+  run_ctest build/asan --repeat until-pass:2 --resource-spec-file build/asan/displays.json || status=1
 else
   status=1
 fi

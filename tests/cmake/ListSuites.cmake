@@ -55,6 +55,13 @@ if(stale)
           string(APPEND content
             "set_tests_properties([==[${name}]==] PROPERTIES RESOURCE_LOCK link_fixed_port)\n")
         endif()
+        # A program suite runs two programs and an X server, whose software renderer takes a
+        # thread per core: with a resource spec (scripts/test.sh gives one) ctest runs only as
+        # many at once as it has "displays".
+        if(VN_TEST_PROGRAM)
+          string(APPEND content
+            "set_tests_properties([==[${name}]==] PROPERTIES RESOURCE_GROUPS displays:1)\n")
+        endif()
         list(FIND serial_suites "${suite}" serial)
         if(NOT serial EQUAL -1)
           string(APPEND content "set_tests_properties([==[${name}]==] PROPERTIES RUN_SERIAL TRUE)\n")
