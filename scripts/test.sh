@@ -136,8 +136,8 @@ if build build/asan; then
   # them run at once as there are jobs (two at the least).
   displays=$(( jobs / 3 > 2 ? jobs / 3 : 2 ))
   printf '{"version":{"major":1,"minor":0},"local":[{"displays":[{"id":"0","slots":%d}]}]}\n' \
-    "$displays" > build/asan/displays.json
-  run_ctest build/asan --repeat until-pass:2 --resource-spec-file build/asan/displays.json || status=1
+    "$displays" > "$PWD/build/asan/displays.json"
+  run_ctest build/asan --repeat until-pass:2 --resource-spec-file "$PWD/build/asan/displays.json" || status=1
 else
   status=1
 fi
