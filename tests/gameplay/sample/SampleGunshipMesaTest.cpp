@@ -628,3 +628,96 @@ TEST(SampleGunshipMesa, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipThenWalk
 }
 
 } // namespace samplegunship
+
+namespace samplegunship {
+
+// Over the section's ending the selector and the colours' switch blink: each comes and goes on
+// the pictures, which it did not before, and both stop with the display. Times are counted back
+// from the picture on which the display went.
+TEST(SampleGunshipMesa, TheGunshipsControlsBlinkOverTheSectionsEndingUntilTheDisplayGoes)
+{
+    struct Seen {
+        int panel = 0, invert = 0;
+    };
+    std::string missing;
+    std::vector<Seen> seen;
+    bool left = false, selectorBlinksAfter = true, invertBlinksAfter = true;
+    Seen after;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        InPlay const in = FindInPlay(game);
+        if (!in.missing.empty()) {
+            missing = in.missing;
+            return;
+        }
+        HUDControl const* selector = in.hud->GetEngine()->FindControlByName("weapon_selector_AC130");
+        HUDControl const* invert = in.hud->GetEngine()->FindControlByName("AC130_InvertColor");
+        if (!selector || !invert) {
+            missing = "no gunship controls";
+            return;
+        }
+        int const sx = sample::kHudGunshipSelector[0], sy = sample::kHudGunshipSelector[1];
+        int const ix = sample::kHudGunshipInvertButton[0], iy = sample::kHudGunshipInvertButton[1];
+        int const half = sample::kHudGunshipInvertHalfSize - 4;
+        auto look = [&] {
+            return Seen{PixelsIn(sx, sy, sx + 3 * sample::kHudGunshipSlotWidth, sy + sample::kHudGunshipSelectorHeight,
+                                 sample::kHudGunshipSelectorColour),
+                        PixelsIn(ix, iy - half, ix + half, iy + half, sample::kHudGunshipInvertColour)};
+        };
+        if (!IntoTheGunship(game, *in.player, *in.zone, *in.modes)) {
+            missing = "the zone did not put up the gunship's display";
+            return;
+        }
+        int const limit = 2 * sample::kGunshipSectionMs / sampletest::SampleGame::kFrameMs;
+        for (int i = 0; i < limit && in.modes->m_ac130; ++i) {
+            seen.push_back(look());
+            game.Frame();
+        }
+        left = !in.modes->m_ac130;
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        after = look();
+        selectorBlinksAfter = selector->IsBlinking();
+        invertBlinksAfter = invert->IsBlinking();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(missing, "");
+    ASSERT_TRUE(left) << "the gunship's display stayed";
+    int const frameMs = sampletest::SampleGame::kFrameMs;
+    int const end = static_cast<int>(seen.size());
+    // Steady up to half a second before the ending; blinking from a little into it to its end.
+    int const steadyTo = end - (sample::kGunshipEndingMs + 500) / frameMs;
+    int const blinkFrom = end - (sample::kGunshipEndingMs - 300) / frameMs;
+    ASSERT_GT(steadyTo, 30) << "the display did not stay for its section";
+    struct Range {
+        int fewest = 1 << 30, most = 0;
+    };
+    auto range = [&](int from, int to, int Seen::*what) {
+        Range r;
+        for (int i = std::max(from, 0); i < std::min(to, end); ++i) {
+            r.fewest = std::min(r.fewest, seen[static_cast<std::size_t>(i)].*what);
+            r.most = std::max(r.most, seen[static_cast<std::size_t>(i)].*what);
+        }
+        return r;
+    };
+    struct Case {
+        char const* name;
+        int Seen::*what;
+        int least;  // pixels a steady control shows at the least
+    };
+    for (Case const& c : {Case{"selector", &Seen::panel, 200}, Case{"colours' switch", &Seen::invert, 100}}) {
+        Range const steady = range(5, steadyTo, c.what);
+        Range const ending = range(blinkFrom, end - 1, c.what);
+        EXPECT_GT(steady.fewest, c.least) << c.name << ": not drawn before the ending";
+        EXPECT_GT(steady.fewest, steady.most * 9 / 10) << c.name << " blinks before the ending";
+        // It fades to nearly nothing and comes back to near its steady look.
+        EXPECT_LT(ending.fewest, steady.most / 4) << c.name << " does not fade over the ending";
+        EXPECT_GT(ending.most, steady.most / 2) << c.name << " does not come back over the ending";
+    }
+    EXPECT_EQ(after.panel + after.invert, 0) << "the gunship's controls stayed after the display went";
+    EXPECT_FALSE(selectorBlinksAfter);
+    EXPECT_FALSE(invertBlinksAfter);
+}
+
+} // namespace samplegunship

@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 // Named apart: the sample tests share unity batches.
 namespace sampleretry {
@@ -339,3 +340,92 @@ TEST(SampleRetryMesa, ARetryAfterTheDoorwaysCheckpointPlaysOnAliveWhereItWasSave
 }
 
 } // namespace sampleretry
+
+// The HUD's checkpoint notice: the level's start saves no notice; the player walking through the
+// doorway's checkpoint zone saves a checkpoint and "CHECKPOINT SAVED" shows on its strip for its
+// time, then goes; passing the zone again saves nothing more and shows nothing.
+namespace samplecheckpointnotice {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+
+struct Notice {
+    int strip = 0, text = 0;  // the strip's colour and the white of its words
+};
+
+Notice See()
+{
+    return {sampletest::HudBoxPixels(sample::kHudCheckpointNotice, sample::kHudCheckpointColour, 12),
+            sampletest::HudBoxPixels(sample::kHudCheckpointNotice, {255, 255, 255}, 60)};
+}
+
+// Through the doorway's zone, a frame at a time, as a walk takes him.
+void ThroughTheDoorway(SampleGame& game, Character& player, int from, int to)
+{
+    int const step = from < to ? 10 : -10;
+    for (int x = from; step > 0 ? x <= to : x >= to; x += step) {
+        player.SetPosition({static_cast<float>(x), 0, 500});
+        game.Frame();
+    }
+}
+
+TEST(SampleCheckpointNoticeMesa, ASavedCheckpointShowsTheNoticeForItsTimeOnceTheStartShowsNone)
+{
+    std::string why;
+    Notice start;
+    std::vector<Notice> after, again;
+    int indexStart = -1, indexSaved = -1, indexAgain = -1;
+    int const frameMs = SampleGame::kFrameMs;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        World* world = game.Game()->GetWorld();
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        if (!player || !sampletest::HasMesaFrame()) {
+            why = !player ? "no player" : "no frame";
+            return;
+        }
+        for (int i = 0; i < 30; ++i)
+            game.Frame();
+        start = See();
+        indexStart = world->GetCheckPointIndex();
+        ThroughTheDoorway(game, *player, 1960, 2040);
+        indexSaved = world->GetCheckPointIndex();
+        for (int i = 0; i < (sample::kHudCheckpointShowMs + 1500) / frameMs; ++i) {
+            after.push_back(See());
+            game.Frame();
+        }
+        // Back and through again: the zone has saved its checkpoint.
+        ThroughTheDoorway(game, *player, 2040, 1960);
+        ThroughTheDoorway(game, *player, 1960, 2040);
+        for (int i = 0; i < 1000 / frameMs; ++i) {
+            again.push_back(See());
+            game.Frame();
+        }
+        indexAgain = world->GetCheckPointIndex();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    int const w = sample::kHudCheckpointNotice[2] - sample::kHudCheckpointNotice[0];
+    int const h = sample::kHudCheckpointNotice[3] - sample::kHudCheckpointNotice[1];
+    sampletest::ScreenPoint const area = sampletest::HudOnScreen(float(w), float(h));
+    int const box = area.x * area.y;
+    EXPECT_EQ(indexStart, 0) << "a checkpoint past the start was saved at the start";
+    EXPECT_EQ(start.strip, 0) << "the notice shows at the level's start";
+    ASSERT_GE(indexSaved, 1) << "the doorway's zone saved no checkpoint";
+    ASSERT_FALSE(after.empty());
+    // Shown from within half a second, its words on it, up to its time; gone a second after.
+    std::size_t const shownFrom = 500 / frameMs, shownTo = (sample::kHudCheckpointShowMs - 300) / frameMs;
+    std::size_t const goneFrom = (sample::kHudCheckpointShowMs + 1000) / frameMs;
+    for (std::size_t i = shownFrom; i < shownTo && i < after.size(); i += 5) {
+        EXPECT_GT(after[i].strip, box / 2) << "the strip is not up " << i * frameMs << " ms after the save";
+        EXPECT_GT(after[i].text, 30) << "no words on the strip " << i * frameMs << " ms after the save";
+    }
+    for (std::size_t i = goneFrom; i < after.size(); ++i)
+        EXPECT_EQ(after[i].strip, 0) << "the notice stays " << i * frameMs << " ms after the save";
+    EXPECT_EQ(indexAgain, indexSaved) << "the zone saved again";
+    for (Notice const& n : again)
+        EXPECT_EQ(n.strip, 0) << "the notice came back without a save";
+}
+
+} // namespace samplecheckpointnotice

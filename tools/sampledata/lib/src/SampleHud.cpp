@@ -94,6 +94,8 @@ enum : std::uint16_t { kBombClockBackShape = 714, kBombClockFillShape, kBombCloc
 constexpr int kBombClockDepth = 709;
 // The hint overlay's characters.
 enum : std::uint16_t { kHintPanelShape = 230, kHintLineText, kHintSprite, kHintScreenSprite };
+// The checkpoint notice's.
+enum : std::uint16_t { kCheckpointPanelShape = 820, kCheckpointText, kCheckpointSprite };
 // The radio dialog's.
 enum : std::uint16_t { kDialogPanelShape = 700, kDialogFaceShapes, kDialogNameText = kDialogFaceShapes + kHudDialogFaces,
                        kDialogLineText, kDialogFaceSprite, kDialogScreenSprite };
@@ -1097,6 +1099,37 @@ sw::Bytes ObjectivePanel()
     });
 }
 
+// The checkpoint notice: unseen on its first frame (where the HUD stops it at a restart); from
+// "show" it stands for its time, then goes and stops.
+sw::Bytes CheckpointNotice()
+{
+    auto const [x0, y0, x1, y1] = kHudCheckpointNotice;
+    auto unseen = [](sw::PlaceObject2 p) {
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.mult[3] = 0;
+        return sw::placeObject2(p);
+    };
+    auto alpha = [](int a) { return sw::concat({sw::moveAlpha(1, a), sw::moveAlpha(2, a)}); };
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    constexpr int kMovieFps = 24;
+    std::vector<sw::Bytes> frames = {unseen(Place(kCheckpointPanelShape, 1)),
+                                     unseen(Place(kCheckpointText, 2, "", x0, y0 + 1)),
+                                     stop,
+                                     sw::showFrame(),
+                                     sw::frameLabel("show"),
+                                     alpha(256)};
+    int const shown = kHudCheckpointShowMs * kMovieFps / 1000;
+    for (int i = 0; i < shown; ++i)
+        frames.push_back(sw::showFrame());
+    frames.insert(frames.end(), {alpha(0), stop, sw::showFrame(), sw::endTag()});
+    return sw::concat({
+        Rectangle(kCheckpointPanelShape, x0, y0, x1, y1, kHudCheckpointColour),
+        HudText(kCheckpointText, x1 - x0, 14, "CHECKPOINT SAVED"),
+        sw::defineSprite(kCheckpointSprite, static_cast<std::uint16_t>(shown + 2), sw::concat(frames)),
+    });
+}
+
 // The hint overlay: "HUD" holds "mc_hint", whose panel and "text_hint" (HTML, as the HUD
 // writes hints) stand at alpha 0 on its first frame, come in at "show" and go at "hide".
 sw::Bytes HintOverlay()
@@ -1131,9 +1164,11 @@ sw::Bytes HintOverlay()
                                      stop, sw::showFrame(), sw::frameLabel("show"), alpha(256), stop, sw::showFrame(),
                                      sw::frameLabel("hide"), alpha(0), stop, sw::showFrame(), sw::endTag()})),
         ObjectivePanel(),
+        CheckpointNotice(),
         Sprite(kHintScreenSprite, {Place(kHintSprite, 1, "mc_hint"), Place(kObjectiveSprite, 2, "mc_objective"),
                                    Place(kObjectiveLineText, 3, "text_objective", kHudObjectivePanel[0] + 8,
-                                         kHudObjectivePanel[1] + 6)}),
+                                         kHudObjectivePanel[1] + 6),
+                                   Place(kCheckpointSprite, 4, "mc_checkpointSaved")}),
     });
 }
 
@@ -1874,6 +1909,10 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
                                          2 * kHudGunshipInvertHalfSize + 12, 2 * kHudGunshipInvertHalfSize + 12, invertMachine);
     text.autoTouchMapping = false;
     selector.autoTouchMapping = false;
+    // They blink by their colour alone: a swelling selector would move its slots under the
+    // player's finger.
+    selector.blinkScale = 0;
+    invert.blinkScale = 0;
     for (gd::HudLayoutControl* c : {&text, &selector, &invert}) {
         c->visibleAtStart = false;
         c->activeAtStart = false;

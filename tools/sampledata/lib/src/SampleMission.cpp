@@ -433,7 +433,8 @@ std::string TurretMachine()
 // The gunship section's machine: it waits for the player in its zone (condition 37), then
 // gives him the gunship's guns, each unlocked and taken in hand (240) with its rounds (243),
 // the 105 mm first and the 20 mm last; then thermal vision (501) and the HUD on the gunship's
-// display (316) for the section's time; then back to walking (see kGunshipZoneName), once.
+// display (316) for the section's time, its controls blinking over its ending (see
+// kGunshipEndingMs); then back to walking (see kGunshipZoneName), once.
 std::string GunshipMachine()
 {
     namespace sm = gd::sm;
@@ -457,15 +458,26 @@ std::string GunshipMachine()
     gd::ObjectStateFields thermal;
     thermal.instruction = 501;
     next(thermal);
-    gd::ObjectStateFields display;
-    display.instruction = 316;
-    states.push_back(gd::ObjectState(
-        9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGunshipSectionMs), static_cast<std::int32_t>(states.size()) + 1}},
-        display));
+    auto const holding = [&states](std::int32_t ms, gd::ObjectStateFields fields) {
+        states.push_back(gd::ObjectState(
+            9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), static_cast<std::int32_t>(states.size()) + 1}}, fields));
+    };
+    auto const op = [](std::int32_t instruction, std::int32_t arg) {
+        gd::ObjectStateFields f;
+        f.instruction = instruction;
+        f.instructionArg = arg;
+        return f;
+    };
+    holding(kGunshipSectionMs - kGunshipEndingMs, op(316, 0));
+    // Its ending: the selector and the colours' switch blink until the display goes.
+    constexpr std::int32_t kBlinkSelector = 342, kBlinkInvert = 343;
+    next(op(kBlinkSelector, 1));
+    holding(kGunshipEndingMs, op(kBlinkInvert, 1));
     // The way back to walking: each state one instruction and its argument. The grenade button
     // stays off: the mission's player carries no grenade.
     constexpr std::int32_t kOn = 1, kOff = 0;
     std::vector<std::array<std::int32_t, 2>> const leave = {
+        {kBlinkSelector, kOff}, {kBlinkInvert, kOff},
         {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOff}, {325, kOn}, {319, kOn},
         {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
     for (auto const& step : leave) {

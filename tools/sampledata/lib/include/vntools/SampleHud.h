@@ -246,6 +246,12 @@ inline constexpr std::array<int, 4> kHudObjectivePanel = {20, 592, 380, 628};
 inline constexpr HudColour kHudObjectiveColour = {20, 90, 60};
 // A tap on the panel puts the objective away until the next one.
 inline constexpr char const* kHudObjectiveMachineFile = "hud_objective.sm";
+// Its checkpoint notice ("mc_checkpointSaved"): "CHECKPOINT SAVED" in white on a green strip
+// between the health bar and the message line, unseen until the HUD plays its "show" as a
+// checkpoint is saved (not the level's start), then shown for kHudCheckpointShowMs.
+inline constexpr std::array<int, 4> kHudCheckpointNotice = {400, 52, 560, 72};
+inline constexpr HudColour kHudCheckpointColour = {50, 140, 100};
+inline constexpr int kHudCheckpointShowMs = 3000;
 // The radio dialog (the screen "DIALOG" at the movie's root, its face clip "mc_dialog"): a dark
 // violet panel low in the middle, the speaker's face at its left (one coloured square a face,
 // the clip's frame the face's number), his name ("text_charName") and the line

@@ -481,6 +481,10 @@ inline constexpr char const* kGunshipZoneName = "gunship_a";
 inline constexpr std::array<std::int32_t, 2> kGunshipZonePosition = {880, 900};
 inline constexpr std::int32_t kGunshipZoneSize = 200;  // to the corner's walls
 inline constexpr std::int32_t kGunshipSectionMs = 8000;
+// Over the section's last kGunshipEndingMs the gunship's weapon selector and colours' switch
+// blink (342, 343), telling the player his display is about to go; they stop as it goes.
+inline constexpr std::int32_t kGunshipEndingMs = 2500;
+static_assert(kGunshipEndingMs < kGunshipSectionMs / 2, "the section's first half has steady controls");
 inline constexpr char const* kGunshipMachineFile = "s1_gunship.sm";
 // The ride in room a's near corner, ahead of the start on the left (clear of the post sentry's
 // sight and of the way to room b): a vehicle (kVehicleName, kVehicleModelFile: a low box of
