@@ -8,6 +8,7 @@
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramSound.h"
+#include "App/Application.h"
 #include "Profiles/Experience.h"
 #include "support/FreePort.h"
 #include "support/OnlineServers.h"
@@ -233,6 +234,61 @@ int TargetHealthBar(WindowPicture const& s)
     for (int x = HudPixel(sample::kHudHealthBar[0]) - 2; x < HudPixel(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + 2; ++x)
         n += Near(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
     return n;
+}
+
+// The frames a program has begun, counted in its console log (kept with VN_CONSOLE=1), which
+// has a line "update" a frame and is flushed at every line.
+class FrameTrace {
+public:
+    explicit FrameTrace(std::string path) : mPath(std::move(path)) {}
+    double Count()
+    {
+        static constexpr char kLine[] = "update\n";
+        constexpr std::size_t kLength = sizeof kLine - 1;
+        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
+            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
+                char chunk[8192];
+                std::size_t n;
+                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                    mOffset += static_cast<long>(n);
+                    // What the last read ended with may begin a line this one ends.
+                    std::string text = mTail + std::string(chunk, n);
+                    for (std::size_t at = 0; (at = text.find(kLine, at)) != std::string::npos; at += kLength)
+                        ++mFrames;
+                    mTail = text.substr(text.size() - std::min(text.size(), kLength - 1));
+                }
+            }
+            std::fclose(f);
+        }
+        return static_cast<double>(mFrames);
+    }
+
+private:
+    std::string mPath;
+    long mOffset = 0;
+    std::string mTail;
+    std::size_t mFrames = 0;
+};
+
+// A moment of a program's play: the clock's time and the frames it had begun.
+struct PlayMoment {
+    Clock::time_point at{};
+    double frames = 0.0;
+};
+
+// Between two moments, the one halfway.
+PlayMoment Halfway(PlayMoment const& a, PlayMoment const& b)
+{
+    return {a.at + (b.at - a.at) / 2, (a.frames + b.frames) / 2.0};
+}
+
+// The game's time from one moment to another: the clock's, but no more than the longest step
+// the game takes for each frame between them (a loaded machine's late frames step the world by
+// no more, so its world runs slower than the clock).
+double GameMs(PlayMoment const& from, PlayMoment const& to)
+{
+    double const clock = std::chrono::duration<double, std::milli>(to.at - from.at).count();
+    return std::min(clock, (to.frames - from.frames) * Application::kFrameStepLimit);
 }
 
 // The perk button drawn at its place: its colour inside its square's corners.
@@ -821,8 +877,11 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     mPort = vntest::FreeLoopbackUdpPort();
     // Its sound is heard from a file: the player's side calls out the soldiers it sees.
     std::string const sound = mHost.Root() + "/sound.raw";
-    ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_SOUND_CAPTURE", sound}}) && mHost.Place(0, 0))
+    // Its console log counts its frames, by which the reloads are timed in the game's time.
+    ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_SOUND_CAPTURE", sound}, {"VN_CONSOLE", "1"}}) &&
+                mHost.Place(0, 0))
         << mHost.WhyNot();
+    FrameTrace frames(mHost.HomeFolder() + "/consoleOutput.txt");
     ASSERT_TRUE(mHost.ReachMainMenu()) << mHost.WhyNot();
     ASSERT_TRUE(mHost.WaitFor(20s, [](WindowPicture const& s) { return MainMenuShown(s) && ShowsMenuScene(s); }))
         << "the main menu did not show over its scene";
@@ -940,34 +999,42 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // The second section's slow motion, seen as a reload's time: a few at the world's own speed
     // once the section plays (the magazine spent in part; the quickest is the one a load
     // stretched least), one started as soon as the guard's health bar empties, while the world
-    // runs at half speed; and the time from his death to the section's end.
+    // runs at half speed; and the time from his death to the section's end. A reload is timed in
+    // the game's time, from its tap to halfway between the last picture that showed it running
+    // and the first that showed it over (however long a loaded machine takes to read one).
     struct Reload {
-        Clock::time_point start;
-        bool running = false, done = false, cut = false;  // cut: the section ended first
+        PlayMoment start, running;  // running: as the last picture that showed it so was read
+        bool active = false, done = false, cut = false;  // cut: the section ended first
         bool counted = false;
         int taps = 0;
-        double ms = -1;
+        double ms = -1;      // the game's time
+        double clockMs = -1;  // the clock's
     } own, slowed;
     constexpr std::size_t kOwnReloads = 3;
-    std::vector<double> ownMs;  // the ones done at the world's own speed
+    std::vector<double> ownMs, ownClockMs;  // the ones done at the world's own speed
     int fullBar = -1;
     bool guardSeen = false, guardDead = false, slowedPending = false;
-    Clock::time_point guardDied;
+    PlayMoment guardDied;
     // The slow motion lasts about twice a reload on the clock: a slowed reload starts within
     // this of the death or measures the world's own speed in part.
     constexpr auto kSlowedStartWithin = 700ms;
-    double deathToEndMs = -1;
+    double deathToEndMs = -1, deathToEndClockMs = -1;
     // A reload that has not ended in this long is given up (measured as cut), so that the
     // fight goes on.
     constexpr auto kReloadGiveUp = 15s;
-    auto const reloadStep = [&](Reload& r, WindowPicture const& s) {
-        if (!r.running || r.done)
+    // `read` and `readDone`: as the picture's read began and ended.
+    auto const reloadStep = [&](Reload& r, WindowPicture const& s, PlayMoment const& read, PlayMoment const& readDone) {
+        if (!r.active || r.done)
             return;
-        bool const givenUp = Clock::now() - r.start > kReloadGiveUp;
+        bool const givenUp = Clock::now() - r.start.at > kReloadGiveUp;
         if (MagazineBar(s) >= fullBar - 2 || debriefing(s) || givenUp) {
-            r.ms = std::chrono::duration<double, std::milli>(Clock::now() - r.start).count();
+            PlayMoment const end = Halfway(r.running, readDone);
+            r.ms = GameMs(r.start, end);
+            r.clockMs = std::chrono::duration<double, std::milli>(end.at - r.start.at).count();
             r.cut = debriefing(s) || givenUp;
             r.done = true;
+        } else {
+            r.running = read;
         }
     };
     // The HUD in play: its fire button's amber at the button's centre.
@@ -976,8 +1043,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     };
     auto const startReload = [&](Reload& r) {
         ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
-        r.start = Clock::now();
-        r.running = true;
+        r.start = r.running = PlayMoment{Clock::now(), frames.Count()};
+        r.active = true;
         ++r.taps;
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
@@ -985,7 +1052,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
+        PlayMoment const read{Clock::now(), frames.Count()};
         last = mHost.Read();
+        PlayMoment const readDone{Clock::now(), frames.Count()};
         ended = last.Valid() && debriefing(last);
         if (last.Valid() && !inSecondSection) {
             debriefedEarly = debriefedEarly || ended;
@@ -1020,18 +1089,21 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (inSecondSection && last.Valid()) {
             if (sectionPictures++ > 0 && !ended && checkpointScreen(last))
                 ++checkpointInSection;
-            reloadStep(own, last);
+            reloadStep(own, last, read, readDone);
             // Another, while the guard stands: no shot falls while one runs, so none is cut by
             // his death.
             if (own.done && !own.cut && !own.counted && !guardDead) {
                 own.counted = true;
                 ownMs.push_back(own.ms);
+                ownClockMs.push_back(own.clockMs);
                 if (ownMs.size() < kOwnReloads)
                     own = Reload{};
             }
-            reloadStep(slowed, last);
-            if (ended && guardDead)
-                deathToEndMs = std::chrono::duration<double, std::milli>(Clock::now() - guardDied).count();
+            reloadStep(slowed, last, read, readDone);
+            if (ended && guardDead) {
+                deathToEndMs = GameMs(guardDied, readDone);
+                deathToEndClockMs = std::chrono::duration<double, std::milli>(readDone.at - guardDied.at).count();
+            }
         }
         if (ended || !last.Valid())
             continue;
@@ -1041,7 +1113,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             WindowPicture const again = guardSeen && !guardDead && health == 0 ? mHost.Read() : WindowPicture{};
             if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
-                guardDied = Clock::now();
+                guardDied = PlayMoment{Clock::now(), frames.Count()};
                 slowedPending = !ownMs.empty();
             }
             // Dead, the guard is shot at no more: the slowed reload runs to the section's end
@@ -1050,11 +1122,11 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // at his death, after one shot when his last came just after a reload filled the
             // magazine (a full one takes none); never so late that the slow motion would end
             // before it.
-            if (guardDead && Clock::now() - guardDied < 20s) {
-                if (slowedPending && !slowed.running) {
-                    if (Clock::now() - guardDied > kSlowedStartWithin) {
+            if (guardDead && Clock::now() - guardDied.at < 20s) {
+                if (slowedPending && !slowed.active) {
+                    if (Clock::now() - guardDied.at > kSlowedStartWithin) {
                         slowedPending = false;
-                    } else if (own.running && !own.done) {
+                    } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
                         ASSERT_TRUE(mHost.Press(fireX, fireY));
                         Run(150ms);
@@ -1071,13 +1143,13 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // The reload at the world's own speed, before the guard is hit for the last time:
             // from the first picture of the section with the magazine spent in part, and none
             // other until it ends.
-            if (!own.running && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
+            if (!own.active && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
                 ASSERT_NO_FATAL_FAILURE(startReload(own));
                 continue;
             }
-            if (own.running && !own.done) {
+            if (own.active && !own.done) {
                 // A tap a loaded machine did not take (the bar as it was long after): tapped again.
-                if (Clock::now() - own.start > 5s && own.taps < 3)
+                if (Clock::now() - own.start.at > 5s && own.taps < 3)
                     ASSERT_NO_FATAL_FAILURE(startReload(own));
                 Run(50ms);
                 continue;
@@ -1131,29 +1203,33 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
                        << fullBar << ")";
     {
         // The guard's fall slows the world to kSectionSlowPercent of its speed for kSectionSlowMs
-        // of its time: on the clock the section ends that time stretched after his death, and
-        // a reload started then takes as much longer than one at the world's speed (or is cut
-        // by the section's end no sooner). A loaded machine stretches both reloads alike.
+        // of its time: in the game's time the section ends that time stretched after his death,
+        // and a reload started then takes as much longer than one at the world's speed (or is
+        // cut by the section's end no sooner). The times are the game's, which a loaded
+        // machine's late frames hold back from the clock's.
         double const stretch = 100.0 / sample::kSectionSlowPercent;
         ASSERT_TRUE(guardDead) << "the guard's health bar never emptied";
         ASSERT_FALSE(ownMs.empty()) << "no reload at the world's own speed";
         // The middle one of those at the world's speed (the lower of a middle two): a moment's
-        // load on the machine stretches one, not the measure.
+        // stall of the test's reads stretches one, not the measure.
         std::vector<double> sorted = ownMs;
         std::sort(sorted.begin(), sorted.end());
         double const ownMsMid = sorted[(sorted.size() - 1) / 2];
         ASSERT_TRUE(slowed.done) << "no reload after the guard's death";
         // The death is seen a step of the fight late (a shot, a turn), a few hundred ms.
-        EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs) << "the section ended without slow motion";
-        EXPECT_GE(slowed.ms, 0.75 * stretch * ownMsMid)
-            << "a reload in the slow motion took " << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms"
-            << (slowed.cut ? " (cut by the section's end)" : "");
-        // A loaded machine's frames stretch the slowed world's time further, never shorten it:
-        // at most twice the stretch of the slowest at the world's speed.
+        std::string const times = "reloads " + ::testing::PrintToString(ownMs) + " ms (on the clock " +
+                                  ::testing::PrintToString(ownClockMs) + ") and in the slow motion " + std::to_string(slowed.ms) +
+                                  " ms (" + std::to_string(slowed.clockMs) + ")" + (slowed.cut ? " cut by the section's end" : "");
+        EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs)
+            << "the section ended without slow motion: " << deathToEndMs << " ms after the death (" << deathToEndClockMs << " on the clock)";
+        EXPECT_GE(slowed.ms, 0.75 * stretch * ownMsMid) << "the reload was not slowed: " << times;
+        // Frames late by more than the game's step, yet not each of them, still stretch the
+        // game's time as measured: at most twice the stretch of the slowest at the world's speed.
         if (!slowed.cut)
-            EXPECT_LE(slowed.ms, 2.0 * stretch * sorted.back()) << slowed.ms << " ms against " << ::testing::PrintToString(ownMs) << " ms";
-        std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s; the end %.0f ms after the death\n",
-                    ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs);
+            EXPECT_LE(slowed.ms, 2.0 * stretch * sorted.back()) << times;
+        std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s; the end %.0f ms after the death "
+                    "(the game's time; %s; the end %.0f ms on the clock)\n",
+                    ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs, times.c_str(), deathToEndClockMs);
     }
     {
         // The guards seen on the way were called out: a spotted line's tone (each computed from

@@ -109,8 +109,15 @@ void RunCase(Case const& c)
         if (!kept) {
             text = "skip " + whyNot + "\n";
         } else {
-            for (pid_t pid : Children())
+            // A child forked a moment ago may not have exec'd its program yet (a shell that
+            // wrote its line and is about to exec): its name is read once it is one the case
+            // starts, or as it is after a bound.
+            auto const named = Clock::now() + 20s;
+            for (pid_t pid : Children()) {
+                while (!c.children.count(Name(pid)) && !Ended(pid) && Clock::now() < named)
+                    std::this_thread::sleep_for(10ms);
                 text += std::to_string(pid) + " " + Name(pid) + "\n";
+            }
             text += "ready\n";
         }
         if (write(report[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
@@ -185,8 +192,9 @@ std::shared_ptr<void> StartXvfb(std::string& whyNot)
 
 std::shared_ptr<void> StartCaptured(std::string& whyNot)
 {
+    // Its line comes a while before it execs the program that stays.
     auto program = std::make_shared<RunningProgram>(std::vector<std::string>{FindProgram("sh"), "-c",
-                                                                             "echo up; exec sleep 600"},
+                                                                             "echo up; sleep 0.5; exec sleep 600"},
                                                     ProcessOptions{});
     if (!program->WaitForOutput("up\n", 30s)) {
         whyNot = "sh did not start";
