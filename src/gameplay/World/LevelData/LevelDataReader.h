@@ -217,14 +217,27 @@ public:
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
     // The bytes of a stored text up to its first zero (the game keeps C strings). A level's
-    // names are a few bytes long: looked at here, not through a library call.
+    // names are a few bytes long: looked at here, not through a library call, eight bytes at a
+    // time while eight remain.
     static std::size_t TextLength(char const* text, std::size_t length)
     {
         if (length > kShortText) {
             auto const* zero = static_cast<char const*>(std::memchr(text, 0, length));
             return zero ? static_cast<std::size_t>(zero - text) : length;
         }
-        for (std::size_t i = 0; i < length; ++i)
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A zero byte's high bit survives (w - 0x01..) & ~w; the lowest one set is the first
+            // zero (a borrow only marks bytes after it).
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            for (; length - i >= 8; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, text + i, 8);
+                if (std::uint64_t const zeros = (w - kOnes) & ~w & (kOnes << 7))
+                    return i + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+            }
+        }
+        for (; i < length; ++i)
             if (text[i] == 0)
                 return i;
         return length;
