@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
@@ -478,14 +479,17 @@ TEST(LevelObjectRecords, TypeThatMakesNoObjectConsumesNothing)
 }
 
 // A stored text ends at its first zero, whatever its length and wherever the zero stands: the
-// head's texts and a zone's lists of texts read from memory as from a stream.
+// head's texts and a zone's lists of texts read from memory as from a stream. The other bytes
+// include those next to zero (1, 0xFF) and with the high bit set, which a text looked at a
+// word at a time could take for a zero or hide one behind.
 TEST(LevelObjectRecords, TextsEndAtTheirFirstZeroAtEveryLength)
 {
+    constexpr unsigned char kBytes[] = {'a', 0x01, 'b', 0x80, 0xFF, 0x7F, 'c', 0x01, 0x01, 0xFE, 'd'};
     for (std::size_t length = 1; length <= 40; ++length) {
-        for (std::size_t zero : {length, std::size_t{0}, std::size_t{1}, length / 2, length - 1}) {
+        for (std::size_t zero = 0; zero <= length; ++zero) {
             std::string text;
             for (std::size_t i = 0; i < length; ++i)
-                text.push_back(static_cast<char>('a' + i % 26));
+                text.push_back(static_cast<char>(kBytes[(i + length) % std::size(kBytes)]));
             if (zero < length)
                 text[zero] = '\0';
             std::string const kept = text.substr(0, std::min(zero, length));

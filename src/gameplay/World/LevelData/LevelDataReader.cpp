@@ -8,8 +8,7 @@ namespace {
 
 std::int32_t LittleEndian(unsigned char const* b)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                     static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+    return LevelDataReader::LittleInt(b);
 }
 
 } // namespace

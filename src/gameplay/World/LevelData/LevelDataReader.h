@@ -20,6 +20,17 @@ class DataStream;
 
 class LevelDataReader {
 public:
+    // The little-endian int at b, as one load: assembled from its bytes, a run of them unrolled
+    // was read a byte at a time and kept on the stack.
+    [[gnu::always_inline]] static std::int32_t LittleInt(unsigned char const* b)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, b, 4);
+        if constexpr (std::endian::native == std::endian::big)
+            v = __builtin_bswap32(v);
+        return static_cast<std::int32_t>(v);
+    }
+
     explicit LevelDataReader(DataStream& stream) : m_stream(&stream) {}
     LevelDataReader(unsigned char const* data, int size) : m_data(data), m_size(size < 0 ? 0 : size) {}
 
@@ -29,9 +40,7 @@ public:
         if (!m_stream && !m_failed && m_size - m_position >= 4) {
             unsigned char const* b = m_data + m_position;
             m_position += 4;
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                             static_cast<std::uint32_t>(b[2]) << 16 |
-                                             static_cast<std::uint32_t>(b[3]) << 24);
+            return LittleInt(b);
         }
         return SlowInt();
     }
@@ -208,14 +217,27 @@ public:
     static float FromFixed(std::int32_t value) { return static_cast<float>(value) / 65536.0f; }
 
     // The bytes of a stored text up to its first zero (the game keeps C strings). A level's
-    // names are a few bytes long: looked at here, not through a library call.
+    // names are a few bytes long: looked at here, not through a library call, eight bytes at a
+    // time while eight remain.
     static std::size_t TextLength(char const* text, std::size_t length)
     {
         if (length > kShortText) {
             auto const* zero = static_cast<char const*>(std::memchr(text, 0, length));
             return zero ? static_cast<std::size_t>(zero - text) : length;
         }
-        for (std::size_t i = 0; i < length; ++i)
+        std::size_t i = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // A zero byte's high bit survives (w - 0x01..) & ~w; the lowest one set is the first
+            // zero (a borrow only marks bytes after it).
+            constexpr std::uint64_t kOnes = 0x0101010101010101u;
+            for (; length - i >= 8; i += 8) {
+                std::uint64_t w;
+                std::memcpy(&w, text + i, 8);
+                if (std::uint64_t const zeros = (w - kOnes) & ~w & (kOnes << 7))
+                    return i + static_cast<std::size_t>(std::countr_zero(zeros) / 8);
+            }
+        }
+        for (; i < length; ++i)
             if (text[i] == 0)
                 return i;
         return length;
@@ -257,12 +279,7 @@ private:
         using pointer = void;
         using reference = std::int32_t;
         unsigned char const* at;
-        std::int32_t operator*() const
-        {
-            return static_cast<std::int32_t>(static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                                             static_cast<std::uint32_t>(at[2]) << 16 |
-                                             static_cast<std::uint32_t>(at[3]) << 24);
-        }
+        std::int32_t operator*() const { return LittleInt(at); }
         std::int32_t operator[](difference_type n) const { return *(*this + n); }
         MemoryInts& operator++()
         {
@@ -328,9 +345,7 @@ private:
     // The int at the cursor in memory (at least 4 bytes remain).
     std::int32_t PeekMemoryInt() const
     {
-        unsigned char const* b = m_data + m_position;
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                         static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24);
+        return LittleInt(m_data + m_position);
     }
     void SlowInts(std::int32_t* out, int count);
 

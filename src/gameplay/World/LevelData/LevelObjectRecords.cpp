@@ -53,12 +53,7 @@ struct MemoryWalk {
     unsigned char const* end;
     bool ok = true;
 
-    static std::int32_t Load(unsigned char const* b)
-    {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
-                                         static_cast<std::uint32_t>(b[2]) << 16 |
-                                         static_cast<std::uint32_t>(b[3]) << 24);
-    }
+    static std::int32_t Load(unsigned char const* b) { return LevelDataReader::LittleInt(b); }
     std::int32_t Int()
     {
         if (end - at < 4) {
