@@ -95,6 +95,7 @@ public:
         CF_VULNERABLE = 1u << 7,
         CF_SMOOTH_YAW = 1u << 9,
         CF_FACE_PLAYER = 1u << 10,
+        CF_FREE_MOTION = 1u << 11,
         CF_NAME_TAG = 1u << 12,
         CF_NEAREST_COVER = 1u << 13,
         CF_DROPS_GIFT = 1u << 14,
@@ -183,6 +184,7 @@ public:
     bool HasFlag(std::uint32_t flag) const { return (m_characterFlags & flag) != 0; }
     void SetCharacterFlag(std::uint32_t flag, bool on) override { m_characterFlags = on ? m_characterFlags | flag : m_characterFlags & ~flag; }
     bool IsMain() const { return HasFlag(CF_MAIN); }
+    bool MovesFreeOfGrid() const override { return HasFlag(CF_FREE_MOTION); }
     // The main character of a match (his inventory is his armory loadout).
     bool IsMatchPlayer() const;
     bool HasSkill(int skill) const { return skill >= 0 && skill < 32 && (m_skillMask >> skill & 1u) != 0; }

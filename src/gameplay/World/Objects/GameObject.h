@@ -299,6 +299,8 @@ public:
     virtual float FollowCrouchDrop() const { return 0.0f; }
     // A cutscene has the object (its place is the cutscene's, not what it follows).
     virtual bool IsInCutscene() const { return false; }
+    // A character whose own motion (a scripted leap) goes where it takes it, past the grid.
+    virtual bool MovesFreeOfGrid() const { return false; }
     virtual void SnapArmsToThis() {}
     virtual void WarpToObject(GameObject* object, int durationMs, bool withRotation);
     virtual void UpdateWarpTo(int dt);

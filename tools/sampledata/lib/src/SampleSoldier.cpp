@@ -50,6 +50,50 @@ std::vector<std::vector<std::int32_t>> Transitions(bool fights, std::vector<std:
     return out;
 }
 
+// A walking soldier given a jump-down zone's interaction (condition 259) jumps (see
+// kSoldierJumpStates).
+std::vector<std::int32_t> JumpsFrom(bool throwsGrenades)
+{
+    return {CharacterCond::SHOULD_INTERACT_WITH_ZONE, (throwsGrenades ? kGrenadierJumpStates : kSoldierJumpStates) + kSoldierJump};
+}
+
+// The jump's states from `first` on (see SoldierJumpState). The zone's interaction has told the
+// soldier to jump (condition 96) as the jump began; one the jump state took without it walks on.
+std::vector<gd::MachineState> JumpStates(std::int32_t first)
+{
+    namespace sm = gd::sm;
+    auto atOnce = [](std::int32_t to) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), to}; };
+    gd::ObjectStateFields jump;
+    jump.anim = kSoldierJumpClip;
+    jump.blendTime = 100;
+    // An animated fall: condition 151 lands it once it is over ground below the ledge's top.
+    jump.instruction = CharacterOp::SET_LANDING_KIND;
+    jump.instructionArg = 1;
+    gd::ObjectStateFields leap = jump;
+    // The leap carries the body over the ledge's edge, a drop no walk may step.
+    leap.instruction = CharacterOp::SET_CHARACTER_FLAGS;
+    leap.instructionArg = static_cast<std::int32_t>(kSoldierFreeMotionFlag);
+    gd::ObjectStateFields fall = jump;
+    fall.instruction = CharacterOp::START_JUMP_DOWN;
+    fall.instructionArg = 0;
+    gd::ObjectStateFields touchDown = fall;
+    touchDown.instruction = CharacterOp::LAND;
+    gd::ObjectStateFields landed;
+    landed.anim = "walk";
+    landed.blendTime = 200;
+    landed.instruction = CharacterOp::CLEAR_CHARACTER_FLAGS;
+    landed.instructionArg = static_cast<std::int32_t>(kSoldierFreeMotionFlag);
+    return {
+        gd::ObjectState(19, {{CharacterCond::SHOULD_JUMP_DOWN, first + kSoldierJumpLeap}, atOnce(kWalk)}, jump),
+        gd::ObjectState(9, {atOnce(first + kSoldierJumpFall)}, leap),
+        gd::ObjectState(9, {{CharacterCond::LANDING, first + kSoldierJumpLanded},
+                            {sm::Greater, sm::TimeMs, sm::Literal(kSoldierJumpClipMs), first + kSoldierJumpTouchDown}},
+                        fall),
+        gd::ObjectState(9, {atOnce(first + kSoldierJumpLanded)}, touchDown),
+        gd::ObjectState(9, {atOnce(kWalk)}, landed),
+    };
+}
+
 // The soldiers' states; a grenadier's aim also leaves for a grenade's throw (see kSoldierThrow).
 std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
 {
@@ -120,21 +164,23 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
     };
     return {
         gd::ObjectState(14, patrol({hears, {sm::Greater, sm::TimeMs, sm::Literal(1000), kWalk}}), idle),
-        gd::ObjectState(13, patrol({hears, {CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
+        gd::ObjectState(13, patrol({hears, JumpsFrom(throwsGrenades), {CharacterCond::OBJECTIVE_REACHED, kNextPoint}}), walk),
         gd::ObjectState(9, patrol({hears, {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}), next),
         gd::ObjectState(9, Transitions(false, aiming), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, dying),
         gd::ObjectState(9, Transitions(false, {{CharacterCond::HAS_COVER, kFaceCover}, {CharacterCond::NO_COVER_SEARCH, kAim}}), seek),
-        gd::ObjectState(13, Transitions(false, {{CharacterCond::IN_COVER_ZONE, kAim},
+        gd::ObjectState(13, Transitions(false, {JumpsFrom(throwsGrenades),
+                                         {CharacterCond::IN_COVER_ZONE, kAim},
                                          {CharacterCond::OBJECTIVE_REACHED, kAim},
                                          {sm::Greater, sm::TimeMs, sm::Literal(kRunToCoverMs), kAim}}),
                         run),
         gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kRunToCover}}), face),
         gd::ObjectState(14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierStepBack}}, onSight),
                         heard),
-        gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kSoldierHeardDone},
+        gd::ObjectState(13, Transitions(true, {JumpsFrom(throwsGrenades),
+                                         {CharacterCond::OBJECTIVE_REACHED, kSoldierHeardDone},
                                          {sm::Greater, sm::TimeMs, sm::Literal(kSoldierStepBackMs), kSoldierHeardDone}},
                                         onSight),
                         stepBack),
@@ -142,9 +188,15 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
     };
 }
 
+static_assert(kSoldierJumpStates == kSoldierHeardDone + 1 && kGrenadierJumpStates == kSoldierGoForEnemy + 1,
+              "the jump's states follow every other state of their machine");
+
 std::string SoldierMachine()
 {
-    return gd::StateMachineFile(SoldierStates(false));
+    std::vector<gd::MachineState> states = SoldierStates(false);
+    std::vector<gd::MachineState> const jump = JumpStates(kSoldierJumpStates);
+    states.insert(states.end(), jump.begin(), jump.end());
+    return gd::StateMachineFile(states);
 }
 
 // The grenadier: a soldier that throws a grenade at the enemy it aims at (instruction 391
@@ -182,10 +234,13 @@ std::string GrenadierMachine()
     states.push_back(gd::ObjectState(
         14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierGoForEnemy}}, kSoldierSpreadAlarm),
         alarmed));
-    states.push_back(gd::ObjectState(13, Transitions(true, {{CharacterCond::OBJECTIVE_REACHED, kIdle},
+    states.push_back(gd::ObjectState(13, Transitions(true, {JumpsFrom(true),
+                                                            {CharacterCond::OBJECTIVE_REACHED, kIdle},
                                                             {sm::Greater, sm::TimeMs, sm::Literal(kSoldierGoForEnemyMs), kIdle}},
                                                      kSoldierSpreadAlarm),
                                      goFor));
+    std::vector<gd::MachineState> const jump = JumpStates(kGrenadierJumpStates);
+    states.insert(states.end(), jump.begin(), jump.end());
     return gd::StateMachineFile(states);
 }
 
@@ -329,6 +384,32 @@ lsdb::Database SoldierDeathAnimation()
     return d;
 }
 
+lsdb::Database SoldierJumpAnimation()
+{
+    lsdb::Database d;
+    lsdb::Node const hip = SoldierJoints();
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kSoldierAnimPrefix) + kSoldierJumpClip;
+    scene.Nodes = {hip};
+    d.VisualScenes = {scene};
+    std::string const hipTrack = hip.Id, chestTrack = hip.Children[0].Id;
+    // The hip leaps forward at an even pace; the chest crouches for the take-off and rises as
+    // the body comes down.
+    std::vector<std::int32_t> times;
+    std::vector<float> hipValues, chestValues;
+    int const frames = kSoldierJumpClipMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        float const through = static_cast<float>(frame) / static_cast<float>(frames);
+        times.push_back(static_cast<std::int32_t>(std::lround(1000.0f * static_cast<float>(frame) / kFramesPerSecond)));
+        hipValues.insert(hipValues.end(), {0.0f, 0.0f, kSoldierJumpReach * through});
+        chestValues.insert(chestValues.end(), {0.0f, 90.0f - 12.0f * std::sin(through * kPi), 0.0f});
+    }
+    SharedKeyTracks(d, kSoldierJumpClipMs, times,
+                    {{hipTrack + "_track", hipTrack, hipValues}, {chestTrack + "_track", chestTrack, chestValues}});
+    d.DefaultClip = {"all", 0, kSoldierJumpClipMs};
+    return d;
+}
+
 char const* SoldierClipName(SoldierClip clip)
 {
     switch (clip) {
@@ -356,6 +437,7 @@ std::vector<gd::File> SoldierFiles()
     throwing.VisualScenes[0].Id = throwClip;
     clip(kSoldierAnimFolder, throwClip, throwing);
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Die), SoldierDeathAnimation());
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierJumpClip, SoldierJumpAnimation());
     clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
     // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
     // the rifle's shoot clip fires the shot with its sound at once.

@@ -84,6 +84,23 @@ enum SoldierState : std::int32_t {
 // An alarmed soldier's walk toward the enemy it was told of ends after this long.
 inline constexpr int kSoldierGoForEnemyMs = 5000;
 
+// The jump down a ledge, after every other state of both machines (the soldier's from
+// kSoldierJumpStates on, the grenadier's from kGrenadierJumpStates on), by offset: a soldier
+// walking (on patrol, to cover, back from a sound, for an enemy) into a jump-down zone whose
+// ground its goal is not on takes the zone's interaction (the jump, an interaction state), the
+// fall of an animated jump (landing kind 1) with the body's own motion free of the grid's step
+// limit (character flag 0x800), and the fall itself; landed (condition 151), or forced down once
+// the clip has played, it walks on.
+enum SoldierJumpState : std::int32_t { kSoldierJump, kSoldierJumpLeap, kSoldierJumpFall, kSoldierJumpTouchDown, kSoldierJumpLanded };
+inline constexpr std::int32_t kSoldierJumpStates = kSoldierHeardDone + 1;
+inline constexpr std::int32_t kGrenadierJumpStates = kSoldierGoForEnemy + 1;
+// The jump clip ("soldier_jump"): the hip goes kSoldierJumpReach forward, +z, over its length,
+// the chest crouching for the leap and rising again.
+inline constexpr char const* kSoldierJumpClip = "jump";
+inline constexpr int kSoldierJumpClipMs = 700;
+inline constexpr float kSoldierJumpReach = 210.0f;
+inline constexpr std::uint32_t kSoldierFreeMotionFlag = 0x800;
+
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
 // and the player's machines, with their bytes.
@@ -92,5 +109,7 @@ std::vector<gamedata::File> SoldierFiles();
 lsdb::Database SoldierAnimation(SoldierClip clip);
 // The death clip: the hip's rotation.
 lsdb::Database SoldierDeathAnimation();
+// The jump clip: the hip's leap forward and the chest's crouch.
+lsdb::Database SoldierJumpAnimation();
 
 } // namespace vntools::sample
