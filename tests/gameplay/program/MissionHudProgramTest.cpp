@@ -889,8 +889,18 @@ void WalkAheadUntilACheckpointIsSaved(ProgramWindow& window, CheckPointRecord& r
     ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << window.ConsoleTail();
 }
 
+// The HUD's checkpoint notice: its green strip near its four corners, clear of its words.
+bool CheckpointNoticeShown(WindowPicture const& s)
+{
+    auto const [x0, y0, x1, y1] = sample::kHudCheckpointNotice;
+    for (auto const& p : {std::array<int, 2>{x0 + 4, y0 + 3}, {x1 - 4, y0 + 3}, {x0 + 4, y1 - 3}, {x1 - 4, y1 - 3}})
+        if (!s.Valid() || !CloseColour(s.At(Hud(p[0]), Hud(p[1])), sample::kHudCheckpointColour, 14))
+            return false;
+    return true;
+}
+
 // The player walks straight ahead from his start along the doorways' line until the checkpoint
-// in the second doorway is saved as he passes it, then walks back (hurt on the way) towards the
+// in the second doorway is saved as he passes it (the HUD's notice shows that it is), then walks back (hurt on the way) towards the
 // mine and dies in the first room. His Retry plays on from that checkpoint: he stands in the
 // second room by the doorway, facing on into the third (its wall and its walls through the
 // doorway at both edges of the view), not at the start.
@@ -901,9 +911,12 @@ TEST_F(MissionHudProgram, KilledAfterTheSecondDoorwaysCheckpointThePlayerRetries
     ASSERT_TRUE(EdgesOfRoom(mWindow.Read(), 0)) << "the start is not in the first room";
     CheckPointRecord record;
     ASSERT_TRUE(SavedCheckPoint(mWindow.HomeFolder(), record) && record.IsLevelStart()) << "no level start saved";
+    EXPECT_FALSE(CheckpointNoticeShown(mWindow.Read())) << "the level's start shows the checkpoint notice";
     ASSERT_NO_FATAL_FAILURE(WalkAheadUntilACheckpointIsSaved(mWindow, record));
     EXPECT_NEAR(record.position[0], 2 * static_cast<int>(sample::kRoomSize), 40) << "saved away from the doorway";
+    bool const noticed = mWindow.WaitFor(3s, CheckpointNoticeShown);
     mWindow.Show("checkpoint-saved");
+    EXPECT_TRUE(noticed) << "the saved checkpoint showed no notice";
     int const retry[4] = {330, 280, 630, 350};
     auto const failed = [&retry](WindowPicture const& s) { return s.HasButton(retry); };
     WindowPicture deadView;
