@@ -73,7 +73,8 @@ int MarkerSide()
 }
 
 // The nearest soldier: the middle column of its colour about the column with most of it, its
-// top row and how many of its pixels (every other row) stand there; x -1 when none is in view.
+// top row (the first with a few of its pixels) and how many of its pixels (every other row)
+// stand there; x -1 when none is in view.
 struct Soldier {
     int x = -1, top = -1, pixels = 0;
 };
@@ -86,13 +87,18 @@ Soldier NearestSoldier(WindowPicture const& s)
         return at;
     long sx = 0;
     at.top = kHeight;
-    for (int y = 0; y < kHeight; y += 2)
+    for (int y = 0; y < kHeight; y += 2) {
+        int row = 0;
         for (int x = std::max(0, column - 40); x < std::min(kWidth, column + 56); ++x)
             if (CloseColour(s.At(x, y), sample::kSoldierColour, 10)) {
-                ++at.pixels;
+                ++row;
                 sx += x;
-                at.top = std::min(at.top, y);
             }
+        at.pixels += row;
+        // Where two walls' colours blend at an edge a pixel or two may pass for his.
+        if (row >= 6)
+            at.top = std::min(at.top, y);
+    }
     at.x = static_cast<int>(sx / at.pixels);
     return at;
 }
