@@ -343,7 +343,7 @@ TEST_P(EveryRecordType, BytesInMemoryReadAsTheStreamFieldByField)
     }
 }
 
-// A record's own fields after its head that the two reads could part on: its texts, lists and
+// A record's own fields after its head that the two reads could differ in: its texts, lists and
 // kept values.
 void ExpectSameBody(Structs::GameObjectBasic const& a, Structs::GameObjectBasic const& b, std::string const& what)
 {
