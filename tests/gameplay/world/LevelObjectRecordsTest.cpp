@@ -343,6 +343,106 @@ TEST_P(EveryRecordType, BytesInMemoryReadAsTheStreamFieldByField)
     }
 }
 
+// A record's own fields after its head that the two reads could differ in: its texts, lists and
+// kept values.
+void ExpectSameBody(Structs::GameObjectBasic const& a, Structs::GameObjectBasic const& b, std::string const& what)
+{
+    ExpectSameParams<Structs::Character>(a, b);
+    ExpectSameParams<Structs::Weapon>(a, b);
+    if (auto const* x = dynamic_cast<Structs::TriggerZone const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::TriggerZone const&>(b);
+        EXPECT_EQ(x->unusedInts, y.unusedInts) << what;
+        EXPECT_EQ(x->actionButtons, y.actionButtons) << what;
+        EXPECT_EQ(x->filters, y.filters) << what;
+        EXPECT_EQ(x->triggers, y.triggers) << what;
+        EXPECT_EQ(x->triggerIndex, y.triggerIndex) << what;
+        EXPECT_EQ(x->allInside, y.allInside) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::PickableObject const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::PickableObject const&>(b);
+        EXPECT_EQ(x->pickupLists[1], y.pickupLists[1]) << what;
+        EXPECT_EQ(x->pickupFlag, y.pickupFlag) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::WeaponRackZone const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::WeaponRackZone const&>(b);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(x->rackLists[i], y.rackLists[i]) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::InteractionZone const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::InteractionZone const&>(b);
+        EXPECT_EQ(x->triggerSwitched, y.triggerSwitched) << what;
+        EXPECT_EQ(x->interactionAnim, y.interactionAnim) << what;
+        EXPECT_EQ(x->interactionName, y.interactionName) << what;
+        EXPECT_EQ(x->mustFace, y.mustFace) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::SpawnPoint const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::SpawnPoint const&>(b);
+        EXPECT_EQ(x->linkedObjectName, y.linkedObjectName) << what;
+        EXPECT_EQ(x->grenades, y.grenades) << what;
+        EXPECT_EQ(x->groupName, y.groupName) << what;
+        EXPECT_EQ(x->respawnCharacterFlags, y.respawnCharacterFlags) << what;
+        EXPECT_EQ(x->spawnBaseAnim, y.spawnBaseAnim) << what;
+        EXPECT_EQ(x->respawnFlags, y.respawnFlags) << what;
+        EXPECT_EQ(x->metatypes, y.metatypes) << what;
+        EXPECT_EQ(x->spawnTargetName, y.spawnTargetName) << what;
+        EXPECT_EQ(x->unlockedWeapon, y.unlockedWeapon) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::Character const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::Character const&>(b);
+        EXPECT_EQ(x->weaponAttachments.size(), y.weaponAttachments.size()) << what;
+        for (std::size_t i = 0; i < std::min(x->weaponAttachments.size(), y.weaponAttachments.size()); ++i)
+            EXPECT_EQ(x->weaponAttachments[i], y.weaponAttachments[i]) << what;
+        EXPECT_EQ(x->reals, y.reals) << what;
+        EXPECT_EQ(x->characterName, y.characterName) << what;
+        EXPECT_EQ(x->text91, y.text91) << what;
+        EXPECT_EQ(x->weapons, y.weapons) << what;
+    }
+    if (auto const* x = dynamic_cast<Structs::Weapon const*>(&a)) {
+        auto const& y = dynamic_cast<Structs::Weapon const&>(b);
+        EXPECT_EQ(x->backDamageFactor, y.backDamageFactor) << what;
+        EXPECT_EQ(x->reals, y.reals) << what;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(x->storedStances[i], y.storedStances[i]) << what;
+        EXPECT_EQ(x->animSuffix, y.animSuffix) << what;
+    }
+}
+
+// Bytes in memory are walked with the cursor in hand, a stream is read field by field: with a
+// count, length or value damaged anywhere in the record, both refuse it or both give the same
+// record, and the walk reads nothing past the record's bytes (AddressSanitizer sees the block's
+// end).
+TEST_P(EveryRecordType, ADamagedRecordReadsFromMemoryAsFromAStream)
+{
+    int const type = GetParam();
+    std::string const bytes = gd::ObjectRecordBytes(Sample(type));
+    for (std::int32_t value : {-1, 0, 1, 3, 1 << 20, 0x7FFFFFFF}) {
+        int refused = 0;
+        for (std::size_t at = 8; at + 4 <= bytes.size(); ++at) {
+            std::string damaged = bytes;
+            for (int i = 0; i < 4; ++i)
+                damaged[at + static_cast<std::size_t>(i)] = static_cast<char>(static_cast<std::uint32_t>(value) >> (8 * i));
+            std::vector<unsigned char> const block(damaged.begin(), damaged.end());
+            LevelDataReader memory(block.data(), static_cast<int>(block.size()));
+            BytesStream stream(damaged);
+            auto const fast = Structs::ReadLevelObjectRecord(memory);
+            auto const plain = Structs::ReadLevelObjectRecord(stream.Stream());
+            std::string const what = std::to_string(value) + " at " + std::to_string(at);
+            ASSERT_EQ(fast == nullptr, plain == nullptr) << what;
+            EXPECT_LE(memory.Tell(), static_cast<int>(block.size())) << what;
+            if (!fast) {
+                ++refused;
+                continue;
+            }
+            EXPECT_EQ(memory.Tell(), stream.Position()) << what;
+            ExpectSameHead(*fast, *plain);
+            ExpectSameBody(*fast, *plain, what);
+        }
+        // A huge count or length is refused wherever one stands.
+        if (value == 0x7FFFFFFF)
+            EXPECT_GT(refused, 0);
+    }
+}
+
 // The blocks of a record's non-empty int and fixed lists.
 std::vector<void const*> ListBlocks(Structs::GameObjectBasic const& r)
 {

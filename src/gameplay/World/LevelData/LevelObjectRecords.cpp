@@ -7,6 +7,7 @@
 #include "World/Objects/GameObject.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -70,8 +71,12 @@ struct MemoryWalk {
             ok = false;
             return;
         }
-        for (int i = 0; i < count; ++i)
-            out[i] = Load(at + i * 4);
+        // The file's order is the machine's: the run is copied as it stands.
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(out, at, static_cast<std::size_t>(count) * 4);
+        else
+            for (int i = 0; i < count; ++i)
+                out[i] = Load(at + i * 4);
         at += count * 4;
     }
     // The record's int fields, stored in a row; none written (false) when they do not all follow.
@@ -122,17 +127,35 @@ struct MemoryWalk {
         out.clear();
         out.append(text, kept);
     }
-    // A counted list of 32-bit values, each made an element by `element`.
+    // A counted list of 32-bit values, each made an element by `element`. Most are empty: taken
+    // here, where the walk is.
     template <class List, class Element>
-    void Array(List& out, Element element)
+    [[gnu::always_inline]] void Array(List& out, Element element)
+    {
+        if (end - at >= 4 && Load(at) == 0) {
+            at += 4;
+            out.clear();
+            return;
+        }
+        Values(out, element);
+    }
+    template <class List, class Element>
+    [[gnu::noinline]] void Values(List& out, Element element)
     {
         int const count = Count(4);
         out.clear();
         if (count == 0)
             return;
-        out.resize(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            out[static_cast<std::size_t>(i)] = element(Load(at + i * 4));
+        // A list that can be sized without values (a record's) is not filled with zeros first.
+        if constexpr (requires { out.Overwrite(std::size_t{}); }) {
+            auto* const to = out.Overwrite(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                to[i] = element(Load(at + i * 4));
+        } else {
+            out.resize(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i)
+                out[static_cast<std::size_t>(i)] = element(Load(at + i * 4));
+        }
         at += count * 4;
     }
     template <class List>
@@ -145,7 +168,211 @@ struct MemoryWalk {
     {
         Array(out, [](std::int32_t v) { return LevelDataReader::FromFixed(v); });
     }
+    template <class List>
+    void StringArray(List& out)
+    {
+        out.clear();
+        int const count = Count(4);
+        if (count == 0)
+            return;
+        out.resize(static_cast<std::size_t>(count));
+        for (std::string& v : out)
+            String(v);
+    }
+    template <class Lists>
+    void IntLists(Lists& out)
+    {
+        out.clear();
+        out.resize(static_cast<std::size_t>(Count(4)));
+        for (auto& list : out)
+            IntArray(list);
+    }
 };
+
+// A record's own fields (after its head) read by read(walk) from the bytes in memory, with the
+// cursor in a register; false (some fields written, nothing consumed) where the reader's steps
+// must read them, from the same place, with the same answers.
+template <class Read>
+bool WalkInMemory(LevelDataReader& in, Read read)
+{
+    int left = 0;
+    unsigned char const* const start = in.MemoryAt(left);
+    if (!start)
+        return false;
+    MemoryWalk w{start, start + left};
+    read(w);
+    if (!w.ok)
+        return false;
+    in.Skip(static_cast<int>(w.at - start));
+    return true;
+}
+
+// The fields after the head, the same from the walk and from the reader.
+template <class In>
+void ReadOwn(TriggerZone& r, In& in)
+{
+    in.IntArray(r.unusedInts);
+    in.IntArray(r.actionButtons);
+    r.flat = in.Int();
+    r.snapToTiles = in.Int();
+    in.StringArray(r.filters);
+    in.Ints(r.unused, 2);
+    std::int32_t v[6];
+    in.Ints(v, 6);
+    r.dynamic = v[0];
+    r.needsFacing = v[1];
+    r.propagate = v[2];
+    r.triggerIndex = v[3];
+    r.triggerEntering = v[4];
+    r.allInside = v[5];
+    in.StringArray(r.triggers);
+}
+
+template <class In>
+void ReadOwn(PickableObject& r, In& in)
+{
+    r.pickupValue = in.Int();
+    in.IntArray(r.pickupLists[0]);
+    in.IntArray(r.pickupLists[1]);
+    r.pickupFlag = in.Int();
+}
+
+template <class In>
+void ReadOwn(WeaponRackZone& r, In& in)
+{
+    r.rackValue = in.Int();
+    for (auto& list : r.rackLists)
+        in.IntArray(list);
+}
+
+template <class In>
+void ReadOwn(CoverZone& r, In& in)
+{
+    std::int32_t v[5];
+    in.Ints(v, 5);
+    r.coverUnused = v[0];
+    r.coverKind = v[1];
+    r.sideMask = v[2];
+    r.playerRestriction = v[3];
+    r.triggerSwitched = v[4];
+}
+
+template <class In>
+void ReadOwn(InteractionZone& r, In& in)
+{
+    std::int32_t v[2];
+    in.Ints(v, 2);
+    r.animFlag = v[0];
+    r.zoneFlag = v[1];
+    in.String(r.interactionAnim);
+    in.String(r.interactionName);
+    r.mustFace = in.Int();
+}
+
+template <class In>
+void ReadOwn(SpawnPoint& r, In& in)
+{
+    r.overrideParam5 = in.Int();
+    in.String(r.linkedObjectName);
+    std::int32_t v[12];
+    in.Ints(v, 6);
+    r.attackOnSpawn = v[0];
+    r.overrideParam36 = v[1];
+    r.overrideParam43 = v[2];
+    r.overrideParam44 = v[3];
+    r.dropsGift = v[4];
+    r.overrideParam45 = v[5];
+    in.IntArray(r.grenades);
+    r.overrideParam47 = in.Int();
+    in.String(r.groupName);
+    in.Ints(v, 12);
+    r.overrideParam56 = v[0];
+    r.maxConcurrent = v[1];
+    r.maxObjects = v[2];
+    r.totalLimit = v[3];
+    r.spawnThreshold = v[4];
+    r.requirePlayerFacing = v[5];
+    r.spawnWeight = v[6];
+    r.delayMax = v[7];
+    r.delayMin = v[8];
+    r.overrideParam82 = v[9];
+    r.overrideParam83 = v[10];
+    r.respawnCharacterFlags = v[11];
+    in.String(r.spawnBaseAnim);
+    r.respawnFlags = in.Int();
+    in.IntArray(r.metatypes);
+    in.Ints(v, 2);
+    r.overrideParam87 = v[0];
+    r.oneAtATime = v[1];
+    in.String(r.spawnTargetName);
+    r.unlockedWeapon = in.Int();
+}
+
+
+template <class In>
+void ReadOwn(Character& r, In& in)
+{
+    for (int n = 1; n <= Character::kFields; ++n) {
+        if (int const run = kCharacterRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&r.params[n], run);
+            n += run - 1;
+            continue;
+        }
+        r.params[n] = 0;
+        switch (n) {
+        case CharacterField::reserveAmmoByType: in.IntArray(r.slotValues); break;
+        case CharacterField::weaponAttachments: in.IntLists(r.weaponAttachments); break;
+        case CharacterField::resistances: in.FixedArray(r.reals); break;
+        case CharacterField::name: in.String(r.characterName); break;
+        case CharacterField::grenadeStock: in.IntArray(r.kindValues); break;
+        case CharacterField::linkedObjectName: in.String(r.text48); break;
+        case CharacterField::healthByDifficulty: in.IntArray(r.healthByDifficulty); break;
+        case CharacterField::ammoList1: in.IntArray(r.slotValues2); break;
+        case CharacterField::ammoList2: in.IntArray(r.availableWeapons); break;
+        case CharacterField::targetName: in.String(r.text91); break;
+        case CharacterField::weapons: in.IntArray(r.weapons); break;
+        default: break;
+        }
+    }
+}
+
+template <class In>
+void ReadOwn(Weapon& r, In& in)
+{
+    for (int n = 1; n <= Weapon::kFields; ++n) {
+        if (int const run = kWeaponRuns[static_cast<std::size_t>(n)]; run != 0) {
+            in.Ints(&r.params[n], run);
+            n += run - 1;
+            continue;
+        }
+        r.params[n] = 0;
+        switch (n) {
+        case WeaponField::moveAccuracyPercent: in.IntArray(r.slotValues); break;
+        case WeaponField::attachTargetName: in.String(r.linkedObjectPrefix); break;
+        case WeaponField::backDamageScale:
+            r.params[n] = in.Int();
+            r.backDamageFactor = LevelDataReader::FromFixed(r.params[n]);
+            break;
+        case WeaponField::hitZoneDamageScale: in.FixedArray(r.reals); break;
+        case WeaponField::coneTableCrouchHip:
+        case WeaponField::coneTableCrouchIronSight:
+        case WeaponField::coneTableStandHip:
+        case WeaponField::coneTableStandIronSight:
+            in.IntArray(r.storedStances[n - WeaponField::coneTableCrouchHip]);
+            break;
+        case WeaponField::name: in.String(r.animSuffix); break;
+        default: break;
+        }
+    }
+}
+
+// A record's own fields from memory when they are there, else through the reader's steps.
+template <class Record>
+void ReadOwnFields(Record& r, LevelDataReader& in)
+{
+    if (!WalkInMemory(in, [&r](MemoryWalk& w) { ReadOwn(r, w); }))
+        ReadOwn(r, in);
+}
 
 // The head's fields from the walk; false (some fields written, the walk's bytes not consumed)
 // where the reader's steps must read it.
@@ -254,146 +481,49 @@ void IntTail<Base, N>::ReadFrom(LevelDataReader& in)
 void TriggerZone::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    in.IntArray(unusedInts);
-    in.IntArray(actionButtons);
-    flat = in.Int();
-    snapToTiles = in.Int();
-    in.StringArray(filters);
-    in.Ints(unused, 2);
-    dynamic = in.Int();
-    needsFacing = in.Int();
-    propagate = in.Int();
-    triggerIndex = in.Int();
-    triggerEntering = in.Int();
-    allInside = in.Int();
-    in.StringArray(triggers);
+    ReadOwnFields(*this, in);
 }
 
 void PickableObject::ReadFrom(LevelDataReader& in)
 {
     TriggerZone::ReadFrom(in);
-    pickupValue = in.Int();
-    in.IntArray(pickupLists[0]);
-    in.IntArray(pickupLists[1]);
-    pickupFlag = in.Int();
+    ReadOwnFields(*this, in);
 }
 
 void WeaponRackZone::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    rackValue = in.Int();
-    for (auto& list : rackLists)
-        in.IntArray(list);
+    ReadOwnFields(*this, in);
 }
 
 void CoverZone::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    coverUnused = in.Int();
-    coverKind = in.Int();
-    sideMask = in.Int();
-    playerRestriction = in.Int();
-    triggerSwitched = in.Int();
+    ReadOwnFields(*this, in);
 }
 
 void InteractionZone::ReadFrom(LevelDataReader& in)
 {
     CoverZone::ReadFrom(in);
-    animFlag = in.Int();
-    zoneFlag = in.Int();
-    in.String(interactionAnim);
-    in.String(interactionName);
-    mustFace = in.Int();
+    ReadOwnFields(*this, in);
 }
 
 void SpawnPoint::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    overrideParam5 = in.Int();
-    in.String(linkedObjectName);
-    attackOnSpawn = in.Int();
-    overrideParam36 = in.Int();
-    overrideParam43 = in.Int();
-    overrideParam44 = in.Int();
-    dropsGift = in.Int();
-    overrideParam45 = in.Int();
-    in.IntArray(grenades);
-    overrideParam47 = in.Int();
-    in.String(groupName);
-    overrideParam56 = in.Int();
-    maxConcurrent = in.Int();
-    maxObjects = in.Int();
-    totalLimit = in.Int();
-    spawnThreshold = in.Int();
-    requirePlayerFacing = in.Int();
-    spawnWeight = in.Int();
-    delayMax = in.Int();
-    delayMin = in.Int();
-    overrideParam82 = in.Int();
-    overrideParam83 = in.Int();
-    respawnCharacterFlags = in.Int();
-    in.String(spawnBaseAnim);
-    respawnFlags = in.Int();
-    in.IntArray(metatypes);
-    overrideParam87 = in.Int();
-    oneAtATime = in.Int();
-    in.String(spawnTargetName);
-    unlockedWeapon = in.Int();
+    ReadOwnFields(*this, in);
 }
 
 void Character::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    for (int n = 1; n <= kFields; ++n) {
-        if (int const run = kCharacterRuns[static_cast<std::size_t>(n)]; run != 0) {
-            in.Ints(&params[n], run);
-            n += run - 1;
-            continue;
-        }
-        params[n] = 0;
-        switch (n) {
-        case CharacterField::reserveAmmoByType: in.IntArray(slotValues); break;
-        case CharacterField::weaponAttachments: in.IntLists(weaponAttachments); break;
-        case CharacterField::resistances: in.FixedArray(reals); break;
-        case CharacterField::name: in.String(characterName); break;
-        case CharacterField::grenadeStock: in.IntArray(kindValues); break;
-        case CharacterField::linkedObjectName: in.String(text48); break;
-        case CharacterField::healthByDifficulty: in.IntArray(healthByDifficulty); break;
-        case CharacterField::ammoList1: in.IntArray(slotValues2); break;
-        case CharacterField::ammoList2: in.IntArray(availableWeapons); break;
-        case CharacterField::targetName: in.String(text91); break;
-        case CharacterField::weapons: in.IntArray(weapons); break;
-        default: break;
-        }
-    }
+    ReadOwnFields(*this, in);
 }
 
 void Weapon::ReadFrom(LevelDataReader& in)
 {
     GameObjectBasic::ReadFrom(in);
-    for (int n = 1; n <= kFields; ++n) {
-        if (int const run = kWeaponRuns[static_cast<std::size_t>(n)]; run != 0) {
-            in.Ints(&params[n], run);
-            n += run - 1;
-            continue;
-        }
-        params[n] = 0;
-        switch (n) {
-        case WeaponField::moveAccuracyPercent: in.IntArray(slotValues); break;
-        case WeaponField::attachTargetName: in.String(linkedObjectPrefix); break;
-        case WeaponField::backDamageScale:
-            params[n] = in.Int();
-            backDamageFactor = LevelDataReader::FromFixed(params[n]);
-            break;
-        case WeaponField::hitZoneDamageScale: in.FixedArray(reals); break;
-        case WeaponField::coneTableCrouchHip:
-        case WeaponField::coneTableCrouchIronSight:
-        case WeaponField::coneTableStandHip:
-        case WeaponField::coneTableStandIronSight: in.IntArray(storedStances[n - WeaponField::coneTableCrouchHip]); break;
-        case WeaponField::name: in.String(animSuffix); break;
-        default: break;
-        }
-    }
+    ReadOwnFields(*this, in);
 }
 
 Ints const& Weapon::StanceTable(int s) const
