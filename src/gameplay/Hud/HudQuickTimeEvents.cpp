@@ -60,7 +60,8 @@ void Hud::ResetQTEInput(int type)
         if (DraggableSWF* slider = QteSlider()) {
             slider->Activate();
             slider->SetVisible(true);
-            slider->SetDrag(kDragThreshold, kDragThreshold, m_qte.DragMask());
+            // The event sets the threshold and the direction; the slide stays the layout's.
+            slider->SetDrag(kDragThreshold, slider->GetDragRange(), m_qte.DragMask());
         }
     } else if (ClickableObject* tap = QteTapTarget()) {
         tap->Activate();

@@ -80,7 +80,7 @@ protected:
             concat({TargetClip(), defineSprite(7, 1, concat({placeObject2(target), placeObject2(slider), showFrame(), endTag()}))});
         gd::HudLayoutControl root = hudtest::Control(1, "root", 0, 0, -1, -1);
         gd::HudLayoutControl drag = HiddenControl(11, "DraggableQTE", "slider", 100, 100);
-        drag.typeInts = {0, 100, 0};
+        drag.typeInts = {0, 60, 0};
         root.children = {HiddenControl(9, "ClickableQTE", "tap", 100, 100), drag};
         ASSERT_TRUE(Load(hud, ScreenMovie(definitions, 7), root));
         player = level.Player();
@@ -197,6 +197,8 @@ TEST_F(HudQuickTimeEventsTest, EachTypesInput)
         EXPECT_EQ(tap->IsActive(), c.tap) << c.type;
         if (c.slider) {
             EXPECT_EQ(slider->GetDirectionBits(), c.mask) << "only the event's direction drags";
+            EXPECT_EQ(slider->GetDragThreshold(), 100) << c.type;
+            EXPECT_EQ(slider->GetDragRange(), 60) << "the event took the layout's slide away";
         }
     }
 }

@@ -23,6 +23,8 @@ public:
 
     void SetDrag(int threshold, int range, int directionBits);
     int GetDirectionBits() const { return m_directionBits; }
+    int GetDragThreshold() const { return m_dragThreshold; }
+    int GetDragRange() const { return m_dragRange; }
     int GetSliderValue() const { return m_sliderValue; }
     void SetSliderValue(int value) { m_sliderValue = value; }
     int m_slideState = kReturnToCentre;
