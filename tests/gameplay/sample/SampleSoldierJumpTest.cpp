@@ -5,6 +5,8 @@
 // the zone does not take it and it never jumps.
 #include "gameplay/sample/SampleMissionFixture.h"
 
+#include "InGame/GameWorldScene.h"
+#include "Scene/Objects/SceneObject.h"
 #include "StateMachine/StateAutomat.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
@@ -72,6 +74,7 @@ TEST_P(SoldierJump, ASoldierJumpsDownTheLedgeOnlyToAGoalBelowIt)
     int jumpedAt = -1, landedAt = -1;
     bool fromZone = false, falling = false, forced = false, fought = false;
     vec3 takeOff, landing;
+    std::string clip;  // what the guard's model plays as it falls
     float farthest = 0.0f;
     for (int ms = 0; ms < 5000 && landedAt < 0; ms += SampleGame::kFrameMs) {
         bool const inZone = guard->GetUsedInteractionZone() == zone;
@@ -87,7 +90,12 @@ TEST_P(SoldierJump, ASoldierJumpsDownTheLedgeOnlyToAGoalBelowIt)
             takeOff = before;
             fromZone = inZone;
         }
-        falling = falling || (state == kFall && guard->IsJumpingDown());
+        if (state == kFall && guard->IsJumpingDown() && !falling) {
+            falling = true;
+            if (auto* model = dynamic_cast<SceneLevelObject*>(guard->Get3DObject()))
+                if (char const* name = model->Object().GetAnimName(model->Object().GetCurrentAnim()))
+                    clip = name;
+        }
         if (jumpedAt >= 0 && !jumping && !guard->IsJumpingDown()) {
             landedAt = ms;
             landing = guard->GetPosition();
@@ -105,6 +113,8 @@ TEST_P(SoldierJump, ASoldierJumpsDownTheLedgeOnlyToAGoalBelowIt)
                            << guard->GetPosition().Z;
     EXPECT_TRUE(fromZone) << "the jump is not the zone's interaction";
     EXPECT_TRUE(falling) << "the guard never fell";
+    EXPECT_NE(clip.find(std::string(sample::kSoldierAnimPrefix) + sample::kSoldierJumpClip), std::string::npos)
+        << "the guard falls playing " << clip;
     ASSERT_GE(landedAt, 0) << "the guard never landed";
     EXPECT_FALSE(forced) << "the guard was put down, not landed";
     // From the upper floor before the ledge to the lower floor past it, within the jump's time.
