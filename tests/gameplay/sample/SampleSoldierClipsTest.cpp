@@ -78,10 +78,10 @@ TEST(SampleAnimations, EveryTrackOfEverySceneDatabaseBindsToItsKeyData)
             }
         }
     }
-    // The soldier's model and its five clips, the rifle, its shoot clips, the arms and theirs.
-    EXPECT_GE(databases, 12);
+    // The soldier's model and its six clips, the rifle, its shoot clips, the arms and theirs.
+    EXPECT_GE(databases, 13);
     // Hip and chest in the model and in each clip but the death, which turns the hip alone.
-    EXPECT_EQ(soldierTracks, 11);
+    EXPECT_EQ(soldierTracks, 13);
 }
 
 // A soldier clip's track of a joint's place read at a key.
