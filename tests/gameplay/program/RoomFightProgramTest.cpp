@@ -1,0 +1,359 @@
+// Room c's fight as the player meets it in the program's window: walked in through the second
+// doorway and on towards the end wall's far corner (at the pipe along that wall), he passes the
+// warden, whose alarm's countdown comes up under the health bar, while the room's soldiers fire
+// at him until his health is gone and the failure offers its Retry, which stands him at the
+// doorway again.
+#include "gameplay/program/ProgramHudText.h"
+#include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramSoldier.h"
+#include "Level/CheckPointRecord.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vntest::roomfight {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using programrooms::HealthBandAlpha;
+using programrooms::HudPx;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+int const kStart[4] = {330, 440, 630, 520};
+int const kRetry[4] = {330, 280, 630, 350};
+
+bool FireButtonShown(WindowPicture const& s)
+{
+    int const h = sample::kHudFireHalfSize - 8;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        if (!CloseColour(s.At(HudPx(sample::kHudFireButton[0] + p[0]), HudPx(sample::kHudFireButton[1] + p[1])),
+                         sample::kHudFireColour, 14))
+            return false;
+    return true;
+}
+
+bool FailureShown(WindowPicture const& s)
+{
+    return s.Valid() && s.HasButton(kRetry);
+}
+
+// The checkpoint the program last saved; false while there is none it reads.
+bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path().filename() != CheckPointRecord::kFileName)
+            continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string why;
+        return CheckPointRecord::Read(bytes, record, why);
+    }
+    return false;
+}
+
+// The pipe along room c's end wall, drawn in the ceiling's dark grey across the wall's blue at
+// about the eye's height (paler under the camera stick's disc, still grey): its first and last
+// columns in the view's middle band, where a column shows it with the wall's blue above it;
+// {-1, -1} when none shows.
+struct PipeSpan {
+    int left = -1, right = -1;
+    // Most of the way along, towards the corner: walked at, the player passes by the warden's
+    // patrol.
+    int Aim() const { return left + (right - left) * 7 / 8; }
+    int Width() const { return left < 0 ? 0 : right - left; }
+};
+PipeSpan Pipe(WindowPicture const& s)
+{
+    PipeSpan span;
+    if (!s.Valid())
+        return span;
+    // Darker than the floor's grey, and grey where the wall is blue.
+    auto const pipe = [&s](int x, int y) {
+        auto const p = s.At(x, y);
+        int const hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+        return hi - lo < 12 && hi < 86 && lo > 25;
+    };
+    auto const wallAbove = [&s](int x, int y) {
+        for (int up = y - 1; up > kHeight / 6; up -= 2)
+            if (programrooms::WallRoom(s.At(x, up)) == 2)
+                return true;
+        return false;
+    };
+    std::vector<int> columns;
+    for (int x = 0; x < kWidth; x += 2) {
+        int n = 0;
+        for (int y = kHeight / 2 - 40; y < kHeight / 2 + 40 && n < 3; y += 2)
+            n += pipe(x, y) && wallAbove(x, y) ? 1 : 0;
+        if (n >= 3)
+            columns.push_back(x);
+    }
+    if (columns.size() < 4)
+        return span;
+    span.left = columns.front();
+    span.right = columns.back();
+    return span;
+}
+
+// The warden's yellow crate in the view: its first and last columns with its colour between
+// the HUD's top and bottom rows; {-1, -1} when it is not in view.
+struct CrateSpan {
+    int left = -1, right = -1;
+    int Middle() const { return left < 0 ? -1 : (left + right) / 2; }
+    int Width() const { return left < 0 ? 0 : right - left; }
+};
+CrateSpan Crate(WindowPicture const& s)
+{
+    CrateSpan span;
+    for (int x = 0; s.Valid() && x < kWidth; x += 2) {
+        int n = 0;
+        for (int y = 60; y < kHeight - 60 && n < 3; y += 3)
+            n += CloseColour(s.At(x, y), sample::kSabotageDeviceColour, 25) ? 1 : 0;
+        if (n < 3)
+            continue;
+        span.left = span.left < 0 ? x : span.left;
+        span.right = x;
+    }
+    return span;
+}
+
+// The HUD's countdown under the health bar, read as text ("" while none shows).
+std::string Countdown(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return {};
+    return programhudtext::ReadText(s, HudPx(sample::kHudTimer[0] - 20), HudPx(sample::kHudTimer[1] - 4),
+                                    HudPx(sample::kHudTimer[0] + sample::kHudTimerWidth + 20),
+                                    HudPx(sample::kHudTimer[1] + sample::kHudTimerHeight + 4), U"0123456789:");
+}
+
+class RoomFightProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    void PlayTheMission()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+        ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    }
+
+    // A finger on a stick, pushed by (dx, dy) window pixels and held.
+    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
+    {
+        int const x = HudPx(stick[0]), y = HudPx(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(150ms);
+    }
+
+    // Ahead along the doorways' line until the checkpoint in the second doorway is saved.
+    void WalkToTheSecondDoorway()
+    {
+        int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+        CheckPointRecord record;
+        bool saved = false;
+        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+            for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+                saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
+                mWindow.Run(50ms);
+            }
+            ASSERT_TRUE(mWindow.Release());
+        }
+        ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << mWindow.ConsoleTail();
+        std::printf("checkpoint at %d %d\n", record.position[0], record.position[2]);
+    }
+
+    // Turned until the column `target` finds in a picture stands under the crosshair (turned
+    // right while it finds none, -1). A loaded machine's long frames may take a short push in no
+    // frame at all: a turn that moved nothing is held twice as long the next time.
+    bool TurnTo(std::function<int(WindowPicture const&)> const& target, char const* name)
+    {
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline;) {
+            WindowPicture const s = mWindow.Read();
+            if (!s.Valid())
+                continue;
+            int const at = target(s);
+            int const off = at < 0 ? kWidth : at - kWidth / 2;
+            if (std::abs(off) <= 10)
+                return true;
+            int const reach = HudPx(sample::kHudStickReach);
+            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
+            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, hold);
+            if (at >= 0 && target(mWindow.Read()) == at)
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+        }
+        mWindow.Keep(mWindow.Read(), std::string(name) + "-not-ahead");
+        return false;
+    }
+
+    void AimAtThePipe()
+    {
+        ASSERT_TRUE(TurnTo([](WindowPicture const& s) { return Pipe(s).left < 0 ? -1 : Pipe(s).Aim(); }, "pipe"))
+            << "the pipe did not come under the crosshair\n" << mWindow.ConsoleTail();
+    }
+
+    void AimAtTheCrate()
+    {
+        ASSERT_TRUE(TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate"))
+            << "the warden's crate did not come under the crosshair\n" << mWindow.ConsoleTail();
+    }
+
+    ProgramWindow mWindow;
+};
+
+// What the player saw of the fight, picture by picture.
+struct Fight {
+    double band = 0;                 // the health band's strongest
+    int soldierPictures = 0;         // pictures with a soldier in view
+    std::vector<int> countdown;      // each reading of the countdown, in seconds
+    bool died = false;               // the HUD's controls gone for good
+
+    std::optional<Clock::time_point> controlsGoneSince;
+
+    void Look(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return;
+        double const now = HealthBandAlpha(s);
+        band = std::max(band, now);
+        soldierPictures += programsoldier::SoldierColumn(s) >= 0 ? 1 : 0;
+        if (std::string const t = Countdown(s); t.size() == 4 && t[1] == ':')
+            countdown.push_back((t[0] - '0') * 60 + std::atoi(t.c_str() + 2));
+        // Gone for a second and more: a blast's white flash covers them for a moment.
+        if (FireButtonShown(s))
+            controlsGoneSince.reset();
+        else if (!controlsGoneSince)
+            controlsGoneSince = Clock::now();
+        died = died || FailureShown(s) || (controlsGoneSince && Clock::now() - *controlsGoneSince > 1200ms);
+    }
+};
+
+class RoomFight : public RoomFightProgram {
+protected:
+    // Walks on ahead until a picture shows him `near` where he goes, looking at every picture;
+    // then stands and looks for `watch`, until he died or `enough` holds.
+    void WalkOn(std::function<bool(WindowPicture const&)> const& near, Fight& fight, std::chrono::seconds watch,
+                std::function<bool(Fight const&)> const& enough)
+    {
+        int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+        bool pushing = true;
+        for (auto const end = Clock::now() + 30s + watch; Clock::now() < end;) {
+            WindowPicture const s = mWindow.Read();
+            fight.Look(s);
+            if (fight.died || enough(fight))
+                break;
+            if (pushing && near(s)) {
+                ASSERT_TRUE(mWindow.Release());
+                pushing = false;
+            }
+            mWindow.Run(100ms);
+        }
+        if (pushing)
+            ASSERT_TRUE(mWindow.Release());
+    }
+
+    // Dead, the failure shows; its Retry takes it away and he plays on from the second
+    // doorway's checkpoint, unhurt, room c's walls at the view's edges.
+    void RetryAtTheDoorway(Fight& fight)
+    {
+        for (auto const end = Clock::now() + 30s; Clock::now() < end && !FailureShown(mWindow.Read());) {
+            fight.Look(mWindow.Read());
+            mWindow.Run(100ms);
+        }
+        ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
+        mWindow.Show("fight-failed");
+        ASSERT_TRUE(mWindow.TapInUntil(kRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
+            << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
+        // Healed on his first picture (he died under a band of nearly full strength): the room's
+        // soldiers see him there at once, and may have hit him already.
+        WindowPicture const first = mWindow.Read();
+        mWindow.Show("fight-retried");
+        EXPECT_LT(HealthBandAlpha(first), 0.2) << "he came back hurt";
+        EXPECT_EQ(Countdown(first), "") << "the alarm's countdown outlived the retry";
+        WindowPicture again;
+        for (auto const until = Clock::now() + 8s; Clock::now() < until && !programrooms::EdgesOfRoom(again, 2);) {
+            mWindow.Run(500ms);
+            again = mWindow.Read();
+        }
+        if (!programrooms::EdgesOfRoom(again, 2))
+            mWindow.Keep(again, "fight-again");
+        ASSERT_TRUE(programrooms::EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway";
+    }
+};
+
+// Walked through the second doorway and up to the warden's crate in the corner on the right,
+// the player waits by the warden's patrol: it sees him and raises the alarm, whose countdown shows
+// under the health bar from 45 seconds and runs down. Room c's soldiers are in view, and their
+// fire weakens him (the health band strengthens) until he dies and the failure offers its Retry,
+// which stands him at the doorway healed, the countdown gone.
+TEST_F(RoomFight, TheWardenRaisesTheAlarmAndRoomCsSoldiersKillThePlayer)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    {
+        WindowPicture const start = mWindow.Read();
+        EXPECT_EQ(Countdown(start), "") << "a countdown at the start";
+        EXPECT_NEAR(HealthBandAlpha(start), 0.0, 0.05) << "the player starts hurt";
+    }
+    ASSERT_NO_FATAL_FAILURE(WalkToTheSecondDoorway());
+    auto const byTheCrate = [](WindowPicture const& s) { return Crate(s).Width() > kWidth / 5; };
+    auto const never = [](Fight const&) { return false; };
+    Fight fight;
+    ASSERT_NO_FATAL_FAILURE(AimAtTheCrate());
+    ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, 60s, never));
+    mWindow.Show("fight-dying");
+    std::string readings;
+    for (int c : fight.countdown)
+        readings += " " + std::to_string(c);
+    std::printf("countdown:%s; band %.2f; soldiers on %d pictures\n", readings.c_str(), fight.band, fight.soldierPictures);
+    ASSERT_TRUE(fight.died) << "he lived through room c's fire\n" << mWindow.ConsoleTail();
+    ASSERT_FALSE(fight.countdown.empty()) << "the warden's alarm showed no countdown\n" << mWindow.ConsoleTail();
+    EXPECT_GE(fight.countdown.front(), sample::kAlarmSeconds - 5) << "the countdown did not start from the alarm's time";
+    EXPECT_LE(fight.countdown.front(), sample::kAlarmSeconds);
+    EXPECT_LT(fight.countdown.back(), fight.countdown.front()) << "the countdown did not run down";
+    EXPECT_GE(fight.soldierPictures, 3) << "no soldier in view in room c";
+    EXPECT_GT(fight.band, 0.5) << "the soldiers' fire hardly hurt him before he died";
+    ASSERT_NO_FATAL_FAILURE(RetryAtTheDoorway(fight));
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::roomfight
