@@ -1519,12 +1519,16 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
     EXPECT_TRUE(mWindow.WaitFor(10s, [&thermal](WindowPicture const& s) {
         return Share(thermal, ViewBand(s), [](auto t, auto b) { return std::abs(int(t[1]) - int(b[1])) <= 16; }) > 80;
     })) << "a second tap did not turn the view back";
-    // After its time the gunship's display goes and the room's colours come back.
-    EXPECT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) {
-        return !GunshipShown(s) && FireButtonShown(s) &&
-               Share(ViewBand(s), ViewBand(s), [](auto p, auto) { return GreyPixel(p); }) < 50;
+    // After its time the gunship's display goes and the room's colours come back. Over the
+    // section's ending the selector blinks: on some picture it has faded from the thermal view.
+    bool faded = false;
+    EXPECT_TRUE(mWindow.WaitFor(60s, [&faded](WindowPicture const& s) {
+        int const grey = Share(ViewBand(s), ViewBand(s), [](auto p, auto) { return GreyPixel(p); });
+        faded = faded || (s.Valid() && !GunshipShown(s) && grey > 90);
+        return !GunshipShown(s) && FireButtonShown(s) && grey < 50;
     })) << "the gunship's display stayed\n" << mWindow.ConsoleTail();
     mWindow.Show("gunship-left");
+    EXPECT_TRUE(faded) << "the gunship's selector did not blink before the display went";
     // His walking display back whole, without the grenade button he has no grenade for.
     EXPECT_TRUE(mWindow.WaitFor(10s, [](WindowPicture const& s) { return CrouchButtonShown(s) && MoveKnobAt(s, 0, 0); }))
         << "the walking display did not come back after the gunship\n" << mWindow.ConsoleTail();
