@@ -444,3 +444,33 @@ ResStream::~ResStream()
 {
     Close();
 }
+
+bool ResStream::Probe(int id, int& size)
+{
+    size = 0;
+    FileManager* table = FileManager::s_mgr;
+    if (!table || id < 0 || id >= table->_GetNumMappings())
+        return false;
+    char const* name = table->_GetDvdName(id);
+    if (name && PlainProbeIsTheOpen(name)) {
+        // The open would be OpenPlain's of the name itself: a readable plain file is what it
+        // opens, and with no CRC to check nor other folders to try first, the stat's size is
+        // the stream's.
+        vnf::FsImplBase::FileInfo info;
+        vnf::ios::openflag resolved = 0;
+        bool const plain = vnf::fs::StatFile(name, vnf::ios::in, info, &resolved) && info.regular &&
+                           info.readable && info.size > 0 && info.size <= 0x7FFFFFFF &&
+                           !(resolved & vnf::ios::crcChecked) &&
+                           !((resolved & vnf::ios::data) && vnf::fs::IsUsingAlternateDataDirs());
+        if (plain) {
+            table->_Debug_SetResUsed(id);
+            size = static_cast<int>(info.size);
+            return true;
+        }
+    }
+    ResStream stream(id);
+    if (!stream.IsValid())
+        return false;
+    size = stream.Size();
+    return true;
+}

@@ -98,4 +98,9 @@ class ResStream : public FileStream {
 public:
     explicit ResStream(int id);
     ~ResStream() override;
+
+    // Whether a ResStream of the resource would open, and its Size when it would (0 otherwise).
+    // A plain data file that a stat shows readable and not empty is not opened; every other
+    // answer, and whatever its open logs, comes from opening it.
+    static bool Probe(int id, int& size);
 };

@@ -301,6 +301,90 @@ TEST(ResStream, FindsTheStoredFormsInTheirOrder)
     }
 }
 
+TEST(ResStream, ProbeAnswersAsAnOpenDoes)
+{
+    // Each stored form absent, empty, holding bytes or (plain) a folder in the file's place; a
+    // compressed form damaged or good. The probe asks a plain file's stat only when it is the
+    // file the open would take and holds bytes, and otherwise opens it.
+    enum Plain { kNoPlain, kPlainBytes, kPlainEmpty, kPlainFolder };
+    enum Packed { kNoPacked, kPackedGood, kPackedEmpty, kPackedDamaged };
+    struct Case {
+        char const* dvdName;
+        Plain plain;
+        char const* soft; // null when absent
+        Packed packed;
+        int size;         // -1 when no stream opens
+    };
+    Case const cases[] = {
+        {"data/models/crate.lsdb", kPlainBytes, nullptr, kNoPacked, 5},
+        {"data/models/crate.lsdb", kPlainEmpty, "soft", kPackedGood, 0},
+        {"data/models/crate.lsdb", kPlainFolder, nullptr, kNoPacked, -1},
+        {"data/models/crate.lsdb", kPlainFolder, "soft!", kPackedGood, 5},
+        {"data/models/crate.lsdb", kNoPlain, "soft", kNoPacked, 4},
+        {"data/models/crate.lsdb", kNoPlain, "", kPackedGood, 0},
+        {"data/models/crate.lsdb", kNoPlain, nullptr, kPackedGood, 10},
+        {"data/models/crate.lsdb", kNoPlain, nullptr, kPackedEmpty, 0},
+        {"data/models/crate.lsdb", kNoPlain, nullptr, kPackedDamaged, -1},
+        {"data/models/crate.lsdb", kNoPlain, nullptr, kNoPacked, -1},
+        {"data/misc/thing.bin", kPlainBytes, nullptr, kNoPacked, 5},
+        {"data/misc/thing.bin", kPlainEmpty, nullptr, kPackedGood, 0},
+        {"data/misc/thing.bin", kNoPlain, nullptr, kPackedDamaged, -1},
+        {"data/misc/thing.bin", kNoPlain, "soft", kPackedGood, 10},
+    };
+    std::string const good = gd::Compress("compressed");
+    for (bool const sameFolder : {true, false}) {
+        for (bool const withArchives : {false, true}) {
+            for (Case const& c : cases) {
+                SCOPED_TRACE(std::string(c.dvdName) + " plain " + std::to_string(c.plain) + " soft " +
+                             (c.soft ? c.soft : "none") + " packed " + std::to_string(c.packed) +
+                             (sameFolder ? "" : ", data path with /.") + (withArchives ? ", archives" : ""));
+                gametest::GameDataFolder folder;
+                std::string const dvd = c.dvdName;
+                ASSERT_TRUE(gd::WriteGameData(folder.Path(), {}, nullptr, {{dvd, "the_file"}}));
+                if (c.plain == kPlainBytes)
+                    folder.Write(dvd, "plain");
+                else if (c.plain == kPlainEmpty)
+                    folder.Write(dvd, "");
+                else if (c.plain == kPlainFolder)
+                    folder.Write(dvd + "/inside", "x");
+                if (c.soft)
+                    folder.Write(gd::StoredName(dvd, gd::Storage::SoftHashed), c.soft);
+                std::string const packed = gd::StoredName(dvd, gd::Storage::Compressed);
+                if (c.packed == kPackedGood)
+                    folder.Write(packed, good);
+                else if (c.packed == kPackedEmpty)
+                    folder.Write(packed, gd::Compress(""));
+                else if (c.packed == kPackedDamaged)
+                    folder.Write(packed, good.substr(0, good.size() / 2));
+                if (!sameFolder)
+                    std::snprintf(vnf::m_appPath, sizeof vnf::m_appPath, "%s/.", folder.Path().c_str());
+                ASSERT_TRUE(FileManager::Init());
+                int const id = FileManager::s_mgr->_GetId("the_file");
+                ASSERT_GE(id, 0);
+                RecordingArchives archives;
+                if (withArchives)
+                    FileStream::SetArchiveSource(&archives);
+                int const damaged0 = FileStream::DamagedCount();
+                int size = -7;
+                bool const probed = ResStream::Probe(id, size);
+                int const damaged1 = FileStream::DamagedCount();
+                EXPECT_TRUE(FileManager::s_mgr->_Debug_IsResUsed(id));
+                ResStream stream(id);
+                FileStream::SetArchiveSource(nullptr);
+                EXPECT_EQ(FileStream::DamagedCount() - damaged1, damaged1 - damaged0) << "the same open logged";
+                EXPECT_EQ(stream.IsValid(), c.size >= 0);
+                EXPECT_EQ(probed, c.size >= 0);
+                EXPECT_EQ(size, c.size >= 0 ? c.size : 0);
+                if (stream.IsValid())
+                    EXPECT_EQ(stream.Size(), size);
+            }
+        }
+    }
+    int size = -7;
+    EXPECT_FALSE(ResStream::Probe(0, size)) << "no table";
+    EXPECT_EQ(size, 0);
+}
+
 TEST(FileStream, PlainFilesWriteCreateAndDelete)
 {
     gametest::GameDataFolder folder;

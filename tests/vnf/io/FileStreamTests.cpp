@@ -8,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -319,6 +320,48 @@ TEST_F(FileStreams, DirectoryOperations)
     EXPECT_TRUE(fs.RemoveFile(file.c_str()));
     EXPECT_FALSE(fs.DoesFileExist("gone.txt"));
     EXPECT_FALSE(fs.RemoveFile(file.c_str()));
+}
+
+TEST_F(FileStreams, StatFileTellsKindAccessAndSizeWithoutOpening)
+{
+    dir.Write("sub/a.bin", "0123456789");
+    dir.Write("sub/empty.bin", "");
+    std::string const locked = dir.Write("sub/locked.bin", "abc");
+    ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    // Whatever the stat says a read open would do, the open does.
+    struct Case {
+        char const* path;
+        ios::openflag flags;
+        bool found;
+        bool regular;
+        std::uint64_t size;
+    } const cases[] = {
+        {"sub/a.bin", 0x1, true, true, 10},
+        {"sub/a.bin", 0x801, true, true, 10},
+        {"sub/empty.bin", 0x1, true, true, 0},
+        {"sub/locked.bin", 0x1, true, true, 3},
+        {"sub", 0x1, true, false, 0},
+        {"sub/missing.bin", 0x1, false, false, 0},
+        {"/dev/null", 0x1, true, false, 0},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.path);
+        vnf::FsImplBase::FileInfo info;
+        info.regular = !c.regular;
+        info.size = 77;
+        ios::openflag resolved = 0;
+        EXPECT_EQ(fs.StatFile(c.path, c.flags, info, &resolved), c.found);
+        EXPECT_EQ(resolved, c.flags);
+        EXPECT_EQ(info.regular, c.regular);
+        if (c.found && c.regular)
+            EXPECT_EQ(info.size, c.size);
+        FileStream s(c.path, c.flags);
+        EXPECT_EQ(info.regular && info.readable, c.found && c.regular && s.IsOpened());
+        EXPECT_EQ(vnf::fs::StatFile(c.path, c.flags, info), c.found) << "the free function asks the registered Fs";
+    }
+    vnf::FsImplBase neutral;
+    vnf::FsImplBase::FileInfo info;
+    EXPECT_FALSE(neutral.StatFile((dir / "sub/a.bin").c_str(), info));
 }
 
 TEST_F(FileStreams, AlternateDataDirectoriesAreTriedFirstWhileInUse)

@@ -60,12 +60,12 @@ bool CheckResource(int id, char const* what, std::string& error)
     }
     if (t_checked.scopes > 0 && t_checked.Has(id))
         return true;
-    ResStream stream(id);
-    if (!stream.IsValid()) {
+    int size = 0;
+    if (!ResStream::Probe(id, size)) {
         error = std::string(what) + " " + ResourceName(id) + ": missing";
         return false;
     }
-    if (stream.Size() <= 0) {
+    if (size <= 0) {
         error = std::string(what) + " " + ResourceName(id) + ": damaged (empty)";
         return false;
     }

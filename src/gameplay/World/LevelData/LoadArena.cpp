@@ -43,6 +43,8 @@ struct Chunk {
 // is cut (a new object writes all its lines at once), and the chunk was last touched a load ago.
 constexpr std::size_t kFetchAhead = 1024;
 constexpr std::size_t kLine = 64;
+constexpr std::size_t kFetchStep = 4 * kLine;
+static_assert(kChunkBytes % kFetchStep == 0, "the steps end at the storage's end");
 
 struct alignas(kAlign) Header {
     Chunk* chunk;     // null: a heap block
@@ -146,10 +148,20 @@ void* LoadArenaAllocate(std::size_t size)
     unsigned char* const at = Storage(chunk) + chunk->used;
     chunk->used += need;
     ++chunk->live;
-    std::size_t const until = std::min(chunk->used + kFetchAhead, kChunkBytes);
-    for (std::size_t line = std::max(chunk->fetched, chunk->used) & ~(kLine - 1); line < until; line += kLine)
-        __builtin_prefetch(Storage(chunk) + line, 1);
-    chunk->fetched = std::max(chunk->fetched, until);
+    // Asked for when less than half the distance ahead is, four lines a step: most cuts are
+    // small and would each ask for a line or two.
+    if (chunk->used + kFetchAhead / 2 > chunk->fetched && chunk->fetched < kChunkBytes) {
+        std::size_t const until = std::min(chunk->used + kFetchAhead, kChunkBytes);
+        unsigned char* const storage = Storage(chunk);
+        std::size_t line = std::max(chunk->fetched, chunk->used) & ~(kFetchStep - 1);
+        for (; line < until; line += kFetchStep) {
+            __builtin_prefetch(storage + line, 1);
+            __builtin_prefetch(storage + line + kLine, 1);
+            __builtin_prefetch(storage + line + 2 * kLine, 1);
+            __builtin_prefetch(storage + line + 3 * kLine, 1);
+        }
+        chunk->fetched = line;
+    }
     UNPOISON(at, sizeof(Header) + size);
     auto* header = new (at) Header{chunk, rounded};
     POISON(header, sizeof(Header));

@@ -9,6 +9,7 @@
 #include "vnf/io/NameMap.h"
 #include "vnf/io/Path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,11 @@ bool FsImplBase::DoesFileExist(char const*)
     return false;
 }
 
+bool FsImplBase::StatFile(char const*, FileInfo&)
+{
+    return false;
+}
+
 bool FsImplBase::CopyFile(char const* src, openflag srcFlags, char const* dst, openflag dstFlags)
 {
     FileStream in(src, srcFlags | ios::in);
@@ -109,6 +115,18 @@ public:
     {
         struct stat st;
         return ::stat(path, &st) == 0;
+    }
+
+    bool StatFile(char const* path, FileInfo& info) override
+    {
+        struct stat st;
+        if (::stat(path, &st) != 0)
+            return false;
+        info.regular = S_ISREG(st.st_mode);
+        // As an open for reading would be judged: by the effective ids.
+        info.readable = ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0;
+        info.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        return true;
     }
 
 private:
@@ -237,6 +255,16 @@ bool Fs::DoesFileExist(char const* path, openflag flags)
     char resolved[kPathSize];
     ResolvePath(path, flags, resolved, sizeof(resolved));
     return resolved[0] && mImpl->DoesFileExist(resolved);
+}
+
+bool Fs::StatFile(char const* path, openflag flags, FsImplBase::FileInfo& info, openflag* resolvedFlags)
+{
+    info = {};
+    char resolved[kPathSize];
+    openflag const got = ResolvePath(path, flags, resolved, sizeof(resolved));
+    if (resolvedFlags)
+        *resolvedFlags = got;
+    return resolved[0] && mImpl->StatFile(resolved, info);
 }
 
 bool Fs::MkDir(char const* path, openflag flags)
@@ -401,6 +429,11 @@ bool DoesFileExist(char const* path, ios::openflag flags)
 bool DoesFileExist(char const* path)
 {
     return Fs::Get().DoesFileExist(path);
+}
+
+bool StatFile(char const* path, ios::openflag flags, FsImplBase::FileInfo& info, ios::openflag* resolvedFlags)
+{
+    return Fs::Get().StatFile(path, flags, info, resolvedFlags);
 }
 
 bool MkDir(char const* path, ios::openflag flags)

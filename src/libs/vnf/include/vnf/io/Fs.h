@@ -9,6 +9,8 @@
 // resolution takes no lock.
 #include "vnf/io/Ios.h"
 
+#include <cstdint>
+
 namespace vnf {
 
 class Fs;
@@ -17,11 +19,20 @@ class Fs;
 // copies files through two file streams.
 class FsImplBase : public ios {
 public:
+    // What a stat of a path tells without opening it.
+    struct FileInfo {
+        bool regular = false;  // a plain file (not a directory, device or pipe)
+        bool readable = false; // the process may open it for reading
+        uint64_t size = 0;
+    };
+
     virtual ~FsImplBase() = default;
     virtual bool MkDir(char const* path, openflag flags);
     virtual bool RmDir(char const* path, openflag flags);
     virtual bool EmptyDir(char const* path, openflag flags);
     virtual bool DoesFileExist(char const* path);
+    // False when the path names nothing.
+    virtual bool StatFile(char const* path, FileInfo& info);
     // False when either file does not open or the destination takes fewer bytes than were read.
     virtual bool CopyFile(char const* src, openflag srcFlags, char const* dst, openflag dstFlags);
 };
@@ -69,6 +80,9 @@ public:
 
     bool DoesFileExist(char const* path, openflag flags);
     bool DoesFileExist(char const* path) { return DoesFileExist(path, data); }
+    // The resolved path's kind, access and size, asked without opening it; *resolvedFlags (when
+    // given) receives ResolvePath's flags. False when it names nothing or does not resolve.
+    bool StatFile(char const* path, openflag flags, FsImplBase::FileInfo& info, openflag* resolvedFlags = nullptr);
     bool MkDir(char const* path, openflag flags);
     bool RmDir(char const* path, openflag flags);
     bool EmptyDir(char const* path, openflag flags);
@@ -122,6 +136,7 @@ char const* GetNoCopyDir();
 ios::openflag ResolvePath(char const* path, ios::openflag flags, char* out, unsigned size);
 bool DoesFileExist(char const* path, ios::openflag flags);
 bool DoesFileExist(char const* path);
+bool StatFile(char const* path, ios::openflag flags, FsImplBase::FileInfo& info, ios::openflag* resolvedFlags = nullptr);
 bool MkDir(char const* path, ios::openflag flags);
 bool RemoveFile(char const* path);
 bool MountDrive(char const* name, char const* path, ios::openflag flags);
