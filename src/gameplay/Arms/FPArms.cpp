@@ -429,6 +429,8 @@ void FPArms::UpdatePlacement(int ms)
                 m_rotation.Y += (x - 0.5f * w) / 10000.0f;
                 m_pitch -= (y - 0.5f * h) / 10000.0f;
             }
+            // The model turns by the rig's pitch as well as its yaw.
+            m_rotation.X = m_pitch;
             m_position = owner->GetPosition();
             m_rotationApply = true;
         } else {

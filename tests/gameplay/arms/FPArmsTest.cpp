@@ -280,6 +280,23 @@ TEST_F(Arms, TheModelTakesTheRigsPitchAndYawTurnedTheEnginesWay)
     EXPECT_NEAR(std::fabs(model.root->getRotation().dotProduct(want)), 1.0f, 1e-5f);
 }
 
+TEST_F(Arms, InACutscenesKillCameraTheModelTakesTheRigsPitchToo)
+{
+    FPArms* rig = Rig();
+    Character* victim = Victim(1000);
+    rig->Respawn();
+    player->SetInCutscene(true);
+    rig->m_target = victim;
+    rig->ProcessScriptInstruction(486, 0);
+    ASSERT_TRUE(rig->IsKillCamRunning());
+    rig->SetPitch(-0.2f);
+    rig->Update(16);
+    rig->Synchronize3dObject();
+    lumora::core::quaternion const want(0.2f, -rig->GetRotation().Y, 0.0f);
+    EXPECT_NEAR(std::fabs(model.root->getRotation().dotProduct(want)), 1.0f, 1e-5f);
+    player->SetInCutscene(false);
+}
+
 struct DrawRow {
     char const* situation;
     bool weaponUnlocked, reloadKeepsArms, cutscene, knife;

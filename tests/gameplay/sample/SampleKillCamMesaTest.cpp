@@ -11,9 +11,11 @@
 #include "Effects/PostEffects.h"
 #include "InGame/Gameplay.h"
 #include "Level/ScreenEffects.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleArms.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -214,3 +216,170 @@ TEST(SampleKillCamMesa, ASecondFarHeadShotKillSlowsTheWorldZoomsInAndBlursTheVie
 }
 
 } // namespace
+
+// On Mesa, the mission player's death as his arms show it. Shot dead by soldier_b, who stands in
+// room b facing him through the opening, the player's view moves beside the soldier (the place
+// 300 units along the soldier's heading) in 150 ms; then a cutscene starts and the kill camera
+// zooms in on the soldier's head, which it keeps in the middle of the view (the soldier's
+// colour fills it) at the camera's field of view, for the death's share of the world's time;
+// the world runs at the death's half speed meanwhile and after, and the cutscene is over before
+// the mission fails. Killed by nothing, the view stays where he fell and no camera runs.
+namespace sampledeathview {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+
+// The soldier in room b on the start's line through the opening, facing the player (-x).
+constexpr float kSoldierX = 1450.0f, kSoldierZ = 500.0f, kSoldierYaw = 1.5707964f;
+constexpr float kPlayerYaw = -1.5707964f;  // the player faces +x
+// Where the death view puts the player: 300 units along the soldier's heading.
+constexpr float kViewX = kSoldierX - 300.0f * 1.0f, kViewZ = kSoldierZ;
+// How far his fall may move the dead player.
+constexpr float kFall = 20.0f;
+// The middle of the view, a box this many pixels either side.
+constexpr int kMiddle = 6;
+
+struct Seen {
+    std::string why;
+    bool soldierSeen = false;
+    float startX = 0, startZ = 0;
+    float viewX = 0, viewZ = 0;     // the player's place once the warp is over
+    bool killCam = false, inCutsceneDuring = true;
+    float narrowest = 10;
+    float slowest = 10, fastest = 0;  // the world's speed while the camera ran
+    int worldMs = 0;                // the world's time the camera ran
+    int holdFrames = 0;
+    float headOffFirst = 0, headOff = 1e9f;  // the head's distance from the view's middle as the hold starts and ends, pixels
+    int middleSoldier = 0, middleCount = 0;  // the view's middle as the hold ends
+    bool inCutsceneAfter = true;
+    float speedAfter = -1;
+};
+
+bool IsSoldier(sampletest::Pixel p)
+{
+    return sampletest::NearColour(p, sample::kSoldierColour, 8);
+}
+
+Seen Die(bool bySoldier)
+{
+    Seen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        auto* arms = player ? dynamic_cast<FPArms*>(player->GetFPArms()) : nullptr;
+        auto* soldier = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget))
+                              : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
+        if (!arms || !soldier || !scene || !sampletest::HasMesaFrame()) {
+            s.why = !player ? "no player" : !arms ? "no arms" : !soldier ? "no soldier_b" : !scene ? "no scene" : "no frame";
+            return;
+        }
+        auto hold = [&] {
+            soldier->SetPosition({kSoldierX, soldier->GetPosition().Y, kSoldierZ});
+            soldier->SetRotation({0.0f, kSoldierYaw, 0.0f});
+        };
+        hold();
+        soldier->UpdateFloor(false);
+        player->SetRotation({0.0f, kPlayerYaw, 0.0f});
+        for (int i = 0; i < 4; ++i) {
+            hold();
+            game.Frame();
+        }
+        for (int y = 0; y < sampletest::kMesaHeight && !s.soldierSeen; y += 2)
+            for (int x = 0; x < sampletest::kMesaWidth && !s.soldierSeen; x += 2)
+                s.soldierSeen = IsSoldier(sampletest::MesaPixel(x, y));
+        s.startX = player->GetPosition().X;
+        s.startZ = player->GetPosition().Z;
+        player->DamageHealth(bySoldier ? soldier : nullptr, player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+        int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
+        bool ended = false;
+        for (int i = 0; i < 200 && !ended; ++i) {
+            hold();
+            bool const running = arms->IsKillCamRunning();
+            if (running)
+                s.worldMs += static_cast<int>(static_cast<float>(game.frameMs) * world->GetSpeedFactor());
+            game.Frame();
+            if (!arms->IsKillCamRunning()) {
+                ended = s.killCam || i > 60;
+                continue;
+            }
+            if (!s.killCam) {
+                s.viewX = player->GetPosition().X;
+                s.viewZ = player->GetPosition().Z;
+            }
+            s.killCam = true;
+            s.inCutsceneDuring = s.inCutsceneDuring && player->IsInCutscene();
+            s.narrowest = std::min(s.narrowest, arms->GetFov());
+            s.slowest = std::min(s.slowest, world->GetSpeedFactor());
+            s.fastest = std::max(s.fastest, world->GetSpeedFactor());
+            // In the hold, the zoom done: the view turns the head towards its middle; the last
+            // frame of the hold is the one read.
+            if (std::fabs(arms->GetFov() - 0.275f) < 1e-3f) {
+                lumora::core::vector2d<float> const at = scene->GetScreenPosition(soldier->GetHeadPosition(), false);
+                float const off = std::hypot(at.X - 0.5f * static_cast<float>(w), at.Y - 0.5f * static_cast<float>(h));
+                if (s.holdFrames++ == 0)
+                    s.headOffFirst = off;
+                s.headOff = off;
+                s.middleSoldier = s.middleCount = 0;
+                for (int y = h / 2 - kMiddle; y <= h / 2 + kMiddle; ++y)
+                    for (int x = w / 2 - kMiddle; x <= w / 2 + kMiddle; ++x) {
+                        ++s.middleCount;
+                        s.middleSoldier += IsSoldier(sampletest::MesaPixel(x, y)) ? 1 : 0;
+                    }
+                sampletest::KeepMesaShot("death_view_kill_cam");
+            }
+        }
+        if (!s.killCam) {
+            s.viewX = player->GetPosition().X;
+            s.viewZ = player->GetPosition().Z;
+        }
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.inCutsceneAfter = player->IsInCutscene();
+        s.speedAfter = world->GetSpeedFactorTarget();
+    });
+    if (!run.ready)
+        s.why = "skip";
+    else if (!run.played)
+        s.why = run.why;
+    return s;
+}
+
+TEST(SampleDeathViewMesa, ShotDeadBySoldierTheViewMovesBesideHimAndTheKillCameraKeepsHisHeadInTheMiddle)
+{
+    Seen const s = Die(true);
+    if (s.why == "skip")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    ASSERT_TRUE(s.soldierSeen) << "the soldier is not in the start's view";
+    EXPECT_NEAR(s.viewX, kViewX, kFall) << "from " << s.startX;
+    EXPECT_NEAR(s.viewZ, kViewZ, kFall) << "from " << s.startZ;
+    ASSERT_TRUE(s.killCam) << "no kill camera";
+    EXPECT_TRUE(s.inCutsceneDuring) << "the camera ran outside the cutscene";
+    EXPECT_NEAR(s.narrowest, 0.275f, 0.01f);
+    EXPECT_NEAR(s.worldMs, sample::kArmsDeathKillCamMs, 2 * SampleGame::kFrameMs) << "the camera's world time";
+    ASSERT_GT(s.middleCount, 0) << "the hold was never seen";
+    EXPECT_GT(s.holdFrames, 5);
+    EXPECT_LT(s.headOff, 40.0f) << "the head is off the view's middle, from " << s.headOffFirst;
+    EXPECT_LT(s.headOff, s.headOffFirst - 40.0f) << "the view did not turn to the head";
+    EXPECT_EQ(s.middleSoldier, s.middleCount) << "the view's middle is not the soldier";
+    EXPECT_FALSE(s.inCutsceneAfter) << "the cutscene outlived the camera";
+    EXPECT_EQ(s.speedAfter, 0.5f) << "the death's slow motion did not come back";
+    EXPECT_NEAR(s.slowest, 0.5f, 0.01f);
+    EXPECT_NEAR(s.fastest, 0.5f, 0.01f) << "the camera changed the world's speed";
+}
+
+TEST(SampleDeathViewMesa, KilledByNothingTheViewStaysWhereHeFellAndNoCameraRuns)
+{
+    Seen const s = Die(false);
+    if (s.why == "skip")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(s.why.empty()) << s.why;
+    // Only his fall moves him.
+    EXPECT_NEAR(s.viewX, s.startX, kFall);
+    EXPECT_NEAR(s.viewZ, s.startZ, kFall);
+    EXPECT_FALSE(s.killCam);
+    EXPECT_FALSE(s.inCutsceneAfter) << "the death's cutscene never ended";
+}
+
+} // namespace sampledeathview

@@ -6,14 +6,18 @@
 // within a few steps of what the light's coefficients and the lamp give for its normal.
 #include "gameplay/sample/SampleMesaRun.h"
 
+#include "Characters/Character.h"
 #include "Effects/IrradianceManager.h"
 #include "Effects/IrradiancePoint.h"
 #include "Effects/IrradianceShaderHelper.h"
 #include "Effects/LightManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "World/WorldScene.h"
 
 #include "vntools/SampleLights.h"
+#include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
@@ -118,3 +122,177 @@ TEST(SampleLightsMesa, TheCrateIsLitFromAboveByTheIrradianceAndOnOneSideByTheLam
 }
 
 } // namespace
+
+// On Mesa, a soldier's heat in thermal vision: soldier_b, put in room a before the player's
+// start, wears his own flat colour in the normal view. In thermal vision
+// (the view's brightness as grey) his hot model's lit skin is handed the hot light and he glows
+// white, well above the greys of the room around him; with his heat taken away he shows only the
+// grey of his own colour; thermal vision off, his colour is back.
+namespace sampleheat {
+
+namespace sample = vntools::sample;
+
+// In room a, 400 units ahead of the start.
+constexpr float kInViewX = 600.0f, kInViewZ = 500.0f;
+// Pixels this far from any other colour are clear of the thermal blur's reach.
+constexpr int kInside = 6;
+// The frame keeps five bits of red and blue.
+constexpr int kDither = 9;
+
+// The thermal grey of a colour: its brightness, as the view computes it.
+int GreyOf(float r, float g, float b)
+{
+    return static_cast<int>(std::lround(0.299f * r + 0.587f * g + 0.114f * b));
+}
+
+// A colour lit by `light`, each channel at most full.
+int LitGrey(sample::Colour c, float light)
+{
+    auto ch = [&](int i) { return std::min(255.0f, static_cast<float>(c[static_cast<std::size_t>(i)]) * light); };
+    return GreyOf(ch(0), ch(1), ch(2));
+}
+
+bool IsSoldier(sampletest::Pixel p)
+{
+    return sampletest::NearColour(p, sample::kSoldierColour, 6);
+}
+
+int GreyValue(sampletest::Pixel p)
+{
+    bool const grey = std::abs(p[0] - p[1]) <= kDither && std::abs(p[1] - p[2]) <= kDither;
+    return grey ? p[1] : -1;
+}
+
+struct Point {
+    int x, y;
+};
+
+struct Seen {
+    std::string missing;
+    std::vector<Point> body;   // the soldier's inner pixels in the normal view
+    std::vector<Point> around; // the room beside him
+    std::vector<sampletest::Pixel> normalAround;
+    std::vector<sampletest::Pixel> hot, hotAround, cold, back;
+    bool lightThermal = false;
+};
+
+std::vector<sampletest::Pixel> Read(std::vector<Point> const& points)
+{
+    std::vector<sampletest::Pixel> out;
+    for (Point const& p : points)
+        out.push_back(sampletest::MesaPixel(p.x, p.y));
+    return out;
+}
+
+TEST(SampleHeatMesa, InThermalVisionAHotSoldierGlowsWhiteOverTheRoomAndWithoutHeatShowsTheGreyOfHisColour)
+{
+    Seen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        auto* soldier = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget))
+                              : nullptr;
+        CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
+        LevelSceneObject* model = soldier ? soldier->Get3DObject() : nullptr;
+        if (!soldier || !scene || !model || !sampletest::HasMesaFrame()) {
+            s.missing = !soldier ? "no soldier_b" : !scene ? "no room scene" : !model ? "no soldier model" : "no frame";
+            return;
+        }
+        soldier->SetPosition({kInViewX, 0.0f, kInViewZ});
+        soldier->UpdateFloor(false);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        GameObject::ScreenRect const rect = soldier->CalculateScreenBoundingBox();
+        if (!rect.valid) {
+            s.missing = "the soldier is off screen";
+            return;
+        }
+        int const x0 = static_cast<int>(rect.minX), x1 = static_cast<int>(rect.maxX);
+        int const y0 = static_cast<int>(rect.minY), y1 = static_cast<int>(rect.maxY);
+        auto soldierAround = [&](int x, int y) {
+            for (int dy = -kInside; dy <= kInside; ++dy)
+                for (int dx = -kInside; dx <= kInside; ++dx)
+                    if (!IsSoldier(sampletest::MesaPixel(x + dx, y + dy)))
+                        return false;
+            return true;
+        };
+        for (int y = std::max(y0, kInside); y < std::min(y1, sampletest::kMesaHeight - kInside); y += 2)
+            for (int x = std::max(x0, kInside); x < std::min(x1, sampletest::kMesaWidth - kInside); x += 2)
+                if (soldierAround(x, y))
+                    s.body.push_back({x, y});
+        // The room either side of him, clear of his box and its blur.
+        int const gap = 3 * kInside, width = std::max(20, x1 - x0);
+        for (int y = std::max(y0, 0); y < std::min(y1, sampletest::kMesaHeight); y += 3)
+            for (int side : {-1, 1})
+                for (int k = 0; k < width; k += 3) {
+                    int const x = side < 0 ? x0 - gap - k : x1 + gap + k;
+                    if (x >= 0 && x < sampletest::kMesaWidth)
+                        s.around.push_back({x, y});
+                }
+        s.normalAround = Read(s.around);
+
+        scene->EnableThermalVision(true);
+        s.lightThermal = scene->GetLightManager() && scene->GetLightManager()->m_thermalVision;
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.hot = Read(s.body);
+        s.hotAround = Read(s.around);
+        sampletest::KeepMesaShot("heat_soldier_hot");
+        model->EnableHeat(false);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.cold = Read(s.body);
+        model->EnableHeat(true);
+        scene->EnableThermalVision(false);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        s.back = Read(s.body);
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    ASSERT_GT(s.body.size(), 100u) << "too little of the soldier is seen";
+    ASSERT_GT(s.around.size(), 100u);
+    EXPECT_TRUE(s.lightThermal) << "the light manager was not told of thermal vision";
+    EXPECT_EQ(sample::kSoldierHeatLight, LightManager::k_hotAmbientLevel);
+
+    int const hotGrey = LitGrey(sample::kSoldierColour, sample::kSoldierHeatLight);
+    int const ownGrey = LitGrey(sample::kSoldierColour, 1.0f);
+    ASSERT_GT(hotGrey - ownGrey, 100) << "the sample's heat would not show";
+    // Each view's share of the soldier's inner pixels that are as computed.
+    struct Case {
+        char const* view;
+        std::vector<sampletest::Pixel> const* pixels;
+        int grey;  // -1: the soldier's own colour
+    };
+    Case const cases[] = {{"thermal, hot", &s.hot, hotGrey}, {"thermal, no heat", &s.cold, ownGrey}, {"normal again", &s.back, -1}};
+    for (Case const& c : cases) {
+        std::size_t as = 0;
+        std::string first;
+        for (sampletest::Pixel const& p : *c.pixels) {
+            bool const ok = c.grey < 0 ? IsSoldier(p) : std::abs(GreyValue(p) - c.grey) <= kDither;
+            as += ok ? 1 : 0;
+            if (!ok && first.empty())
+                first = sampletest::PixelText(p);
+        }
+        EXPECT_GE(as * 100, c.pixels->size() * 95)
+            << c.view << ": " << as << " of " << c.pixels->size() << " as computed (" << c.grey << "), the first off " << first;
+    }
+    // The room around him keeps the greys of its colours, all well below his glow.
+    int brightest = 0;
+    std::size_t matched = 0, counted = 0;
+    for (std::size_t i = 0; i < s.around.size(); ++i) {
+        int const grey = GreyValue(s.hotAround[i]);
+        if (grey < 0)
+            continue;  // the HUD, drawn in its colours over the view
+        ++counted;
+        brightest = std::max(brightest, grey);
+        sampletest::Pixel const n = s.normalAround[i];
+        matched += std::abs(grey - GreyOf(float(n[0]), float(n[1]), float(n[2]))) <= 2 * kDither ? 1 : 0;
+    }
+    ASSERT_GT(counted * 2, s.around.size()) << "the room beside him is not grey";
+    EXPECT_LT(brightest, hotGrey - 60) << "the room is as bright as the hot soldier";
+    EXPECT_GE(matched * 100, counted * 90) << matched << " of " << counted << " room pixels as the grey of their colour";
+}
+
+} // namespace sampleheat

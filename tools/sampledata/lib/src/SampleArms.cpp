@@ -4,6 +4,7 @@
 
 #include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
+#include "vntools/SampleMission.h"
 #include "vntools/StateMachineFile.h"
 
 #include <array>
@@ -49,12 +50,28 @@ constexpr std::int32_t kWeaponStateType = 20;
 
 // The machine's states, by index.
 enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow, kInteract,
-       kCutscene, kCutsceneEnd, kMelee };
+       kCutscene, kCutsceneEnd, kMelee, kDeathHold, kDeathSpeed, kDeathCutscene, kDeathKillCam, kDeathSlow, kDeathEnd,
+       kDeathReset };
 // The rig's own conditions: the owner stands in an interaction zone he has not used yet; and the
 // world's cutscene.
 constexpr std::int32_t kShouldInteract = 259, kCutsceneId = 62;
 // Its instructions: a cutscene starts with its skip offered, and ends.
 constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212;
+// The player's death as the mission shows it: the view moves beside the killer (the death view),
+// the kill camera's hold is set short and its speed to the death's half speed, a cutscene
+// without a skip starts (its view is the rig's) and the camera zooms on whatever hit the player
+// last; once the camera is done the world is at half speed again (the camera's end sets it
+// back to normal) and the cutscene ends (the camera's own end ends it too; without an attacker
+// there is no camera and it ends at once); then the camera's timing is the standard one again.
+// The target name "0" leaves the rig without a target, so the camera takes the last attacker.
+constexpr std::int32_t kDeathView = 493, kStartCutsceneNoSkip = 211, kKillCam = 486, kKillCamRuns = 323;
+constexpr std::int32_t kKillCamHold = 490, kKillCamSpeed = 492, kKillCamReset = 487, kWorldSpeed = 262;
+constexpr std::int32_t kDeathSpeedPercent = 50;
+constexpr char const* kNoTarget = "0";
+// The whole death shown before the mission fails: the failure counts the world's time from the
+// death, half its delay, and the screen it puts up stops the world (and a camera still running).
+static_assert(kArmsDeathViewMs + kArmsDeathKillCamMs + 100 < kMissionFailDelayMs / 2,
+              "the death's kill camera ends before the mission fails");
 constexpr std::int32_t kInteractionStateType = 19;
 
 std::string JointId(std::string const& name)
@@ -163,8 +180,9 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // grenade go and ends the throw; the strike's clip lands the hit and ends the strike). Dead while
 // the owner has no health, idle again once it has. Standing in an interaction zone not yet used,
 // the rig interacts (the zone's interaction runs) playing the zone's clip, and is idle again; in
-// the world's cutscene it plays the cutscene until the cutscene is over.
-std::string ArmsMachine()
+// the world's cutscene it plays the cutscene until the cutscene is over. With the death camera,
+// the dead rig shows the player's death as kArmsDeathViewMs describes.
+std::string ArmsMachine(bool deathCamera)
 {
     namespace sm = gd::sm;
     std::vector<std::int32_t> const dies = {sm::LessEqual, kOwnerHealth, sm::Literal(0), kDead};
@@ -181,6 +199,28 @@ std::string ArmsMachine()
     reload.extraAnims = {"reload"};
     gd::ObjectStateFields dead;
     dead.anim = idle.anim;
+    if (deathCamera)
+        dead.instruction = kDeathView;
+    std::vector<std::int32_t> const lives = {sm::Greater, kOwnerHealth, sm::Literal(0), kIdle};
+    gd::ObjectStateFields deathCutscene = idle;
+    deathCutscene.instruction = kStartCutsceneNoSkip;
+    deathCutscene.instructionArg = 1;
+    gd::ObjectStateFields deathHold = idle;
+    deathHold.instruction = kKillCamHold;
+    deathHold.instructionArg = kArmsDeathKillCamHoldMs;
+    gd::ObjectStateFields deathSpeed = idle;
+    deathSpeed.instruction = kKillCamSpeed;
+    deathSpeed.instructionArg = kDeathSpeedPercent;
+    gd::ObjectStateFields deathSlow = idle;
+    deathSlow.instruction = kWorldSpeed;
+    deathSlow.instructionArg = kDeathSpeedPercent;
+    gd::ObjectStateFields deathKillCam = idle;
+    deathKillCam.stateTarget = kNoTarget;
+    deathKillCam.instruction = kKillCam;
+    gd::ObjectStateFields deathEnd = idle;
+    deathEnd.instruction = kEndCutscene;
+    gd::ObjectStateFields deathReset = idle;
+    deathReset.instruction = kKillCamReset;
     gd::ObjectStateFields switching = idle;
     switching.instruction = kOwnerPerformSwitch;
     gd::ObjectStateFields switched = idle;
@@ -220,7 +260,9 @@ std::string ArmsMachine()
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
-        gd::ObjectState(kDeadStateType, {{sm::Greater, kOwnerHealth, sm::Literal(0), kIdle}}, dead),
+        deathCamera ? gd::ObjectState(kDeadStateType, {lives, {sm::GreaterEqual, sm::TimeMs, sm::Literal(kArmsDeathViewMs), kDeathHold}},
+                                      dead)
+                    : gd::ObjectState(kDeadStateType, {lives}, dead),
         gd::ObjectState(9, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kSwitchMs), kSwitchEnd}}, switching),
         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kIdle}}, switched),
         gd::ObjectState(9, {ArmsThen(next, kMounted)}, mount),
@@ -237,6 +279,13 @@ std::string ArmsMachine()
         gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
         gd::ObjectState(9, {dies, {sm::Not, kOwnerMelees, kIdle}}, striking),
+        gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathSpeed)}, deathHold),
+        gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathCutscene)}, deathSpeed),
+        gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathKillCam)}, deathCutscene),
+        gd::ObjectState(kDeadStateType, {lives, {sm::Not, kKillCamRuns, kDeathSlow}}, deathKillCam),
+        gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathEnd)}, deathSlow),
+        gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathReset)}, deathEnd),
+        gd::ObjectState(kDeadStateType, {lives}, deathReset),
     });
 }
 
@@ -392,8 +441,10 @@ std::vector<gd::File> ArmsFiles()
                                                             {gd::PlainEvent(kArmsMeleeStrikeMs, kMeleeEvent),
                                                              gd::ScriptEvent(kArmsMeleeEndMs, "", kOwnerEndMelee, 0)}}}),
                      gd::Storage::Plain});
-    files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(),
+    files.push_back({{std::string("data/") + kArmsMachineName, gd::ShortName(kArmsMachineName)}, ArmsMachine(true),
                      gd::Storage::Plain});
+    files.push_back({{std::string("data/") + kArmsMatchMachineName, gd::ShortName(kArmsMatchMachineName)},
+                     ArmsMachine(false), gd::Storage::Plain});
     return files;
 }
 

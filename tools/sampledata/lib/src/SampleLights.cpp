@@ -60,6 +60,24 @@ void main()
 )";
 }
 
+// The soldiers' skin: the flat colour, brightened by as much as the ambient share of the light
+// the game hands the material goes beyond full (each channel at most full).
+std::string SoldierSkinFragment(Colour c)
+{
+    char colour[96];
+    std::snprintf(colour, sizeof colour, "vec3(%d.0, %d.0, %d.0) / 255.0", c[0], c[1], c[2]);
+    return std::string(R"(precision mediump float;
+uniform vec4 cAr;
+uniform vec4 cAg;
+uniform vec4 cAb;
+void main()
+{
+    vec3 light = max(vec3(cAr.w, cAg.w, cAb.w), vec3(1.0));
+    gl_FragColor = vec4(min()") + colour + R"( * light, vec3(1.0)), 1.0);
+}
+)";
+}
+
 } // namespace
 
 std::array<float, 33> SampleIrradiancePoint()
@@ -116,6 +134,20 @@ void AddLitCrate(lsdb::Database& d, lsdb::Node& room)
     room.Children.push_back(crate);
 }
 
+void AddSoldierSkinMaterial(lsdb::Database& d)
+{
+    using namespace lsdb::spec;
+    EffectSpec spec{"sample_soldier_skin_fx", "sample_flat.vert", "sample_soldier_skin.frag", NoCulling, {}, {}};
+    char const* const ambient[3] = {"cAr", "cAg", "cAb"};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        spec.Params.push_back(FloatsParam(ambient[i], {0, 0, 0, 0}));
+        spec.Bindings.push_back(Bind(ambient[i], i, 0));
+    }
+    d.Effects.push_back(MakeEffect(spec));
+    d.Materials.push_back(
+        lsdb::Material{"soldier", {}, std::string("#sample_soldier_skin_fx"), static_cast<std::int32_t>(d.Effects.size()) - 1, {}});
+}
+
 lsdb::Database LightScene()
 {
     lsdb::Database d;
@@ -142,7 +174,9 @@ lsdb::Database LightScene()
 
 std::vector<std::pair<std::string, std::string>> LitShaders()
 {
-    return {{"data/shaders/sample_lit.vert", kLitVertex}, {"data/shaders/sample_crate.frag", LitFragment(kCrateColour)}};
+    return {{"data/shaders/sample_lit.vert", kLitVertex},
+            {"data/shaders/sample_crate.frag", LitFragment(kCrateColour)},
+            {"data/shaders/sample_soldier_skin.frag", SoldierSkinFragment(kSoldierColour)}};
 }
 
 } // namespace vntools::sample

@@ -2585,7 +2585,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
-    playerMP.ints[10] = kArmsMetatype;  // the same first-person arms as the mission's player
+    playerMP.ints[10] = kArmsMatchMetatype;  // the mission player's first-person arms, without his death camera
     // It perceives: each spawn takes the awareness record again that a death gave up, and the
     // HUD's targets are the enemies it sees.
     playerMP.ints[23] |= kPerceives;
@@ -2645,6 +2645,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         metatype(gun, kGunshipGunMetatypes[static_cast<std::size_t>(k)]);
     }
     metatype(Arms(id(kArmsFile), id(kArmsMachineName)), kArmsMetatype);
+    metatype(Arms(id(kArmsFile), id(kArmsMatchMachineName)), kArmsMatchMetatype);
     // The player's gun at the turret; the rifle's model serves.
     gd::ObjectRecord turretGun = SampleTurretWeapon();
     turretGun.head.meshId = id("rifle.lsdb");

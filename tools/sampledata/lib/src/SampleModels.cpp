@@ -486,7 +486,7 @@ void AddSoldierModule(lsdb::Database& d, std::string const& id, std::vector<Sold
 lsdb::Database SoldierDatabase()
 {
     lsdb::Database d;
-    AddFlatMaterial(d, "soldier");
+    AddSoldierSkinMaterial(d);
     // Legs (0 to 90 up) and body (90 to 180), facing +z, as seven modules whose boxes together
     // fill the same two boxes: the head, the body with the upper arms, the thighs, and one for
     // each forearm and calf, which a cut can take away.
@@ -958,7 +958,6 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("lower_floor", kLowerFloorColour);
     for (int r = 0; r < kRoomCount; ++r)
         add(std::string("wall_") + kRoomTokens[r], WallColour(r));
-    add("soldier", kSoldierColour);
     add("rifle", kRifleColour);
     add("turret_mp", kDeployedTurretColour);
     add("flag_mp", kMatchFlagColour);

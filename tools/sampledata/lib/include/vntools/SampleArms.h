@@ -15,6 +15,16 @@ namespace vntools::sample {
 inline constexpr char const* kArmsFile = "fp_arms.lsdb";
 inline constexpr char const* kArmsAnimPrefix = "fparms_";
 inline constexpr char const* kArmsMachineName = "fparms.sm";
+// A match's arms: the same machine without the mission's death camera (below).
+inline constexpr char const* kArmsMatchMachineName = "fparms_match.sm";
+// The mission's player killed: the rig's dead state moves the view beside a killer it can see
+// (the death view, a warp of 150 ms); kArmsDeathViewMs after his death a cutscene starts and the
+// kill camera zooms on the last attacker (the standard zoom, its hold kArmsDeathKillCamHoldMs,
+// the world at the death's half speed throughout), and the cutscene ends with the camera.
+// Times are the world's.
+inline constexpr int kArmsDeathViewMs = 150;
+inline constexpr int kArmsDeathKillCamHoldMs = 200;
+inline constexpr int kArmsDeathKillCamMs = 200 + kArmsDeathKillCamHoldMs + 50;
 // The event sheet of the arms' clip folder: the reload clip's end fills the magazine and ends
 // the reload.
 inline constexpr char const* kArmsEventSheet = "data_fparms_animations_dope";

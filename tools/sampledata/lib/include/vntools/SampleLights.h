@@ -42,6 +42,11 @@ std::array<float, 33> SampleIrradiancePoint();
 std::string SampleIrradianceFile();
 // Adds the lit material "crate" and the crate's node to the database, the node under room.
 void AddLitCrate(lsdb::Database& d, lsdb::Node& room);
+// The soldiers' lit skin, material "soldier": its flat colour (kSoldierColour) under any light
+// up to full. In thermal vision the game lights a hot model's material with an ambient of
+// kSoldierHeatLight, which makes each channel that many times its colour, at most full.
+inline constexpr float kSoldierHeatLight = 5.0f;
+void AddSoldierSkinMaterial(lsdb::Database& d);
 // The light scene: the lamp's point light at its place.
 lsdb::Database LightScene();
 // "data/shaders/<name>" -> source of the lit effect's shaders.

@@ -115,6 +115,8 @@ enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMeta
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
                       kImpactMetatype = 77, kLauncherMetatype = 301,
                       kGiftMetatype = 302, kGiftAmmoMetatype = 303, kMetatypeCount = 1700 };
+// A match player's first-person arms: the mission player's, with the match's machine.
+inline constexpr std::int32_t kArmsMatchMetatype = 311;
 // The match pools one of each gadget a player's perk places on the floor where he stands (the
 // game's metatypes for them): the claymore, the explosive, the sensor and the jammer; each is
 // drawn with the impact's model.
