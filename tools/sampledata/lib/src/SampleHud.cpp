@@ -133,6 +133,9 @@ constexpr int kGunshipInvertDepth = 64;
 enum : std::uint16_t { kUseRimShape = 1760, kUseShape, kUseText, kUseSprite, kQteRimShape, kQteShape, kQteText, kQteFaceSprite,
                        kQteSprite, kObjectivePanelShape, kObjectiveLineText, kObjectiveSprite };
 constexpr int kUseDepth = 96;
+// The drag quick-time event's slider (the rest of that range).
+enum : std::uint16_t { kDragRimShape = 1772, kDragTrackShape, kDragText, kDragKnobShape, kDragKnobSprite, kDragFaceSprite,
+                       kDragSprite };
 // The grenade warning's characters and depth.
 enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
 constexpr int kGrenadeWarningDepth = 66;
@@ -825,6 +828,55 @@ sw::Bytes QtePromptScript()
     return a.finish();
 }
 
+// The drag quick-time event's slider ("drag_target", on the screen that stays up in a cutscene):
+// the rimmed track marked "DRAG" and its knob ("knob") in the middle.
+std::vector<sw::Bytes> DragQteControlTags()
+{
+    int const l = kHudDragRange + kHudDragKnobHalfSize, h = kHudDragHalfHeight, k = kHudDragKnobHalfSize, rim = kHudRim;
+    return {Rectangle(kDragRimShape, -l - rim, -h - rim, l + rim, h + rim, kHudRimColour),
+            Rectangle(kDragTrackShape, -l, -h, l, h, kHudDragTrackColour), HudText(kDragText, 2 * l, 14, "DRAG"),
+            Rectangle(kDragKnobShape, -k, -k, k, k, kHudDragKnobColour), Sprite(kDragKnobSprite, {Place(kDragKnobShape, 1)}),
+            Sprite(kDragFaceSprite, {Place(kDragRimShape, 1), Place(kDragTrackShape, 2), Place(kDragText, 3, {}, -l, -k - 24),
+                                     Place(kDragKnobSprite, 4, "knob")}),
+            Sprite(kDragSprite, {Place(kDragFaceSprite, 1, "face")})};
+}
+
+// The slider's "setFrame": the HUD sends the slider's value (50 in the middle), and the knob
+// stands that far along the track. Its animations are the prompt's: "Success" and "Fail" take
+// its face away, "Appearing" (each new event) brings it back.
+sw::Bytes DragQteScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    auto const slider = [&a] { a.pushString("menu_always_visible").op(A::kGetVariable).pushString("drag_target").op(A::kGetMember); };
+    slider();
+    a.pushString("setFrame");
+    a.defineFunction("", {"value"});
+    a.pushString("this").op(A::kGetVariable).pushString("face").op(A::kGetMember).pushString("knob").op(A::kGetMember);
+    a.pushString("_x").pushString("value").op(A::kGetVariable).pushNumber(50).op(A::kSubtract);
+    a.pushNumber(kHudDragRange / 50.0).op(A::kMultiply).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    slider();
+    a.pushString("setAnim");
+    a.defineFunction("", {"label"});
+    auto const faceShownWhen = [&a](char const* label, bool shown) {
+        std::string skip = "drag_skip_";
+        skip += label;
+        a.pushString("label").op(A::kGetVariable).pushString(label).op(A::kStringEquals).op(A::kNot);
+        a.branchIfTrue(skip);
+        a.pushString("this").op(A::kGetVariable).pushString("face").op(A::kGetMember).pushString("_visible").pushBool(shown);
+        a.op(A::kSetMember);
+        a.label(skip);
+    };
+    faceShownWhen("Appearing", true);
+    faceShownWhen("Success", false);
+    faceShownWhen("Fail", false);
+    a.endFunction();
+    a.op(A::kSetMember);
+    return a.finish();
+}
+
 // A device's slot's clip, "device<index>" (appended: GCC takes a string literal added to a
 // temporary for overlapping copies).
 std::string SabotageSlotName(int index)
@@ -1051,7 +1103,8 @@ std::vector<sw::Bytes> AlwaysVisibleTags()
             HudText(kMarkText, 2 * w, 2 * h - 6, "VEXMOOR"),
             Sprite(kMarkSprite, {Place(kMarkRimShape, 1), Place(kMarkShape, 2), Place(kMarkText, 3, "", -w, -h + 1)}),
             Sprite(kAlwaysScreenSprite, {Place(kMarkSprite, 1, "game_mark", kHudMark[0], kHudMark[1]),
-                                         Place(kQteSprite, 2, "qte_target", kHudReticle[0], kHudReticle[1])}),
+                                         Place(kQteSprite, 2, "qte_target", kHudReticle[0], kHudReticle[1]),
+                                         Place(kDragSprite, 3, "drag_target", kHudReticle[0], kHudReticle[1])}),
             sw::placeObject2(Place(kAlwaysScreenSprite, 4, "menu_always_visible"))};
 }
 
@@ -1538,6 +1591,7 @@ std::string HudMovie()
         sw::concat(WeaponStripTags()),
         sw::concat(GunshipTags()),
         sw::concat(ConsoleControlTags()),
+        sw::concat(DragQteControlTags()),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -1570,6 +1624,7 @@ std::string HudMovie()
         sw::doAction(WeaponStripScript()),
         sw::doAction(ArmorScript()),
         sw::doAction(QtePromptScript()),
+        sw::doAction(DragQteScript()),
         sw::doAction(TaskBarScript()),
         sw::showFrame(),
         sw::endTag(),
@@ -1822,10 +1877,43 @@ void AddConsoleControls(gd::HudLayoutControl& root, int useMachine)
     }
 }
 
+// The drag quick-time event's slider, off until an event brings it in, over the look stick like
+// the prompt. The HUD gives it the event's direction; until then none.
+void AddDragQteControl(gd::HudLayoutControl& root, int dragQteMachine)
+{
+    gd::HudLayoutControl drag = Button("DraggableQTE", kHudReticle, "/menu_always_visible/drag_target",
+                                       2 * (kHudDragRange + kHudDragKnobHalfSize) + 12, 2 * kHudDragKnobHalfSize + 12, dragQteMachine);
+    drag.type = 11;
+    drag.typeInts = {kHudDragThreshold, kHudDragRange, 0};  // threshold, range, no direction
+    drag.hasAppearAnims = true;
+    drag.visibleAtStart = false;
+    drag.activeAtStart = false;
+    drag.touchPriority = 1;
+    root.children.push_back(drag);
+}
+
+// The slider's machine: a finger on it that drags further than the threshold the way the event
+// asks raises the interaction event (34) once; then it waits for the finger to lift.
+std::string DragQteMachine()
+{
+    constexpr std::int32_t kHasTouch = 356, kDragged = 366, kEventInteract = 34;
+    namespace sm = gd::sm;
+    gd::HudStateFields idle, held, dragged;
+    // Up and down, as a button's: without an animation the clip is not drawn.
+    idle.enterAnim = 1;
+    held.enterAnim = 2;
+    dragged.enterAnim = 2;
+    dragged.enterInstruction = 1;
+    dragged.enterParam = kEventInteract;
+    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+                                 gd::HudControlState("held", {{kDragged, 2}, {sm::Not, kHasTouch, 0}}, held),
+                                 gd::HudControlState("dragged", {{sm::Not, kHasTouch, 0}}, dragged)});
+}
+
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
                    int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
-                   int throwBackMachine, int objectiveMachine, int meleeMachine, int lookPadMachine)
+                   int throwBackMachine, int objectiveMachine, int meleeMachine, int lookPadMachine, int dragQteMachine)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -1930,6 +2018,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddConsoleControls(root, useMachine);
     AddObjectiveControl(root, objectiveMachine);
     AddLookPadControl(root, lookPadMachine);
+    AddDragQteControl(root, dragQteMachine);
     return gd::HudLayoutFile(root);
 }
 
@@ -1956,13 +2045,15 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), false,
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                     id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                    id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile))},
+                                    id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile),
+                                    id(kHudDragQteMachineFile))},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                         id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
-                                        id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile))},
+                                        id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile),
+                                    id(kHudDragQteMachineFile))},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -1997,7 +2088,9 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             {kHudGunshipSlotMachineFiles[2], gd::HudButtonMachine(40)},
 
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
-            {kHudKillChainMachineFile, KillChainMachine()}};
+            {kHudKillChainMachineFile, KillChainMachine()},
+            // The drag quick-time event's slider raises the interaction event (34).
+            {kHudDragQteMachineFile, DragQteMachine()}};
 }
 
 } // namespace vntools::sample

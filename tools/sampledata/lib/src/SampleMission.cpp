@@ -946,6 +946,95 @@ gd::ObjectRecord ConsoleZone(std::int32_t machine)
     return r;
 }
 
+// The valve's camera clip and its events: the cutscene's quick-time event, a drag to the right
+// of the HUD's slider at kValveQtePoint from kValveQteStartMs, and its end unanswered at
+// kValveQteEndMs.
+std::vector<gd::File> ValveCameraFiles()
+{
+    std::string const clip = std::string(kValveAnimPrefix) + kConsoleCameraClip;
+    std::string const file = clip + ".lsdb";
+    std::string const dvd = kValveAnimFolder + file;
+    return {{{dvd, gd::ShortName(file)}, lsdb::WriteDatabase(ValveCameraClip()),
+             gd::IsHashedKind(dvd) ? gd::Storage::SoftHashed : gd::Storage::Plain},
+            {{std::string("data/") + kValveEventSheet, kValveEventSheet},
+             gd::AnimEventsFile({gd::AnimEventBlock{
+                 clip, {gd::QteEvent(kValveQteStartMs, "", kValveQtePoint[0], kValveQtePoint[1], kValveQteType, true),
+                        gd::QteEvent(kValveQteEndMs, "", 0, 0, 0, false)}}}),
+             gd::Storage::Plain}};
+}
+
+// The valve's machine (see kValveName), the console's way with a drag: a tap on the HUD's use
+// button while the valve is the player's target (condition 46) starts the cutscene (210) and lets
+// go of the use button (174), then waits until the quick-time event has begun before it reads
+// the answer; a radio line still running is cut short (299). Answered (263), the cutscene ends
+// (212) and, once the HUD is out of it, the grenade button it brought back goes (324) and the
+// radio line plays (300, 298); failed (265), the cutscene ends, the grenade button goes, the
+// retry hint shows (283) and the valve may be used again (173).
+std::string ValveMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTapped = 46, kQteSucceeded = 263, kQteFailed = 265;
+    constexpr std::int32_t kStartCutscene = 210, kEndCutscene = 212, kSetFlags = 173, kClearFlags = 174;
+    constexpr std::int32_t kShowHint = 283, kDialogFace = 300, kStartDialog = 298, kStopDialog = 299, kGrenadeButtonOff = 324;
+    constexpr std::int32_t kInteractable = 0x1000000;
+    constexpr std::int32_t kHudBackMs = 300;
+    std::vector<std::int32_t> const eventBegun = {sm::GreaterEqual, sm::TimeMs, sm::Literal(kValveQteStartMs + 300), kValveAnswer};
+    auto const hudBackTo = [](std::int32_t state) {
+        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
+    };
+    constexpr std::int32_t kFailed = kValveDone + 1;
+    constexpr std::int32_t kRadioCut = kFailed + 4;
+    auto const filming = [](gd::ObjectStateFields step) {
+        step.anim = kConsoleCameraClip;
+        return step;
+    };
+    gd::ObjectStateFields resting;
+    resting.anim = "self";
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {{kTapped, kValveStart}}, resting),
+        gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
+        gd::ObjectState(9, {{kQteSucceeded, kValveAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
+        gd::ObjectState(9, {hudBackTo(kValveAnswer + 2)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kValveAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kValveAnswer + 4)}, MachineStep(kDialogFace, kRadioFace)),
+        gd::ObjectState(9, {AtOnceTo(kValveDone)}, MachineStep(kStartDialog, kValveLineText)),
+        gd::ObjectState(9, {}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kValveRetryHintText)),
+        gd::ObjectState(9, {AtOnceTo(kValveWait)}, MachineStep(kSetFlags, kInteractable)),
+        gd::ObjectState(9, {AtOnceTo(kValveUsed)}, filming(MachineStep(kStopDialog, 0))),
+    });
+}
+static_assert(kValveDone == kValveAnswer + 5, "the answered way's states run up to the done one");
+
+// The valve: seen, drawn, used by the player. Unturned: the rig in the cutscene keeps the
+// player's heading under the camera node, so its clip puts the camera on the side he uses it from.
+gd::ObjectRecord Valve(std::int32_t model, std::int32_t machine)
+{
+    constexpr std::int32_t kInteractable = 0x1000000;
+    gd::ObjectRecord r = Object(0, kValveName, kValvePosition[0], kValvePosition[1]);
+    r.head.flags = kActive | kVisible | kInteractable;
+    r.head.meshId = model;
+    r.head.stateMachineIds = {machine};
+    r.head.animPrefix = kValveAnimPrefix;
+    return r;
+}
+
+// The valve's texts in the mission's table.
+void AddValveTexts(std::vector<gd::Table>& tables, std::string const& language)
+{
+    gd::Table& mission = tables[kMissionTable];
+    while (mission.texts.size() <= static_cast<std::size_t>(kValveLineIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    mission.texts[static_cast<std::size_t>(kValveRetryHintIndex)] = {
+        "valve_retry", fr ? "Trop lent. Tournez encore la vanne" : de ? "Zu langsam. Dreh das Ventil noch einmal" : kValveRetryHint};
+    mission.texts[static_cast<std::size_t>(kValveLineIndex)] = {
+        "valve_line", fr ? "Vanne tournee. Pression en baisse." : de ? "Ventil gedreht. Druck sinkt." : kValveLine};
+}
+
 // The jump-down zone along room a's ledge (see kJumpDownZoneName): for the soldiers only, no
 // cover, no machine.
 gd::ObjectRecord JumpDownZone()
@@ -2299,7 +2388,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudGunshipInvertMachineFile), InData(kHudGunshipSlotMachineFiles[0]),
                                        InData(kHudGunshipSlotMachineFiles[1]), InData(kHudGunshipSlotMachineFiles[2]),
                                        InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile),
-                                       InData(kHudMeleeMachineFile), InData(kHudLookPadMachineFile)};
+                                       InData(kHudMeleeMachineFile), InData(kHudLookPadMachineFile),
+                                       InData(kHudDragQteMachineFile)};
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before
@@ -2355,7 +2445,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kHillMachineFile, kCrownMachineFile,
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
-                                                 kCacheMachineFile};
+                                                 kCacheMachineFile, kValveMachineFile, kValveModelFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -2372,6 +2462,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         names.push_back(f.resource);
     std::vector<gd::File> const consoleCameraFiles = ConsoleCameraFiles();
     for (gd::File const& f : consoleCameraFiles)
+        names.push_back(f.resource);
+    std::vector<gd::File> const valveCameraFiles = ValveCameraFiles();
+    for (gd::File const& f : valveCameraFiles)
         names.push_back(f.resource);
     std::vector<gd::File> const soundFiles = SoundFiles();
     for (gd::File const& f : soundFiles)
@@ -2402,6 +2495,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddCacheTexts(tables, code);
         AddConsoleTexts(tables, code);
         AddAlarmTexts(tables, code);
+        AddValveTexts(tables, code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -2529,6 +2623,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
     first.push_back(gd::ObjectRecordBytes(JumpDownZone()));
+    // The valve between the start and the near wall.
+    first.push_back(gd::ObjectRecordBytes(Valve(id(kValveModelFile), id(kValveMachineFile))));
     // The soldier spawned at room c's end wall.
     for (std::string& record : SpawnRecords())
         first.push_back(std::move(record));
@@ -2842,6 +2938,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kConsoleMachineFile, ConsoleMachine()},
         {kConsoleZoneMachineFile, ConsoleZoneMachine()},
         {kConsoleModelFile, database(ConsoleDatabase())},
+        {kValveMachineFile, ValveMachine()},
+        {kValveModelFile, database(ValveDatabase())},
         {kVehicleDriveMachineFile, VehicleDriveMachine()},
         {kPatrolVehicleMachineFile, PatrolVehicleMachine()},
         {kVehicleModelFile, database(VehicleDatabase())},
@@ -2923,6 +3021,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
     out.files.insert(out.files.end(), armsFiles.begin(), armsFiles.end());
     out.files.insert(out.files.end(), consoleCameraFiles.begin(), consoleCameraFiles.end());
+    out.files.insert(out.files.end(), valveCameraFiles.begin(), valveCameraFiles.end());
     out.files.insert(out.files.end(), soundFiles.begin(), soundFiles.end());
     out.files.insert(out.files.end(), startup.begin(), startup.end());
     return out;

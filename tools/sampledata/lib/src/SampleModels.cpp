@@ -779,6 +779,13 @@ std::array<float, 3> ConsoleCameraOffset(int ms)
     return {0.0f, kConsoleCameraEye, static_cast<float>(kConsoleZonePosition[1] - kConsolePosition[1]) - kConsoleCameraStart - back};
 }
 
+std::array<float, 3> ValveCameraOffset(int ms)
+{
+    std::array<float, 3> at = ConsoleCameraOffset(ms);
+    at[2] = -at[2];
+    return at;
+}
+
 lsdb::Database ConsoleCameraClip()
 {
     lsdb::Database d;
@@ -793,6 +800,35 @@ lsdb::Database ConsoleCameraClip()
         int const ms = static_cast<int>(std::lround(static_cast<double>(frame) * 1000.0 / kFramesPerSecond));
         times.push_back(ms);
         std::array<float, 3> const at = ConsoleCameraOffset(ms);
+        places.insert(places.end(), {at[0], 0.0f, at[2]});
+    }
+    SharedKeyTracks(d, kConsoleCameraClipMs, times, {{"console_cam_track", std::string(kConsoleCameraNode) + "-node", places}});
+    d.DefaultClip = {"all", 0, kConsoleCameraClipMs};
+    return d;
+}
+
+lsdb::Database ValveDatabase()
+{
+    float const w = kValveWidth / 2.0f, d = kValveDepth / 2.0f;
+    lsdb::Database db = FlatBoxesDatabase("valve", {{-w, 0, -d, w, kValveHeight, d}});
+    db.VisualScenes[0].Nodes.push_back(ConsoleCameraNode());
+    return db;
+}
+
+lsdb::Database ValveCameraClip()
+{
+    lsdb::Database d;
+    lsdb::VisualScene scene;
+    scene.Id = std::string(kValveAnimPrefix) + kConsoleCameraClip;
+    scene.Nodes = {ConsoleCameraNode()};
+    d.VisualScenes = {scene};
+    std::vector<std::int32_t> times;
+    std::vector<float> places;
+    int const frames = kConsoleCameraClipMs * kFramesPerSecond / 1000;
+    for (int frame = 0; frame <= frames; ++frame) {
+        int const ms = static_cast<int>(std::lround(static_cast<double>(frame) * 1000.0 / kFramesPerSecond));
+        times.push_back(ms);
+        std::array<float, 3> const at = ValveCameraOffset(ms);
         places.insert(places.end(), {at[0], 0.0f, at[2]});
     }
     SharedKeyTracks(d, kConsoleCameraClipMs, times, {{"console_cam_track", std::string(kConsoleCameraNode) + "-node", places}});
@@ -964,6 +1000,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("device_mp", kSabotageDeviceColour);
     add("bomb_mp", kBombColour);
     add("console", kConsoleColour);
+    add("valve", kValveColour);
     add("crate_lod", kLodCrateColour);
     add("lamp_a", kLampGlowColour);
     files.push_back({"data/shaders/" + MuzzleLitShaderName("crate_lod"), MuzzleLitFragment(kLodCrateColour)});

@@ -90,6 +90,10 @@ lsdb::Database BombDatabase();
 lsdb::Database ConsoleDatabase();
 // The console's camera clip: its camera node keyed every exported frame.
 lsdb::Database ConsoleCameraClip();
+// Room a's valve (see kValveName): a post standing on its place, with the console's camera node.
+lsdb::Database ValveDatabase();
+// The valve's camera clip: the console's, under the valve's name.
+lsdb::Database ValveCameraClip();
 // The crate of three levels of detail (see kLodCrateName), standing on its origin.
 lsdb::Database LodCrateDatabase();
 // The lamp's fitting (see kLampGlowName), standing on its origin.

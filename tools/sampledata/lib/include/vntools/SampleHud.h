@@ -429,6 +429,20 @@ inline constexpr int kHudUseHalfSize = 30;
 inline constexpr HudColour kHudUseColour = {60, 190, 90};
 inline constexpr int kHudQteHalfSize = 40;
 inline constexpr HudColour kHudQteColour = {250, 170, 20};
+// "DraggableQTE", the slider of a quick-time event that asks for a drag (layout type 11, on the
+// screen that stays up in a cutscene): a rimmed indigo track marked "DRAG" with a rose knob in
+// its middle, standing where the event puts it. The knob follows the finger along the track (the
+// slider's value, 0 to 100, is its place: kHudDragRange either way of the middle); a finger
+// dragged further than kHudDragThreshold in the event's direction raises the interaction event
+// (34), which answers the event. The track lies along x: the sample's drag events ask for a
+// drag to the right.
+inline constexpr char const* kHudDragQteMachineFile = "hud_drag_qte.sm";
+inline constexpr int kHudDragThreshold = 100;
+inline constexpr int kHudDragRange = 100;
+inline constexpr int kHudDragHalfHeight = 18;
+inline constexpr int kHudDragKnobHalfSize = 24;
+inline constexpr HudColour kHudDragTrackColour = {40, 20, 70};
+inline constexpr HudColour kHudDragKnobColour = {250, 60, 140};
 
 // The HUD's files (short file name, bytes); id gives the resource id of a file of the data set
 // by its file name (the layout names the machine, the list the layout by id).

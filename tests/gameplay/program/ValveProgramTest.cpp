@@ -1,0 +1,293 @@
+// The valve in the mission's first room as a player reaches it in the program's window: turned
+// to it and walking up to it, the HUD's use button shows; a tap on it starts the cutscene, whose
+// quick-time event puts up the drag slider (its indigo track, its rose knob in the middle). A
+// drag the wrong way (left) answers nothing: the knob stays and the event runs on. A drag to the
+// right then carries the knob along the track and answers it: the cutscene ends, the HUD comes
+// back and the radio speaks.
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdlib>
+
+namespace vntest::valve {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+
+int const kStart[4] = {330, 440, 630, 520};
+
+// HUD units to the window's pixels.
+int Hud(int units)
+{
+    return units * kHeight / sample::kMenuStageHeight;
+}
+
+int PixelsNear(WindowPicture const& s, std::array<std::uint8_t, 3> colour, int tolerance, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = std::max(y0, 0); s.Valid() && y < std::min(y1, kHeight); ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x)
+            n += CloseColour(s.At(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+bool SquareShown(WindowPicture const& s, std::array<int, 2> const& at, int half, std::array<std::uint8_t, 3> colour)
+{
+    int const x = Hud(at[0]), y = Hud(at[1]), h = Hud(half) - 4;
+    return PixelsNear(s, colour, 14, x - h, y - h, x + h, y + h) > h * h * 3;
+}
+
+bool FireButtonShown(WindowPicture const& s)
+{
+    return SquareShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour);
+}
+
+bool UseButtonShown(WindowPicture const& s)
+{
+    return SquareShown(s, sample::kHudUseButton, sample::kHudUseHalfSize, sample::kHudUseColour);
+}
+
+bool CutsceneBarShown(WindowPicture const& s)
+{
+    int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
+    int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
+    return s.Valid() && PixelsNear(s, sample::kCutsceneBarsColour, 10, x0, y - 2, x1, y + 2) > (x1 - x0) * 3 &&
+           s.HasButton(sample::kCutsceneSkipButton);
+}
+
+bool RadioShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudDialogPanel;
+    return PixelsNear(s, sample::kHudDialogColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
+           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
+}
+
+// Where the event puts the slider: its point in percent of the 960 x 640 reference.
+std::array<int, 2> SliderPoint()
+{
+    return {Hud(sample::kValveQtePoint[0] * 960 / 100), Hud(sample::kValveQtePoint[1] * 640 / 100)};
+}
+
+// The knob's rose about the slider's row: its pixels and their mean column.
+struct Knob {
+    int pixels = 0, x = 0;
+};
+
+Knob FindKnob(WindowPicture const& s)
+{
+    Knob k;
+    long sum = 0;
+    int const y0 = SliderPoint()[1] - Hud(sample::kHudDragKnobHalfSize) - 8, y1 = SliderPoint()[1] + Hud(sample::kHudDragKnobHalfSize) + 8;
+    for (int y = std::max(y0, 0); s.Valid() && y < std::min(y1, kHeight); ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (CloseColour(s.At(x, y), sample::kHudDragKnobColour, 16)) {
+                ++k.pixels;
+                sum += x;
+            }
+    if (k.pixels > 0)
+        k.x = static_cast<int>(sum / k.pixels);
+    return k;
+}
+
+bool SliderShown(WindowPicture const& s)
+{
+    int const half = Hud(sample::kHudDragRange);
+    auto const [x, y] = SliderPoint();
+    return FindKnob(s).pixels > Hud(sample::kHudDragKnobHalfSize) * Hud(sample::kHudDragKnobHalfSize) * 2 &&
+           PixelsNear(s, sample::kHudDragTrackColour, 12, x - half, y - 8, x + half, y + 8) > half * 8;
+}
+
+// The valve's colour in the view: its pixels and their mean column.
+struct Seen {
+    int pixels = 0, x = 0;
+};
+
+Seen ValveSeen(WindowPicture const& s)
+{
+    Seen seen;
+    long sum = 0;
+    for (int y = 0; s.Valid() && y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kValveColour, 16)) {
+                ++seen.pixels;
+                sum += x;
+            }
+    if (seen.pixels > 0)
+        seen.x = static_cast<int>(sum / seen.pixels);
+    return seen;
+}
+
+class ValveProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    // A finger on a stick, pushed by (dx, dy) window pixels and held.
+    void Push(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
+    {
+        int const x = Hud(stick[0]), y = Hud(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(150ms);
+    }
+
+    void TapAt(int x, int y)
+    {
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(120ms);
+        ASSERT_TRUE(mWindow.Release());
+    }
+
+    // The view turned left by the camera stick until the valve stands in the middle (seen on
+    // two pictures); pushes that left the view as it was are held longer. Whether it came.
+    bool TurnToValve()
+    {
+        using Clock = std::chrono::steady_clock;
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline;) {
+            Seen const seen = ValveSeen(mWindow.Read());
+            int const off = seen.pixels > 0 ? seen.x - kWidth / 2 : -kWidth / 2;
+            if (seen.pixels > 0 && std::abs(off) < 40) {
+                mWindow.Run(300ms);
+                Seen const again = ValveSeen(mWindow.Read());
+                if (again.pixels > 0 && std::abs(again.x - kWidth / 2) < 40)
+                    return true;
+                continue;
+            }
+            int const push = std::clamp(std::abs(off) / 8, 12, 40) * (off > 0 ? 1 : -1);
+            Push(sample::kHudCameraStick, push, 0, hold);
+            Seen const after = ValveSeen(mWindow.Read());
+            if (after.pixels > 0 && after.x == seen.x)
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+        }
+        return false;
+    }
+
+    // The use button tapped until the cutscene's slider is up (a tap the game did not take is
+    // tried again); the picture with the slider in `shown`.
+    bool UseUntilSlider(WindowPicture& shown)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!mWindow.WaitFor(20s, UseButtonShown))
+                return false;
+            TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
+            if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && SliderShown(s); }))
+                continue;
+            shown = mWindow.Read();
+            if (SliderShown(shown))
+                return true;
+        }
+        return false;
+    }
+
+    // A finger from the knob dragged by dx window pixels in steps, then lifted; the picture
+    // halfway along (held there a moment) or at the end of the drag in `seen`.
+    void DragKnob(int from, int dx, WindowPicture& seen, bool halfway)
+    {
+        int const y = SliderPoint()[1];
+        ASSERT_TRUE(mWindow.Press(from, y));
+        mWindow.Run(80ms);
+        constexpr int kSteps = 6;
+        for (int k = 1; k <= kSteps; ++k) {
+            ASSERT_TRUE(mWindow.MoveTo(from + dx * k / kSteps, y));
+            mWindow.Run(30ms);
+            if (halfway && k == kSteps / 2) {
+                mWindow.Run(150ms);
+                seen = mWindow.Read();
+            }
+        }
+        mWindow.Run(100ms);
+        if (!halfway)
+            seen = mWindow.Read();
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(50ms);
+    }
+
+    ProgramWindow mWindow;
+};
+
+TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheLeftDoesNot)
+{
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
+    ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "a use button at the start";
+
+    // The valve stands ahead on the left, at the view's edge or just beyond it.
+    ASSERT_TRUE(TurnToValve()) << "the view never came round to the valve";
+    mWindow.Show("valve-ahead");
+
+    // Walked straight up to it until the use button shows on two pictures.
+    int const reach = Hud(sample::kHudStickReach + 20);
+    auto const useShownTwice = [this](WindowPicture const& s) {
+        if (!UseButtonShown(s))
+            return false;
+        mWindow.Run(200ms);
+        return UseButtonShown(mWindow.Read());
+    };
+    bool inReach = false;
+    for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - reach * 3 / 4));
+        inReach = mWindow.WaitFor(20s, useShownTwice);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(300ms);
+        inReach = inReach && UseButtonShown(mWindow.Read());
+    }
+    mWindow.Show("valve-use");
+    ASSERT_TRUE(inReach) << "walking up to the valve showed no use button\n" << mWindow.ConsoleTail();
+
+    // The use button starts the cutscene with the slider, its knob in the middle of the track.
+    int const travel = Hud(sample::kHudDragRange);
+    WindowPicture slider;
+    ASSERT_TRUE(UseUntilSlider(slider)) << "the use button put up no drag slider\n" << mWindow.ConsoleTail();
+    mWindow.Keep(slider, "valve-slider");
+    EXPECT_FALSE(FireButtonShown(slider)) << "the HUD's controls stayed over the cutscene";
+    Knob const middle = FindKnob(slider);
+    EXPECT_NEAR(middle.x, SliderPoint()[0], 10) << "the knob is not in the middle of the track at the event's point";
+
+    // Dragged to the left, past the threshold: the knob stays (the event allows the right only)
+    // and the event is not answered.
+    WindowPicture wrongWay;
+    DragKnob(middle.x, -travel * 3 / 2, wrongWay, false);
+    mWindow.Keep(wrongWay, "valve-wrong-way");
+    EXPECT_NEAR(FindKnob(wrongWay).x, middle.x, 10) << "the knob followed a drag the event does not allow";
+    EXPECT_TRUE(CutsceneBarShown(wrongWay) && SliderShown(wrongWay)) << "a drag the wrong way ended the event";
+
+    // Then to the right: the knob follows the finger, and past the threshold the event is answered.
+    WindowPicture halfway;
+    DragKnob(middle.x, travel * 3 / 2, halfway, true);
+    mWindow.Keep(halfway, "valve-dragged");
+    // Halfway the finger is 3/4 of the range to the right: the knob as far along the track.
+    EXPECT_NEAR(FindKnob(halfway).x - middle.x, travel * 3 / 4, 12) << "the knob did not follow the drag";
+    bool const answered = mWindow.WaitFor(15s, [](WindowPicture const& s) {
+        return !CutsceneBarShown(s) && !SliderShown(s) && FireButtonShown(s) && RadioShown(s);
+    });
+    mWindow.Show("valve-answered");
+    EXPECT_TRUE(answered) << "the drag to the right did not end the cutscene with the radio's line\n" << mWindow.ConsoleTail();
+}
+
+} // namespace
+} // namespace vntest::valve

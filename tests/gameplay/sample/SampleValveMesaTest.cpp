@@ -1,0 +1,206 @@
+// On Mesa, the valve in the sample mission's first room played with the program's own touches:
+// the HUD's use button starts its cutscene, whose quick-time event asks for a drag to the right
+// of the HUD's slider. The slider's value and its knob on the frame follow the finger along the
+// track; a drag to the right beyond the threshold answers the event (the cutscene ends, the radio
+// speaks, the valve is spent); a drag the wrong way, one short of the threshold, or none, fails
+// when its time is up (the retry hint, the valve usable again).
+#include "gameplay/sample/SampleMissionInPlay.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Hud/Controls/DraggableSWF.h"
+#include "Hud/Controls/HUDEngine.h"
+#include "Hud/Overlays/MenuDialog.h"
+#include "Hud/Overlays/MenuHUD.h"
+#include "InGame/GameWorldScene.h"
+#include "StateMachine/StateAutomat.h"
+#include "World/WorldScene.h"
+
+#include "vntools/SampleArms.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Named apart: the sample tests share unity batches.
+namespace samplevalve {
+
+namespace sample = vntools::sample;
+
+// The knob's pixels on the last frame and their mean column (-1 without any).
+struct Knob {
+    int pixels = 0, x = -1;
+};
+
+Knob FindKnob()
+{
+    Knob k;
+    long sum = 0;
+    for (int y = 0; y < sampletest::kMesaHeight; ++y)
+        for (int x = 0; x < sampletest::kMesaWidth; ++x)
+            if (sampletest::NearColour(sampletest::MesaPixel(x, y), sample::kHudDragKnobColour, 12)) {
+                ++k.pixels;
+                sum += x;
+            }
+    if (k.pixels > 0)
+        k.x = static_cast<int>(sum / k.pixels);
+    return k;
+}
+
+// Where the event puts the slider, in HUD units: its point in percent of the 960 x 640 reference.
+float SliderX() { return 9.6f * float(sample::kValveQtePoint[0]); }
+float SliderY() { return 6.4f * float(sample::kValveQtePoint[1]); }
+
+struct Seen {
+    std::string why;
+    bool useShown = false, cutscene = false, qteRan = false, sliderActive = false;
+    int directionBits = -1;
+    Knob knobBefore, knobHalfway;
+    int valueHalfway = -1;
+    int framesToEnd = -1;
+    int qteResult = -2;
+    Knob knobAfter;
+    bool lineRunning = false, hintAfter = false, interactableAfter = false, valveSpent = false, valveWaits = false;
+};
+
+bool HintShown(Hud& hud)
+{
+    MenuHUD const* hints = hud.GetHintOverlay();
+    return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
+}
+
+// The valve used from in front of it, and the slider dragged by dx HUD units (0: left alone).
+Seen Play(int dx)
+{
+    Seen seen;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            GameObject* valve = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kValveName) : nullptr;
+            if (!m.hud || !m.player || !valve || !valve->GetStateMachine() || !m.hud->GetEngine() || !sampletest::HasMesaFrame()) {
+                seen.why = !valve ? "no valve in the level" : "no HUD, player or frame";
+                return;
+            }
+            auto* slider = dynamic_cast<DraggableSWF*>(m.hud->GetEngine()->FindControlByName("DraggableQTE"));
+            if (!slider) {
+                seen.why = "no drag slider in the HUD";
+                return;
+            }
+            sampletest::Fingers fingers(game);
+            // In front of it, facing it (-z).
+            m.player->SetPosition({float(sample::kValvePosition[0]), m.player->GetPosition().Y, float(sample::kValvePosition[1] + 110)});
+            m.player->SetRotation({0.0f, 3.14159265f, 0.0f});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            for (int i = 0; i < 30 && !m.hud->IsClickableIconActive(); ++i)
+                game.Frame();
+            fingers.Frames(4);
+            seen.useShown = m.hud->IsClickableIconActive();
+            fingers.Tap(sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1])));
+            for (int i = 0; i < 40 && !world->IsQteActive(); ++i)
+                game.Frame();
+            seen.cutscene = world->GetCutsceneId() == sample::kArmsCutsceneId && m.hud->IsInCutscene();
+            seen.qteRan = world->IsQteActive();
+            if (!seen.qteRan)
+                return;
+            fingers.Frames(3);
+            seen.sliderActive = slider->IsActive();
+            seen.directionBits = slider->GetDirectionBits();
+            seen.knobBefore = FindKnob();
+            sampletest::KeepMesaShot("valve_slider");
+            if (dx != 0) {
+                sampletest::ScreenPoint const from = sampletest::HudOnScreen(SliderX(), SliderY());
+                std::uint32_t const finger = fingers.Down(from);
+                fingers.Frames(3);
+                fingers.Move(finger, sampletest::HudOnScreen(SliderX() + float(dx) / 2.0f, SliderY()));
+                fingers.Frames(3);
+                seen.valueHalfway = slider->GetSliderValue();
+                seen.knobHalfway = FindKnob();
+                sampletest::KeepMesaShot("valve_slider_halfway");
+                sampletest::ScreenPoint const to = sampletest::HudOnScreen(SliderX() + float(dx), SliderY());
+                fingers.Move(finger, to);
+                fingers.Frames(3);
+                fingers.Up(finger, to);
+            }
+            for (seen.framesToEnd = 0; seen.framesToEnd < 300 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene());
+                 ++seen.framesToEnd)
+                game.Frame();
+            // The radio line waits for the HUD to be out of the cutscene.
+            fingers.Frames(20);
+            seen.knobAfter = FindKnob();
+            sampletest::KeepMesaShot("valve_after");
+            seen.qteResult = world->GetQteResult();
+            MenuDialog const* dialog = m.hud->GetDialogOverlay();
+            seen.lineRunning = dialog && dialog->GetLine().IsRunning();
+            seen.hintAfter = HintShown(*m.hud);
+            seen.interactableAfter = (valve->m_flags & GameObject::INTERACTABLE) != 0;
+            StateAutomat const& machine = *valve->GetStateMachine();
+            seen.valveSpent = machine.GetCurrentState() == machine.GetState(sample::kValveDone);
+            seen.valveWaits = machine.GetCurrentState() == machine.GetState(sample::kValveWait);
+        },
+        true);
+    if (!run.ready)
+        seen.why = "skip";
+    else if (!run.played)
+        seen.why = run.why;
+    return seen;
+}
+
+TEST(SampleValveMesa, TheSliderFollowsTheDragAndOnlyADragRightPastTheThresholdAnswersTheEvent)
+{
+    struct Case {
+        char const* name;
+        int dx;          // HUD units; 0 left alone
+        int halfway;     // the slider's value halfway along the drag
+        bool answered;
+    } const cases[] = {
+        {"dragged right past the threshold", 160, 90, true},
+        {"dragged left", -160, 50, false},
+        {"dragged right short of the threshold", 80, 70, false},
+        {"left alone", 0, -1, false},
+    };
+    int const qteMs = sample::kValveQteEndMs - sample::kValveQteStartMs;
+    float const pixelsPerUnit = 600.0f / 640.0f;
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen const s = Play(c.dx);
+        if (s.why == "skip")
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_EQ(s.why, "");
+        ASSERT_TRUE(s.useShown) << "no use button with the valve ahead";
+        EXPECT_TRUE(s.cutscene) << "the tap started no cutscene";
+        ASSERT_TRUE(s.qteRan) << "the cutscene put up no quick-time event";
+        EXPECT_TRUE(s.sliderActive) << "the drag event brought in no slider";
+        EXPECT_EQ(s.directionBits, 4) << "the slider does not ask for a drag to the right only";
+        // The knob stands at the event's point, in the track's middle.
+        EXPECT_GT(s.knobBefore.pixels, 1200) << "the knob is not drawn";
+        EXPECT_NEAR(s.knobBefore.x, sampletest::HudOnScreen(SliderX(), SliderY()).x, 4);
+        if (c.dx != 0) {
+            EXPECT_NEAR(s.valueHalfway, c.halfway, 2) << "the slider's value does not follow the drag";
+            // Its frame puts the knob (value - 50) / 50 of the range from the middle.
+            float const moved = float(c.halfway - 50) / 50.0f * float(sample::kHudDragRange) * pixelsPerUnit;
+            EXPECT_NEAR(float(s.knobHalfway.x - s.knobBefore.x), moved, 5.0f) << "the knob does not follow the drag";
+        }
+        EXPECT_LT(s.framesToEnd, 300) << "the cutscene never ended";
+        EXPECT_LT(s.knobAfter.pixels, 100) << "the slider stayed after its event";
+        int const endedMs = s.framesToEnd * sampletest::SampleGame::kFrameMs;
+        if (c.answered) {
+            EXPECT_EQ(s.qteResult, 1);
+            EXPECT_LT(endedMs, qteMs / 2) << "the drag did not end the cutscene";
+            EXPECT_TRUE(s.lineRunning) << "no radio line after the answer";
+            EXPECT_TRUE(s.valveSpent);
+            EXPECT_FALSE(s.interactableAfter) << "the valve offers itself again after it is done";
+        } else {
+            EXPECT_EQ(s.qteResult, 0);
+            EXPECT_GE(endedMs, qteMs - 30 * sampletest::SampleGame::kFrameMs) << "failed before its time was up";
+            EXPECT_TRUE(s.hintAfter) << "no retry hint";
+            EXPECT_FALSE(s.lineRunning);
+            EXPECT_TRUE(s.valveWaits);
+            EXPECT_TRUE(s.interactableAfter) << "the valve cannot be used again";
+        }
+    }
+}
+
+} // namespace samplevalve
