@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -350,13 +351,24 @@ WindowPicture ProgramWindow::Read() const
             shot.width = attributes.width;
             shot.height = attributes.height;
             shot.rgb.resize(static_cast<std::size_t>(shot.width * shot.height));
-            for (int y = 0; y < shot.height; ++y)
+            // Xvfb's 24-bit screens hold a pixel in 32 bits, blue first: read straight from its
+            // rows, which costs a loaded machine far less time between a picture and the next
+            // than a call a pixel.
+            bool const direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                                image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+            for (int y = 0; y < shot.height; ++y) {
+                auto const* row = reinterpret_cast<unsigned char const*>(image->data) + static_cast<std::ptrdiff_t>(y) * image->bytes_per_line;
                 for (int x = 0; x < shot.width; ++x) {
-                    unsigned long const p = XGetPixel(image, x, y);
-                    shot.rgb[static_cast<std::size_t>(y * shot.width + x)] = {
-                        static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
-                        static_cast<std::uint8_t>(p & 0xFF)};
+                    auto& px = shot.rgb[static_cast<std::size_t>(y * shot.width + x)];
+                    if (direct) {
+                        px = {row[4 * x + 2], row[4 * x + 1], row[4 * x]};
+                    } else {
+                        unsigned long const p = XGetPixel(image, x, y);
+                        px = {static_cast<std::uint8_t>((p >> 16) & 0xFF), static_cast<std::uint8_t>((p >> 8) & 0xFF),
+                              static_cast<std::uint8_t>(p & 0xFF)};
+                    }
                 }
+            }
             XDestroyImage(image);
         }
     }
