@@ -1,5 +1,7 @@
 // The mission's second room as the player meets it in the program's window: the objective's lime
-// marker stands over the guard to be taken out while he stands, and goes once he is down.
+// marker stands over the guard to be taken out while he stands, and goes once he is down; the
+// ammunition cache in the room's far half fills the HUD's task bar under its caption while the
+// player stands in it, and at its end the HUD counts the cache's rounds into his reserve.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
@@ -15,6 +17,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <utility>
 
 namespace vntest::objective {
@@ -113,6 +117,54 @@ int TargetHealthBar(WindowPicture const& s)
     return n;
 }
 
+// The task bar under the crosshair: how far its fill reaches from its left end (-1 while no bar
+// is up, its dark back not seen either).
+int TaskBarFill(WindowPicture const& s)
+{
+    int const y = Hud(sample::kHudTaskBar[1]);
+    int const x0 = Hud(sample::kHudTaskBar[0]), x1 = Hud(sample::kHudTaskBar[0] + sample::kHudTaskBarLength);
+    int fill = 0, back = 0;
+    for (int x = x0; s.Valid() && x < x1; ++x) {
+        auto const p = s.At(x, y);
+        fill += CloseColour(p, sample::kHudTaskBarColour, 16) ? 1 : 0;
+        back += CloseColour(p, sample::kHudTaskBarBackColour, 12) ? 1 : 0;
+    }
+    return fill + back > (x1 - x0) / 2 ? fill : -1;
+}
+
+// How wide the caption over the bar stands: from its first white column to its last (0: none).
+int TaskCaptionWidth(WindowPicture const& s)
+{
+    int const y1 = Hud(sample::kHudTaskBar[1] - sample::kHudTaskBarHalfHeight);
+    int const y0 = y1 - Hud(sample::kHudTaskCaptionHeight);
+    int x0 = kWidth, x1 = -1;
+    for (int y = y0; s.Valid() && y < y1; ++y)
+        for (int x = Hud(sample::kHudTaskBar[0]) - 60; x < Hud(sample::kHudTaskBar[0] + sample::kHudTaskBarLength) + 60; ++x)
+            if (programhudtext::Ink(s, x, y)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+    return x1 >= x0 ? x1 - x0 : 0;
+}
+
+// How wide a room's walls stand through the doorway ahead about the view's middle row (by their
+// own colour: the objective's marker held at the window's edge is green too): the nearer the
+// doorway, the wider.
+int DoorwayWidth(WindowPicture const& s, int room)
+{
+    int widest = 0;
+    for (int y = kHeight / 2 - 20; s.Valid() && y <= kHeight / 2 + 20; y += 10) {
+        int x0 = kWidth, x1 = -1;
+        for (int x = 0; x < kWidth; ++x)
+            if (CloseColour(s.At(x, y), sample::WallColour(room), 30)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+            }
+        widest = std::max(widest, x1 - x0);
+    }
+    return widest;
+}
+
 class ObjectiveProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -122,7 +174,7 @@ protected:
     }
 
     // The mission played once its intro has gone, the player walked ahead into the second room.
-    void WalkIntoTheSecondRoom()
+    void WalkIntoTheSecondRoom(int* doorwayAtStart = nullptr)
     {
         ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
         ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
@@ -130,6 +182,8 @@ protected:
         mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
         mWindow.Run(500ms);
+        if (doorwayAtStart)
+            *doorwayAtStart = DoorwayWidth(mWindow.Read(), 1);
         WindowPicture last;
         bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
         if (!inRoomB)
@@ -150,12 +204,39 @@ protected:
         mWindow.Run(100ms);
     }
 
+    // The rounds the HUD reads, the same on two pictures running.
+    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit)
+    {
+        std::pair<int, int> last{-1, -1}, seen{-1, -1};
+        mWindow.WaitFor(limit, [&](WindowPicture const& s) {
+            std::pair<int, int> const now = programhudtext::AmmoShown(s);
+            bool const steady = now == last && now.first >= 0 && now.second >= 0;
+            last = now;
+            if (steady)
+                seen = now;
+            return steady;
+        });
+        return seen;
+    }
+
+    // The movement stick held pushed by (dx, dy) window pixels until a picture shows `there`, at
+    // most for `limit`; whether one did.
+    bool WalkUntil(int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there)
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        if (!mWindow.Press(x, y))
+            return false;
+        mWindow.Run(100ms);
+        bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
+        return mWindow.Release() && came;
+    }
+
     ProgramWindow mWindow;
 };
 
 // In the second room the view turns to the guard and shoots him down. While he stands in the
-// view the marker stands over him, at his head; once his health bar has emptied, no picture
-// shows it.
+// view the marker stands over him, at his head (judged while the view stands still); once his
+// health bar has emptied, no picture shows it.
 TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
 {
     ASSERT_NO_FATAL_FAILURE(WalkIntoTheSecondRoom());
@@ -163,7 +244,7 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     int const side = MarkerSide();
     // A soldier covering less than this is the sentry beyond the far doorway.
     constexpr int kGuardNear = 600;
-    int marked = 0, unmarked = 0, misplaced = 0;
+    int marked = 0, unmarked = 0, judged = 0, misplaced = 0;
     bool seen = false, dead = false;
     WindowPicture markedPicture, misplacedPicture;
     for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !dead;) {
@@ -185,9 +266,19 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
             if (m.pixels > side * side / 2) {
                 ++marked;
                 markedPicture = s;
-                if (std::abs(m.x - at.x) > 40 || m.y < at.top - 2 * side || m.y > at.top + 4 * side) {
-                    ++misplaced;
-                    misplacedPicture = s;
+                // Where it stands is judged on a later picture with the guard where he was (the
+                // view and he standing still): a picture read as the view turns may show the
+                // marker placed for the frame before.
+                mWindow.Run(120ms);
+                WindowPicture const again = mWindow.Read();
+                Soldier const still = NearestSoldier(again);
+                Patch const placed = Marker(again);
+                if (std::abs(still.x - at.x) <= 3 && placed.pixels > side * side / 2) {
+                    ++judged;
+                    if (std::abs(placed.x - still.x) > 40 || placed.y < still.top - 2 * side || placed.y > still.top + 4 * side) {
+                        ++misplaced;
+                        misplacedPicture = again;
+                    }
                 }
             } else {
                 ++unmarked;
@@ -216,7 +307,8 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     ASSERT_TRUE(dead) << "the guard was not brought down\n" << mWindow.ConsoleTail();
     EXPECT_GT(marked, 0) << "no marker over the guard in " << unmarked << " pictures of him";
     EXPECT_LE(unmarked, marked / 4 + 2) << "the guard stood unmarked in " << unmarked << " of " << marked + unmarked << " pictures";
-    EXPECT_EQ(misplaced, 0) << "the marker stood away from the guard's head in " << misplaced << " of " << marked << " pictures";
+    EXPECT_GT(judged, 0) << "the guard never stood still in the view";
+    EXPECT_EQ(misplaced, 0) << "the marker stood away from the guard's head in " << misplaced << " of " << judged << " pictures";
     // Down, until the mission's end takes the HUD away: no marker.
     int after = 0, markedAfter = 0;
     for (auto const end = Clock::now() + 2s; Clock::now() < end;) {
@@ -232,6 +324,80 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     }
     EXPECT_GT(after, 0) << "no picture of the HUD after the guard fell";
     EXPECT_EQ(markedAfter, 0) << "the marker stayed in " << markedAfter << " of " << after << " pictures after the guard fell";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// Walked on through the second room to about the cache's depth and aside into it, the player
+// stands in it: the task bar comes up under its caption and fills; at its end it goes and the
+// HUD's reserve holds the cache's rounds more, the magazine as it was.
+TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
+{
+    // From the start the second room's doorway stands 800 units ahead: the third room's, as wide
+    // in the view, stands at the cache's depth 500 units from it once it is 8/5 as wide.
+    int doorway = 0;
+    ASSERT_NO_FATAL_FAILURE(WalkIntoTheSecondRoom(&doorway));
+    ASSERT_GT(doorway, kWidth / 8) << "the doorway is not ahead at the start";
+    std::pair<int, int> const before = SteadyAmmo(20s);
+    ASSERT_GE(before.first, 0) << "the HUD's rounds are not read: \"" << programhudtext::AmmoLine(mWindow.Read()) << "\"";
+    // The guard fights him meanwhile: the way is walked at full speed.
+    int const full = Hud(sample::kHudStickReach + 20), half = Hud(sample::kHudStickReach) / 2;
+    // Slowed for the last stretch, so that he stops within the cache's 120 units.
+    int const nearWidth = doorway * 800 / 650, deepWidth = doorway * 800 / 505;
+    WalkUntil(0, -full, 40s, [nearWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= nearWidth; });
+    bool const deep = WalkUntil(0, -half / 2, 40s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
+    mWindow.Show("cache-deep");
+    ASSERT_TRUE(deep) << "the walk on did not near the far doorway (" << DoorwayWidth(mWindow.Read(), 2) << " px against "
+                      << deepWidth << ")";
+    // Then aside to the right, his view still along the room, into the cache; he stops as the bar
+    // comes up. A walk that carried him past it (the bar gone once he stands) is answered by a
+    // short one back.
+    auto const barUp = [](WindowPicture const& s) { return TaskBarFill(s) >= 0; };
+    int const length = Hud(sample::kHudTaskBarLength);
+    bool inside = WalkUntil(half, 0, 30s, barUp);
+    int first = -1, fullest = -1, captionWidth = 0;
+    bool gone = false, filled = false;
+    // A loaded machine's long frames may carry him on out of it before the search's end, which
+    // stops the bar: he steps back in, and the search starts over.
+    for (int visit = 0; visit < 3 && inside && !filled; ++visit) {
+        if (visit > 0)
+            inside = WalkUntil(visit % 2 == 1 ? -half / 2 : half / 2, 0, 3s, barUp);
+        mWindow.Run(300ms);
+        for (int attempt = 0; attempt < 3 && inside && !barUp(mWindow.Read()); ++attempt) {
+            inside = WalkUntil(-half / 2, 0, 3s, barUp);
+            mWindow.Run(300ms);
+        }
+        WindowPicture const started = mWindow.Read();
+        mWindow.Show("cache-started");
+        if (!inside || !barUp(started))
+            break;
+        captionWidth = std::max(captionWidth, TaskCaptionWidth(started));
+        // It fills while he stands there, its caption over it, and then goes.
+        first = fullest = TaskBarFill(started);
+        gone = false;
+        for (auto const end = Clock::now() + 30s; Clock::now() < end && !gone;) {
+            mWindow.Run(150ms);
+            WindowPicture const s = mWindow.Read();
+            int const fill = TaskBarFill(s);
+            gone = s.Valid() && fill < 0;
+            if (fill > fullest) {
+                fullest = fill;
+                if (fill > length / 2)
+                    mWindow.Keep(s, "cache-half");
+            }
+        }
+        filled = fullest > length * 3 / 4;
+    }
+    ASSERT_GE(first, 0) << "no task bar in the cache" << (FireButtonShown(mWindow.Read()) ? "" : " (the guard killed him)") << "\n"
+                        << mWindow.ConsoleTail();
+    // "Searching the cache" in the HUD's text stands most of the bar's length wide.
+    EXPECT_GT(captionWidth, length * 2 / 3) << "no caption over the bar";
+    EXPECT_TRUE(gone) << "the task bar stayed up";
+    EXPECT_GT(fullest, first) << "the task bar did not fill: " << first << " then " << fullest << " px";
+    EXPECT_TRUE(filled) << "the task bar went before it was full: " << fullest << " of " << length << " px";
+    std::pair<int, int> const given = SteadyAmmo(20s);
+    mWindow.Show("cache-given");
+    EXPECT_EQ(given.first, before.first) << "the magazine changed";
+    EXPECT_EQ(given.second, before.second + sample::kCacheRounds) << "the reserve did not take the cache's rounds";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

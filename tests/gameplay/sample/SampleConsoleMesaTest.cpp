@@ -507,7 +507,7 @@ TEST(SampleConsoleReachMesa, TheZonesInteractionPlaysTheClipItNamesOnTheArms)
 // The level's first objective, current from the start, is put up in the HUD's objective panel
 // (its strip low at the left with the objective's line in white); a tap on the strip puts it
 // away, and it stays away while the objective runs on; a hint asked for after (the console's,
-// in its zone facing it) is still seen, without the strip.
+// in its zone facing it) is still seen, without the strip or its line.
 namespace sampleobjectivepanel {
 
 namespace sample = vntools::sample;
@@ -602,6 +602,7 @@ TEST(SampleObjectivePanelMesa, TheCurrentObjectiveShowsInThePanelUntilTappedAway
     // The panel is 420 x 50 HUD units: about 18,000 pixels here, less its line.
     EXPECT_GT(hintPixels, 12000) << "the hint is not seen with the objective put away";
     EXPECT_EQ(hinted.strip, 0) << "the hint brought the objective back: " << Text(hinted);
+    EXPECT_EQ(hinted.line, 0) << "the hint brought the objective's line back without its strip: " << Text(hinted);
 }
 
 } // namespace sampleobjectivepanel

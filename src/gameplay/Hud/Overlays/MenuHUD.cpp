@@ -84,6 +84,8 @@ void MenuHUD::StartObjective()
 {
     SetVisible(!InCutscene());
     vecta::CharacterHandle objective = Find("mc_objective");
+    if (vecta::CharacterHandle line = Find("text_objective"); objective.isValid() && line.isValid())
+        line.setVisible(true);
     if (objective.isValid() && m_panel.StartObjective())
         objective.gotoAndPlay(ShowLabel());
 }
@@ -96,6 +98,9 @@ void MenuHUD::StopObjective()
         return;
     m_panel.StopObjective();
     objective.gotoAndStop(0);
+    // The line stands beside the clip on the screen, which a hint shows again: it goes too.
+    if (vecta::CharacterHandle line = Find("text_objective"); line.isValid())
+        line.setVisible(false);
 }
 
 void MenuHUD::ShowCheckPtHint()
