@@ -82,6 +82,20 @@ bool PlainProbeIsTheOpen(char const* name)
     return !(openedFlags & vnf::ios::crcChecked) || !vnf::CrcChecker::HasFileEntry(whole);
 }
 
+// Whether a plain open for reading of the path would succeed with a file of bytes, told by a stat:
+// a readable regular file not empty, no CRC to check and no other folders to try first, whose
+// size is the stream's. False says only that the stat cannot tell.
+bool StatAsPlainOpen(char const* path, int& size)
+{
+    vnf::FsImplBase::FileInfo info;
+    vnf::ios::openflag resolved = 0;
+    bool const plain = vnf::fs::StatFile(path, vnf::ios::in, info, &resolved) && info.regular && info.readable &&
+                       info.size > 0 && info.size <= 0x7FFFFFFF && !(resolved & vnf::ios::crcChecked) &&
+                       !((resolved & vnf::ios::data) && vnf::fs::IsUsingAlternateDataDirs());
+    size = plain ? static_cast<int>(info.size) : 0;
+    return plain;
+}
+
 } // namespace
 
 FileStream::FileStream() = default;
@@ -453,20 +467,21 @@ bool ResStream::Probe(int id, int& size)
         return false;
     char const* name = table->_GetDvdName(id);
     if (name && PlainProbeIsTheOpen(name)) {
-        // The open would be OpenPlain's of the name itself: a readable plain file is what it
-        // opens, and with no CRC to check nor other folders to try first, the stat's size is
-        // the stream's.
-        vnf::FsImplBase::FileInfo info;
-        vnf::ios::openflag resolved = 0;
-        bool const plain = vnf::fs::StatFile(name, vnf::ios::in, info, &resolved) && info.regular &&
-                           info.readable && info.size > 0 && info.size <= 0x7FFFFFFF &&
-                           !(resolved & vnf::ios::crcChecked) &&
-                           !((resolved & vnf::ios::data) && vnf::fs::IsUsingAlternateDataDirs());
-        if (plain) {
+        // The open would be OpenPlain's of the name itself.
+        if (StatAsPlainOpen(name, size)) {
             table->_Debug_SetResUsed(id);
-            size = static_cast<int>(info.size);
             return true;
         }
+    } else if (name && !resources::IsSoftObfuscatedRes(name)) {
+        // The open would be Open's of this path, which tries it as a plain file first unless it
+        // goes to the archives.
+        char const* path = resources::GetResourcePath(id);
+        if (!path)
+            return false; // as the stream, which opens nothing (the path's fault is logged once)
+        bool const archived = gArchives && std::strstr(path, "data/") &&
+                              (std::strstr(path, ".obfs") || std::strstr(path, ".sobfs"));
+        if (!archived && StatAsPlainOpen(path, size))
+            return true;
     }
     ResStream stream(id);
     if (!stream.IsValid())

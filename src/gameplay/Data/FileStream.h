@@ -100,7 +100,7 @@ public:
     ~ResStream() override;
 
     // Whether a ResStream of the resource would open, and its Size when it would (0 otherwise).
-    // A plain data file that a stat shows readable and not empty is not opened; every other
-    // answer, and whatever its open logs, comes from opening it.
+    // A plain file that a stat shows readable and not empty, where the open would take it as it
+    // is, is not opened; every other answer, and whatever its open logs, comes from opening it.
     static bool Probe(int id, int& size);
 };

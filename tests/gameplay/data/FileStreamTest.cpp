@@ -304,7 +304,8 @@ TEST(ResStream, FindsTheStoredFormsInTheirOrder)
 TEST(ResStream, ProbeAnswersAsAnOpenDoes)
 {
     // Each stored form absent, empty, holding bytes or (plain) a folder in the file's place; a
-    // compressed form damaged or good. The probe asks a plain file's stat only when it is the
+    // compressed form damaged or good; names of the soft hashed kind, of another kind, and one the
+    // archives are searched for first. The probe asks a plain file's stat only when it is the
     // file the open would take and holds bytes, and otherwise opens it.
     enum Plain { kNoPlain, kPlainBytes, kPlainEmpty, kPlainFolder };
     enum Packed { kNoPacked, kPackedGood, kPackedEmpty, kPackedDamaged };
@@ -330,6 +331,10 @@ TEST(ResStream, ProbeAnswersAsAnOpenDoes)
         {"data/misc/thing.bin", kPlainEmpty, nullptr, kPackedGood, 0},
         {"data/misc/thing.bin", kNoPlain, nullptr, kPackedDamaged, -1},
         {"data/misc/thing.bin", kNoPlain, "soft", kPackedGood, 10},
+        {"data/misc/thing.bin", kPlainFolder, nullptr, kPackedGood, 10},
+        {"data/misc/thing.bin", kPlainFolder, nullptr, kNoPacked, -1},
+        {"data/misc/thing.obfs", kPlainBytes, nullptr, kNoPacked, 5},
+        {"data/misc/thing.obfs", kPlainEmpty, nullptr, kNoPacked, 0},
     };
     std::string const good = gd::Compress("compressed");
     for (bool const sameFolder : {true, false}) {

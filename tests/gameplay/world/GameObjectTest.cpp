@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cmath>
 #include <memory>
 #include <span>
@@ -66,6 +68,34 @@ TEST(GameObjectModel, RecordGivesPlaceScaleAndNames)
     o.Initialize();
     EXPECT_TRUE(o.m_flags & GameObject::OBSTRUCT);
     EXPECT_TRUE(o.m_status & GameObject::INITIALIZED);
+}
+
+TEST(GameObjectModel, AnimNamesAreLoweredAsTheCLocaleLowersThem)
+{
+    // Every byte but the terminator, among them those next to the letters and those with the high
+    // bit set, which stay as they are.
+    std::string every;
+    for (int b = 1; b < 256; ++b)
+        every.push_back(static_cast<char>(b));
+    std::string lowered = every;
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string prefix, base, prefixLowered, baseLowered;
+    } const cases[] = {
+        {every, "IDLE@[`{Z", lowered, "idle@[`{z"},
+        {"A", "", "a", ""},
+        {"\xC9t\xC9", "Walk_\xFF", "\xC9t\xC9", "walk_\xFF"},
+    };
+    for (Case const& c : cases) {
+        auto r = Head("crate");
+        r->animPrefix = c.prefix;
+        r->baseAnim = c.base;
+        GameObject o(0, nullptr, nullptr);
+        o.Load(std::move(r));
+        EXPECT_EQ(o.m_animPrefix, c.prefixLowered);
+        EXPECT_EQ(o.m_baseAnim, c.baseLowered);
+    }
 }
 
 TEST(GameObjectModel, TurnedBoxHoldsItsCornersAndKeepsItsHeight)

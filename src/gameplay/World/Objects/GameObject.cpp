@@ -68,8 +68,10 @@ void CopyRecordText(std::string& to, std::string const& from)
 void CopyRecordTextLowered(std::string& to, std::string const& from)
 {
     CopyRecordText(to, from);
+    // The program keeps the C locale, where only A-Z have lower forms: folded in place rather
+    // than a library call a letter.
     for (char& c : to)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
 }
 
 int WorldTime(World const* world)
