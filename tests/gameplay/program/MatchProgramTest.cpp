@@ -196,6 +196,13 @@ bool HostListShown(WindowPicture const& s)
     return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && !LocalMatchShown(s);
 }
 
+// A timed match's warm-up lasts ten seconds of the game's time, and the game steps a frame by
+// a tenth of a second at most: on a loaded machine, whose frames come late, it lasts longer on
+// the clock. Waited out for as long as frames over a second apart would make it.
+constexpr auto kWarmUpWait = 120s;
+// A match's results show five seconds of the game's time after its end: waited for alike.
+constexpr auto kResultsWait = 60s;
+
 // A HUD position (HUD units) in the window's pixels.
 int HudPixel(int units)
 {
@@ -418,13 +425,13 @@ protected:
         ASSERT_TRUE(mHost.WaitFor(30s, Playing)) << "the host's view does not fill its window";
         ASSERT_TRUE(mGuest.WaitFor(30s, Playing)) << "the guest's view does not fill its window";
         for (ProgramWindow* p : {&mHost, &mGuest})
-            ASSERT_TRUE(p->WaitFor(30s, PerkButtonShown)) << Whose(*p) << " warm-up never ended";
+            ASSERT_TRUE(p->WaitFor(kWarmUpWait, PerkButtonShown)) << Whose(*p) << " warm-up never ended";
     }
     // The match over: `last` (the window not yet seen ending) shows its results, and both name
     // their top players with their points.
     void ResultsWithTopPlayersOnBoth(ProgramWindow& last, char const* results = "results")
     {
-        ASSERT_TRUE(last.WaitFor(30s, ResultsShown)) << (&last == &mHost ? "the host" : "the guest") << " shows no " << results;
+        ASSERT_TRUE(last.WaitFor(kResultsWait, ResultsShown)) << (&last == &mHost ? "the host" : "the guest") << " shows no " << results;
         for (ProgramWindow* p : {&mHost, &mGuest})
             EXPECT_TRUE(p->WaitFor(10s, TopPlayersDrawn)) << Whose(*p) << " " << results << " name no top players";
     }
@@ -565,8 +572,8 @@ TEST_F(MatchProgram, HostAndJoinThroughTheMenusThenPlayFullWindowWithTheHud)
     EXPECT_TRUE(mGuest.WaitFor(10s, Crosshair)) << "the guest's HUD is not drawn";
     // Each player has his loadout: the HUD shows his perk button (the match's warm-up, which
     // hides it, over).
-    EXPECT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button";
-    EXPECT_TRUE(mGuest.WaitFor(30s, PerkButtonShown)) << "the guest's HUD shows no perk button";
+    EXPECT_TRUE(mHost.WaitFor(kWarmUpWait, PerkButtonShown)) << "the host's HUD shows no perk button";
+    EXPECT_TRUE(mGuest.WaitFor(kWarmUpWait, PerkButtonShown)) << "the guest's HUD shows no perk button";
 
     for (ProgramWindow* p : {&mHost, &mGuest})
         EXPECT_EQ(p->Stop(), 0);
@@ -618,7 +625,7 @@ TEST_F(MatchProgram, TheHudsClockShowsTheMatchsLengthThroughTheWarmUpThenCountsD
     ASSERT_GT(warmUpPictures, 0) << "no warm-up seen";
     EXPECT_GT(Lit(warmUp), 20) << "the clock shows nothing through the warm-up";
     EXPECT_EQ(differing, 0) << "the clock changed in " << differing << " of " << warmUpPictures << " warm-up pictures";
-    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the warm-up did not end";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the warm-up did not end";
 
     // In play: the text changes, and changes again a second and more later.
     std::vector<bool> first;
@@ -695,7 +702,7 @@ TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButt
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The warm-up hides the perk button.
-    ASSERT_TRUE(mHost.WaitFor(30s, PerkButtonShown)) << "the host's HUD shows no perk button\n" << mHost.ConsoleTail();
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, PerkButtonShown)) << "the host's HUD shows no perk button\n" << mHost.ConsoleTail();
     // The view turned down to the feet.
     Hold(mHost, sample::kHudCameraStick, 0, 60, 1500ms);
     Run(500ms);
@@ -819,7 +826,7 @@ TEST_P(MatchArmoryBuy, ADrumMagazineBoughtAndFittedInTheArmoryHolds45RoundsInThe
     ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
-    ASSERT_TRUE(mHost.WaitFor(60s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
 
     // A tap on the panel reloads, until the HUD reads a full drum.
     auto const reload = [&] {
@@ -1000,8 +1007,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // once the section plays (the magazine spent in part; the quickest is the one a load
     // stretched least), one started as soon as the guard's health bar empties, while the world
     // runs at half speed; and the time from his death to the section's end. A reload is timed in
-    // the game's time, from its tap to halfway between the last picture that showed it running
-    // and the first that showed it over (however long a loaded machine takes to read one).
+    // the game's time, from its tap (halfway through xdotool's press) to halfway between the
+    // last picture that showed it running and the first that showed it over (however long a
+    // loaded machine takes to read one).
     struct Reload {
         PlayMoment start, running;  // running: as the last picture that showed it so was read
         bool active = false, done = false, cut = false;  // cut: the section ended first
@@ -1015,6 +1023,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     int fullBar = -1;
     bool guardSeen = false, guardDead = false, slowedPending = false;
     PlayMoment guardDied;
+    // As the last picture that showed the guard's bar was read: he fell, and the world slowed,
+    // no sooner.
+    PlayMoment guardAlive;
     // The slow motion lasts about twice a reload on the clock: a slowed reload starts within
     // this of the death or measures the world's own speed in part.
     constexpr auto kSlowedStartWithin = 700ms;
@@ -1042,23 +1053,43 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         return Near(s.At(fireX, fireY), sample::kHudFireColour, 14) && MagazineBar(s) > 0;
     };
     auto const startReload = [&](Reload& r) {
+        // The press reaches the program while xdotool runs.
+        PlayMoment const pressing{Clock::now(), frames.Count()};
         ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
-        r.start = r.running = PlayMoment{Clock::now(), frames.Count()};
+        r.start = r.running = Halfway(pressing, PlayMoment{Clock::now(), frames.Count()});
         r.active = true;
         ++r.taps;
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
     };
+    // Killed, the failure screen with its Retry (whose panel stands where the checkpoint
+    // screen's does): a machine so loaded that the test reads a picture in seconds gives the
+    // guards the time. Retry then, as a player would, a few times at most; the checkpoint
+    // screen the level reloads under is neither the section's start nor one standing over it.
+    static constexpr int kRetry[4] = {330, 280, 630, 350};
+    auto const failed = [](WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); };
+    int retries = 0;
+    bool reloading = false;
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
         PlayMoment const read{Clock::now(), frames.Count()};
         last = mHost.Read();
         PlayMoment const readDone{Clock::now(), frames.Count()};
+        if (failed(last) && retries < 3) {
+            ++retries;
+            std::printf("killed %s: Retry\n", inSecondSection ? "in the second section" : "in the mission");
+            EXPECT_TRUE(mHost.TapInUntil(kRetry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
+                << "Retry did not take the failure away";
+            reloading = true;
+            continue;
+        }
+        // Reloaded once the HUD is back.
+        reloading = reloading && !(last.Valid() && hudShown(last));
         ended = last.Valid() && debriefing(last);
         if (last.Valid() && !inSecondSection) {
             debriefedEarly = debriefedEarly || ended;
-            sectionScreen = sectionScreen || checkpointScreen(last);
+            sectionScreen = sectionScreen || (checkpointScreen(last) && !failed(last) && !reloading);
             // After the checkpoint screen: in the second room, the doorway back into the first
             // fills the view's edges with its red when he turns to it.
             inSecondSection = sectionScreen && redAt(last, 4) && redAt(last, kWidth - 5);
@@ -1087,7 +1118,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             sharpAfterWake = sharpAfterWake || (rows >= 0 && rows <= 1);
         }
         if (inSecondSection && last.Valid()) {
-            if (sectionPictures++ > 0 && !ended && checkpointScreen(last))
+            if (sectionPictures++ > 0 && !ended && checkpointScreen(last) && !reloading)
                 ++checkpointInSection;
             reloadStep(own, last, read, readDone);
             // Another, while the guard stands: no shot falls while one runs, so none is cut by
@@ -1110,6 +1141,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (inSecondSection && hudShown(last)) {
             int const health = TargetHealthBar(last);
             guardSeen = guardSeen || health > 20;
+            if (health > 0 && !guardDead)
+                guardAlive = read;
             WindowPicture const again = guardSeen && !guardDead && health == 0 ? mHost.Read() : WindowPicture{};
             if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
@@ -1183,6 +1216,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             drag(sample::kHudCameraStick, px, py, 60ms);
             continue;
         }
+        // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
+        if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
+            guardAlive = PlayMoment{Clock::now(), frames.Count()};
         ASSERT_TRUE(mHost.Press(fireX, fireY));
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
@@ -1215,21 +1251,33 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         std::vector<double> sorted = ownMs;
         std::sort(sorted.begin(), sorted.end());
         double const ownMsMid = sorted[(sorted.size() - 1) / 2];
-        ASSERT_TRUE(slowed.done) << "no reload after the guard's death";
+        ASSERT_TRUE(slowed.done) << "no reload after the guard's death (reloads " << ::testing::PrintToString(ownMs) << " ms before it)";
         // The death is seen a step of the fight late (a shot, a turn), a few hundred ms.
         std::string const times = "reloads " + ::testing::PrintToString(ownMs) + " ms (on the clock " +
                                   ::testing::PrintToString(ownClockMs) + ") and in the slow motion " + std::to_string(slowed.ms) +
                                   " ms (" + std::to_string(slowed.clockMs) + ")" + (slowed.cut ? " cut by the section's end" : "");
         EXPECT_GE(deathToEndMs, 0.75 * stretch * sample::kSectionSlowMs)
             << "the section ended without slow motion: " << deathToEndMs << " ms after the death (" << deathToEndClockMs << " on the clock)";
-        EXPECT_GE(slowed.ms, 0.75 * stretch * ownMsMid) << "the reload was not slowed: " << times;
+        // The slow motion's part of the reload: from its tap (after the last picture with the
+        // guard standing, by no more than this) to the slow motion's end at the latest, the
+        // rest at the world's speed. A reload that a loaded machine's late reads started well
+        // into the slow motion is expected to take that much less long.
+        double const startedAfter = GameMs(guardAlive, slowed.start);
+        double const slowPart = std::min(std::max(0.0, stretch * sample::kSectionSlowMs - startedAfter), stretch * ownMsMid);
+        double const expected = ownMsMid + slowPart * (1.0 - 1.0 / stretch);
+        // Started so late that a reload at the world's speed would pass too, it tells nothing.
+        EXPECT_GE(0.75 * expected, 1.05 * ownMsMid)
+            << "the reload started " << startedAfter << " ms into the slow motion at the latest, too late to tell: " << times;
+        EXPECT_GE(slowed.ms, 0.75 * expected) << "the reload was not slowed (" << expected << " ms expected, started "
+                                              << startedAfter << " ms into the slow motion at the latest): " << times;
         // Frames late by more than the game's step, yet not each of them, still stretch the
         // game's time as measured: at most twice the stretch of the slowest at the world's speed.
         if (!slowed.cut)
             EXPECT_LE(slowed.ms, 2.0 * stretch * sorted.back()) << times;
-        std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s; the end %.0f ms after the death "
-                    "(the game's time; %s; the end %.0f ms on the clock)\n",
-                    ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", deathToEndMs, times.c_str(), deathToEndClockMs);
+        std::printf("reload %.0f ms at the world's speed (of %zu), %.0f ms in the slow motion%s, started %.0f ms into it at the "
+                    "latest; the end %.0f ms after the death (the game's time; %s; the end %.0f ms on the clock)\n",
+                    ownMsMid, ownMs.size(), slowed.ms, slowed.cut ? " (cut)" : "", startedAfter, deathToEndMs, times.c_str(),
+                    deathToEndClockMs);
     }
     {
         // The guards seen on the way were called out: a spotted line's tone (each computed from
@@ -1864,7 +1912,7 @@ TEST_F(MatchMountedGun, OnTheGunThePanelHidesItsRoundsAndTheExitButtonBringsThem
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     // The match opens with its warm-up, which holds the walk stick back.
-    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     WindowPicture s = mHost.Read();
     ASSERT_TRUE(Counted(s)) << "the rifle's rounds are not counted (" << AmmoShown(s) << " pixels)";
     int const panel = PanelShown(s);
@@ -2281,7 +2329,7 @@ void MatchFlags::StartTheFlagsMatch()
     ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
-    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     mPlayed = Clock::now();
 }
 
@@ -2359,8 +2407,8 @@ TEST_F(MatchFlags, TheHostTakesTheEnemyFlagAtItsZoneAndScoresItAtHisOwnBase)
     // ... and one capture ends it at its score limit, long before its two minutes. The match's
     // clock runs on the game's time, which a loaded machine stretches: the time the window
     // showed it running is no measure of it.
-    EXPECT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the capture at his base did not end the match";
-    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    EXPECT_TRUE(mHost.WaitFor(kResultsWait, ResultsShown)) << "the capture at his base did not end the match";
+    EXPECT_TRUE(mGuest.WaitFor(kResultsWait, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 
@@ -2493,7 +2541,7 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_NO_FATAL_FAILURE(StartTheMatch());
     ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
-    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
     // that shows it: a round without it takes him a few steps aside, and round again.
     bool found = TurnToAFlag(30s);
@@ -2515,7 +2563,7 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     IntoTheZone();
     mHost.Show("match-hill-crown-taken");
     EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "carrying the crown did not end the match";
-    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    EXPECT_TRUE(mGuest.WaitFor(kResultsWait, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 
@@ -2617,7 +2665,7 @@ TEST_F(MatchWeaponSettings, TheGuestsRifleTakesTheHostsMagazineSize)
     ASSERT_TRUE(mGuest.WaitFor(10s, [](WindowPicture const& s) { return !MagazineLow(s); }))
         << "the guest's magazine is not full at the start";
     // The match opens with its warm-up, whose fire button fires nothing.
-    ASSERT_TRUE(mGuest.WaitFor(30s, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
+    ASSERT_TRUE(mGuest.WaitFor(kWarmUpWait, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
 
     // The guest fires a round at a time; his magazine runs low within the host's size.
     int shots = 0;
@@ -3039,7 +3087,7 @@ TEST_F(MatchHudLayout, TheHostMovesTheFireButtonFromTheMatchMenuWhileTheGuestPla
 
     // The match goes on to its end: the guest's shot at the host ends it on both.
     ASSERT_TRUE(ShootUntilResults(mGuest, 150s)) << "the guest's shots never ended the match";
-    ASSERT_TRUE(mHost.WaitFor(30s, ResultsShown)) << "the host shows no results";
+    ASSERT_TRUE(mHost.WaitFor(kResultsWait, ResultsShown)) << "the host shows no results";
     StopBoth();
 }
 
@@ -3457,7 +3505,7 @@ TEST_F(MatchBomb, TheGuestPlantsTheBombInTheSiteAndTheHostDefusesItForTheResults
     ASSERT_TRUE(GaugeFillsTo(mHost, 0.5, 60s)) << "the host's defuse gauge did not fill";
     // Defused: the defenders' point is the match's score limit.
     EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "the defuse did not end the match";
-    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    EXPECT_TRUE(mGuest.WaitFor(kResultsWait, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 
@@ -3483,7 +3531,7 @@ TEST_F(MatchConquest, TheHostTakesTheHillAloneAndHoldsItToTheResults)
     // Taken: the gauge goes, and the hill held scores.
     ASSERT_TRUE(mHost.WaitFor(60s, [](WindowPicture const& s) { return !GaugeShown(s) || ResultsShown(s); })) << "the hill was never taken";
     EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "holding the hill did not end the match";
-    EXPECT_TRUE(mGuest.WaitFor(30s, ResultsShown)) << "the guest shows no results";
+    EXPECT_TRUE(mGuest.WaitFor(kResultsWait, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
 
@@ -3718,7 +3766,7 @@ TEST_F(OnlineMatch, WhenTheHostsProgramQuitsTheOneLeftIsToldHeHostsNow)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
     // Nobody shoots: the line stays empty through the warm-up.
-    ASSERT_TRUE(mGuest.WaitFor(30s, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
+    ASSERT_TRUE(mGuest.WaitFor(kWarmUpWait, WalkStickShown)) << "the guest's controls did not come back after the warm-up";
     WindowPicture const before = mGuest.Read();
     ASSERT_TRUE(before.Valid());
     EXPECT_EQ(MessageLineWidth(before), 0) << "the message line shows something before the host leaves";
@@ -3769,7 +3817,7 @@ TEST_F(OnlineMatchOfThree, WhenTheHostsProgramQuitsTheNewHostIsToldSoAndTheOther
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch(&mThird));
     for (ProgramWindow* p : {&mGuest, &mThird}) {
-        ASSERT_TRUE(p->WaitFor(60s, WalkStickShown)) << "the controls did not come back after the warm-up";
+        ASSERT_TRUE(p->WaitFor(kWarmUpWait, WalkStickShown)) << "the controls did not come back after the warm-up";
         EXPECT_EQ(MessageLineWidth(p->Read()), 0) << "the message line shows something before the host leaves";
     }
 
@@ -3819,7 +3867,7 @@ TEST_F(OnlineMatchOfThree, WhenTheHostsProgramQuitsTheNewHostIsToldSoAndTheOther
 TEST_F(OnlineMatch, WhenTheGuestsProgramQuitsTheHostIsToldOfNoNewHost)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheRoomsMatch());
-    ASSERT_TRUE(mHost.WaitFor(30s, WalkStickShown)) << "the host's controls did not come back after the warm-up";
+    ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     mGuest.Program()->Signal(SIGTERM);
     EXPECT_EQ(mGuest.Program()->Wait(30s), 0) << mGuest.ConsoleTail();
     // The lobby's push comes at once; the line is watched well beyond it.
@@ -3886,7 +3934,7 @@ TEST_F(MatchKillFeed, AKillIsShownOnTheKillFeedInBothWindows)
 {
     ASSERT_NO_FATAL_FAILURE(PlayALongMatch());
     for (ProgramWindow* p : {&mHost, &mGuest})
-        ASSERT_TRUE(p->WaitFor(60s, WalkStickShown)) << "the controls did not come back after the warm-up";
+        ASSERT_TRUE(p->WaitFor(kWarmUpWait, WalkStickShown)) << "the controls did not come back after the warm-up";
     EXPECT_EQ(KillLineWidth(mHost.Read()), 0) << "the host's kill line shows something before any kill";
     EXPECT_EQ(KillLineWidth(mGuest.Read()), 0) << "the guest's kill line shows something before any kill";
 
