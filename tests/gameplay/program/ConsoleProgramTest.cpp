@@ -4,7 +4,10 @@
 // prompt is drawn where the event puts it, while the view pulls back from the console (the
 // cutscene's camera); a tap on the prompt answers it: the cutscene ends,
 // the HUD comes back and the radio speaks. The objective's panel, up from the start, goes with a
-// tap on it.
+// tap on it; put away first, the console's hint still comes up in its zone, the objective's line
+// staying away.
+#include "gameplay/program/ProgramHudText.h"
+#include "gameplay/program/ProgramRooms.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleArms.h"
@@ -18,6 +21,8 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace vntest::console {
 namespace {
@@ -125,6 +130,30 @@ bool ObjectiveShown(WindowPicture const& s)
            (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 2;
 }
 
+// The objective's white line where the strip stands, with or without the strip.
+bool ObjectiveLineShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudObjectivePanel;
+    return PixelsNear(s, {255, 255, 255}, 60, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) > 100;
+}
+
+// The hint's blue panel under the message line, over a third of it.
+bool HintShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudHintPanel;
+    return PixelsNear(s, sample::kHudHintColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
+           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
+}
+
+// The hint's line as drawn on its panel, read in the console hint's letters (another hint reads
+// with '?' in it).
+std::string HintText(WindowPicture const& s)
+{
+    auto const& p = sample::kHudHintPanel;
+    return programhudtext::ReadText(s, Hud(p[0]) + 2, Hud(p[1]) + 2, Hud(p[2]) - 2, Hud(p[3]) - 2,
+                                    U"Usethconl");
+}
+
 // The console's colour in the view: its pixels and their mean column.
 struct Seen {
     int pixels = 0, x = 0;
@@ -186,6 +215,71 @@ protected:
         ASSERT_TRUE(mWindow.Release());
     }
 
+    // A tap on the objective's strip puts it away (a tap the game did not take is tried again).
+    bool TapTheObjectiveAway()
+    {
+        auto const& strip = sample::kHudObjectivePanel;
+        bool away = false;
+        for (int attempt = 0; attempt < 3 && !away; ++attempt) {
+            TapAt(Hud((strip[0] + strip[2]) / 2), Hud((strip[1] + strip[3]) / 2));
+            away = mWindow.WaitFor(5s, [](WindowPicture const& s) { return !ObjectiveShown(s); });
+        }
+        return away;
+    }
+
+    // The console stands ahead of the start to one side, in the view's edge: the view turned by
+    // the camera stick until it stands in the middle (seen on two pictures), pushes that left
+    // the view as it was held longer.
+    void TurnToTheConsole()
+    {
+        using Clock = std::chrono::steady_clock;
+        bool centred = false;
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !centred;) {
+            Seen const seen = ConsoleSeen(mWindow.Read());
+            ASSERT_GT(seen.pixels, 0) << "the console went out of the view";
+            int const off = seen.x - kWidth / 2;
+            if (std::abs(off) < 40) {
+                mWindow.Run(300ms);
+                Seen const again = ConsoleSeen(mWindow.Read());
+                centred = again.pixels > 0 && std::abs(again.x - kWidth / 2) < 40;
+                continue;
+            }
+            int const push = std::clamp(std::abs(off) / 8, 12, 40) * (off > 0 ? 1 : -1);
+            Drag(sample::kHudCameraStick, push, 0, hold);
+            Seen const after = ConsoleSeen(mWindow.Read());
+            if (after.pixels > 0 && after.x == seen.x)
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+        }
+        mWindow.Show("console-ahead");
+        ASSERT_TRUE(centred) << "the view never came round to the console";
+    }
+
+    // Walked straight up to it until the use button shows on two pictures.
+    void WalkUpToTheConsole()
+    {
+        int const reach = Hud(sample::kHudStickReach + 20);
+        auto const useShownTwice = [this](WindowPicture const& s) {
+            if (!UseButtonShown(s))
+                return false;
+            mWindow.Run(200ms);
+            return UseButtonShown(mWindow.Read());
+        };
+        bool inReach = false;
+        for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
+            int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x, y - reach * 3 / 4));
+            inReach = mWindow.WaitFor(20s, useShownTwice);
+            ASSERT_TRUE(mWindow.Release());
+            mWindow.Run(300ms);
+            inReach = inReach && UseButtonShown(mWindow.Read());
+        }
+        mWindow.Show("console-use");
+        ASSERT_TRUE(inReach) << "walking up to the console showed no use button\n" << mWindow.ConsoleTail();
+    }
+
     ProgramWindow mWindow;
 };
 
@@ -201,51 +295,8 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     EXPECT_FALSE(PromptShown(mWindow.Read())) << "a quick-time prompt at the start";
     EXPECT_TRUE(mWindow.WaitFor(10s, ObjectiveShown)) << "the objective's panel is not up at the start";
 
-    // The console stands ahead of the start to one side, in the view's edge: the view turned by
-    // the camera stick until it stands in the middle (seen on two pictures), pushes that left
-    // the view as it was held longer.
-    bool centred = false;
-    std::chrono::milliseconds hold = 60ms;
-    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !centred;) {
-        Seen const seen = ConsoleSeen(mWindow.Read());
-        ASSERT_GT(seen.pixels, 0) << "the console went out of the view";
-        int const off = seen.x - kWidth / 2;
-        if (std::abs(off) < 40) {
-            mWindow.Run(300ms);
-            Seen const again = ConsoleSeen(mWindow.Read());
-            centred = again.pixels > 0 && std::abs(again.x - kWidth / 2) < 40;
-            continue;
-        }
-        int const push = std::clamp(std::abs(off) / 8, 12, 40) * (off > 0 ? 1 : -1);
-        Drag(sample::kHudCameraStick, push, 0, hold);
-        Seen const after = ConsoleSeen(mWindow.Read());
-        if (after.pixels > 0 && after.x == seen.x)
-            hold = std::min(hold * 2, std::chrono::milliseconds(480));
-    }
-    mWindow.Show("console-ahead");
-    ASSERT_TRUE(centred) << "the view never came round to the console";
-
-    // Walked straight up to it until the use button shows on two pictures.
-    int const reach = Hud(sample::kHudStickReach + 20);
-    auto const useShownTwice = [this](WindowPicture const& s) {
-        if (!UseButtonShown(s))
-            return false;
-        mWindow.Run(200ms);
-        return UseButtonShown(mWindow.Read());
-    };
-    bool inReach = false;
-    for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - reach * 3 / 4));
-        inReach = mWindow.WaitFor(20s, useShownTwice);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(300ms);
-        inReach = inReach && UseButtonShown(mWindow.Read());
-    }
-    mWindow.Show("console-use");
-    ASSERT_TRUE(inReach) << "walking up to the console showed no use button\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(TurnToTheConsole());
+    ASSERT_NO_FATAL_FAILURE(WalkUpToTheConsole());
 
     // The use button starts the cutscene: its bar, no HUD controls, the prompt. A tap the game
     // did not take (or a prompt that timed out before it was answered, which gives the console
@@ -309,15 +360,78 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     mWindow.Run(500ms);
     EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "the console offers itself again after it is done";
 
-    // A tap on the objective's strip puts it away (a tap the game did not take is tried again).
-    auto const& strip = sample::kHudObjectivePanel;
-    bool away = false;
-    for (int attempt = 0; attempt < 3 && !away; ++attempt) {
-        TapAt(Hud((strip[0] + strip[2]) / 2), Hud((strip[1] + strip[3]) / 2));
-        away = mWindow.WaitFor(5s, [](WindowPicture const& s) { return !ObjectiveShown(s); });
-    }
+    // A tap on the objective's strip puts it away.
+    bool const away = TapTheObjectiveAway();
     mWindow.Show("console-objective-away");
     EXPECT_TRUE(away) << "the tap on the objective's strip left it up";
+}
+
+// The objective's strip tapped away at the start: walked into the console's zone facing it, the
+// player still sees its hint, its panel up with its line, and the strip stays away, its line too.
+TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
+{
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
+    ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.WaitFor(10s, ObjectiveShown)) << "the objective's panel is not up at the start";
+    EXPECT_FALSE(HintShown(mWindow.Read())) << "a hint at the start";
+    ASSERT_TRUE(TapTheObjectiveAway()) << "the tap on the objective's strip left it up";
+    ASSERT_NO_FATAL_FAILURE(TurnToTheConsole());
+    // Its zone wants him before it, facing the wall it stands by. Turned right until the room's
+    // corner left of it is out of the way, then square to that wall: the console stands at the
+    // view's left edge. Stepped aside to the left until it stands in the middle of the view, he
+    // walks up to it until the hint's panel comes up.
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    int const reach = Hud(sample::kHudStickReach);
+    auto const walk = [&](int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there) {
+        if (!mWindow.Press(x, y))
+            return false;
+        mWindow.Run(100ms);
+        bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
+        return mWindow.Release() && came;
+    };
+    for (int turn = 0; turn < 20 && ConsoleSeen(mWindow.Read()).x > kWidth / 5; ++turn)
+        Drag(sample::kHudCameraStick, 20, 0, 100ms);
+    // Squared, the room's other corner stands right of the view's middle: the columns left of it.
+    bool const square = programrooms::FaceAWallSquarely(mWindow, {250, 420, 590});
+    mWindow.Show("console-facing-the-wall");
+    ASSERT_TRUE(square) << "the view did not come square to the far wall";
+    auto const middle = [](WindowPicture const& s) {
+        Seen const seen = ConsoleSeen(s);
+        return seen.pixels > 0 && seen.x >= kWidth / 2 - 12;
+    };
+    ASSERT_TRUE(walk(-reach / 2, 0, 30s, middle)) << "stepping aside did not bring the console to the middle of the view";
+    // A step that carried him past the middle is made good in short ones, its zone being narrow.
+    bool before = false;
+    for (int step = 0; step < 8 && !before; ++step) {
+        mWindow.Run(300ms);
+        int const off = ConsoleSeen(mWindow.Read()).x - kWidth / 2;
+        before = std::abs(off) <= 12;
+        if (!before)
+            walk(off < 0 ? -reach / 4 : reach / 4, 0, 2s, [off](WindowPicture const& s) {
+                int const now = ConsoleSeen(s).x - kWidth / 2;
+                return std::abs(now) <= 12 || (now < 0) != (off < 0);
+            });
+    }
+    ASSERT_TRUE(before) << "the console did not come to the middle of the view";
+    mWindow.Run(300ms);
+    mWindow.Show("console-before-it");
+    bool const inZone = walk(0, -reach / 2, 20s, HintShown);
+    // The hint comes in at its "show" over a few frames: read once its panel stands.
+    std::string text;
+    bool const hinted = inZone && mWindow.WaitFor(10s, [&text](WindowPicture const& s) {
+        text = HintShown(s) ? HintText(s) : "";
+        return text == sample::kConsoleHint;
+    });
+    WindowPicture const s = mWindow.Read();
+    mWindow.Show("console-hint-objective-away");
+    EXPECT_TRUE(hinted) << "the console's hint is not seen: its panel " << (HintShown(s) ? "up" : "not up") << ", read \""
+                        << text << "\"\n" << mWindow.ConsoleTail();
+    EXPECT_FALSE(ObjectiveShown(s)) << "the hint brought the objective's strip back";
+    EXPECT_FALSE(ObjectiveLineShown(s)) << "the hint brought the objective's line back without its strip";
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 } // namespace

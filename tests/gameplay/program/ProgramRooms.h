@@ -122,4 +122,52 @@ inline bool WalkBackUntil(ProgramWindow& window, std::function<bool(WindowPictur
     return came;
 }
 
+// The row where a wall's top edge meets the dark ceiling in a column of the view (the wall
+// going on some rows down, which the HUD's health bar does not); -1 when the column shows none
+// in the view's upper half.
+inline int CeilingEdgeRow(WindowPicture const& s, int x)
+{
+    auto const wall = [&s, x](int y) {
+        auto const p = s.At(x, y);
+        return std::max({p[0], p[1], p[2]}) > 100;
+    };
+    for (int y = 4; s.Valid() && y < WindowPicture::kHeight / 2; ++y)
+        if (wall(y) && !wall(y - 2) && wall(y + 8) && wall(y + 24))
+            return y;
+    return -1;
+}
+
+// The camera stick turns the view until it faces a wall squarely: the wall's top edge level
+// across the view (on a straight line through three columns, so that a corner is not taken for
+// it; by default columns clear of the HUD). The wall's nearer side stands higher in the view,
+// and the view turns towards it. False when no edge is seen or the turns ran out.
+inline bool FaceAWallSquarely(ProgramWindow& window, std::array<int, 3> const& at = {230, 600, 950})
+{
+    using namespace std::chrono_literals;
+    int const x = HudPx(sample::kHudCameraStick[0]), y = HudPx(sample::kHudCameraStick[1]);
+    std::chrono::milliseconds hold = 60ms;
+    for (int step = 0; step < 80; ++step) {
+        WindowPicture const s = window.Read();
+        int const left = CeilingEdgeRow(s, at[0]), middle = CeilingEdgeRow(s, at[1]), right = CeilingEdgeRow(s, at[2]);
+        if (left < 0 || middle < 0 || right < 0)
+            return false;
+        int const between = left + (right - left) * (at[1] - at[0]) / (at[2] - at[0]);
+        if (std::abs(left - right) <= 3 && std::abs(middle - between) <= 2)
+            return true;
+        if (!window.Press(x, y))
+            return false;
+        window.Run(100ms);
+        if (!window.MoveTo(x + (right < left ? 14 : -14), y))
+            return false;
+        window.Run(hold);
+        if (!window.Release())
+            return false;
+        window.Run(150ms);
+        WindowPicture const after = window.Read();
+        if (CeilingEdgeRow(after, at[0]) == left && CeilingEdgeRow(after, at[2]) == right)
+            hold = std::min(hold * 2, std::chrono::milliseconds(480));
+    }
+    return false;
+}
+
 } // namespace vntest::programrooms
