@@ -586,6 +586,11 @@ void FPArms::EndCutscene(bool snapOwner)
     }
     ShowNode(m_cutsceneNode, true);
     m_hud.cutsceneMode = false;
+    TellHudCutsceneEnds();
+}
+
+void FPArms::TellHudCutsceneEnds()
+{
     // Only a HUD told of a start is told of the end (a kill camera ends as a cutscene).
     if (m_hudCutscene) {
         m_hudCutscene = false;
@@ -732,8 +737,12 @@ void FPArms::StopKillCam()
     m_killCamKillCount = 0;
     m_killCamLastKill = -1;
     m_killCamTarget = nullptr;
+    // A match's kill camera shows the cutscene's bars too but leaves the owner's cutscene alone:
+    // only the HUD is given back.
     if (!InMatch())
         EndCutscene(false);
+    else
+        TellHudCutsceneEnds();
     Character* owner = GetOwnerCharacter();
     Weapon* weapon = GetCurrentWeapon();
     if (m_scene && owner && owner->IsInIronSight() && weapon && weapon->IsUsingFPArmWeaponCamera())

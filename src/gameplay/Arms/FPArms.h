@@ -246,6 +246,7 @@ private:
     // The HUD was told of a cutscene (or kill camera) that has not ended yet.
     bool m_hudCutscene = false;
     void TellHudCutsceneStarts(bool showSkip);
+    void TellHudCutsceneEnds();
     KillCamTiming m_killCamTiming;
     lumora::core::quaternion m_cameraRotation;
 

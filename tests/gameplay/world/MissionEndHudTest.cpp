@@ -2,7 +2,7 @@
 // instruction: the failure pauses the HUD under its screen with the level's reason and plays
 // only its own sound, once; the mission's end first ends a cutscene being skipped and gives the
 // name tags the world again. The player's arms tell the HUD when a cutscene or a kill camera
-// starts and ends.
+// starts and ends, in a match as well.
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
 
@@ -177,4 +177,32 @@ TEST_F(MissionEndHud, TheArmsTellTheHudOfCutscenesAndKillCameras)
         step.run(arms, *object);
         EXPECT_EQ(hud->m_scriptCalls, step.calls);
     }
+}
+
+TEST_F(MissionEndHud, AMatchsKillCameraGivesTheHudBackWhenItStops)
+{
+    World& world = *gameplay.GetWorld();
+    world.SetMultiplayer(true);
+    FPArms arms(GameObject::kTypeFPArms, nullptr, &world);
+    struct Step {
+        char const* what;
+        void (*run)(FPArms&, GameObject&);
+        std::vector<std::string> calls;
+        bool running;
+    };
+    Step const steps[] = {
+        {"a scripted kill camera", [](FPArms& a, GameObject& target) { a.StartKillCam(&target); }, {"OnStartCutscene 0"}, true},
+        {"its time runs out", [](FPArms& a, GameObject&) { a.Update(2000); }, {"OnEndCutscene 0"}, false},
+        {"a second stop", [](FPArms& a, GameObject&) { a.StopKillCam(); }, {}, false},
+        {"one stopped at once", [](FPArms& a, GameObject& target) { a.StartKillCam(&target); }, {"OnStartCutscene 0"}, true},
+        {"its stop", [](FPArms& a, GameObject&) { a.StopKillCam(); }, {"OnEndCutscene 0"}, false},
+    };
+    for (Step const& step : steps) {
+        SCOPED_TRACE(step.what);
+        hud->m_scriptCalls.clear();
+        step.run(arms, *object);
+        EXPECT_EQ(hud->m_scriptCalls, step.calls);
+        EXPECT_EQ(arms.IsKillCamRunning(), step.running);
+    }
+    world.SetMultiplayer(false);
 }
