@@ -1030,18 +1030,17 @@ static_assert(kConsoleZonePosition[0] - kConsoleZoneSize / 2 > 650 && kConsoleZo
                   kConsolePosition[1] < kRoomSize - 50,
               "the console's zone keeps clear of the pick-up and the gunship's corner; the console stands in the room's plan");
 // The valve in room a (kValveName): a post of kValveColour standing free between the start and
-// the near wall, beside the ride's way and hidden by the wall from room b, used from its +z
-// side, that the player may use. While it stands in reach ahead of him the
-// HUD's use button shows; a tap on it starts the cutscene (kArmsCutsceneId) with the view pulling
-// back from the valve as the console's does (kConsoleCameraNode, the valve's own clip
-// kValveAnimPrefix + kConsoleCameraClip in kValveAnimFolder, see ValveCameraOffset) and a quick-time event that asks for
-// a drag to the right (type kValveQteType) of the HUD's slider at kValveQtePoint (percent of the
-// HUD's reference screen) from kValveQteStartMs. Dragged far enough in time, the cutscene ends
-// and the radio says kValveLine (the valve is then done); not dragged (or dragged the wrong way,
-// or skipped) by kValveQteEndMs, it ends with the hint kValveRetryHint and the valve may be used
-// again.
+// the near wall, left of the ride as seen from the start and hidden by the wall from room b,
+// used from its +z side. While it stands in reach ahead of the player the HUD's use button
+// shows; a tap on it starts the cutscene (kArmsCutsceneId), whose view moves along the valve's own clip of
+// kConsoleCameraNode (kValveAnimPrefix + kConsoleCameraClip in kValveAnimFolder, see
+// ValveCameraOffset), and a quick-time event that asks for a drag to the right (type
+// kValveQteType) of the HUD's slider at kValveQtePoint (percent of the HUD's reference screen)
+// from kValveQteStartMs. Dragged far enough in time, the cutscene ends and the radio says
+// kValveLine (the valve is then done); not dragged (or dragged the wrong way, or skipped) by
+// kValveQteEndMs, it ends with the hint kValveRetryHint and the valve may be used again.
 inline constexpr char const* kValveName = "valve_a";
-inline constexpr std::array<std::int32_t, 2> kValvePosition = {720, 190};
+inline constexpr std::array<std::int32_t, 2> kValvePosition = {560, 180};
 inline constexpr float kValveWidth = 50.0f, kValveDepth = 30.0f, kValveHeight = 120.0f;
 inline constexpr Colour kValveColour = {60, 140, 250};
 inline constexpr char const* kValveMachineFile = "s1_valve.sm";
@@ -1051,7 +1050,7 @@ inline constexpr char const* kValveAnimPrefix = "valve_cam_";
 inline constexpr char const* kValveEventSheet = "data_valve_animations_dope";
 inline constexpr int kValveQteType = 3;  // a drag to the right
 inline constexpr int kValveQteStartMs = 400;
-inline constexpr int kValveQteEndMs = 3400;
+inline constexpr int kValveQteEndMs = 6400;  // within the clip, which runs 8 seconds
 inline constexpr std::array<int, 2> kValveQtePoint = {40, 45};
 // Its texts in the mission's table.
 inline constexpr int kValveRetryHintIndex = 1760;
@@ -1062,8 +1061,9 @@ inline constexpr char const* kValveRetryHint = "Too slow. Turn the valve again";
 inline constexpr char const* kValveLine = "Valve turned. Pressure down.";
 // The valve's machine's states, by index.
 enum ValveState : std::int32_t { kValveWait, kValveStart, kValveUsed, kValveAnswer, kValveDone = 8 };
-// The valve's camera's place from the valve's at a time of its clip (ms): the console's way, on
-// the valve's front (+z), where the player using it faces the valve.
+// The valve's camera's place from the valve's at a time of its clip (ms): the console's way
+// mirrored onto the valve's +z side, where the player stands to use it (the rig in a cutscene
+// looks along +z: the view looks out over the room, and the cutscene leaves the player there).
 std::array<float, 3> ValveCameraOffset(int ms);
 // Out of reach of the use button from the start and from the ways ahead to room b and to the
 // console; its front (where the cutscene leaves the player) out of the post sentry's sight.
