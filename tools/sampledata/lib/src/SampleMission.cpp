@@ -845,6 +845,30 @@ gd::ObjectRecord CacheZone(std::int32_t machine)
     return r;
 }
 
+// The supply point's machine (see kSupplyZoneName): the player inside (condition 37) is handed
+// the rifle, once.
+std::string SupplyMachine()
+{
+    constexpr std::int32_t kInZone = 37;
+    std::map<std::int32_t, gd::MachineState> states;
+    states.emplace(kSupplyIdle, gd::ObjectState(9, {{kInZone, kSupplyGiven}}, gd::ObjectStateFields()));
+    states.emplace(kSupplyGiven, gd::ObjectState(9, {}, MachineStep(ObjectOp::PLAYER_RECEIVE_WEAPON, kRifleWeaponId)));
+    return InOrder(states);
+}
+
+// The supply point's zone, the player only.
+gd::ObjectRecord SupplyZone(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kSupplyZoneName, kSupplyPosition[0], kSupplyPosition[1]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kSupplyZoneSize;
+    r.head.sizeDepth = kSupplyZoneSize;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
 // the player's target sets its trigger bit 0 (condition 46); it starts the cutscene (210) and
 // lets go of the use button (174: no longer interactable), then waits until the cutscene's
@@ -2445,7 +2469,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kHillMachineFile, kCrownMachineFile,
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
-                                                 kCacheMachineFile, kValveMachineFile, kValveModelFile};
+                                                 kCacheMachineFile, kValveMachineFile, kValveModelFile,
+                                                 kSupplyMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -2619,6 +2644,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
     first.push_back(gd::ObjectRecordBytes(CacheZone(id(kCacheMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(SupplyZone(id(kSupplyMachineFile))));
     // The console by room a's far wall and the zone in front of it.
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
@@ -2932,6 +2958,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},
         {kCacheMachineFile, CacheMachine()},
+        {kSupplyMachineFile, SupplyMachine()},
         {kWardenMachineFile, WardenMachine()},
         {kAlarmMachineFile, AlarmMachine()},
         {kGateMachineFile, GateMachine()},

@@ -251,14 +251,15 @@ std::string GrenadierMachine()
 // crouch while sprinting slides him on: the slide runs on the walk's root motion until it must
 // end, and he ends it crouched. A gadget his perk starts (claymore, explosive, sensor, jammer)
 // is put down at once. Standing with a timed-reload gun (the gunship's) whose magazine is empty,
-// the trigger held starts its reload, which ends once its time is up.
+// the trigger held starts its reload, which ends once its time is up. A weapon the level hands
+// him is taken at once, standing or walking, and he stands again with it.
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
     constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
     enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets,
-                          kTimedReload = kGadgets + 4, kTimedReloadEnd };
+                          kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived };
     // Each gadget's action and the instruction that places it, in their states' order.
     constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
         {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
@@ -289,6 +290,8 @@ std::string PlayerMachine()
         standing.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
         walking.push_back({kGadget[g][0], kGadgets + static_cast<std::int32_t>(g)});
     }
+    standing.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
+    walking.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
     std::vector<gd::MachineState> states = {
         gd::ObjectState(14, standing, idle),
         gd::ObjectState(13, walking, walk),
@@ -310,6 +313,12 @@ std::string PlayerMachine()
     reloaded.instruction = CharacterOp::END_RELOAD;
     states.push_back(gd::ObjectState(14, {{CharacterCond::RELOAD_COMPLETE, kTimedReloadEnd}}, reload));
     states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, reloaded));
+    gd::ObjectStateFields receive = idle;
+    receive.instruction = CharacterOp::PERFORM_RECEIVE_WEAPON;
+    gd::ObjectStateFields received = idle;
+    received.instruction = CharacterOp::END_RECEIVE_WEAPON;
+    states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kReceived}}, receive));
+    states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, received));
     return gd::StateMachineFile(states);
 }
 

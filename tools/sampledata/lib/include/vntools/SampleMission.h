@@ -1150,5 +1150,17 @@ inline constexpr char const* kDescriptorName = "s1_lvl";
 inline constexpr char const* kMainSceneName = "s1_lsdb";
 inline constexpr char const* kSoldierModelName = "soldier_lsdb";
 inline constexpr char const* kRifleModelName = "rifle_lsdb";
+// The supply point in room b's far corner by the wall at z 0 (the player only, kSupplyZoneSize
+// square), beyond the objective's patrol and away from the way through the room: the player
+// inside it is handed a fresh rifle by the level (instruction 236, the rifle's weapon id), once:
+// it comes to his hands whatever he held, its magazine full.
+inline constexpr char const* kSupplyZoneName = "supply_b";
+inline constexpr std::array<std::int32_t, 2> kSupplyPosition = {1880, 110};
+inline constexpr std::int32_t kSupplyZoneSize = 100;
+inline constexpr char const* kSupplyMachineFile = "s1_supply.sm";
+enum SupplyState : std::int32_t { kSupplyIdle, kSupplyGiven };
+static_assert(kSupplyPosition[0] - kSupplyZoneSize / 2 > kGuardPatrol[1][0] + 200 &&
+                  kSupplyPosition[1] + kSupplyZoneSize / 2 < static_cast<std::int32_t>(kPortalNear),
+              "the supply point lies beyond the patrol and clear of the portals");
 
 } // namespace vntools::sample
