@@ -36,7 +36,6 @@ set(VN_UNITY_APART
   "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleSoundTest.cpp"  # gameplay_sample_tests: constexpr const std::size_t {anonymous}::kWindow
   "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleSoundTest.cpp"  # gameplay_sample_tests: constexpr const unsigned int {anonymous}::kGenerousMs
   "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleMenusMesaTest.cpp"  # gameplay_sample_tests: int {anonymous}::LabelPixels(int, int, int, int)
-  "tests/gameplay/sample/SampleEndToEndMesaTest.cpp tests/gameplay/sample/SampleMenusMesaTest.cpp"  # gameplay_sample_tests: sampletest::Pixel {anonymous}::At(sampletest::ScreenPoint)
   "tests/gameplay/sample/SampleMatchTwoProcessTest.cpp tests/gameplay/sample/SampleMultiplayerMenusMesaTest.cpp"  # gameplay_sample_tests: std::string {anonymous}::SelfPath()
   "tests/gameplay/sample/SampleHudMesaTest.cpp tests/gameplay/sample/SampleMissionMesaTest.cpp"  # gameplay_sample_tests: std::string {anonymous}::Text(sampletest::Pixel)
   "tests/gameplay/sample/SampleMenusMesaTest.cpp tests/gameplay/sample/SampleMultiplayerMenusMesaTest.cpp"  # gameplay_sample_tests: std::string {anonymous}::TopScreen()

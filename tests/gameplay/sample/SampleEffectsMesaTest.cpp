@@ -98,8 +98,8 @@ TEST(SampleEffects, ThePlayerDrawsTheMenusThroughTheEffectsMaterials)
 {
     int materialDraws = 0, batches = 0;
     bool effect = false;
-    bool const ready = sampletest::RunSampleProgram(true, nullptr, [&](SampleGame& game) {
-        ASSERT_TRUE(game.RunUntil(SampleGame::kMenu, 6));
+    bool const ready = sampletest::RunSampleProgram(true, nullptr, [&](sampletest::SampleGame& game) {
+        ASSERT_TRUE(game.RunUntil(sampletest::SampleGame::kMenu, 6));
         auto* handler = dynamic_cast<vecta::render_handler_lumora*>(vecta::getRenderHandler());
         ASSERT_TRUE(handler);
         vecta::BufferedRenderer& renderer = handler->getRenderer();

@@ -51,7 +51,7 @@ constexpr std::size_t kWindow = 512;
 constexpr int kWalkFrames = 300;
 constexpr int kFirePresses = 30;
 
-Pixel At(ScreenPoint p)
+Pixel EndToEndPixel(ScreenPoint p)
 {
     return sampletest::MesaPixel(p.x, p.y);
 }
@@ -84,7 +84,7 @@ int LabelPixels(int x0, int y0, int x1, int y1)
     int n = 0;
     for (int y = a.y; y < b.y; ++y)
         for (int x = a.x; x < b.x; ++x)
-            n += NearColour(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+            n += NearColour(EndToEndPixel({x, y}), {255, 255, 255}, 40) ? 1 : 0;
     return n;
 }
 
@@ -397,8 +397,8 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
     sample::MenuScreen const& debriefing = *sample::FindScreen(inGame, "menu_DEBRIEFING");
     sample::MenuButton const& next = *sample::FindButton(debriefing, "btn_continue");
-    seen.debriefingBack = At(sampletest::StageOnScreen(20, 20));
-    seen.continueButton = At(sampletest::StageOnScreen(static_cast<float>(next.x0) + 10.0f, static_cast<float>(next.y0) + 6.0f));
+    seen.debriefingBack = EndToEndPixel(sampletest::StageOnScreen(20, 20));
+    seen.continueButton = EndToEndPixel(sampletest::StageOnScreen(static_cast<float>(next.x0) + 10.0f, static_cast<float>(next.y0) + 6.0f));
     seen.titleLabel = LabelPixels(0, 0, sample::kMenuStageWidth, next.y0);
     seen.timeLine = LabelPixels(sample::kDebriefingTimeX0, sample::kDebriefingTimeY0,
                                 sample::kDebriefingTimeX0 + sample::kDebriefingTimeWidth, sample::kDebriefingTimeY0 + 30);
@@ -419,7 +419,7 @@ void Play(SampleGame& game, audex::CaptureSink& sink, Seen& seen)
     seen.menuTop = TopScreen(MenuManager::kCurrentMovie);
     sample::MenuButton const& campaign = *sample::FindButton(*sample::FindScreen(screens, "menu_StartMenu"), "btn_campaign");
     seen.campaignButton =
-        At(sampletest::StageOnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
+        EndToEndPixel(sampletest::StageOnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
 }
 
 TEST(SampleEndToEndMesa, AFingerPlaysTheMissionFromTheMenuToTheDebriefingAndBack)

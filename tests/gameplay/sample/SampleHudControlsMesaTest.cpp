@@ -38,7 +38,7 @@ ScreenPoint Hud(std::array<int, 2> p, float dx = 0.0f, float dy = 0.0f)
     return sampletest::HudOnScreen(static_cast<float>(p[0]) + dx, static_cast<float>(p[1]) + dy);
 }
 
-Pixel At(ScreenPoint p)
+Pixel ControlsPixel(ScreenPoint p)
 {
     return sampletest::MesaPixel(p.x, p.y);
 }
@@ -105,18 +105,18 @@ void Look(sampletest::SampleGame& game, Seen& seen)
         return;
     }
     float const halfW = static_cast<float>(sample::kHudAmmoHalfWidth), halfH = static_cast<float>(sample::kHudAmmoHalfHeight);
-    seen.panel = At(Hud(sample::kHudAmmoPanel, -0.9f * halfW, -0.5f * halfH));
+    seen.panel = ControlsPixel(Hud(sample::kHudAmmoPanel, -0.9f * halfW, -0.5f * halfH));
     seen.textPixels = AmmoTextPixels();
     seen.barFull = MagazineBar();
     seen.magazineSize = rifle->GetMaxAmmo();
     float const arm = static_cast<float>(sample::kHudCrosshairGap + sample::kHudCrosshairArm / 2);
-    seen.crosshairArm = At(Hud(sample::kHudReticle, 0.0f, -arm));
-    seen.crosshairGap = At(Hud(sample::kHudReticle, 0.0f, -static_cast<float>(sample::kHudCrosshairGap) + 2.0f));
-    seen.pauseBack = At(Hud(sample::kHudPauseButton, 0.0f, -20.0f));
-    seen.pauseBar = At(Hud(sample::kHudPauseButton, -6.5f, 0.0f));
-    seen.moveKnob = At(Hud(sample::kHudMoveStick));
-    seen.cameraKnob = At(Hud(sample::kHudCameraStick));
-    seen.fire = At(Hud(sample::kHudFireButton));
+    seen.crosshairArm = ControlsPixel(Hud(sample::kHudReticle, 0.0f, -arm));
+    seen.crosshairGap = ControlsPixel(Hud(sample::kHudReticle, 0.0f, -static_cast<float>(sample::kHudCrosshairGap) + 2.0f));
+    seen.pauseBack = ControlsPixel(Hud(sample::kHudPauseButton, 0.0f, -20.0f));
+    seen.pauseBar = ControlsPixel(Hud(sample::kHudPauseButton, -6.5f, 0.0f));
+    seen.moveKnob = ControlsPixel(Hud(sample::kHudMoveStick));
+    seen.cameraKnob = ControlsPixel(Hud(sample::kHudCameraStick));
+    seen.fire = ControlsPixel(Hud(sample::kHudFireButton));
 
     // A finger put down on the movement stick well off its centre, to the right: the tip
     // comes to the finger and the player walks.
@@ -125,12 +125,12 @@ void Look(sampletest::SampleGame& game, Seen& seen)
     ScreenPoint const finger = Hud(sample::kHudMoveStick, off, 0.0f);
     std::uint32_t const thumb = fingers.Down(finger);
     fingers.Frames(10);
-    seen.knobAtFinger = At(finger);
-    seen.homeBeforeRelease = At(Hud(sample::kHudMoveStick, -off, 0.0f));
+    seen.knobAtFinger = ControlsPixel(finger);
+    seen.homeBeforeRelease = ControlsPixel(Hud(sample::kHudMoveStick, -off, 0.0f));
     fingers.Up(thumb, finger);
     fingers.Frames(3);
     seen.walked = player->GetPosition().getDistanceFrom(start);
-    seen.knobHomeAfter = At(Hud(sample::kHudMoveStick));
+    seen.knobHomeAfter = ControlsPixel(Hud(sample::kHudMoveStick));
 
     // Rounds fired: the magazine bar shortens with the magazine.
     ScreenPoint const fire = Hud(sample::kHudFireButton);
@@ -149,7 +149,7 @@ void Look(sampletest::SampleGame& game, Seen& seen)
     seen.pauseScreen = TopScreen();
     std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
     sample::MenuButton const& resume = *sample::FindButton(*sample::FindScreen(inGame, "menu_IGM"), "btn_resume");
-    seen.resumeButton = At(sampletest::StageOnScreen(static_cast<float>(resume.x0) + 10.0f, static_cast<float>(resume.y0) + 6.0f));
+    seen.resumeButton = ControlsPixel(sampletest::StageOnScreen(static_cast<float>(resume.x0) + 10.0f, static_cast<float>(resume.y0) + 6.0f));
     fingers.Tap(resume);
     fingers.Frames(4);
     seen.resumed = !game.Game()->IsPausedOutsideMatch() && game.In(sampletest::SampleGame::kPlay);

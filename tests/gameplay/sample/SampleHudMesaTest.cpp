@@ -44,7 +44,7 @@ std::array<int, 2> Screen(float x, float y)
     return {static_cast<int>(std::lround(x / kHudPerPixel)), static_cast<int>(std::lround(y / kHudPerPixel))};
 }
 
-Pixel At(std::array<int, 2> p)
+Pixel HudPixel(std::array<int, 2> p)
 {
     return sampletest::MesaPixel(p[0], p[1]);
 }
@@ -82,20 +82,20 @@ Look See(Character const* target)
     l.targetHuman = target && target->IsHuman();
     int const row = Screen(barX, barY)[1];
     for (int x = 0; x < kWidth; ++x)
-        if (Near(At({x, row}), sample::kHudHealthColour)) {
+        if (Near(HudPixel({x, row}), sample::kHudHealthColour)) {
             if (l.barFirst < 0)
                 l.barFirst = x;
             l.barLast = x;
         }
-    l.fire = At(Screen(static_cast<float>(sample::kHudFireButton[0]), static_cast<float>(sample::kHudFireButton[1])));
-    l.reticle = At(Screen(static_cast<float>(sample::kHudReticle[0]), static_cast<float>(sample::kHudReticle[1])));
+    l.fire = HudPixel(Screen(static_cast<float>(sample::kHudFireButton[0]), static_cast<float>(sample::kHudFireButton[1])));
+    l.reticle = HudPixel(Screen(static_cast<float>(sample::kHudReticle[0]), static_cast<float>(sample::kHudReticle[1])));
     float const radarX = static_cast<float>(sample::kHudRadar[0]), radarY = static_cast<float>(sample::kHudRadar[1]);
-    l.radar = At(Screen(radarX + 6, radarY + 6));
+    l.radar = HudPixel(Screen(radarX + 6, radarY + 6));
     // soldier_b stands ahead: its blip is somewhere in the radar's upper half.
     float const size = static_cast<float>(sample::kHudRadarSize);
     for (float y = radarY; y < radarY + size / 2; y += 1.0f)
         for (float x = radarX; x < radarX + size; x += 1.0f)
-            l.enemyBlip = l.enemyBlip || Near(At(Screen(x, y)), sample::kHudEnemyBlipColour);
+            l.enemyBlip = l.enemyBlip || Near(HudPixel(Screen(x, y)), sample::kHudEnemyBlipColour);
     return l;
 }
 
@@ -241,20 +241,20 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
         std::array<int, 2> const at = sample::HudSplatterPosition(0);
         splatter = Screen(static_cast<float>(at[0]), static_cast<float>(at[1]));
         beside = Screen(static_cast<float>(at[0] + 2 * sample::kHudSplatterHalfSize), static_cast<float>(at[1]));
-        bandBefore = At(band);
-        splatterBefore = At(splatter);
-        arrowBefore = At(ahead);
+        bandBefore = HudPixel(band);
+        splatterBefore = HudPixel(splatter);
+        arrowBefore = HudPixel(ahead);
         // Hurt by soldier_b: the next frame's control update finds him among the attackers.
         float const maxHealth = static_cast<float>(player->GetMaxHealthPoints());
         player->SetHealthPoints(maxHealth * 0.6f);
         alpha = static_cast<int>((1.0f - player->GetHealthPoints() / maxHealth) * 255.0f);
         player->AddAttacker(attacker);
         game.Frame();
-        bandAfter = At(band);
-        splatterAfter = At(splatter);
-        besideAfter = At(beside);
-        arrowAfter = At(ahead);
-        oppositeAfter = At(behind);
+        bandAfter = HudPixel(band);
+        splatterAfter = HudPixel(splatter);
+        besideAfter = HudPixel(beside);
+        arrowAfter = HudPixel(ahead);
+        oppositeAfter = HudPixel(behind);
         seen = true;
     });
     if (!run.ready)

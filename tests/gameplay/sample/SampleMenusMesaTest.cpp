@@ -31,7 +31,7 @@ ScreenPoint OnScreen(float stageX, float stageY)
     return sampletest::StageOnScreen(stageX, stageY);
 }
 
-Pixel At(ScreenPoint p)
+Pixel MenuPixel(ScreenPoint p)
 {
     return sampletest::MesaPixel(p.x, p.y);
 }
@@ -74,7 +74,7 @@ int LabelPixels(int x0, int y0, int x1, int y1)
     int n = 0;
     for (int y = a.y; y < b.y; ++y)
         for (int x = a.x; x < b.x; ++x)
-            n += NearColour(At({x, y}), {255, 255, 255}, 40) ? 1 : 0;
+            n += NearColour(MenuPixel({x, y}), {255, 255, 255}, 40) ? 1 : 0;
     return n;
 }
 
@@ -103,14 +103,14 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
     player.Frames(6);
     seen.tops.push_back(TopScreen());
     sample::MenuButton const& startButton = *sample::FindButton(logo, "btn_start");
-    seen.logoButton = At(OnScreen(static_cast<float>(startButton.x0) + 10.0f, static_cast<float>(startButton.y0) + 6.0f));
-    seen.logoCorner = At(OnScreen(20.0f, 20.0f));
+    seen.logoButton = MenuPixel(OnScreen(static_cast<float>(startButton.x0) + 10.0f, static_cast<float>(startButton.y0) + 6.0f));
+    seen.logoCorner = MenuPixel(OnScreen(20.0f, 20.0f));
 
     player.Tap(startButton);
     seen.tops.push_back(TopScreen());
     sample::MenuButton const& campaign = *sample::FindButton(start, "btn_campaign");
-    seen.campaignButton = At(OnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
-    seen.startPanel = At(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
+    seen.campaignButton = MenuPixel(OnScreen(static_cast<float>(campaign.x0) + 10.0f, static_cast<float>(campaign.y0) + 6.0f));
+    seen.startPanel = MenuPixel(OnScreen(static_cast<float>(start.x0) + 10.0f, static_cast<float>(start.y1) - 10.0f));
     seen.campaignLabel = LabelPixels(campaign.x0, campaign.y0, campaign.x1, campaign.y1);
     seen.cornerLabel = LabelPixels(0, 0, 240, 80);
     if (MenuManager* menus = MenuManager::s_instance)
@@ -120,9 +120,9 @@ void PlayThroughTheMenus(sampletest::SampleGame& game, Seen& seen)
                 seen.version = line.getText().c_str();
     seen.versionLabel = LabelPixels(sample::kVersionX0, sample::kVersionY0, sample::kVersionX0 + sample::kVersionWidth,
                                     sample::kVersionY0 + 30);
-    seen.sky = At(OnScreen(100.0f, 100.0f));
-    seen.margin = At({10, 100});
-    seen.ground = At(OnScreen(100.0f, 600.0f));
+    seen.sky = MenuPixel(OnScreen(100.0f, 100.0f));
+    seen.margin = MenuPixel({10, 100});
+    seen.ground = MenuPixel(OnScreen(100.0f, 600.0f));
     if (CustomSceneManager* scene = CustomSceneManager::Get())
         seen.overlayFov = scene->GetOverlayFovScale();
 

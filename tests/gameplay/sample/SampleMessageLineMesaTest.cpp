@@ -5,6 +5,7 @@
 // unless a message of another queue has been written over it since.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Hud/Hud.h"
 #include "Hud/Layout/HudClipVecta.h"

@@ -26,7 +26,7 @@ constexpr int kHeight = sampletest::kMesaHeight;
 // Screen pixels from the centre to just past the crosshair's arm and rim.
 constexpr int kPastCrosshair = (sample::kHudCrosshairGap + sample::kHudCrosshairArm + sample::kHudRim) * kHeight / 640 + 4;
 
-Pixel At(int x, int y)
+Pixel MissionPixel(int x, int y)
 {
     return sampletest::MesaPixel(x, y);
 }
@@ -54,10 +54,10 @@ TEST(SampleMissionMesa, ThePlayerSeesTheFirstRoomAndTheNextThroughThePortal)
             return;
         for (int y = 0; y < kHeight; y += 8)
             for (int x = 0; x < kWidth; x += 8)
-                ++colours[At(x, y)];
+                ++colours[MissionPixel(x, y)];
         // The centre probe sits just right of the HUD's crosshair, which is drawn over the centre.
-        probes = {At(kWidth / 2 + kPastCrosshair, kHeight / 2), At(40, kHeight / 2), At(kWidth - 40, kHeight / 2),
-                  At(kWidth / 2, kHeight - 20), At(kWidth / 2, 20)};
+        probes = {MissionPixel(kWidth / 2 + kPastCrosshair, kHeight / 2), MissionPixel(40, kHeight / 2), MissionPixel(kWidth - 40, kHeight / 2),
+                  MissionPixel(kWidth / 2, kHeight - 20), MissionPixel(kWidth / 2, 20)};
     });
     bool const ready = run.ready, played = run.played;
     std::string const why = run.why;

@@ -41,7 +41,7 @@ using sampletest::Pixel;
 using sampletest::PixelText;
 using MMS = MultiplayerMatchSettings;
 
-Pixel At(float stageX, float stageY)
+Pixel StagePixel(float stageX, float stageY)
 {
     sampletest::ScreenPoint const p = sampletest::StageOnScreen(stageX, stageY);
     return sampletest::MesaPixel(p.x, p.y);
@@ -50,7 +50,7 @@ Pixel At(float stageX, float stageY)
 // Inside a button, away from its label.
 Pixel InButton(sample::MenuButton const& b)
 {
-    return At(static_cast<float>(b.x0) + 10.0f, static_cast<float>(b.y0) + 6.0f);
+    return StagePixel(static_cast<float>(b.x0) + 10.0f, static_cast<float>(b.y0) + 6.0f);
 }
 
 std::string TopScreen()
@@ -100,13 +100,13 @@ void HostFromTheMenus(sampletest::SampleGame& game, Seen& seen)
     if (FrontEndMenus* frontEnd = FrontEndMenus::s_instance)
         seen.shownMovie = frontEnd->GetShownMovie();
     seen.localButton = InButton(*sample::FindButton(start, "btn_local"));
-    seen.background = At(100.0f, 100.0f);
+    seen.background = StagePixel(100.0f, 100.0f);
 
     player.Tap(*sample::FindButton(start, "btn_local"));
     player.Frames(6);
     seen.localTop = TopScreen();
     seen.hostButton = InButton(*sample::FindButton(local, "btn_host"));
-    seen.localPanel = At(static_cast<float>(local.x0) + 10.0f, static_cast<float>(local.y1) - 10.0f);
+    seen.localPanel = StagePixel(static_cast<float>(local.x0) + 10.0f, static_cast<float>(local.y1) - 10.0f);
 
     // The settings the player chose on the settings screen, which "Host" saves and sends.
     MenuManager* menus = MenuManager::s_instance;

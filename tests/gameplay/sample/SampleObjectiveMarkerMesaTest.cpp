@@ -4,6 +4,7 @@
 
 #include "Characters/Character.h"
 #include "InGame/GameWorldScene.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
