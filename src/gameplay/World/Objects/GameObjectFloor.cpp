@@ -306,9 +306,9 @@ bool GameObject::MoveFromAnimationMotion(vec3 const& delta, int)
 {
     if (delta.X == 0.0f && delta.Y == 0.0f && delta.Z == 0.0f)
         return true;
-    // Human characters keep to walkable tiles, unless their flags let them go; everything else
-    // moves freely.
-    if (!IsHuman() || MovesFreeOfGrid() || m_world == nullptr || m_world->GetPathFinding() == nullptr) {
+    // Human characters keep to walkable tiles, unless a cutscene or their flags let them go;
+    // everything else moves freely.
+    if (!IsHuman() || IsInCutscene() || MovesFreeOfGrid() || m_world == nullptr || m_world->GetPathFinding() == nullptr) {
         m_position += delta;
         return true;
     }
