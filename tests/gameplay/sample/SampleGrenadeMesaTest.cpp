@@ -7,6 +7,8 @@
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Hud/Hud.h"
+#include "Hud/Layout/HudDisplayModes.h"
 #include "InGame/Gameplay.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "vntools/SampleArms.h"
@@ -369,6 +371,64 @@ TEST(SampleGrenadeMesa, TheMissionShowsNoGrenadeButton)
     EXPECT_EQ(grenades, 0) << "the mission's player has a grenade";
     EXPECT_EQ(atStart, 0) << "the grenade button shows in the mission";
     EXPECT_EQ(later, 0) << "the grenade button came back in the mission";
+}
+
+// Back from the gunship the button follows his grenades: a player who took some at the rack can
+// throw them, one who carries none sees no button.
+TEST(SampleGrenadeMesa, BackFromTheGunshipTheGrenadeButtonShowsOnlyForAPlayerWithGrenades)
+{
+    struct Case {
+        int grenades;
+        bool shown;
+    };
+    for (Case const c : {Case{2, true}, Case{0, false}}) {
+        std::string missing;
+        bool flew = false, landed = false;
+        int onGunship = -1, back = -1;
+        sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+            Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+            GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+            GameObject* zone = objects ? objects->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
+            HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
+            if (!player || !zone || !modes) {
+                missing = !player ? "no player" : !zone ? "no gunship zone" : "no display modes";
+                return;
+            }
+            for (int i = 0; i < 10; ++i)
+                game.Frame();
+            // As the rack's refill gives them, with the button it brings.
+            player->SetNumGrenades(c.grenades, 0);
+            if (c.grenades > 0)
+                hud->ActivateElement(7);
+            zone->SetPosition(player->GetPosition());
+            for (int i = 0; i < 90 && !modes->m_ac130; ++i)
+                game.Frame();
+            flew = modes->m_ac130;
+            for (int i = 0; i < 5; ++i)
+                game.Frame();
+            onGunship = GrenadeButtonPixels();
+            for (int i = 0; i < 2000 && modes->m_ac130; ++i)
+                game.Frame();
+            landed = !modes->m_ac130;
+            for (int i = 0; i < 20; ++i)
+                game.Frame();
+            back = GrenadeButtonPixels();
+        });
+        if (!run.ready)
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        SCOPED_TRACE(c.grenades);
+        ASSERT_TRUE(run.played) << run.why;
+        ASSERT_EQ(missing, "");
+        ASSERT_TRUE(flew) << "the zone did not put him on the gunship";
+        ASSERT_TRUE(landed) << "the gunship's display stayed";
+        EXPECT_EQ(onGunship, 0) << "a grenade button on the gunship's display";
+        if (c.shown)
+            EXPECT_GT(back, 20) << "no grenade button for his grenades after the gunship";
+        else
+            EXPECT_EQ(back, 0) << "a grenade button after the gunship with no grenade";
+    }
 }
 
 } // namespace

@@ -430,6 +430,21 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
+// A machine state's instruction and its argument.
+gd::ObjectStateFields MachineStep(std::int32_t instruction, std::int32_t arg)
+{
+    gd::ObjectStateFields f;
+    f.instruction = instruction;
+    f.instructionArg = arg;
+    return f;
+}
+
+// A transition taken at once, to `state`.
+std::vector<std::int32_t> AtOnceTo(std::int32_t state)
+{
+    return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
+}
+
 // The gunship section's machine: it waits for the player in its zone (condition 37), then
 // gives him the gunship's guns, each unlocked and taken in hand (240) with its rounds (243),
 // the 105 mm first and the 20 mm last; then thermal vision (501) and the HUD on the gunship's
@@ -474,35 +489,27 @@ std::string GunshipMachine()
     next(op(kBlinkSelector, 1));
     holding(kGunshipEndingMs, op(kBlinkInvert, 1));
     // The way back to walking: each state one instruction and its argument. The grenade button
-    // stays off: the mission's player carries no grenade.
-    constexpr std::int32_t kOn = 1, kOff = 0;
+    // comes back only for a player who carries a grenade, taken at the rack (the zone's target is
+    // the player, condition 35 his grenades); the mission's player starts with none.
+    constexpr std::int32_t kOn = 1, kOff = 0, kGrenadeButton = 324, kTargetGrenades = 35;
     std::vector<std::array<std::int32_t, 2>> const leave = {
         {kBlinkSelector, kOff}, {kBlinkInvert, kOff},
-        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {324, kOff}, {325, kOn}, {319, kOn},
+        {502, 0},  {439, 0},  {317, kOn}, {320, kOn}, {321, kOn}, {322, kOn}, {kGrenadeButton, kOff}, {325, kOn}, {319, kOn},
         {240, 0},  {241, kGunshipFirstGunIndex}, {241, kGunshipFirstGunIndex + 1}, {241, kGunshipFirstGunIndex + 2}};
     for (auto const& step : leave) {
-        gd::ObjectStateFields fields;
-        fields.instruction = step[0];
-        fields.instructionArg = step[1];
-        next(fields);
+        if (step[0] == kGrenadeButton) {
+            // Off, or on when the state before finds him with a grenade; both go on to the next.
+            std::int32_t const off = static_cast<std::int32_t>(states.size());
+            auto& before = states.back().transitions;
+            before.insert(before.begin(), {sm::GreaterEqual, kTargetGrenades, sm::Literal(1), off + 1});
+            states.push_back(gd::ObjectState(9, {AtOnceTo(off + 2)}, MachineStep(kGrenadeButton, kOff)));
+            next(MachineStep(kGrenadeButton, kOn));
+            continue;
+        }
+        next(MachineStep(step[0], step[1]));
     }
     states.push_back(gd::ObjectState(9, {}, gd::ObjectStateFields()));
     return gd::StateMachineFile(states);
-}
-
-// A machine state's instruction and its argument.
-gd::ObjectStateFields MachineStep(std::int32_t instruction, std::int32_t arg)
-{
-    gd::ObjectStateFields f;
-    f.instruction = instruction;
-    f.instructionArg = arg;
-    return f;
-}
-
-// A transition taken at once, to `state`.
-std::vector<std::int32_t> AtOnceTo(std::int32_t state)
-{
-    return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
 }
 
 // The ride's zone (see kVehicleName): it waits for the player inside (condition 37), gets him
@@ -2635,6 +2642,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         gunship.head.sizeDepth = kGunshipZoneSize;
         gunship.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
         gunship.head.stateMachineIds = {id(kGunshipMachineFile)};
+        // Its machine asks whether he carries grenades as he leaves the gunship.
+        gunship.head.targetName = "player";
         ZoneFields(gunship, {"player"});
         first.push_back(gd::ObjectRecordBytes(gunship));
     }
