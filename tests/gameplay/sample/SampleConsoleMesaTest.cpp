@@ -17,6 +17,7 @@
 #include "Hud/Overlays/MenuDialog.h"
 #include "Hud/Overlays/MenuHUD.h"
 #include "Menus/MenuBase.h"
+#include "Characters/Character.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/MenuManager.h"
 #include "Scene/Manager/CustomSceneManager.h"
@@ -107,7 +108,21 @@ struct Seen {
     int qteResult = -2;
     bool lineRunning = false, hintAfter = false, interactableAfter = false;
     bool consoleSpent = false, consoleWaits = false;
+    int grenadeButtonPixels = -1;
 };
+
+// Pixels in the grenade button's colour inside its square.
+int GrenadeButtonPixelsAfterCutscene()
+{
+    int count = 0;
+    int const h = sample::kHudGrenadeHalfSize - 2;
+    for (int y = sample::kHudGrenadeButton[1] - h; y < sample::kHudGrenadeButton[1] + h; y += 2)
+        for (int x = sample::kHudGrenadeButton[0] - h; x < sample::kHudGrenadeButton[0] + h; x += 2) {
+            sampletest::ScreenPoint const p = sampletest::HudOnScreen(float(x), float(y));
+            count += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), sample::kHudGrenadeColour, 12);
+        }
+    return count;
+}
 
 bool HintShown(Hud& hud)
 {
@@ -115,7 +130,8 @@ bool HintShown(Hud& hud)
     return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
 }
 
-Seen Play(Way way)
+// `grenades`: what he carries as he comes to the console, as the rack's refill gives them.
+Seen Play(Way way, int grenades = 0)
 {
     Seen seen;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
@@ -136,6 +152,10 @@ Seen Play(Way way)
                 m.player->InitRoom();
                 m.player->InitFloor();
             };
+            if (grenades > 0) {
+                m.player->SetNumGrenades(grenades, 0);
+                m.hud->ActivateElement(7);
+            }
             // In the zone, the console behind him.
             at(3.14159265f);
             fingers.Frames(15);
@@ -185,6 +205,7 @@ Seen Play(Way way)
             StateAutomat const& machine = *console->GetStateMachine();
             seen.consoleSpent = machine.GetCurrentState() == machine.GetState(sample::kConsoleDone);
             seen.consoleWaits = machine.GetCurrentState() == machine.GetState(sample::kConsoleWait);
+            seen.grenadeButtonPixels = GrenadeButtonPixelsAfterCutscene();
         },
         true);
     if (!run.ready)
@@ -248,6 +269,33 @@ TEST(SampleConsoleMesa, TheConsolesZoneCutsceneAndQuickTimeEventPlayEachWayTheyE
             EXPECT_TRUE(s.consoleWaits);
             break;
         }
+    }
+}
+
+// Out of the cutscene, answered or failed, the grenade button follows his grenades: one who took
+// some at the rack can throw them, one who carries none sees no button.
+TEST(SampleConsoleMesa, OutOfTheCutsceneTheGrenadeButtonShowsOnlyForAPlayerWithGrenades)
+{
+    struct Case {
+        char const* name;
+        Way way;
+        int grenades;
+        bool shown;
+    } const cases[] = {{"answered, with grenades", Way::Answer, 2, true},
+                       {"failed, with grenades", Way::Wait, 2, true},
+                       {"answered, without", Way::Answer, 0, false}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen const s = Play(c.way, c.grenades);
+        if (s.why == "skip")
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_EQ(s.why, "");
+        ASSERT_TRUE(s.qteRan) << "the cutscene put up no quick-time event";
+        ASSERT_LT(s.framesToEnd, 300) << "the cutscene never ended";
+        if (c.shown)
+            EXPECT_GT(s.grenadeButtonPixels, 20) << "no grenade button for his grenades after the cutscene";
+        else
+            EXPECT_EQ(s.grenadeButtonPixels, 0) << "a grenade button after the cutscene with no grenade";
     }
 }
 

@@ -900,6 +900,13 @@ std::string ConsoleMachine()
     auto const hudBackTo = [](std::int32_t state) {
         return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs), state};
     };
+    // Back from the cutscene, a player with a grenade (the console's target is the player,
+    // condition 35 his grenades) keeps the button: the switch-off after `state` is skipped.
+    constexpr std::int32_t kTargetGrenades = 35;
+    auto const armedPast = [](std::int32_t state) {
+        return std::vector<std::int32_t>{sm::And, sm::GreaterEqual, sm::TimeMs, sm::Literal(kHudBackMs),
+                                         sm::GreaterEqual, kTargetGrenades, sm::Literal(1), state + 1};
+    };
     constexpr std::int32_t kFailed = kConsoleDone + 1;
     // After the failed way's states.
     constexpr std::int32_t kRadioCut = kFailed + 4;
@@ -916,13 +923,13 @@ std::string ConsoleMachine()
         gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
         gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
         gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
-        gd::ObjectState(9, {hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {armedPast(kConsoleAnswer + 2), hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
         gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
         gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kHideHint, 0)),
         gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 5)}, MachineStep(kDialogFace, kRadioFace)),
         gd::ObjectState(9, {AtOnceTo(kConsoleDone)}, MachineStep(kStartDialog, kConsoleLineText)),
         gd::ObjectState(9, {}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
+        gd::ObjectState(9, {armedPast(kFailed + 1), hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
         gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
         gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
         gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
@@ -950,6 +957,8 @@ gd::ObjectRecord Console(std::int32_t model, std::int32_t machine)
     r.head.meshId = model;
     r.head.stateMachineIds = {machine};
     r.head.animPrefix = kConsoleAnimPrefix;
+    // Its machine asks whether he carries grenades as the cutscene ends.
+    r.head.targetName = "player";
     return r;
 }
 
