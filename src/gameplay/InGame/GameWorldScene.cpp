@@ -38,11 +38,19 @@ void SceneLevelObject::SetPlace(Place const& place)
     lumora::scene::ISceneNode* root = m_object->GetRootNode();
     if (!root)
         return;
+    root->setVisible(place.visible);
+    if (m_object->GetCurrentAnim() == kCutsceneAnim && root->getParent()) {
+        // Hung under a cutscene node, the model is carried by it: its place is that node's,
+        // and taking it again would move and turn it twice.
+        root->setPosition(lumora::core::vector3df(0.0f, 0.0f, 0.0f));
+        root->setRotation(lumora::core::quaternion());
+        root->updateAbsolutePosition(true);
+        return;
+    }
     root->setPosition(lumora::core::vector3df(place.position[0], place.position[1], place.position[2]));
     // The level turns objects the other way round about y from the engine: a heading of h
     // faces (-sin h, 0, cos h).
     root->setRotation(lumora::core::quaternion(place.rotation[0], -place.rotation[1], place.rotation[2]));
-    root->setVisible(place.visible);
     root->updateAbsolutePosition(true);
 }
 

@@ -550,6 +550,75 @@ TEST(SampleConsoleReachMesa, TheZonesInteractionPlaysTheClipItNamesOnTheArms)
     EXPECT_GE(deepestTop, afterTop + 4) << "the forearms did not drop (after " << afterTop << ", deepest " << deepestTop << ")";
 }
 
+// The cutscene's view is the whole of the starter's camera node: with the console turned, the
+// view stands where the turned node stands and looks along the console's turned forward axis
+// (the node looks along the console's own +z), for a quarter and a half turn.
+TEST(SampleConsoleCameraMesa, TheCutscenesViewTurnsWithTheObjectThatStartedIt)
+{
+    struct Seen {
+        float heading = 0.0f;
+        int frames = 0;
+        lumora::core::vector3df eye, look, node;
+    };
+    std::vector<Seen> seen;
+    std::string why;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            GameObject* console = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kConsoleName) : nullptr;
+            CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
+            auto const* model = console ? dynamic_cast<SceneLevelObject const*>(console->Get3DObject()) : nullptr;
+            lumora::scene::ISceneNode const* node = model ? model->NodeOf(model->FindNode(sample::kConsoleCameraNode)) : nullptr;
+            if (!m.player || !console || !node || !scene || !sampletest::HasMesaFrame()) {
+                why = !node ? "no console or camera node in the level" : "no player, scene or frame";
+                return;
+            }
+            m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                                   float(sample::kConsoleZonePosition[1])});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            game.Frame();
+            for (float const heading : {1.57079632679f, 3.14159265359f}) {
+                console->SetRotation({0.0f, heading, 0.0f});
+                console->Synchronize3dObject();
+                world->SetCutscene(sample::kArmsCutsceneId, console);
+                Seen s;
+                s.heading = heading;
+                for (; s.frames < 10 && !m.player->IsInCutscene(); ++s.frames)
+                    game.Frame();
+                for (int i = 0; i < 5; ++i)
+                    game.Frame();
+                if (auto const camera = scene->getActiveCamera()) {
+                    s.eye = camera->getAbsolutePosition();
+                    s.look = camera->getTarget() - s.eye;
+                }
+                s.node = node->getAbsolutePosition();
+                seen.push_back(s);
+                world->SetCutscene(0, nullptr);
+                for (int i = 0; i < 30 && m.player->IsInCutscene(); ++i)
+                    game.Frame();
+            }
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    ASSERT_EQ(seen.size(), 2u);
+    for (Seen const& s : seen) {
+        SCOPED_TRACE(testing::Message() << "console turned by " << s.heading << " radians");
+        EXPECT_LT(s.frames, 10) << "the cutscene did not start";
+        // A heading of h faces (-sin h, 0, cos h).
+        float const ahead = std::hypot(s.look.X, s.look.Z);
+        ASSERT_GT(ahead, 0.0f) << "no view";
+        EXPECT_NEAR(s.look.X / ahead, -std::sin(s.heading), 0.05f) << "the view looks along (" << s.look.X << ", " << s.look.Z << ")";
+        EXPECT_NEAR(s.look.Z / ahead, std::cos(s.heading), 0.05f) << "the view looks along (" << s.look.X << ", " << s.look.Z << ")";
+        EXPECT_LT(std::hypot(s.eye.X - s.node.X, s.eye.Z - s.node.Z), 40.0f) << "the view is far from the node";
+        EXPECT_NEAR(s.eye.Y - s.node.Y, sample::kConsoleCameraEye, 2.0f) << "the view is not at the node's eye height";
+    }
+}
+
 } // namespace sampleconsole
 
 // The level's first objective, current from the start, is put up in the HUD's objective panel

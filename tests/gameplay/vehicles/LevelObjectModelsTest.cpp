@@ -252,6 +252,41 @@ TEST_F(LevelObjectModels, ACutsceneNodeCarriesTheModelWhilePlayingAndLetsGoWhere
     EXPECT_TRUE(Near(actor->GetNodeAbsolute(muzzle).getTranslation(), {5, 0, 50}, 0.1f)) << "where the cutscene left it";
 }
 
+// The game places a model playing a cutscene where the node stands and turned as it is; the
+// node carries the model already, so for a turned cutscene object the model is neither moved
+// nor turned a second time: its nodes stand and face as the cutscene node's tree has them.
+TEST_F(LevelObjectModels, AModelOnATurnedCutsceneNodeTakesTheNodesPlaceOnce)
+{
+    for (float const heading : {1.57079632679f, 3.14159265359f}) {
+        SCOPED_TRACE(testing::Message() << "cutscene object turned by " << heading << " radians");
+        std::unique_ptr<LevelSceneObject> cutscene = game.scene->Add3DObject(Id("sign_lsdb"));
+        std::unique_ptr<LevelSceneObject> actor = game.scene->Add3DObject(Id("gun_lsdb"));
+        ASSERT_TRUE(cutscene && actor);
+        LevelSceneObject::Place turned;
+        turned.position[0] = 300.0f;
+        turned.position[2] = -200.0f;
+        turned.rotation[1] = heading;
+        cutscene->SetPlace(turned);
+        int const node = cutscene->FindNode("sign");
+        int const muzzle = actor->FindNode("muzzle_flash");
+        ASSERT_GT(node, LevelSceneObject::kRootNode);
+        actor->SwitchAnimToNode(cutscene.get(), node);
+        actor->Update(0);
+        LevelSceneObject::matrix4 const carrier = cutscene->GetNodeAbsolute(node);
+        LevelSceneObject::Place there;
+        there.position[0] = carrier[12];
+        there.position[1] = carrier[13];
+        there.position[2] = carrier[14];
+        there.rotation[1] = std::atan2(carrier[2], carrier[0]);
+        actor->SetPlace(there);
+        LevelSceneObject::matrix4 const expected = carrier * actor->GetNodeRelative(muzzle);
+        LevelSceneObject::matrix4 const got = actor->GetNodeAbsolute(muzzle);
+        EXPECT_TRUE(Near(got.getTranslation(), expected.getTranslation(), 0.1f)) << "moved twice";
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(got[8 + i], expected[8 + i], 1e-3f) << "its forward axis turned twice";
+    }
+}
+
 TEST_F(LevelObjectModels, SetUpReachesTheNodes)
 {
     std::unique_ptr<LevelSceneObject> gun = game.scene->Add3DObject(Id("gun_lsdb"));

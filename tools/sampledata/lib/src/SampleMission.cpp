@@ -1049,8 +1049,8 @@ std::string ValveMachine()
 }
 static_assert(kValveDone == kValveAnswer + 5, "the answered way's states run up to the done one");
 
-// The valve: seen, drawn, used by the player. Unturned: the rig in a cutscene looks along +z
-// whatever the object's heading, and its clip puts the camera on the side he uses it from.
+// The valve: seen, drawn, used by the player. Unturned: the rig in a cutscene looks along the
+// object's forward axis, +z here, and its clip puts the camera on the side he uses it from.
 gd::ObjectRecord Valve(std::int32_t model, std::int32_t machine)
 {
     constexpr std::int32_t kInteractable = 0x1000000;

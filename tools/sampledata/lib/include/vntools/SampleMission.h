@@ -1063,7 +1063,8 @@ inline constexpr char const* kValveLine = "Valve turned. Pressure down.";
 enum ValveState : std::int32_t { kValveWait, kValveStart, kValveUsed, kValveAnswer, kValveDone = 8 };
 // The valve's camera's place from the valve's at a time of its clip (ms): the console's way
 // mirrored onto the valve's +z side, where the player stands to use it (the rig in a cutscene
-// looks along +z: the view looks out over the room, and the cutscene leaves the player there).
+// looks along the valve's forward axis, +z for the unturned valve: the view looks out over the
+// room, and the cutscene leaves the player there).
 std::array<float, 3> ValveCameraOffset(int ms);
 // Out of reach of the use button from the start and from the ways ahead to room b and to the
 // console; its front (where the cutscene leaves the player) out of the post sentry's sight.
