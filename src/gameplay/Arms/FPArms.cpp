@@ -608,6 +608,19 @@ bool FPArms::IsInCutscene() const
     return (model && model->GetCurrentAnim() == 2) || m_killCamTime > 0;
 }
 
+bool FPArms::MoveFromAnimationMotion(vec3 const& delta, int dt)
+{
+    Character* owner = GetOwnerCharacter();
+    if (!owner || owner->GetActiveCommand() != 7 || (delta.X == 0.0f && delta.Y == 0.0f && delta.Z == 0.0f))
+        return GameObject::MoveFromAnimationMotion(delta, dt);
+    vec3 const turned = TurnedByYaw(delta, owner->m_rotation.Y);
+    if (std::fabs(turned.X) >= std::fabs(turned.Z))
+        m_position += vec3(turned.X, delta.Y, 0.0f);
+    else
+        m_position += vec3(0.0f, delta.Y, turned.Z);
+    return true;
+}
+
 // ---- kill camera ----
 
 void FPArms::TryStartKillCam(Character* victim, bool eligible)

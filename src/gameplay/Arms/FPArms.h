@@ -136,6 +136,10 @@ public:
     void StartCutscene(bool hudFlag, bool keepState, bool motionNode);
     void EndCutscene(bool snapOwner);
     bool IsInCutscene() const override;
+    // Vaulting out of cover to the front, the rig goes straight over it: the step, turned by the
+    // owner's yaw, keeps only its larger horizontal part (and its height).
+    bool MoveFromAnimationMotion(vec3 const& delta, int dt) override;
+    using GameObject::MoveFromAnimationMotion;
 
     // ---- kill camera ----
     void TryStartKillCam(Character* victim, bool eligible) override;

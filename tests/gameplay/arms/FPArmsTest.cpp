@@ -557,3 +557,46 @@ TEST_F(Arms, ALevelObjectCountsThePlayersTurnAndAllowsKillCameras)
 }
 
 } // namespace
+
+TEST_F(Arms, LeavingCoverToTheFrontTheRigStepsOnlyAlongTheLargerTurnedAxis)
+{
+    using vec3 = GameObject::vec3;
+    float const q = 0.70710678f;
+    struct Case {
+        int command;
+        float yawDeg;
+        vec3 delta, moved;
+    };
+    Case const cases[] = {
+        // Vaulting: the step turned by the owner's yaw, its smaller horizontal part dropped.
+        {7, 0, {10, 2, 0}, {10, 2, 0}},
+        {7, 0, {0, 2, 10}, {0, 2, 10}},
+        {7, 90, {10, 2, 0}, {0, 2, 10}},
+        {7, 90, {0, 2, 10}, {-10, 2, 0}},
+        {7, 45, {10, 2, -2}, {12 * q, 2, 0}},
+        {7, 45, {10, 2, 2}, {0, 2, 12 * q}},
+        // The larger by size: a long step backwards beats a short one forwards.
+        {7, 45, {-10, 2, 2}, {-12 * q, 2, 0}},
+        // Any other command: the rig takes the whole step as it comes.
+        {6, 0, {10, 2, 0}, {10, 2, 0}},
+        {6, 90, {10, 2, 0}, {10, 2, 0}},
+        {-1, 45, {10, 2, -2}, {10, 2, -2}},
+        {-1, 90, {0, 2, 10}, {0, 2, 10}},
+    };
+    FPArms* rig = Rig();
+    for (Case const& c : cases) {
+        player->SetActiveCommand(c.command);
+        player->m_rotation.Y = c.yawDeg * kDegToRad;
+        // The rig's own yaw plays no part.
+        rig->m_rotation.Y = 0.3f;
+        vec3 const start(100, 50, -200);
+        rig->SetPosition(start);
+        SCOPED_TRACE(testing::Message() << "command " << c.command << ", yaw " << c.yawDeg << ", delta " << c.delta.X << ","
+                                        << c.delta.Y << "," << c.delta.Z);
+        EXPECT_TRUE(rig->MoveFromAnimationMotion(c.delta, 16));
+        vec3 const got = rig->GetPosition() - start;
+        EXPECT_NEAR(got.X, c.moved.X, 1e-3f);
+        EXPECT_NEAR(got.Y, c.moved.Y, 1e-3f);
+        EXPECT_NEAR(got.Z, c.moved.Z, 1e-3f);
+    }
+}
