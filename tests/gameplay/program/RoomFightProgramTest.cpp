@@ -311,13 +311,16 @@ struct Fight {
         if (!s.Valid())
             return;
         film.Look(s);
-        double const now = HealthBandAlpha(s);
-        band = std::max(band, now);
-        soldierPictures += programsoldier::SoldierColumn(s) >= 0 ? 1 : 0;
-        if (std::string const t = Countdown(s); t.size() == 4 && t[1] == ':')
-            countdown.push_back((t[0] - '0') * 60 + std::atoi(t.c_str() + 2));
+        bool const controls = FireButtonShown(s);
+        // What he saw alive; the death's pictures come as fast as they may meanwhile.
+        if (controls) {
+            band = std::max(band, HealthBandAlpha(s));
+            soldierPictures += programsoldier::SoldierColumn(s) >= 0 ? 1 : 0;
+            if (std::string const t = Countdown(s); t.size() == 4 && t[1] == ':')
+                countdown.push_back((t[0] - '0') * 60 + std::atoi(t.c_str() + 2));
+        }
         // Gone for a second and more: a blast's white flash covers them for a moment.
-        if (FireButtonShown(s))
+        if (controls)
             controlsGoneSince.reset();
         else if (!controlsGoneSince)
             controlsGoneSince = Clock::now();
@@ -353,7 +356,7 @@ protected:
     }
 
     // From his death to the failure: the last picture with the HUD's controls, then the view
-    // somewhere else at once (more of it changed than in any step while he lived), under the
+    // somewhere else (most of it changed from every picture he saw alive just before) under the
     // cutscene's bar; the kill camera turns and zooms in on the soldier, whose colour fills more
     // of the view's middle before the failure than as the bar came; then the failure.
     void SeeTheDeath(DeathFilm const& film)
@@ -373,11 +376,12 @@ protected:
             keep();
         ASSERT_TRUE(failed) << "the failure did not show";
         ASSERT_NE(barred, f.end()) << "no cutscene bar between his death and the failure";
-        // What changed over as many pictures while he lived: he may have been turning, a
-        // soldier may have crossed the view.
-        auto const back = std::max(f.begin(), living - (barred - living));
-        double const alive = ChangedShare(back->blocks, living->blocks);
+        // Somewhere else: far from the last picture he saw alive, and from each before it (he
+        // may have been turning).
         double const warp = ChangedShare(living->blocks, barred->blocks);
+        double nearest = warp;
+        for (auto it = f.begin(); it != living; ++it)
+            nearest = std::min(nearest, ChangedShare(it->blocks, barred->blocks));
         // A loaded machine may draw the camera's zoom in no picture under the bar: the view it
         // leaves on the soldier until the failure counts as well.
         int most = 0, bars = 0;
@@ -385,11 +389,11 @@ protected:
             most = std::max(most, it->soldier);
             bars += it->bar ? 1 : 0;
         }
-        std::printf("death: the view moved %.2f (%.2f as long before while he lived); the soldier filled %d then at most %d "
+        std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then at most %d "
                     "of %d of the middle, %d pictures under the bar\n",
-                    warp, alive, barred->soldier, most, kMiddleSamples, bars);
-        bool const moved = warp >= 0.5 && warp >= alive + 0.2;
-        bool const zoomed = most >= barred->soldier + kMiddleSamples / 20;
+                    warp, nearest, barred->soldier, most, kMiddleSamples, bars);
+        bool const moved = warp >= 0.5 && nearest >= 0.4;
+        bool const zoomed = most >= std::min(barred->soldier + kMiddleSamples / 20, kMiddleSamples * 9 / 10);
         if (!moved || !zoomed)
             keep();
         EXPECT_TRUE(moved) << "the view did not move at his death";
