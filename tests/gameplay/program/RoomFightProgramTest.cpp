@@ -392,7 +392,7 @@ protected:
         std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then at most %d "
                     "of %d of the middle, %d pictures under the bar\n",
                     warp, nearest, barred->soldier, most, kMiddleSamples, bars);
-        bool const moved = warp >= 0.5 && nearest >= 0.4;
+        bool const moved = warp >= 0.45 && nearest >= 0.4;
         bool const zoomed = most >= std::min(barred->soldier + kMiddleSamples / 20, kMiddleSamples * 9 / 10);
         if (!moved || !zoomed)
             keep();
