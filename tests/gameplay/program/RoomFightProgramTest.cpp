@@ -1,8 +1,9 @@
 // Room c's fight as the player meets it in the program's window: walked in through the second
 // doorway and up to the warden's crate in the corner on the right, he stands by the warden's
-// patrol while the room's soldiers fire at him until his health is gone and the failure offers
-// its Retry, which stands him at the doorway again; the warden's alarm, when it rose first,
-// counted down under the health bar.
+// patrol while the room's soldiers fire at him until his health is gone; dead, his view moves
+// beside a soldier who shot him and the kill camera zooms in on that soldier under the
+// cutscene's bar, and the failure offers its Retry, which stands him at the doorway again; the
+// warden's alarm, when it rose first, counted down under the health bar.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
@@ -122,16 +123,27 @@ protected:
         ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }
 
-    // A finger on a stick, pushed by (dx, dy) window pixels and held.
-    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
+    // Waits `time`, `look` given every picture read meanwhile.
+    void Watch(std::chrono::milliseconds time, std::function<void(WindowPicture const&)> const& look)
+    {
+        for (auto const end = Clock::now() + time; Clock::now() < end;) {
+            look(mWindow.Read());
+            mWindow.Run(10ms);
+        }
+    }
+
+    // A finger on a stick, pushed by (dx, dy) window pixels and held; `look` sees the pictures
+    // meanwhile.
+    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold,
+              std::function<void(WindowPicture const&)> const& look)
     {
         int const x = HudPx(stick[0]), y = HudPx(stick[1]);
         ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
+        Watch(100ms, look);
         ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
-        mWindow.Run(hold);
+        Watch(hold, look);
         ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(150ms);
+        Watch(150ms, look);
     }
 
     // Ahead along the doorways' line until the checkpoint in the second doorway is saved.
@@ -175,7 +187,8 @@ protected:
             int const reach = HudPx(sample::kHudStickReach);
             int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
             // Out of view, a long turn: the room's soldiers fire at him meanwhile.
-            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold);
+            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold,
+                 look);
             if (at >= 0 && target(mWindow.Read()) == at)
                 hold = std::min(hold * 2, std::chrono::milliseconds(480));
         }
@@ -186,6 +199,103 @@ protected:
     ProgramWindow mWindow;
 };
 
+// The cutscene's dark bar along the window's foot (the Skip it may show at its right aside).
+bool CutsceneBarShown(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return false;
+    int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
+    int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
+    int n = 0, all = 0;
+    for (int x = x0; x < x1; x += 2)
+        for (int dy = -2; dy <= 2; dy += 2, ++all)
+            n += CloseColour(s.At(x, y + dy), sample::kCutsceneBarsColour, 10) ? 1 : 0;
+    return n * 10 > all * 9;
+}
+
+// The soldiers' colour in the view's middle (a square half the window high), in pixels of
+// every third row and column; kMiddleSamples in all.
+constexpr int kMiddleHalf = kHeight / 4, kMiddleSamples = (2 * kMiddleHalf / 3) * (2 * kMiddleHalf / 3);
+int SoldierInTheMiddle(WindowPicture const& s)
+{
+    int n = 0;
+    for (int y = kHeight / 2 - kMiddleHalf; s.Valid() && y < kHeight / 2 + kMiddleHalf; y += 3)
+        for (int x = kWidth / 2 - kMiddleHalf; x < kWidth / 2 + kMiddleHalf; x += 3)
+            n += CloseColour(s.At(x, y), sample::kSoldierColour, 10) ? 1 : 0;
+    return n;
+}
+
+// A picture's mean colour in blocks of 32 by 30 pixels.
+constexpr int kBlock = 32, kBlockRows = 30;
+constexpr int kBlocks = (kWidth / kBlock) * (kHeight / kBlockRows);
+using Blocks = std::array<std::array<int, 3>, kBlocks>;
+Blocks BlocksOf(WindowPicture const& s)
+{
+    Blocks b{};
+    for (int by = 0; s.Valid() && by < kHeight / kBlockRows; ++by)
+        for (int bx = 0; bx < kWidth / kBlock; ++bx) {
+            auto& mean = b[static_cast<std::size_t>(by * (kWidth / kBlock) + bx)];
+            for (int y = by * kBlockRows; y < (by + 1) * kBlockRows; y += 3)
+                for (int x = bx * kBlock; x < (bx + 1) * kBlock; x += 4)
+                    for (std::size_t c = 0; c < 3; ++c)
+                        mean[c] += s.At(x, y)[c];
+            for (auto& c : mean)
+                c /= (kBlockRows / 3) * (kBlock / 4);
+        }
+    return b;
+}
+
+// The share of the view's blocks above the cutscene's bar whose mean colour moved by more
+// than 24 from one picture to another.
+double ChangedShare(Blocks const& a, Blocks const& b)
+{
+    int const rows = WindowPicture::Y(sample::kCutsceneBar[1]) / kBlockRows, columns = kWidth / kBlock;
+    int n = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(rows * columns); ++i)
+        n += std::abs(a[i][0] - b[i][0]) + std::abs(a[i][1] - b[i][1]) + std::abs(a[i][2] - b[i][2]) > 24 ? 1 : 0;
+    return double(n) / double(rows * columns);
+}
+
+// The pictures from the player's death to the failure: the HUD's controls go, the view moves
+// beside a soldier who shot him, the cutscene's bar shows and the kill camera zooms in on him.
+struct DeathFilm {
+    struct Frame {
+        Clock::time_point at;
+        bool controls = false, bar = false, failure = false;
+        int soldier = 0;
+        Blocks blocks{};
+        WindowPicture picture;
+    };
+    std::vector<Frame> frames;  // the last living ones, then every one after
+
+    void Look(WindowPicture const& s)
+    {
+        if (!frames.empty() && frames.back().failure)
+            return;
+        Frame f{Clock::now(), FireButtonShown(s), CutsceneBarShown(s), FailureShown(s), SoldierInTheMiddle(s), BlocksOf(s), s};
+        if (f.controls && !f.bar) {
+            // Alive: a blast's flash that hid the controls for a moment is forgotten, and only
+            // the last few living pictures are kept.
+            auto const dying = std::find_if(frames.begin(), frames.end(), [](Frame const& g) { return !g.controls || g.bar; });
+            frames.erase(dying, frames.end());
+            if (frames.size() >= 6)
+                frames.erase(frames.begin());
+        }
+        frames.push_back(std::move(f));
+    }
+
+    void Print() const
+    {
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            Frame const& f = frames[i];
+            double const share = i ? ChangedShare(frames[i - 1].blocks, f.blocks) : 0;
+            std::printf("death film %2zu: +%4d ms controls %d bar %d failure %d soldier %4d changed %.2f\n", i,
+                        int(std::chrono::duration_cast<std::chrono::milliseconds>(f.at - frames.front().at).count()), f.controls,
+                        f.bar, f.failure, f.soldier, share);
+        }
+    }
+};
+
 // What the player saw of the fight, picture by picture.
 struct Fight {
     double band = 0;                 // the health band's strongest
@@ -194,18 +304,23 @@ struct Fight {
     bool died = false;               // the HUD's controls gone for good
 
     std::optional<Clock::time_point> controlsGoneSince;
+    DeathFilm film;
 
     void Look(WindowPicture const& s)
     {
         if (!s.Valid())
             return;
-        double const now = HealthBandAlpha(s);
-        band = std::max(band, now);
-        soldierPictures += programsoldier::SoldierColumn(s) >= 0 ? 1 : 0;
-        if (std::string const t = Countdown(s); t.size() == 4 && t[1] == ':')
-            countdown.push_back((t[0] - '0') * 60 + std::atoi(t.c_str() + 2));
+        film.Look(s);
+        bool const controls = FireButtonShown(s);
+        // What he saw alive; the death's pictures come as fast as they may meanwhile.
+        if (controls) {
+            band = std::max(band, HealthBandAlpha(s));
+            soldierPictures += programsoldier::SoldierColumn(s) >= 0 ? 1 : 0;
+            if (std::string const t = Countdown(s); t.size() == 4 && t[1] == ':')
+                countdown.push_back((t[0] - '0') * 60 + std::atoi(t.c_str() + 2));
+        }
         // Gone for a second and more: a blast's white flash covers them for a moment.
-        if (FireButtonShown(s))
+        if (controls)
             controlsGoneSince.reset();
         else if (!controlsGoneSince)
             controlsGoneSince = Clock::now();
@@ -234,20 +349,74 @@ protected:
                 ASSERT_TRUE(mWindow.Release());
                 pushing = false;
             }
-            mWindow.Run(100ms);
+            mWindow.Run(20ms);
         }
         if (pushing)
             ASSERT_TRUE(mWindow.Release());
+    }
+
+    // From his death to the failure: the last picture with the HUD's controls, then the view
+    // somewhere else (most of it changed from every picture he saw alive just before) under the
+    // cutscene's bar; the kill camera turns and zooms in on the soldier, whose colour fills more
+    // of the view's middle before the failure than as the bar came; then the failure.
+    void SeeTheDeath(DeathFilm const& film)
+    {
+        film.Print();
+        auto const& f = film.frames;
+        auto const lastLiving = std::find_if(f.rbegin(), f.rend(), [](DeathFilm::Frame const& g) { return g.controls && !g.bar; });
+        ASSERT_NE(lastLiving, f.rend()) << "no picture of him alive";
+        auto const living = lastLiving.base() - 1;
+        auto const barred = std::find_if(living, f.end(), [](DeathFilm::Frame const& g) { return g.bar && !g.failure; });
+        bool const failed = !f.empty() && f.back().failure;
+        auto const keep = [&] {
+            for (auto it = f.begin(); it != f.end(); ++it)
+                mWindow.Keep(it->picture, "death-film-" + std::to_string(it - f.begin()));
+        };
+        if (barred == f.end() || !failed)
+            keep();
+        ASSERT_TRUE(failed) << "the failure did not show";
+        ASSERT_NE(barred, f.end()) << "no cutscene bar between his death and the failure";
+        // Somewhere else: far from the last picture he saw alive, and from each before it (he
+        // may have been turning).
+        double const warp = ChangedShare(living->blocks, barred->blocks);
+        double nearest = warp;
+        for (auto it = f.begin(); it != living; ++it)
+            nearest = std::min(nearest, ChangedShare(it->blocks, barred->blocks));
+        // A loaded machine may draw the camera's zoom in no picture under the bar: the view it
+        // leaves on the soldier until the failure counts as well.
+        int most = 0, bars = 0;
+        for (auto it = barred; it != f.end() && !it->failure; ++it) {
+            most = std::max(most, it->soldier);
+            bars += it->bar ? 1 : 0;
+        }
+        std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then at most %d "
+                    "of %d of the middle, %d pictures under the bar\n",
+                    warp, nearest, barred->soldier, most, kMiddleSamples, bars);
+        bool const moved = warp >= 0.45 && nearest >= 0.4;
+        bool const zoomed = most >= std::min(barred->soldier + kMiddleSamples / 20, kMiddleSamples * 9 / 10);
+        if (!moved || !zoomed)
+            keep();
+        EXPECT_TRUE(moved) << "the view did not move at his death";
+        EXPECT_TRUE(zoomed) << "the kill camera did not zoom in on the soldier";
+    }
+
+    // Every picture looked at until the failure shows (at most 30 s).
+    void WatchUntilTheFailure(Fight& fight)
+    {
+        for (auto const end = Clock::now() + 30s; Clock::now() < end;) {
+            WindowPicture const s = mWindow.Read();
+            fight.Look(s);
+            if (FailureShown(s))
+                break;
+            mWindow.Run(10ms);
+        }
     }
 
     // Dead, the failure shows; its Retry takes it away and he plays on from the second
     // doorway's checkpoint, unhurt, room c's walls at the view's edges.
     void RetryAtTheDoorway(Fight& fight)
     {
-        for (auto const end = Clock::now() + 30s; Clock::now() < end && !FailureShown(mWindow.Read());) {
-            fight.Look(mWindow.Read());
-            mWindow.Run(100ms);
-        }
+        WatchUntilTheFailure(fight);
         ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
         mWindow.Show("fight-failed");
         ASSERT_TRUE(mWindow.TapInUntil(kRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
@@ -272,9 +441,10 @@ protected:
 
 // Walked through the second doorway and up to the warden's crate in the corner on the right,
 // the player stands by the warden's patrol. Room c's soldiers are in view, and their fire weakens
-// him (the health band strengthens) until he dies and the failure offers its Retry, which stands
-// him at the doorway healed, with no countdown. When the warden saw him before he died, its
-// alarm's countdown showed under the health bar from 45 seconds and ran down.
+// him (the health band strengthens) until he dies. His view then moves at once, the cutscene's
+// bar shows and the kill camera turns and zooms in on a soldier, before the failure offers its
+// Retry, which stands him at the doorway healed, with no countdown. When the warden saw him
+// before he died, its alarm's countdown showed under the health bar from 45 seconds and ran down.
 TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimAtTheDoorway)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
@@ -307,6 +477,8 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
     ASSERT_TRUE(fight.died) << "he lived through room c's fire\n" << mWindow.ConsoleTail();
     EXPECT_GE(fight.soldierPictures, 3) << "no soldier in view in room c";
     EXPECT_GT(fight.band, 0.3) << "the soldiers' fire hardly hurt him before he died";
+    ASSERT_NO_FATAL_FAILURE(WatchUntilTheFailure(fight));
+    ASSERT_NO_FATAL_FAILURE(SeeTheDeath(fight.film));
     ASSERT_NO_FATAL_FAILURE(RetryAtTheDoorway(fight));
     EXPECT_EQ(mWindow.Stop(), 0);
 }
