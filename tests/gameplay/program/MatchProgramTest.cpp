@@ -717,6 +717,86 @@ TEST_F(MatchProgram, AClaymoreBoughtAndEquippedInTheArmoryIsPutDownByThePerkButt
         EXPECT_EQ(p->Stop(), 0);
 }
 
+// The health overlay's red along the bottom and top rows of a view: the share of their pixels
+// whose red stands well above their green and blue (the match's walls and floor are grey).
+double RedEdgeShare(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return 0.0;
+    int red = 0, all = 0;
+    for (int y : {1, kHeight - 2})
+        for (int x = 0; x < kWidth; x += 2) {
+            auto const p = s.At(x, y);
+            red += p[0] > p[1] + 30 && p[0] > p[2] + 30 ? 1 : 0;
+            ++all;
+        }
+    return double(red) / all;
+}
+
+// The guest's player, of the rank that unlocks the explosive charge and with it in his saved
+// preset, walks up to the host's and taps the perk button: the charge is put down at his feet,
+// harming no one. He steps back and taps again: it goes off, and the host's player, standing
+// near it, is hurt (his view's health overlay), not killed (his controls stay).
+TEST_F(MatchProgram, TheGuestsChargeSetOffByTheSecondTapHurtsTheHostStandingNearIt)
+{
+    constexpr int kExplosive = 1;
+    ASSERT_EQ(SkillsMP::GetCategory(kExplosive), 0);
+    ASSERT_LT(sample::kExplosiveDamage, sample::kCharacterHealth) << "the host would be killed, not hurt";
+    int const unlocks = programprofile::FirstUnlockRank(kExplosive);
+    ASSERT_GT(unlocks, 0);
+    vntools::profiles::ProfileValues profile;
+    profile.xp = profile.lifetimeXp = RanksMP::xpForRank[unlocks - 1];
+    vntools::profiles::PresetValues preset;
+    preset.perks = 1 << kExplosive;
+    profile.presets = {preset};
+    ASSERT_TRUE(programprofile::WriteSaveWithProfile(mGuest.HomeFolder(), profile));
+
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(ReachTheLobby());
+    ASSERT_NO_FATAL_FAILURE(StartTheMatch());
+    ASSERT_TRUE(mHost.WaitFor(90s, Playing)) << "the host's view does not fill its window";
+    ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        ASSERT_TRUE(p->WaitFor(kWarmUpWait, WalkStickShown)) << Whose(*p) << " controls did not come back after the warm-up";
+    ASSERT_TRUE(mGuest.WaitFor(10s, PerkButtonShown)) << "the guest's HUD shows no perk button\n" << mGuest.ConsoleTail();
+
+    // The guest walks towards the host (the spawn points face the other end) until the host's
+    // figure stands tall in his view.
+    Figure near;
+    for (auto const end = Clock::now() + 60s; Clock::now() < end;) {
+        near = See(mGuest.Read());
+        if (near.seen && near.Height() > kHeight * 3 / 5)
+            break;
+        Hold(mGuest, sample::kHudMoveStick, 0, -60, 300ms);
+    }
+    mGuest.Show("match-charge-near");
+    ASSERT_TRUE(near.seen && near.Height() > kHeight * 3 / 5) << "the guest did not come near the host (figure " << near.Height() << " high)";
+    double const edgeBefore = RedEdgeShare(mHost.Read());
+    mHost.Show("match-charge-host-before");
+
+    // Placed by a tap.
+    Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
+    Run(1500ms);
+    // A few steps back, not as far as his side's gun (which he would mount), then the second tap.
+    for (int step = 0; step < 2; ++step)
+        Hold(mGuest, sample::kHudMoveStick, 0, 60, 300ms);
+    mGuest.Show("match-charge-placed");
+    WindowPicture const placed = mGuest.Read();
+    ASSERT_TRUE(WalkStickShown(placed) && PerkButtonShown(placed)) << "the guest is no longer on foot\n" << mGuest.ConsoleTail();
+    EXPECT_LT(RedEdgeShare(mHost.Read()), edgeBefore + 0.1) << "the host was hurt before the charge went off";
+    Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
+
+    double edgeAfter = 0.0;
+    bool const hurt = mHost.WaitFor(15s, [&](WindowPicture const& s) { return (edgeAfter = RedEdgeShare(s)) > edgeBefore + 0.3; });
+    mHost.Show("match-charge-host-hurt");
+    mGuest.Show("match-charge-set-off");
+    EXPECT_TRUE(hurt) << "the host's view shows no health overlay (red share " << edgeBefore << " before, " << edgeAfter << " after)\n"
+                      << mHost.ConsoleTail();
+    EXPECT_TRUE(WalkStickShown(mHost.Read())) << "the host was killed";
+    for (ProgramWindow* p : {&mHost, &mGuest})
+        EXPECT_EQ(p->Stop(), 0);
+}
+
 // The armory's attachments for sale and fitted, and what they change in a match: a suite of its
 // own, for its own time.
 class MatchArmory : public MatchProgram {

@@ -131,6 +131,9 @@ public:
     // A player's deployed network object (network id) placed at the position and spawned with
     // the player (network id) as its owner. False when there is no such object or it is in use.
     virtual bool SpawnNetworkObject(int, int, MatchPosition const&) { return false; }
+    // A client's own player asked the host to deploy the object (network ids): the host's world
+    // state names no owner, so the copy that appears here takes the player as its owner.
+    virtual void ExpectDeployed(int, int) {}
 
     // Network objects the host's world state lists (spawned ones); a client unspawns the
     // others.

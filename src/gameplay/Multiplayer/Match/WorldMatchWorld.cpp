@@ -504,6 +504,13 @@ bool WorldMatchWorld::ReadSyncState(int networkId, std::uint8_t const* in)
             o->Respawn();
         }
         o->UpdateRoom(false);
+        // Deployed by this device's player: his, as it is on the host.
+        auto const expected = std::find_if(m_expectedDeploys.begin(), m_expectedDeploys.end(),
+                                           [&](std::pair<int, int> const& e) { return e.first == networkId; });
+        if (expected != m_expectedDeploys.end()) {
+            o->m_owner = o->m_instigator = ObjectOfId(expected->second);
+            m_expectedDeploys.erase(expected);
+        }
     }
     if (Character* c = Character::Cast(o)) {
         ClaimCharacterContext(*c);
@@ -695,6 +702,17 @@ bool WorldMatchWorld::SpawnNetworkObject(int object, int owner, MatchPosition co
     o->Respawn();
     o->UpdateRoom(false);
     return true;
+}
+
+void WorldMatchWorld::ExpectDeployed(int object, int owner)
+{
+    // A later request for the same object replaces one the host never answered.
+    for (std::pair<int, int>& e : m_expectedDeploys)
+        if (e.first == object) {
+            e.second = owner;
+            return;
+        }
+    m_expectedDeploys.emplace_back(object, owner);
 }
 
 // Weapon tuning ---------------------------------------------------------------------------------

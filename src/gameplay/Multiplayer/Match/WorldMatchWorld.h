@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 class Character;
@@ -111,6 +112,7 @@ public:
     bool FireRocket(int metatype, int shooter, MatchPosition const& at, MatchPosition const& direction) override;
     bool AttachStickyGrenade(int owner, int target, MatchPosition const& at, bool replica) override;
     bool SpawnNetworkObject(int object, int owner, MatchPosition const& at) override;
+    void ExpectDeployed(int object, int owner) override;
     int ModeObjectCount(MatchObjectKind kind) const override;
     MatchFlagRecord FlagState(int team) const override;
     void ApplyFlagState(int team, MatchFlagRecord const& record) override;
@@ -157,6 +159,7 @@ private:
     std::vector<GameObject*> m_spawnPoints;
     std::vector<GameObject*> m_startPoints[2];
     std::vector<GameObject*> m_networkObjects;
+    std::vector<std::pair<int, int>> m_expectedDeploys;  // object, owner (network ids)
     std::vector<GameObject*> m_modeObjects[7];
     GameObject* m_flags[3] = {}; // hill's, team 0, team 1
     GameObject* m_flagBases[2] = {};

@@ -211,6 +211,7 @@ int WorldSynchronizer::RequestSpawnNetworkObject(int owner, int object, MatchPos
     // Only this device's own player deploys from here.
     if (owner != m_localPlayer)
         return 0;
+    m_world.ExpectDeployed(object, owner);
     m_out.clear();
     vnf::ByteWriter w(m_out);
     w.u8(MSG_SPAWN_NETWORK_OBJECT).u8(IdByte(owner)).u8(IdByte(object));

@@ -317,6 +317,30 @@ TEST_F(C4Loopback, AChargeNamedByAClientIsNeverTakenForAnothersOnTheHost)
     EXPECT_FALSE(charges[1][0]->Triggered(Events::kC4TriggerBit));
 }
 
+// The world state names no owner: the charge a client's player placed is his on his own device
+// (where his detonator looks for it), each time he places it; another's is nobody's there.
+TEST_F(C4Loopback, AChargeAClientPlacedIsHisOnHisDeviceEachTime)
+{
+    StartWithRules(MMS::GAME_MODE_TEAM_DEATHMATCH);
+    Character* alice = client.world.GetCharacter(1);
+    ASSERT_NE(alice, nullptr);
+    int const aliceCharge = client.world.NetworkIdOf(charges[1][1]);
+    int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(client.sync->RequestSpawnNetworkObject(1, aliceCharge, {300, 0, 400}), 0);
+        if (round == 0)
+            EXPECT_EQ(host.sync->RequestSpawnNetworkObject(0, hostCharge, {-200, 0, 100}), 1);
+        ASSERT_TRUE(RunUntil([&] { return !charges[1][1]->IsUnspawned() && !charges[1][0]->IsUnspawned(); })) << "round " << round;
+        EXPECT_EQ(charges[1][1]->m_owner, alice) << "round " << round;
+        EXPECT_EQ(charges[1][1]->m_instigator, alice) << "round " << round;
+        EXPECT_EQ(charges[1][0]->m_owner, nullptr) << "round " << round;
+        // Gone off on the host: gone on her device, and free for her next.
+        charges[0][1]->Unspawn(false);
+        ASSERT_TRUE(RunUntil([&] { return charges[1][1]->IsUnspawned(); })) << "round " << round;
+        EXPECT_EQ(charges[1][1]->m_owner, nullptr) << "round " << round;
+    }
+}
+
 // Airstrikes ----------------------------------------------------------------------------------
 
 class AirstrikeLoopback : public WorldMatchLoopback {
