@@ -2304,7 +2304,7 @@ protected:
                     Hold(p, sample::kHudMoveStick, 0, -reach, 300ms);
                 } else {
                     lastHeight = 0;
-                    Hold(p, sample::kHudCameraStick, 30, 0, 200ms);
+                    LookHold(p, 30, 200ms);
                 }
                 Run(300ms);
                 continue;
@@ -2313,7 +2313,7 @@ protected:
             double const off = b.CentreX() - kWidth / 2.0;
             if (std::abs(off) > 5.0) {
                 int const push = std::abs(off) < 60.0 ? 20 : 30;
-                Hold(p, sample::kHudCameraStick, off > 0 ? push : -push, 0, 60ms);
+                LookHold(p, off > 0 ? push : -push, 60ms);
                 Run(300ms);
                 continue;
             }
@@ -2347,6 +2347,71 @@ protected:
         Step(0.0, 1.0, 200ms);
         Run(2000ms);
     }
+    // The look stick's centre falls between two rows of pixels, three quarters of the way down
+    // from the one above: a drag along either row tilts the view as it turns, by the row's
+    // offset over the drag's length (up on the row above, a third as much down on the one
+    // below), and a few turns round on one row tip it to the ceiling, the flags out of the view.
+    // Each drag goes along one row, the rows taken in the share that sets their tilts against
+    // each other (three below to one above), per window: its view's tilt is its own.
+    int LookRow(ProgramWindow& p)
+    {
+        double& drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
+        double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
+        int const above = static_cast<int>(std::floor(centre));
+        int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
+        drift += y - centre;
+        return y;
+    }
+    // The look stick pushed `dx` pixels aside for a time, on one row.
+    void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
+    {
+        int const x = HudPixel(sample::kHudCameraStick[0]), y = LookRow(p);
+        EXPECT_TRUE(p.Press(x, y));
+        Run(80ms);
+        EXPECT_TRUE(p.MoveTo(x + dx, y));
+        Run(time);
+        EXPECT_TRUE(p.Release());
+        Run(80ms);
+    }
+    // Round to the right until `seen` holds for a picture (that picture), or the time is up.
+    // Each frame drawn with the stick pushed turns the view by the same angle: held while slow
+    // pictures are read, the turn takes the flag past between two of them. The finger is held
+    // on one row for a stretch (every frame of the stretch sees that row, so the rows' shares
+    // hold however the frames fall), and let go for each read where pictures come slowly: the
+    // view then turns only in short steps, standing still while it is read.
+    WindowPicture LookRound(ProgramWindow& p, std::function<bool(WindowPicture const&)> const& seen, Clock::time_point deadline)
+    {
+        int const x = HudPixel(sample::kHudCameraStick[0]);
+        WindowPicture s;
+        while (Clock::now() < deadline) {
+            int const y = LookRow(p);
+            EXPECT_TRUE(p.Press(x, y));
+            Run(80ms);
+            EXPECT_TRUE(p.MoveTo(x + 22, y));
+            bool done = false;
+            if (mSlowPictures) {
+                Run(300ms);
+            } else {
+                for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
+                    Run(40ms);
+                    auto const asked = Clock::now();
+                    s = p.Read();
+                    mSlowPictures = Clock::now() - asked > 250ms;
+                    done = seen(s) || mSlowPictures;
+                }
+            }
+            EXPECT_TRUE(p.Release());
+            Run(80ms);
+            auto const asked = Clock::now();
+            s = p.Read();
+            mSlowPictures = Clock::now() - asked > 250ms;
+            if (seen(s))
+                return s;
+        }
+        return s;
+    }
+    double mHostLookDrift = 0.0, mGuestLookDrift = 0.0;
+    bool mSlowPictures = false;
     // Turns the view until a flag stands within a few pixels of its centre, or `side` units to
     // the side of the view's line (right when positive).
     bool TurnToAFlag(std::chrono::seconds limit, double side = 0.0)
@@ -2359,37 +2424,12 @@ protected:
             if (b.pixels && std::abs(off) <= 6.0)
                 return true;
             if (!b.pixels) {
-                // None in sight: round to the right, the finger kept on the stick (short turns
-                // would spend the match's time standing between them on a loaded machine),
-                // until a frame shows one; it comes in from the right edge, and the turn's
-                // last moment takes it on towards the middle.
-                // The stick's centre falls between two rows of pixels: a finger held on either
-                // tilts the turn up or down a little, which over a long round tips the view to
-                // the ceiling or the floor. The finger moves between the two so that its offsets
-                // cancel on the whole.
-                double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
-                int const x = HudPixel(sample::kHudCameraStick[0]), above = static_cast<int>(std::floor(centre));
-                double drift = 0.0;  // the finger's vertical offsets so far, summed (pixels)
-                auto const row = [&] {
-                    int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
-                    drift += y - centre;
-                    return y;
-                };
-                EXPECT_TRUE(mHost.Press(x, row()));
-                Run(80ms);
-                EXPECT_TRUE(mHost.MoveTo(x + 22, row()));
-                while (Clock::now() < deadline && b.pixels == 0) {
-                    Run(40ms);
-                    EXPECT_TRUE(mHost.MoveTo(x + 22, row()));
-                    b = FlagIn(mHost.Read());
-                }
-                EXPECT_TRUE(mHost.Release());
-                Run(200ms);
-                b = FlagIn(mHost.Read());
+                // None in sight: round to the right until a picture shows one.
+                b = FlagIn(LookRound(mHost, [](WindowPicture const& w) { return FlagIn(w).pixels > 0; }, deadline));
                 continue;
             }
             int const push = std::abs(off) < 60.0 ? 20 : 30;
-            Hold(mHost, sample::kHudCameraStick, off > 0 ? push : -push, 0, 60ms);
+            LookHold(mHost, off > 0 ? push : -push, 60ms);
             b = FlagAfterStep(b);
         }
         mHost.Keep(mHost.Read());
@@ -2573,14 +2613,10 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
     std::vector<int> sightings;  // the tallest each flag that came into view stood
     WindowPicture tallest;
     {
-        int const x = HudPixel(sample::kHudCameraStick[0]), y = HudPixel(sample::kHudCameraStick[1]);
-        EXPECT_TRUE(mGuest.Press(x, y));
-        Run(80ms);
-        EXPECT_TRUE(mGuest.MoveTo(x + 22, y));
         bool inView = false;
-        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && (sightings.size() < 2 || inView);) {
-            Run(40ms);
-            WindowPicture const s = mGuest.Read();
+        // On the look stick's rows kept level; every picture the turn reads is looked at, and it
+        // ends once both flags have been seen.
+        auto const look = [&](WindowPicture const& s) {
             Blob const b = NearestFlagIn(s);
             if (b.pixels > 0 && !inView)
                 sightings.push_back(0);
@@ -2589,8 +2625,9 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
                 sightings.back() = b.Height();
                 tallest = s;
             }
-        }
-        EXPECT_TRUE(mGuest.Release());
+            return sightings.size() >= 2 && !inView;
+        };
+        LookRound(mGuest, look, Clock::now() + 60s);
     }
     ASSERT_GE(sightings.size(), 2u) << "turning round, the guest saw " << sightings.size() << " flags";
     int const nearest = *std::max_element(sightings.begin(), sightings.end());
