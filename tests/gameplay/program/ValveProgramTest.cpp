@@ -4,6 +4,7 @@
 // drag the wrong way (left) answers nothing: the knob stays and the event runs on. A drag to the
 // right then carries the knob along the track and answers it: the cutscene ends, the HUD comes
 // back and the radio speaks.
+#include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -21,6 +22,12 @@ namespace vntest::valve {
 namespace {
 
 namespace sample = vntools::sample;
+using programuse::CutsceneBarShown;
+using programuse::FireButtonShown;
+using programuse::Hud;
+using programuse::PixelsNear;
+using programuse::RadioShown;
+using programuse::UseButtonShown;
 using namespace std::chrono_literals;
 
 constexpr int kWidth = WindowPicture::kWidth;
@@ -28,51 +35,12 @@ constexpr int kHeight = WindowPicture::kHeight;
 
 int const kStart[4] = {330, 440, 630, 520};
 
-// HUD units to the window's pixels.
-int Hud(int units)
-{
-    return units * kHeight / sample::kMenuStageHeight;
-}
 
-int PixelsNear(WindowPicture const& s, std::array<std::uint8_t, 3> colour, int tolerance, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = std::max(y0, 0); s.Valid() && y < std::min(y1, kHeight); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x)
-            n += CloseColour(s.At(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
 
-bool SquareShown(WindowPicture const& s, std::array<int, 2> const& at, int half, std::array<std::uint8_t, 3> colour)
-{
-    int const x = Hud(at[0]), y = Hud(at[1]), h = Hud(half) - 4;
-    return PixelsNear(s, colour, 14, x - h, y - h, x + h, y + h) > h * h * 3;
-}
 
-bool FireButtonShown(WindowPicture const& s)
-{
-    return SquareShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour);
-}
 
-bool UseButtonShown(WindowPicture const& s)
-{
-    return SquareShown(s, sample::kHudUseButton, sample::kHudUseHalfSize, sample::kHudUseColour);
-}
 
-bool CutsceneBarShown(WindowPicture const& s)
-{
-    int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
-    int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
-    return s.Valid() && PixelsNear(s, sample::kCutsceneBarsColour, 10, x0, y - 2, x1, y + 2) > (x1 - x0) * 3 &&
-           s.HasButton(sample::kCutsceneSkipButton);
-}
 
-bool RadioShown(WindowPicture const& s)
-{
-    auto const& p = sample::kHudDialogPanel;
-    return PixelsNear(s, sample::kHudDialogColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
-           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
-}
 
 // Where the event puts the slider: its point in percent of the 960 x 640 reference.
 std::array<int, 2> SliderPoint()
@@ -238,24 +206,8 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
     mWindow.Show("valve-ahead");
 
     // Walked straight up to it until the use button shows on two pictures.
-    int const reach = Hud(sample::kHudStickReach + 20);
-    auto const useShownTwice = [this](WindowPicture const& s) {
-        if (!UseButtonShown(s))
-            return false;
-        mWindow.Run(200ms);
-        return UseButtonShown(mWindow.Read());
-    };
     bool inReach = false;
-    for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - reach * 3 / 4));
-        inReach = mWindow.WaitFor(20s, useShownTwice);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(300ms);
-        inReach = inReach && UseButtonShown(mWindow.Read());
-    }
+    ASSERT_NO_FATAL_FAILURE(programuse::WalkUpUntilUseShows(mWindow, inReach));
     mWindow.Show("valve-use");
     ASSERT_TRUE(inReach) << "walking up to the valve showed no use button\n" << mWindow.ConsoleTail();
 

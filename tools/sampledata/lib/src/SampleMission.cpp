@@ -839,13 +839,14 @@ std::string CacheMachine()
     return InOrder(states);
 }
 
-// The cache's zone, the player only.
-gd::ObjectRecord CacheZone(std::int32_t machine)
+// A square zone for the player only, as tall as a doorway, run by its machine (the cache's, the
+// supply point's).
+gd::ObjectRecord PlayerZone(char const* name, std::array<std::int32_t, 2> const& at, std::int32_t size, std::int32_t machine)
 {
-    gd::ObjectRecord r = Object(1, kCacheZoneName, kCachePosition[0], kCachePosition[1]);
+    gd::ObjectRecord r = Object(1, name, at[0], at[1]);
     r.head.flags = kActive;
-    r.head.sizeWidth = kCacheZoneSize;
-    r.head.sizeDepth = kCacheZoneSize;
+    r.head.sizeWidth = size;
+    r.head.sizeDepth = size;
     r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
     r.head.stateMachineIds = {machine};
     ZoneFields(r, {"player"});
@@ -861,19 +862,6 @@ std::string SupplyMachine()
     states.emplace(kSupplyIdle, gd::ObjectState(9, {{kInZone, kSupplyGiven}}, gd::ObjectStateFields()));
     states.emplace(kSupplyGiven, gd::ObjectState(9, {}, MachineStep(ObjectOp::PLAYER_RECEIVE_WEAPON, kRifleWeaponId)));
     return InOrder(states);
-}
-
-// The supply point's zone, the player only.
-gd::ObjectRecord SupplyZone(std::int32_t machine)
-{
-    gd::ObjectRecord r = Object(1, kSupplyZoneName, kSupplyPosition[0], kSupplyPosition[1]);
-    r.head.flags = kActive;
-    r.head.sizeWidth = kSupplyZoneSize;
-    r.head.sizeDepth = kSupplyZoneSize;
-    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    r.head.stateMachineIds = {machine};
-    ZoneFields(r, {"player"});
-    return r;
 }
 
 // The console's machine (see kConsoleName): a tap on the HUD's use button while the console is
@@ -2661,8 +2649,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Object(0, kVehicleWayName, kVehicleWayEnd[0], kVehicleWayEnd[1])));
     first.push_back(gd::ObjectRecordBytes(RideZone(id(kVehicleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(RadioZone(id(kRadioMachineFile))));
-    first.push_back(gd::ObjectRecordBytes(CacheZone(id(kCacheMachineFile))));
-    first.push_back(gd::ObjectRecordBytes(SupplyZone(id(kSupplyMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kCacheZoneName, kCachePosition, kCacheZoneSize, id(kCacheMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kSupplyZoneName, kSupplyPosition, kSupplyZoneSize, id(kSupplyMachineFile))));
     // The console by room a's far wall and the zone in front of it.
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
