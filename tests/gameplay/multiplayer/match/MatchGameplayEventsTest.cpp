@@ -328,8 +328,9 @@ TEST_F(C4Loopback, AChargeAClientPlacedIsHisOnHisDeviceEachTime)
     int const hostCharge = host.world.NetworkIdOf(charges[0][0]);
     for (int round = 0; round < 2; ++round) {
         EXPECT_EQ(client.sync->RequestSpawnNetworkObject(1, aliceCharge, {300, 0, 400}), 0);
-        if (round == 0)
+        if (round == 0) {
             EXPECT_EQ(host.sync->RequestSpawnNetworkObject(0, hostCharge, {-200, 0, 100}), 1);
+        }
         ASSERT_TRUE(RunUntil([&] { return !charges[1][1]->IsUnspawned() && !charges[1][0]->IsUnspawned(); })) << "round " << round;
         EXPECT_EQ(charges[1][1]->m_owner, alice) << "round " << round;
         EXPECT_EQ(charges[1][1]->m_instigator, alice) << "round " << round;
