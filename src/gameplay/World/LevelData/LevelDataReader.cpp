@@ -161,8 +161,7 @@ std::vector<std::string> LevelDataReader::StringArray()
 
 std::vector<std::vector<std::int32_t>> LevelDataReader::IntLists()
 {
-    std::vector<std::vector<std::int32_t>> lists(static_cast<std::size_t>(Count(4)));
-    for (auto& list : lists)
-        list = IntArray();
+    std::vector<std::vector<std::int32_t>> lists;
+    ReadIntLists(*this, lists);
     return lists;
 }

@@ -94,14 +94,6 @@ public:
         for (auto& v : out)
             v = Fixed();
     }
-    template <class Lists>
-    void IntLists(Lists& out)
-    {
-        out.clear();
-        out.resize(static_cast<std::size_t>(Count(4)));
-        for (auto& list : out)
-            IntArray(list);
-    }
     // A list that is not taken as empty at once.
     template <class List>
     [[gnu::noinline]] void ListOfInts(List& out)
@@ -355,3 +347,14 @@ private:
     int m_position = 0;
     bool m_failed = false;
 };
+
+// A counted list of int lists, read alike by any reader of the encoding that has Count and
+// IntArray (the stream's reader and a walk over a record's bytes in memory).
+template <class Reader, class Lists>
+void ReadIntLists(Reader& in, Lists& out)
+{
+    out.clear();
+    out.resize(static_cast<std::size_t>(in.Count(4)));
+    for (auto& list : out)
+        in.IntArray(list);
+}

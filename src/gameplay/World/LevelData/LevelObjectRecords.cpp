@@ -179,14 +179,6 @@ struct MemoryWalk {
         for (std::string& v : out)
             String(v);
     }
-    template <class Lists>
-    void IntLists(Lists& out)
-    {
-        out.clear();
-        out.resize(static_cast<std::size_t>(Count(4)));
-        for (auto& list : out)
-            IntArray(list);
-    }
 };
 
 // A record's own fields (after its head) read by read(walk) from the bytes in memory, with the
@@ -321,7 +313,7 @@ void ReadOwn(Character& r, In& in)
         r.params[n] = 0;
         switch (n) {
         case CharacterField::reserveAmmoByType: in.IntArray(r.slotValues); break;
-        case CharacterField::weaponAttachments: in.IntLists(r.weaponAttachments); break;
+        case CharacterField::weaponAttachments: ReadIntLists(in, r.weaponAttachments); break;
         case CharacterField::resistances: in.FixedArray(r.reals); break;
         case CharacterField::name: in.String(r.characterName); break;
         case CharacterField::grenadeStock: in.IntArray(r.kindValues); break;
