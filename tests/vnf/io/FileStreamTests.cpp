@@ -328,6 +328,9 @@ TEST_F(FileStreams, StatFileTellsKindAccessAndSizeWithoutOpening)
     dir.Write("sub/empty.bin", "");
     std::string const locked = dir.Write("sub/locked.bin", "abc");
     ASSERT_EQ(::chmod(locked.c_str(), 0), 0);
+    // The owner's bits alone decide for the owner: readable by others only, and by the owner only.
+    ASSERT_EQ(::chmod(dir.Write("sub/others.bin", "abcd").c_str(), 044), 0);
+    ASSERT_EQ(::chmod(dir.Write("sub/owner.bin", "abcde").c_str(), 0400), 0);
     // Whatever the stat says a read open would do, the open does.
     struct Case {
         char const* path;
@@ -340,6 +343,8 @@ TEST_F(FileStreams, StatFileTellsKindAccessAndSizeWithoutOpening)
         {"sub/a.bin", 0x801, true, true, 10},
         {"sub/empty.bin", 0x1, true, true, 0},
         {"sub/locked.bin", 0x1, true, true, 3},
+        {"sub/others.bin", 0x1, true, true, 4},
+        {"sub/owner.bin", 0x1, true, true, 5},
         {"sub", 0x1, true, false, 0},
         {"sub/missing.bin", 0x1, false, false, 0},
         {"/dev/null", 0x1, true, false, 0},

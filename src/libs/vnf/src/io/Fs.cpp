@@ -123,8 +123,13 @@ public:
         if (::stat(path, &st) != 0)
             return false;
         info.regular = S_ISREG(st.st_mode);
-        // As an open for reading would be judged: by the effective ids.
-        info.readable = ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0;
+        // As an open for reading would be judged: by the effective ids. A file of the process's
+        // own user with the owner's read bit is readable (the owner's bits are all that are
+        // asked of the owner, ACLs or not): the data files are, and a load asks of a dozen.
+        // Anything else is left to the system's own check.
+        static uid_t const effectiveUser = ::geteuid();
+        info.readable = (st.st_uid == effectiveUser && (st.st_mode & S_IRUSR) != 0) ||
+                        ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0;
         info.size = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
         return true;
     }
