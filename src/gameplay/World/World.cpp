@@ -638,11 +638,13 @@ void World::PreloadAnims()
     };
     // The player's first arms, and the possible actors in list order (a zone whose actor is
     // missing looks through these, not through every object of the level): one walk for both.
+    // Only those with a model can be one, and no preload gives or takes a model: a level's
+    // zones whose actor is missing do not each look at every character again.
     GameObject* arms = nullptr;
     std::vector<GameObject*> actors;
     for (std::size_t i = 0; i < count; ++i) {
         GameObject* o = objects[i];
-        if (o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle)
+        if ((o->m_type == GameObject::kTypeCharacter || o->m_type == GameObject::kTypeVehicle) && o->Get3DObject())
             actors.push_back(o);
         else if (o->m_type == GameObject::kTypeFPArms && m_player && !arms && o->m_owner == m_player)
             arms = o;

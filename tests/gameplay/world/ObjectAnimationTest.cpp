@@ -122,14 +122,14 @@ struct Animated : ::testing::Test {
         EXPECT_TRUE(FileManager::Init());
         return FileManager::s_mgr->_GetId("machine_door");
     }
-    G* Add(char const* name, int machine, int type = 0, char const* baseAnim = "")
+    G* Add(char const* name, int machine, int type = 0, char const* baseAnim = "", int meshId = 5)
     {
         auto r = std::make_unique<Structs::GameObjectBasic>();
         r->name = name;
         r->baseAnim = baseAnim;
         r->type = type;
         r->animPrefix = name;
-        r->meshId = 5;
+        r->meshId = meshId;
         if (machine >= 0)
             r->stateMachineIds = {machine};
         auto* o = new G(type, nullptr, &world);
@@ -251,6 +251,9 @@ TEST_F(Animated, InteractionZonesPreloadTheirAnimationOnTheirActors)
     G* arms = Add("arms_", -1, G::kTypeFPArms);
     arms->m_owner = player;
     G* other = Add("other_arms_", -1, G::kTypeFPArms);
+    // A character of the actor's name without a model, listed first, is never the actor.
+    G* ghost = Add("guard_", -1, G::kTypeCharacter, "", -1);
+    ASSERT_EQ(ghost->Get3DObject(), nullptr);
     G* guard = Add("GUARD_", -1, G::kTypeCharacter);
     auto zone = [this](char const* actor, int restriction) {
         auto r = std::make_unique<Structs::InteractionZone>();
