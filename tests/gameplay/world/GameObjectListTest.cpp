@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -426,6 +427,64 @@ TEST(GameObjectList, NameIndexFoldsCapitalsAndNothingElseWhereverTheyStand)
             EXPECT_FALSE(walked.empty()) << prefix;
         }
     }
+}
+
+// A level's worth of names, made into the index at once and then extended by as many again:
+// names sharing their first eight bytes, twins in other cases and the same name twice (the first
+// unspawned for some), in a scrambled order. Every exact look-up and every prefix's matches are
+// the walk's.
+TEST(GameObjectList, ALevelsNamesAreIndexedAsTheWalkFindsThem)
+{
+    Objects o;
+    std::vector<std::string> names;
+    auto add = [&](int count, int salt) {
+        for (int k = 0; k < count; ++k) {
+            int const i = (k * 37 + salt) % count;
+            char name[40];
+            switch (i % 5) {
+            case 0: std::snprintf(name, sizeof name, "obj%d_%d_t%d", salt, i, i % 3); break;
+            case 1: std::snprintf(name, sizeof name, "spawnpoint_%d", i / 5); break;
+            case 2: std::snprintf(name, sizeof name, "SpawnPoint_%d", i / 10); break;
+            case 3: std::snprintf(name, sizeof name, "%c%d", 'a' + i % 26, i); break;
+            default: std::snprintf(name, sizeof name, "Zone%d", i / 20); break;
+            }
+            GameObject* object = o.Add(0, name);
+            if (i % 7 == 0)
+                object->Unspawn(false);
+            names.push_back(name);
+        }
+    };
+    auto check = [&](char const* when) {
+        SCOPED_TRACE(when);
+        std::vector<std::string> asked = names;
+        for (char const* absent : {"", "obj", "spawnpoint_", "zone", "ZONE9999", "~"})
+            asked.push_back(absent);
+        for (std::string const& name : asked) {
+            IterationConditionName filter(name.c_str());
+            GameObject* walked = nullptr;
+            int count = 0;
+            o.list.FillList(&filter, 1, &walked, count, false);
+            EXPECT_EQ(o.list.GetGameObjectByName(name.c_str()), walked) << name;
+        }
+        EXPECT_TRUE(o.list.NameIndexed());
+        std::size_t matched = 0;
+        for (std::string const prefix : {"obj1_1", "OBJ2_", "spawnpoint_1", "SPAWN", "s", "zone1", "a1", "Z"}) {
+            std::vector<GameObject*> walked;
+            for (GameObject* object = o.list.Head(); object; object = object->m_next)
+                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
+                    walked.push_back(object);
+            std::vector<GameObject*> found;
+            o.list.FindByPrefixes({prefix}, found);
+            EXPECT_EQ(found, walked) << prefix;
+            matched += found.size();
+        }
+        EXPECT_GT(matched, names.size()) << "the prefixes match most names, some more than once";
+    };
+    add(400, 1);
+    GameObjectList::NameIndexScope kept(o.list, true);
+    check("made at once");
+    add(300, 2);
+    check("extended");
 }
 
 // A kept scope (the pool stage's: the next scope looks the same names up again) makes the index
