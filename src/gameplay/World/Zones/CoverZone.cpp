@@ -59,9 +59,10 @@ void CoverZone::Initialize()
     }
     m_lowCover = 2.0f * half.Y <= kLowCoverHeight;
     float const a = m_rotation.Y;
+    // Once for the four corners: each library call was made twice a corner.
+    float const cosA = std::cos(a), sinA = std::sin(a);
     auto turn = [&](float px, float pz) {
-        return vec3(p.X + std::cos(a) * (px - p.X) - std::sin(a) * (pz - p.Z), p.Y,
-                    p.Z + std::cos(a) * (pz - p.Z) + std::sin(a) * (px - p.X));
+        return vec3(p.X + cosA * (px - p.X) - sinA * (pz - p.Z), p.Y, p.Z + cosA * (pz - p.Z) + sinA * (px - p.X));
     };
     m_coverStart = turn(p.X - half.X + 40.0f, p.Z + half.Z - 40.0f);
     m_coverEnd = turn(p.X + half.X - 40.0f, p.Z + half.Z - 40.0f);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -104,6 +106,29 @@ TEST_F(Cover, APlainZonesBoxIsWidenedToWholeTiles)
     // An interaction zone keeps its turned box as it is.
     InteractionZone* other = AddZone<InteractionZone>(17, Structs::InteractionZone{}, vec3(210, 0, 0), vec3(180, 100, 100));
     EXPECT_EQ(other->GetZoneBox().MinEdge.X, 120.0f);
+}
+
+// A turned zone's box holds its two corners turned by its yaw about its place, as the test turns
+// them; its height is not turned.
+TEST_F(Cover, ATurnedZonesBoxHoldsItsTurnedCorners)
+{
+    vec3 const place(210, 30, 40);
+    double const hx = 90, hy = 50, hz = 150;
+    for (int yaw : {0, 90, 30, -45, 200}) {
+        SCOPED_TRACE(yaw);
+        InteractionZone* zone =
+            AddZone<InteractionZone>(17, Structs::InteractionZone{}, place, vec3(180, 100, 300), yaw);
+        double const a = yaw * 3.14159265358979323846 / 180.0;
+        auto turnedX = [&](double dx, double dz) { return place.X + std::cos(a) * dx - std::sin(a) * dz; };
+        auto turnedZ = [&](double dx, double dz) { return place.Z + std::cos(a) * dz + std::sin(a) * dx; };
+        GameObject::box3 const& box = zone->GetZoneBox();
+        EXPECT_NEAR(box.MinEdge.X, std::min(turnedX(-hx, -hz), turnedX(hx, hz)), 0.01);
+        EXPECT_NEAR(box.MaxEdge.X, std::max(turnedX(-hx, -hz), turnedX(hx, hz)), 0.01);
+        EXPECT_NEAR(box.MinEdge.Z, std::min(turnedZ(-hx, -hz), turnedZ(hx, hz)), 0.01);
+        EXPECT_NEAR(box.MaxEdge.Z, std::max(turnedZ(-hx, -hz), turnedZ(hx, hz)), 0.01);
+        EXPECT_NEAR(box.MinEdge.Y, place.Y - hy, 0.01);
+        EXPECT_NEAR(box.MaxEdge.Y, place.Y + hy, 0.01);
+    }
 }
 
 TEST_F(Cover, ForceTakesTheFarthestOccupantsSpot)
