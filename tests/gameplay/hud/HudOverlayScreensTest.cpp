@@ -233,6 +233,38 @@ TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
     hud.HideCheckPtHint();
 }
 
+// Retried from a checkpoint, the player is not told of what he left behind: the hint up goes
+// and stays gone past its time, the radio it hid kept away until its next line; the next hint
+// shows again.
+TEST_F(HudOverlayScreensTest, ACheckpointReloadTakesTheHintAway)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuHUD* hints = hud.GetHintOverlay();
+    MenuDialog* dialog = hud.GetDialogOverlay();
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetVisible(true);
+    hud.ShowHint(5);
+    hud.Update(4000);
+    ASSERT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    ASSERT_FALSE(dialog->IsVisible());
+    hud.StartReloadCheckpoint();
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kHiding);
+    EXPECT_FALSE(dialog->IsVisible()) << "the radio came back with the reload";
+    hud.EndReloadCheckpoint();
+    hud.Update(10000);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kHiding);
+    hud.StartDialog(12);
+    EXPECT_TRUE(dialog->IsVisible()) << "no hint keeps the radio quiet after the reload";
+    EXPECT_TRUE(dialog->GetLine().IsRunning());
+
+    hud.ShowHint(6);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kShown);
+}
+
 // The match's objective text: a text shows the overlay and plays its objective (the same text
 // again is no change), the empty text stops and hides it.
 TEST_F(HudOverlayScreensTest, AnObjectiveTextShowsTheOverlayAndTheEmptyTextStopsIt)
