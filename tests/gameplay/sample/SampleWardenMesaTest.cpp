@@ -744,9 +744,10 @@ TEST(SampleGateHintRetry, ARetryFromTheDoorwayTakesTheGatesHintAway)
     ASSERT_TRUE(s.missing.empty()) << s.missing;
     EXPECT_GE(s.index, 1) << "the doorway's zone saved no checkpoint";
     ASSERT_TRUE(s.shownNear) << "no hint by the shut gate";
-    // The panel less the hint's white letters.
-    int const panel = static_cast<int>(static_cast<float>(sample::kHudHintPanel[2] - sample::kHudHintPanel[0]) / sampletest::kHudPerPixel *
-                                       static_cast<float>(sample::kHudHintPanel[3] - sample::kHudHintPanel[1]) / sampletest::kHudPerPixel);
+    // The panel's pixels; over half of them blue, its white letters aside.
+    float const w = static_cast<float>(sample::kHudHintPanel[2] - sample::kHudHintPanel[0]) / sampletest::kHudPerPixel;
+    float const h = static_cast<float>(sample::kHudHintPanel[3] - sample::kHudHintPanel[1]) / sampletest::kHudPerPixel;
+    int const panel = static_cast<int>(w * h);
     EXPECT_GT(s.panelNear, panel / 2) << "the hint's panel is not drawn";
     ASSERT_TRUE(s.failed) << "his death did not fail the mission";
     ASSERT_TRUE(s.playing) << "no play after the retry";
