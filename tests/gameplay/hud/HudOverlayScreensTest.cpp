@@ -1,10 +1,10 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
-// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; an
-// objective text shows the overlay and the empty one hides it; a level script's timed bar fills
-// its clip by the clock; the HUD measures its logical box in its own movie, not in the
-// letterboxed in-game one.
+// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet, and
+// goes at a checkpoint reload; an objective text shows the overlay and the empty one hides it; a
+// level script's timed bar fills its clip by the clock; the HUD measures its logical box in its
+// own movie, not in the letterboxed in-game one.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
