@@ -280,8 +280,8 @@ public:
     // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
     // player, an empty radar, no perk icon, movement not inverted.
     void ResetHud() override;
-    // Around a checkpoint reload: no blip, touch, event or lock survives it; the checkpoint
-    // screen shows over the menus meanwhile.
+    // Around a checkpoint reload: no blip, touch, event, lock or hint survives it; the
+    // checkpoint screen shows over the menus meanwhile.
     void StartReloadCheckpoint() override;
     void EndReloadCheckpoint() override;
 

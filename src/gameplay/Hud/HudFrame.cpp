@@ -415,6 +415,10 @@ void Hud::StartReloadCheckpoint()
     m_radar.Clear();
     if (MenuDialog* dialog = GetDialogOverlay())
         dialog->Suppress();
+    // What a hint told of the world as he left it does not hold where the checkpoint stands
+    // him; the level's objects, restarted, tell him again.
+    if (MenuHUD* hints = GetHintOverlay())
+        hints->DropHint();
     StopProgressBar();
     if (TouchScreenBase* tracker = m_engine ? m_engine->GetTracker() : nullptr)
         tracker->Reset();

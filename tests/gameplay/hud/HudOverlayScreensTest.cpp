@@ -1,10 +1,10 @@
 // The HUD's overlay screens in the in-game movie: a level load registers the trophy pop-up and
 // the ammunition notices when the movie has their clips; an unlocked trophy shows its picture
 // and text for 2 s while a second one waits; a pickup's notice goes to a free label; a radio
-// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet; an
-// objective text shows the overlay and the empty one hides it; a level script's timed bar fills
-// its clip by the clock; the HUD measures its logical box in its own movie, not in the
-// letterboxed in-game one.
+// line stays for the time its length gives; a hint shows for 10 s and keeps the radio quiet, and
+// goes at a checkpoint reload; an objective text shows the overlay and the empty one hides it; a
+// level script's timed bar fills its clip by the clock; the HUD measures its logical box in its
+// own movie, not in the letterboxed in-game one.
 #include "HudTestSupport.h"
 
 #include "gameplay/menus/MenuTestSupport.h"
@@ -231,6 +231,38 @@ TEST_F(HudOverlayScreensTest, AHintShowsForTenSecondsAndKeepsTheRadioQuiet)
     EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
     hud.ShowCheckPtHint();
     hud.HideCheckPtHint();
+}
+
+// Retried from a checkpoint, the player is not told of what he left behind: the hint up goes
+// and stays gone past its time, the radio it hid kept away until its next line; the next hint
+// shows again.
+TEST_F(HudOverlayScreensTest, ACheckpointReloadTakesTheHintAway)
+{
+    hud.QuickLoadBeforeWorld(false);
+    MenuHUD* hints = hud.GetHintOverlay();
+    MenuDialog* dialog = hud.GetDialogOverlay();
+    ASSERT_NE(hints, nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetVisible(true);
+    hud.ShowHint(5);
+    hud.Update(4000);
+    ASSERT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    ASSERT_FALSE(dialog->IsVisible());
+    hud.StartReloadCheckpoint();
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kHiding);
+    EXPECT_FALSE(dialog->IsVisible()) << "the radio came back with the reload";
+    hud.EndReloadCheckpoint();
+    hud.Update(10000);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kHidden);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kHiding);
+    hud.StartDialog(12);
+    EXPECT_TRUE(dialog->IsVisible()) << "no hint keeps the radio quiet after the reload";
+    EXPECT_TRUE(dialog->GetLine().IsRunning());
+
+    hud.ShowHint(6);
+    EXPECT_EQ(hints->GetPanel().GetState(), HudHintPanel::kShown);
+    EXPECT_EQ(hints->getStatus(), MenuBase::kShown);
 }
 
 // The match's objective text: a text shows the overlay and plays its objective (the same text

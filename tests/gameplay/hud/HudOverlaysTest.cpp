@@ -232,6 +232,24 @@ TEST(HudHintPanel, AHintAskedForInACutsceneShowsForItsFullTimeAfterIt)
     EXPECT_EQ(off.GetState(), HudHintPanel::kNeverShown);
 }
 
+// A checkpoint reload drops both a hint up and one held back by a cutscene: neither shows after.
+TEST(HudHintPanel, ACheckpointReloadDropsTheHintUpAndTheOneHeldBack)
+{
+    HudHintPanel up;
+    ASSERT_TRUE(up.ShowHint(true, false));
+    up.DropHint();
+    EXPECT_EQ(up.GetState(), HudHintPanel::kHidden);
+    EXPECT_FALSE(up.Update(33, false));
+
+    HudHintPanel held;
+    ASSERT_FALSE(held.ShowHint(true, true));
+    held.DropHint();
+    EXPECT_FALSE(held.IsDeferred());
+    EXPECT_FALSE(held.Update(33, false)) << "the cutscene's end shows nothing";
+    EXPECT_EQ(held.GetState(), HudHintPanel::kNeverShown);
+    EXPECT_TRUE(held.ShowHint(true, false)) << "the next hint shows";
+}
+
 TEST(HudHintPanel, TheSameObjectiveTextDoesNotReplayItsAnimation)
 {
     HudHintPanel panel;

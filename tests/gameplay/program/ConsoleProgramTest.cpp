@@ -31,6 +31,7 @@ namespace {
 namespace sample = vntools::sample;
 using programuse::CutsceneBarShown;
 using programuse::FireButtonShown;
+using programuse::HintShown;
 using programuse::Hud;
 using programuse::PixelsNear;
 using programuse::RadioShown;
@@ -88,8 +89,6 @@ bool PromptShown(WindowPicture const& s)
     return FindPrompt(s).pixels > 3000;
 }
 
-// The radio's dialog panel low in the middle.
-
 // The objective's strip low at the left.
 bool ObjectiveShown(WindowPicture const& s)
 {
@@ -103,14 +102,6 @@ bool ObjectiveLineShown(WindowPicture const& s)
 {
     auto const& p = sample::kHudObjectivePanel;
     return PixelsNear(s, {255, 255, 255}, 60, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) > 100;
-}
-
-// The hint's blue panel under the message line, over a third of it.
-bool HintShown(WindowPicture const& s)
-{
-    auto const& p = sample::kHudHintPanel;
-    return PixelsNear(s, sample::kHudHintColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
-           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
 }
 
 // The hint's line as drawn on its panel, read in the console hint's letters (another hint reads

@@ -2,6 +2,7 @@
 // across it towards the console, which stands at the view's edge from the start, turns the view
 // so that the console comes towards the middle; held still, the view stands; the pad's finger
 // mark is drawn under the finger while it is down and goes once it is lifted.
+#include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -20,32 +21,14 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
+using programuse::FireButtonShown;
+using programuse::Hud;
+using programuse::PixelsNear;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 
 int const kStart[4] = {330, 440, 630, 520};
-
-// HUD units to the window's pixels.
-int Hud(int units)
-{
-    return units * kHeight / sample::kMenuStageHeight;
-}
-
-int PixelsNear(WindowPicture const& s, std::array<std::uint8_t, 3> colour, int tolerance, int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = std::max(y0, 0); s.Valid() && y < std::min(y1, kHeight); ++y)
-        for (int x = std::max(x0, 0); x < std::min(x1, kWidth); ++x)
-            n += CloseColour(s.At(x, y), colour, tolerance) ? 1 : 0;
-    return n;
-}
-
-bool FireButtonShown(WindowPicture const& s)
-{
-    int const x = Hud(sample::kHudFireButton[0]), y = Hud(sample::kHudFireButton[1]), h = Hud(sample::kHudFireHalfSize) - 4;
-    return PixelsNear(s, sample::kHudFireColour, 14, x - h, y - h, x + h, y + h) > h * h * 3;
-}
 
 // The finger mark's aqua about a window point, and anywhere on the pad.
 int MarkAt(WindowPicture const& s, int x, int y)

@@ -14,6 +14,7 @@
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
@@ -49,39 +50,16 @@ constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 using programrooms::EdgesOfRoom;
 using programrooms::HealthBandAlpha;
+using programuse::Hud;
 
 int const kStart[4] = {330, 440, 630, 520};
 // The pause menu's Resume and Quit.
 int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
 
-// HUD units to the window's pixels.
-int Hud(int units)
-{
-    return units * kHeight / sample::kMenuStageHeight;
-}
-
-// The HUD's fire button near its centre and its four corners.
-bool FireButtonShown(WindowPicture const& s)
-{
-    int const c[2] = {sample::kHudFireButton[0], sample::kHudFireButton[1]};
-    int const h = sample::kHudFireHalfSize - 8;
-    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
-        if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
-            return false;
-    return true;
-}
-
-// Any of the HUD's fire button, or its ammunition panel's amber bar: what the HUD draws.
-bool AnyHudShown(WindowPicture const& s)
-{
-    int const c[2] = {sample::kHudFireButton[0], sample::kHudFireButton[1]};
-    int const h = sample::kHudFireHalfSize - 8;
-    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
-        if (CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
-            return true;
-    return false;
-}
+// The HUD's fire button near its centre and its four corners; any of them: what the HUD draws.
+constexpr auto& FireButtonShown = programuse::FireButtonWholeShown;
+constexpr auto& AnyHudShown = programuse::FireButtonPartShown;
 
 // The game's mark on the HUD's always-visible screen: its tag's colour near its four corners,
 // clear of its letters.

@@ -5,6 +5,7 @@
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -32,15 +33,10 @@ constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 int const kStart[4] = {330, 440, 630, 520};
 
-int Hud(int units)
-{
-    return programrooms::HudPx(units);
-}
-
-bool FireButtonShown(WindowPicture const& s)
-{
-    return s.Valid() && CloseColour(s.At(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])), sample::kHudFireColour, 14);
-}
+using programuse::Hud;
+using programuse::TargetHealthBar;
+// The HUD up, judged at the fire button's centre.
+constexpr auto& FireButtonShown = programuse::FireButtonCentreShown;
 
 // Pixels of a colour, and their middle.
 struct Patch {
@@ -105,16 +101,6 @@ Soldier NearestSoldier(WindowPicture const& s)
     }
     at.x = static_cast<int>(sx / at.pixels);
     return at;
-}
-
-// The objective's target's health bar: its green along the bar's middle row.
-int TargetHealthBar(WindowPicture const& s)
-{
-    int n = 0;
-    int const y = Hud(sample::kHudHealthBar[1]);
-    for (int x = Hud(sample::kHudHealthBar[0]) - 2; s.Valid() && x < Hud(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + 2; ++x)
-        n += CloseColour(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
-    return n;
 }
 
 // The task bar under the crosshair: how far its fill reaches from its left end (-1 while no bar

@@ -1,7 +1,8 @@
 #pragma once
-// The HUD's buttons, the cutscene's bar and the radio's panel as the program's window shows them
-// in the mission, and the walk up to an object until its use button shows: what the tests of the
-// objects a player uses in a cutscene (the console, the valve) share.
+// The HUD's fire and use buttons, the target's health bar, the countdown, the hint's panel, the
+// cutscene's bar and the radio's panel as the program's window shows them in the mission, and
+// the walk up to an object until its use button shows: what the mission's program tests share.
+#include "gameplay/program/ProgramHudText.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -14,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace vntest::programuse {
 
@@ -46,17 +48,55 @@ inline bool FireButtonShown(WindowPicture const& s)
     return SquareShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour);
 }
 
+// How many of a square's centre and its four points `inset` HUD units inside its corners show
+// its colour.
+inline int SquarePointsShown(WindowPicture const& s, std::array<int, 2> const& at, int half, std::array<std::uint8_t, 3> colour,
+                             int inset)
+{
+    if (!s.Valid())
+        return 0;
+    int const h = half - inset;
+    int n = 0;
+    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
+        n += CloseColour(s.At(Hud(at[0] + p[0]), Hud(at[1] + p[1])), colour, 14) ? 1 : 0;
+    return n;
+}
+
+// The fire button at its centre and near each corner: drawn whole, or anything of it drawn.
+inline bool FireButtonWholeShown(WindowPicture const& s)
+{
+    return SquarePointsShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour, 8) == 5;
+}
+
+inline bool FireButtonPartShown(WindowPicture const& s)
+{
+    return SquarePointsShown(s, sample::kHudFireButton, sample::kHudFireHalfSize, sample::kHudFireColour, 8) > 0;
+}
+
+// The fire button's centre alone.
+inline bool FireButtonCentreShown(WindowPicture const& s)
+{
+    return s.Valid() && CloseColour(s.At(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])), sample::kHudFireColour, 14);
+}
+
 inline bool UseButtonShown(WindowPicture const& s)
 {
     return SquareShown(s, sample::kHudUseButton, sample::kHudUseHalfSize, sample::kHudUseColour);
 }
 
-inline bool CutsceneBarShown(WindowPicture const& s)
+// The share of the cutscene's dark bar along the window's foot its colour covers: four rows about
+// its middle, the Skip at its right aside.
+inline double CutsceneBarShare(WindowPicture const& s)
 {
     int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
     int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
-    return s.Valid() && PixelsNear(s, sample::kCutsceneBarsColour, 10, x0, y - 2, x1, y + 2) > (x1 - x0) * 3 &&
-           s.HasButton(sample::kCutsceneSkipButton);
+    return s.Valid() ? double(PixelsNear(s, sample::kCutsceneBarsColour, 10, x0, y - 2, x1, y + 2)) / (4 * (x1 - x0)) : 0;
+}
+
+// A cutscene the player may skip: most of the bar, and its Skip.
+inline bool CutsceneBarShown(WindowPicture const& s)
+{
+    return CutsceneBarShare(s) > 0.75 && s.HasButton(sample::kCutsceneSkipButton);
 }
 
 inline bool RadioShown(WindowPicture const& s)
@@ -64,6 +104,34 @@ inline bool RadioShown(WindowPicture const& s)
     auto const& p = sample::kHudDialogPanel;
     return PixelsNear(s, sample::kHudDialogColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
            (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
+}
+
+// The hint's blue panel under the message line, over a third of it.
+inline bool HintShown(WindowPicture const& s)
+{
+    auto const& p = sample::kHudHintPanel;
+    return PixelsNear(s, sample::kHudHintColour, 12, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3])) >
+           (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
+}
+
+// The objective's target's health bar: its green along the bar's middle row, in pixels.
+inline int TargetHealthBar(WindowPicture const& s)
+{
+    int n = 0;
+    int const y = Hud(sample::kHudHealthBar[1]);
+    for (int x = Hud(sample::kHudHealthBar[0]) - 2; s.Valid() && x < Hud(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + 2; ++x)
+        n += CloseColour(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
+    return n;
+}
+
+// The HUD's countdown under the health bar, read as text ("" while none shows).
+inline std::string Countdown(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return {};
+    return programhudtext::ReadText(s, Hud(sample::kHudTimer[0] - 20), Hud(sample::kHudTimer[1] - 4),
+                                    Hud(sample::kHudTimer[0] + sample::kHudTimerWidth + 20),
+                                    Hud(sample::kHudTimer[1] + sample::kHudTimerHeight + 4), U"0123456789:");
 }
 
 // Walked straight ahead (three tries) until the use button shows on two pictures, and still

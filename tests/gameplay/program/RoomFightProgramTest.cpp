@@ -4,9 +4,9 @@
 // beside a soldier who shot him and the kill camera zooms in on that soldier under the
 // cutscene's bar, and the failure offers its Retry, which stands him at the doorway again; the
 // warden's alarm, when it rose first, counted down under the health bar.
-#include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
@@ -37,21 +37,16 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using programrooms::HealthBandAlpha;
 using programrooms::HudPx;
+using programuse::Countdown;
+using programuse::HintShown;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 int const kStart[4] = {330, 440, 630, 520};
 int const kRetry[4] = {330, 280, 630, 350};
 
-bool FireButtonShown(WindowPicture const& s)
-{
-    int const h = sample::kHudFireHalfSize - 8;
-    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
-        if (!CloseColour(s.At(HudPx(sample::kHudFireButton[0] + p[0]), HudPx(sample::kHudFireButton[1] + p[1])),
-                         sample::kHudFireColour, 14))
-            return false;
-    return true;
-}
+// The HUD's controls up: the fire button near its centre and its four corners.
+constexpr auto& FireButtonShown = programuse::FireButtonWholeShown;
 
 bool FailureShown(WindowPicture const& s)
 {
@@ -94,16 +89,6 @@ CrateSpan Crate(WindowPicture const& s)
         span.right = x;
     }
     return span;
-}
-
-// The HUD's countdown under the health bar, read as text ("" while none shows).
-std::string Countdown(WindowPicture const& s)
-{
-    if (!s.Valid())
-        return {};
-    return programhudtext::ReadText(s, HudPx(sample::kHudTimer[0] - 20), HudPx(sample::kHudTimer[1] - 4),
-                                    HudPx(sample::kHudTimer[0] + sample::kHudTimerWidth + 20),
-                                    HudPx(sample::kHudTimer[1] + sample::kHudTimerHeight + 4), U"0123456789:");
 }
 
 class RoomFightProgram : public ::testing::Test {
@@ -199,18 +184,10 @@ protected:
     ProgramWindow mWindow;
 };
 
-// The cutscene's dark bar along the window's foot (the Skip it may show at its right aside).
+// The kill camera's cutscene bar, which may show no Skip: nine tenths of the bar dark.
 bool CutsceneBarShown(WindowPicture const& s)
 {
-    if (!s.Valid())
-        return false;
-    int const y = WindowPicture::Y((sample::kCutsceneBar[1] + sample::kCutsceneBar[3]) / 2);
-    int const x0 = WindowPicture::X(sample::kCutsceneBar[0] + 20), x1 = WindowPicture::X(sample::kCutsceneSkipButton[0] - 20);
-    int n = 0, all = 0;
-    for (int x = x0; x < x1; x += 2)
-        for (int dy = -2; dy <= 2; dy += 2, ++all)
-            n += CloseColour(s.At(x, y + dy), sample::kCutsceneBarsColour, 10) ? 1 : 0;
-    return n * 10 > all * 9;
+    return programuse::CutsceneBarShare(s) > 0.9;
 }
 
 // The soldiers' colour in the view's middle (a square half the window high), in pixels of
@@ -427,14 +404,21 @@ protected:
         WindowPicture const first = mWindow.Read();
         mWindow.Show("fight-retried");
         EXPECT_LT(HealthBandAlpha(first), 0.2) << "he came back hurt";
-        // Read as the countdown's "m:ss": a hint left up over the timer's place reads as other text.
+        // Neither the crate's hint he had by it nor the alarm's countdown under it outlives the
+        // retry (read as the countdown's "m:ss": a flash of the room's fire may light the place).
+        EXPECT_FALSE(HintShown(first)) << "the crate's hint outlived the retry";
         std::string const after = Countdown(first);
         EXPECT_FALSE(after.size() == 4 && after[1] == ':') << "the alarm's countdown outlived the retry: \"" << after << "\"";
+        // Nor comes back while he stands at the doorway, far from the crate.
         WindowPicture again;
+        int hinted = 0;
         for (auto const until = Clock::now() + 8s; Clock::now() < until && !programrooms::EdgesOfRoom(again, 2);) {
             mWindow.Run(500ms);
             again = mWindow.Read();
+            if (HintShown(again) && hinted++ == 0)
+                mWindow.Keep(again, "fight-hinted");
         }
+        EXPECT_EQ(hinted, 0) << "a hint showed at the doorway after the retry";
         if (!programrooms::EdgesOfRoom(again, 2))
             mWindow.Keep(again, "fight-again");
         ASSERT_TRUE(programrooms::EdgesOfRoom(again, 2)) << "the retry did not stand him by the second doorway";

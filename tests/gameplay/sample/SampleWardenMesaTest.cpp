@@ -7,6 +7,7 @@
 // store's rounds come into play for the player to walk over. Left to run out, the countdown
 // fails the mission.
 #include "gameplay/sample/SampleMissionInPlay.h"
+#include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
@@ -18,6 +19,7 @@
 #include "Menus/MenuManager.h"
 
 #include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSoldier.h"
 
@@ -636,6 +638,124 @@ INSTANTIATE_TEST_SUITE_P(, SampleGateHint,
                          ::testing::Values(GateVisit{"WardenStanding", false, false}, GateVisit{"AlarmRaised", false, true},
                                            GateVisit{"WardenDown", true, false}),
                          [](::testing::TestParamInfo<GateVisit> const& info) { return std::string(info.param.name); });
+
+// The hint's panel on the frame presented last: how many pixels of its box show its blue.
+int HintPanelPixels()
+{
+    std::vector<unsigned char> const& frame = sampletest::MesaFrame();
+    if (!sampletest::HasMesaFrame())
+        return -1;
+    auto const pixel = [](int units) { return static_cast<int>(static_cast<float>(units) / sampletest::kHudPerPixel); };
+    int n = 0;
+    for (int y = pixel(sample::kHudHintPanel[1]); y < pixel(sample::kHudHintPanel[3]); ++y)
+        for (int x = pixel(sample::kHudHintPanel[0]); x < pixel(sample::kHudHintPanel[2]); ++x) {
+            std::size_t const i = (static_cast<std::size_t>(sampletest::kMesaHeight - 1 - y) * sampletest::kMesaWidth + x) * 4;
+            bool blue = true;
+            for (std::size_t c = 0; c < 3; ++c)
+                blue = blue && std::abs(frame[i + c] - sample::kHudHintColour[c]) <= 12;
+            n += blue ? 1 : 0;
+        }
+    return n;
+}
+
+std::string TopMenu()
+{
+    MenuManager* menus = MenuManager::s_instance;
+    MenuBase* top = menus ? menus->GetMenuStackTop(MenuManager::kAllMovies) : nullptr;
+    return top ? top->getName().c_str() : "";
+}
+
+// Told by the shut gate who keeps it and killed there, the player retries from the second
+// doorway's checkpoint: the hint and its panel are gone, and come again only once he comes back
+// to the gate.
+TEST(SampleGateHintRetry, ARetryFromTheDoorwayTakesTheGatesHintAway)
+{
+    struct {
+        std::string missing;
+        int index = -1, panelNear = -1, panelAfter = -1, panelAgain = -1;
+        bool shownNear = false, failed = false, playing = false, shownAfter = true, shownAgain = false;
+    } s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](SampleGame& game) {
+            Room r = FindTheRoom(game);
+            if (!r.missing.empty() || !r.hud->GetHintOverlay()) {
+                s.missing = r.missing.empty() ? "no hint overlay" : r.missing;
+                return;
+            }
+            // The objective's strip shares the hint's panel: it is put away first.
+            r.hud->GetHintOverlay()->HideHint();
+            game.Frame();
+            // Through the first doorway, and the second's checkpoint zone a step a frame.
+            for (float x : {900.0f, 1100.0f}) {
+                Put(*r.player, x, 500.0f, vec3(x + 100.0f, r.player->GetPosition().Y, 500.0f));
+                game.Frame();
+            }
+            for (float x = 1960.0f; x <= 2100.0f; x += 10.0f) {
+                Put(*r.player, x, 500.0f, vec3(x + 100.0f, r.player->GetPosition().Y, 500.0f));
+                game.Frame();
+            }
+            s.index = r.world->GetCheckPointIndex();
+            // By the gate, the warden kept at its far point looking away.
+            auto const byTheGate = [&game](Room const& in, int ms) {
+                vec3 const gate = in.gate->GetPosition();
+                vec3 const away(static_cast<float>(sample::kWardenPatrol[1][0]), in.warden->GetPosition().Y,
+                                static_cast<float>(sample::kWardenPatrol[1][1]));
+                float const d = static_cast<float>(sample::kGateHintReach) - 60.0f;
+                for (int t = 0; t < ms; t += SampleGame::kFrameMs) {
+                    in.warden->SetPosition(away);
+                    sampletest::Face(*in.warden, away + vec3(100.0f, 0.0f, 0.0f));
+                    Put(*in.player, gate.X + d * 0.6f, gate.Z - d * 0.8f, gate);
+                    in.player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                    game.Frame();
+                }
+            };
+            byTheGate(r, 600);
+            s.shownNear = HintUp(*r.hud);
+            s.panelNear = HintPanelPixels();
+            r.player->DamageHealth(nullptr, r.player->GetHealthPoints() + 1.0f, Character::DAMAGE_BULLET);
+            for (int i = 0; i < sample::kMissionFailDelayMs / SampleGame::kFrameMs + 150 && TopMenu() != "menu_fail"; ++i)
+                game.Frame();
+            sampletest::Fingers fingers(game);
+            fingers.Frames(6);
+            s.failed = TopMenu() == "menu_fail";
+            if (!s.failed)
+                return;
+            std::vector<sample::MenuScreen> const inGame = sample::InGameScreens();
+            fingers.Tap(*sample::FindButton(*sample::FindScreen(inGame, "menu_fail"), "btn_retry"));
+            s.playing = game.RunUntil(SampleGame::kPlay, 60);
+            fingers.Frames(20);
+            r = FindTheRoom(game);
+            if (!r.missing.empty()) {
+                s.missing = "after the retry: " + r.missing;
+                return;
+            }
+            s.shownAfter = HintUp(*r.hud);
+            s.panelAfter = HintPanelPixels();
+            if (s.shownAfter || s.panelAfter > 0)
+                sampletest::KeepMesaShot("gate-hint-after-retry");
+            byTheGate(r, 600);
+            s.shownAgain = HintUp(*r.hud);
+            s.panelAgain = HintPanelPixels();
+        },
+        true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    EXPECT_GE(s.index, 1) << "the doorway's zone saved no checkpoint";
+    ASSERT_TRUE(s.shownNear) << "no hint by the shut gate";
+    // The panel's pixels; over half of them blue, its white letters aside.
+    float const w = static_cast<float>(sample::kHudHintPanel[2] - sample::kHudHintPanel[0]) / sampletest::kHudPerPixel;
+    float const h = static_cast<float>(sample::kHudHintPanel[3] - sample::kHudHintPanel[1]) / sampletest::kHudPerPixel;
+    int const panel = static_cast<int>(w * h);
+    EXPECT_GT(s.panelNear, panel / 2) << "the hint's panel is not drawn";
+    ASSERT_TRUE(s.failed) << "his death did not fail the mission";
+    ASSERT_TRUE(s.playing) << "no play after the retry";
+    EXPECT_FALSE(s.shownAfter) << "the gate's hint outlived the retry";
+    EXPECT_EQ(s.panelAfter, 0) << "the hint's panel is drawn after the retry";
+    EXPECT_TRUE(s.shownAgain) << "no hint on coming back to the gate";
+    EXPECT_GT(s.panelAgain, panel / 2);
+}
 
 // The mission's patrols with the player far away: each patrolling soldier walks from one of its
 // points to the other and back, each way in about the time the walk and its look round take,

@@ -65,6 +65,20 @@ void MenuHUD::HideHint()
     hint.gotoAndPlay(HideLabel());
 }
 
+void MenuHUD::DropHint()
+{
+    bool const shown = m_panel.GetState() == HudHintPanel::kShown;
+    m_panel.DropHint();
+    vecta::CharacterHandle hint = Find("mc_hint");
+    if (!shown || !hint.isValid())
+        return;
+    // The radio the hint hid stays away as the reload keeps it: its next line shows it.
+    setStatus(kHiding);
+    if (m_hooks.skipButton)
+        m_hooks.skipButton(false);
+    hint.gotoAndPlay(HideLabel());
+}
+
 void MenuHUD::SetObjectiveText(int titleId, int descriptionId)
 {
     SetObjectiveText(Text(titleId), Text(descriptionId));

@@ -20,6 +20,8 @@ public:
     // A hint of the string tables (-1: the text already set).
     void ShowHint(int stringId);
     void HideHint();
+    // At a checkpoint reload: the hint up goes, one held back by a cutscene never shows.
+    void DropHint();
     // The objective's title (into the hint's field) and description; -1: none.
     void SetObjectiveText(int titleId, int descriptionId);
     // The same with texts (null: the field untouched).

@@ -17,6 +17,12 @@ void HudHintPanel::HideHint()
         m_state = kHidden;
 }
 
+void HudHintPanel::DropHint()
+{
+    m_deferred = false;
+    HideHint();
+}
+
 bool HudHintPanel::Update(int dt, bool inCutscene)
 {
     if (m_deferred && !inCutscene) {

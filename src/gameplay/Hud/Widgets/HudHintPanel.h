@@ -11,6 +11,8 @@ public:
     // True when the hint shows now (hints on, outside a cutscene).
     bool ShowHint(bool hintsEnabled, bool inCutscene);
     void HideHint();
+    // A checkpoint reload: the hint up goes and one waiting for a cutscene's end is dropped.
+    void DropHint();
     // One unpaused frame; true when the hint shows or hides in it.
     bool Update(int dt, bool inCutscene);
     State GetState() const { return m_state; }
