@@ -235,10 +235,12 @@ protected:
     }
 
     // What a visit to the cache showed: the task bar's first and fullest fill, its caption's
-    // width, whether it went and was full first; killed, the failure screen showed instead.
+    // width, whether it went and was full first, the rounds the HUD then read; killed, the
+    // failure screen showed instead.
     struct Visit {
         int first = -1, fullest = -1, captionWidth = 0;
         bool gone = false, filled = false, killed = false;
+        std::pair<int, int> given{-1, -1};
     };
     static bool Killed(WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); }
 
@@ -318,7 +320,12 @@ protected:
             }
             v.filled = v.fullest > length * 3 / 4;
         }
-        v.killed = Killed(mWindow.Read());
+        // The rounds the HUD reads once the bar has gone, read before the guard's fire can end
+        // it: killed first, he tries again.
+        if (v.gone)
+            v.given = SteadyAmmo(20s);
+        mWindow.Show("cache-given");
+        v.killed = !FireButtonShown(mWindow.Read()) && mWindow.WaitFor(10s, Killed);
     }
 
     // Killed: Retry, as a player would, and from the start into the second room again, the
@@ -478,8 +485,7 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     EXPECT_TRUE(gone) << "the task bar stayed up";
     EXPECT_GT(fullest, first) << "the task bar did not fill: " << first << " then " << fullest << " px";
     EXPECT_TRUE(filled) << "the task bar went before it was full: " << fullest << " of " << length << " px";
-    std::pair<int, int> const given = SteadyAmmo(20s);
-    mWindow.Show("cache-given");
+    std::pair<int, int> const given = v.given;
     ASSERT_TRUE(FireButtonShown(mWindow.Read())) << "the guard killed him before the HUD's rounds were read";
     EXPECT_EQ(given.first, before.first) << "the magazine changed";
     EXPECT_EQ(given.second, before.second + sample::kCacheRounds) << "the reserve did not take the cache's rounds";
