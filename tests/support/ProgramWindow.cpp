@@ -267,6 +267,14 @@ bool ProgramWindow::Release()
     return Xdotool({"mouseup", "1"});
 }
 
+bool ProgramWindow::Nudge(int x, int y, int dx, int dy, std::chrono::milliseconds hold, std::chrono::milliseconds settle)
+{
+    auto const seconds = [](std::chrono::milliseconds t) { return std::to_string(t.count() / 1000.0); };
+    std::string const w = std::to_string(mWindow);
+    return Xdotool({"mousemove", "--window", w, std::to_string(x), std::to_string(y), "mousedown", "1", "sleep", seconds(settle),
+                    "mousemove", "--window", w, std::to_string(x + dx), std::to_string(y + dy), "sleep", seconds(hold), "mouseup", "1"});
+}
+
 bool ProgramWindow::Tap(int x, int y)
 {
     bool const down = Press(WindowPicture::X(x), WindowPicture::Y(y));

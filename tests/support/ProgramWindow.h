@@ -146,6 +146,13 @@ public:
     bool Press(int x, int y);
     bool MoveTo(int x, int y);
     bool Release();
+    // A finger put down at a point of the window, moved by (dx, dy) after `settle`, held there
+    // for `hold` and lifted, all in one run of xdotool: on a loaded machine starting each run
+    // takes far longer than the hold, and a drag made of three runs would be held as long as
+    // the last one took to start. The program may draw no frame during so short a hold: a
+    // caller that sees no effect holds longer.
+    bool Nudge(int x, int y, int dx, int dy, std::chrono::milliseconds hold,
+               std::chrono::milliseconds settle = std::chrono::milliseconds(80));
     // A key by its X name ("Escape", "Return").
     void Key(char const* name);
     // Keys typed into the window, then Return.

@@ -1106,10 +1106,15 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // As the last picture that showed the guard's bar was read: he fell, and the world slowed,
     // no sooner.
     PlayMoment guardAlive;
-    // The slow motion lasts about twice a reload on the clock: a slowed reload starts within
-    // this of the death or measures the world's own speed in part.
-    constexpr auto kSlowedStartWithin = 700ms;
+    // The slow motion lasts about twice a reload: a slowed reload starts within this of the
+    // death (the game's time: a loaded machine's slow reads may take longer on the clock) or
+    // measures the world's own speed in part.
+    constexpr double kSlowedStartWithinMs = 700.0;
     double deathToEndMs = -1, deathToEndClockMs = -1;
+    // The last shot as its press ended, and the frames after it by which the screen shows what
+    // it did.
+    PlayMoment lastShot;
+    constexpr double kShotShownFrames = 3;
     // A reload that has not ended in this long is given up (measured as cut), so that the
     // fight goes on.
     constexpr auto kReloadGiveUp = 15s;
@@ -1237,7 +1242,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // before it.
             if (guardDead && Clock::now() - guardDied.at < 20s) {
                 if (slowedPending && !slowed.active) {
-                    if (Clock::now() - guardDied.at > kSlowedStartWithin) {
+                    if (GameMs(guardDied, PlayMoment{Clock::now(), frames.Count()}) > kSlowedStartWithinMs) {
                         slowedPending = false;
                     } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
@@ -1257,6 +1262,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // from the first picture of the section with the magazine spent in part, and none
             // other until it ends.
             if (!own.active && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
+                // On a picture that shows what the last shot did: the screen shows it a frame or
+                // two after the shot, and a reload started on a picture from before the shot
+                // that brought the guard down runs through his death (a loaded machine's reads
+                // fall there often), which leaves the slow motion no room for the slowed one.
+                if (read.frames - lastShot.frames < kShotShownFrames) {
+                    Run(50ms);
+                    continue;
+                }
                 ASSERT_NO_FATAL_FAILURE(startReload(own));
                 continue;
             }
@@ -1299,9 +1312,10 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
         if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
             guardAlive = PlayMoment{Clock::now(), frames.Count()};
-        ASSERT_TRUE(mHost.Press(fireX, fireY));
-        Run(150ms);
-        ASSERT_TRUE(mHost.Release());
+        // Held for its time however long a loaded machine takes to start xdotool: the picture
+        // after the shot that brings the guard down is read no later than that.
+        ASSERT_TRUE(mHost.Nudge(fireX, fireY, 0, 0, 150ms, 0ms));
+        lastShot = PlayMoment{Clock::now(), frames.Count()};
         Run(100ms);
     }
     if (!ended)
@@ -2067,11 +2081,14 @@ protected:
     {
         return b.Height() > 2 ? (b.CentreX() - kWidth / 2.0) * sample::kMatchFlagHeight / b.Height() : 0.0;
     }
-    // One step of the walk stick (push in its reach's share, -1 to 1).
+    // One step of the walk stick (push in its reach's share, -1 to 1), held for its time however
+    // long a loaded machine takes to start xdotool.
     void Step(double side, double ahead, std::chrono::milliseconds time)
     {
         int const reach = HudPixel(sample::kHudStickReach);
-        Hold(mHost, sample::kHudMoveStick, static_cast<int>(side * reach), static_cast<int>(-ahead * reach), time);
+        EXPECT_TRUE(mHost.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), static_cast<int>(side * reach),
+                                static_cast<int>(-ahead * reach), time));
+        Run(80ms);
     }
     static bool SameBlob(Blob const& a, Blob const& b)
     {
@@ -2123,6 +2140,8 @@ protected:
         // Back onto the line: a step that went past it is followed by shorter ones (a loaded
         // machine's frames make each step go farther than the stick's time asks).
         double push = 1.0, lastOff = 0.0;
+        // A step no frame saw moved nothing: held longer until one does.
+        std::chrono::milliseconds time = 100ms;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             // Hidden (the other player may stand on the line): aside to the right first.
             if (b.pixels == 0) {
@@ -2142,12 +2161,14 @@ protected:
             if (!away && lastOff != 0.0 && (off > 0) != (lastOff > 0))
                 push = std::max(0.35, push / 2.0);
             lastOff = off;
-            Step(away ? dir : dir * push, 0.0, 100ms);
+            Step(away ? dir : dir * push, 0.0, time);
             if (away) {
                 ++mAsideSteps;
                 mAsideDirection = dir;
             }
+            Blob const before = b;
             b = FlagAfterStep(b);
+            time = SameBlob(b, before) ? std::min(time * 2, std::chrono::milliseconds(400)) : 100ms;
         }
         mHost.Keep(mHost.Read());
         return false;
@@ -2362,15 +2383,12 @@ protected:
         drift += y - centre;
         return y;
     }
-    // The look stick pushed `dx` pixels aside for a time, on one row.
+    // The look stick pushed `dx` pixels aside for a time, on one row: held for that time however
+    // long a loaded machine takes to start xdotool (a hold as long as its start turned the view
+    // past a flag and out of it again).
     void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
     {
-        int const x = HudPixel(sample::kHudCameraStick[0]), y = LookRow(p);
-        EXPECT_TRUE(p.Press(x, y));
-        Run(80ms);
-        EXPECT_TRUE(p.MoveTo(x + dx, y));
-        Run(time);
-        EXPECT_TRUE(p.Release());
+        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), LookRow(p), dx, 0, time));
         Run(80ms);
     }
     // Round to the right until `seen` holds for a picture (that picture), or the time is up.
@@ -2385,13 +2403,13 @@ protected:
         WindowPicture s;
         while (Clock::now() < deadline) {
             int const y = LookRow(p);
-            EXPECT_TRUE(p.Press(x, y));
-            Run(80ms);
-            EXPECT_TRUE(p.MoveTo(x + 22, y));
             bool done = false;
             if (mSlowPictures) {
-                Run(300ms);
+                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms));
             } else {
+                EXPECT_TRUE(p.Press(x, y));
+                Run(80ms);
+                EXPECT_TRUE(p.MoveTo(x + 22, y));
                 for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
                     Run(40ms);
                     auto const asked = Clock::now();
@@ -2399,8 +2417,8 @@ protected:
                     mSlowPictures = Clock::now() - asked > 250ms;
                     done = seen(s) || mSlowPictures;
                 }
+                EXPECT_TRUE(p.Release());
             }
-            EXPECT_TRUE(p.Release());
             Run(80ms);
             auto const asked = Clock::now();
             s = p.Read();
@@ -2418,6 +2436,8 @@ protected:
     {
         WindowPicture s = mHost.Read();
         Blob b = FlagIn(s);
+        std::chrono::milliseconds hold = 60ms;
+        double pixelsPerMs = 0.0;  // the turn of the last hold at the faster push, 0 when unknown
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             double const want = b.Height() > 2 ? side * b.Height() / sample::kMatchFlagHeight : 0.0;
             double const off = b.pixels ? b.CentreX() - kWidth / 2.0 - want : 400.0;
@@ -2429,8 +2449,24 @@ protected:
                 continue;
             }
             int const push = std::abs(off) < 60.0 ? 20 : 30;
-            LookHold(mHost, off > 0 ? push : -push, 60ms);
+            // Held as long as the last holds' turn says it takes to bring the flag most of the
+            // way (each frame seen with the stick pushed turns the view by the same angle, so a
+            // turn goes with the hold's time and the frames the machine draws in it).
+            if (pixelsPerMs > 0.0)
+                hold = std::chrono::milliseconds(std::clamp(static_cast<int>(0.7 * std::abs(off) / pixelsPerMs), 60, 480));
+            Blob const before = b;
+            LookHold(mHost, off > 0 ? push : -push, hold);
             b = FlagAfterStep(b);
+            if (SameBlob(b, before)) {
+                // A hold no frame saw turned nothing: held longer until one does.
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+                pixelsPerMs = 0.0;
+            } else if (b.pixels > 0 && push == 30) {
+                pixelsPerMs = std::abs(b.CentreX() - before.CentreX()) / static_cast<double>(hold.count());
+            } else {
+                hold = 60ms;
+                pixelsPerMs = 0.0;
+            }
         }
         mHost.Keep(mHost.Read());
         return false;

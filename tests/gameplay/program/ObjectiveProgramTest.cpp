@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -32,6 +33,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 int const kStart[4] = {330, 440, 630, 520};
+// The failure screen's Retry.
+int const kRetry[4] = {330, 280, 630, 350};
 
 using programuse::Hud;
 using programuse::TargetHealthBar;
@@ -181,15 +184,12 @@ protected:
     }
 
     // A finger on a point of the HUD pushed by (dx, dy) window pixels and held.
+    // Held for its time however long a loaded machine takes to start xdotool: a turn held as long
+    // as the lift took to start swung the view past the guard and back, his fire meanwhile
+    // wearing the player down.
     void Drag(std::array<int, 2> const& at, int dx, int dy, std::chrono::milliseconds hold)
     {
-        int const x = Hud(at[0]), y = Hud(at[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        if (dx != 0 || dy != 0)
-            ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
-        mWindow.Run(hold);
-        ASSERT_TRUE(mWindow.Release());
+        ASSERT_TRUE(mWindow.Nudge(Hud(at[0]), Hud(at[1]), dx, dy, hold, 100ms));
         mWindow.Run(100ms);
     }
 
@@ -220,6 +220,121 @@ protected:
         return mWindow.Release() && came;
     }
 
+    // What a visit to the cache showed: the task bar's first and fullest fill, its caption's
+    // width, whether it went and was full first, the rounds the HUD then read; killed, the
+    // failure screen showed instead.
+    struct Visit {
+        int first = -1, fullest = -1, captionWidth = 0;
+        bool gone = false, filled = false, killed = false;
+        std::pair<int, int> given{-1, -1};
+    };
+    static bool Killed(WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); }
+
+    // From the second room's doorway, on into the cache (its doorway as wide at the start as
+    // `doorway`).
+    void VisitTheCache(int doorway, Visit& v)
+    {
+        v = Visit{};
+        // The guard fights him meanwhile: the way is walked at full speed.
+        int const full = Hud(sample::kHudStickReach + 20), half = Hud(sample::kHudStickReach) / 2;
+        // Slowed for the last stretch, so that he stops within the cache's 120 units.
+        int const nearWidth = doorway * 800 / 650, deepWidth = doorway * 800 / 505;
+        WalkUntil(0, -full, 40s, [nearWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= nearWidth; });
+        bool const deep = WalkUntil(0, -half / 2, 40s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
+        if ((v.killed = Killed(mWindow.Read())))
+            return;
+        ASSERT_TRUE(deep) << "the walk on did not near the far doorway (" << DoorwayWidth(mWindow.Read(), 2) << " px against "
+                          << deepWidth << ")";
+        // A loaded machine's slow pictures and late lift carry him on past the cache's depth: he
+        // stands, and walks back (or on) in short walks until the doorway stands as wide as from
+        // within the cache's depth, clear of its edges.
+        int const margin = 15;
+        int const zoneFarWidth = doorway * 800 / (500 + sample::kCacheZoneSize / 2 - margin);
+        int const zoneNearWidth = doorway * 800 / (500 - sample::kCacheZoneSize / 2 + margin);
+        int const backWidth = doorway * 800 / 500;
+        int settled = 0;
+        for (int tries = 0; tries < 6; ++tries) {
+            mWindow.Run(300ms);
+            settled = DoorwayWidth(mWindow.Read(), 2);
+            if (settled >= zoneFarWidth && settled <= zoneNearWidth)
+                break;
+            if (settled > zoneNearWidth)
+                WalkUntil(0, half / 2, 10s, [backWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) <= backWidth; });
+            else
+                WalkUntil(0, -half / 2, 10s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
+        }
+        mWindow.Show("cache-deep");
+        if ((v.killed = Killed(mWindow.Read())))
+            return;
+        ASSERT_TRUE(settled >= zoneFarWidth && settled <= zoneNearWidth)
+            << "he did not come to stand at the cache's depth (the far doorway " << settled << " px wide, within " << zoneFarWidth << " to "
+            << zoneNearWidth << " asked)";
+        // Then aside to the right, his view still along the room, into the cache; he stops as the bar
+        // comes up. A walk that carried him past it (the bar gone once he stands) is answered by a
+        // short one back.
+        auto const barUp = [](WindowPicture const& s) { return TaskBarFill(s) >= 0; };
+        int const length = Hud(sample::kHudTaskBarLength);
+        bool inside = WalkUntil(half, 0, 30s, barUp);
+        // A loaded machine's long frames may carry him on out of it before the search's end, which
+        // stops the bar: he steps back in, and the search starts over.
+        for (int visit = 0; visit < 3 && inside && !v.filled; ++visit) {
+            if (visit > 0)
+                inside = WalkUntil(visit % 2 == 1 ? -half / 2 : half / 2, 0, 3s, barUp);
+            mWindow.Run(300ms);
+            for (int attempt = 0; attempt < 3 && inside && !barUp(mWindow.Read()); ++attempt) {
+                inside = WalkUntil(-half / 2, 0, 3s, barUp);
+                mWindow.Run(300ms);
+            }
+            WindowPicture const started = mWindow.Read();
+            mWindow.Show("cache-started");
+            if (!inside || !barUp(started))
+                break;
+            v.captionWidth = std::max(v.captionWidth, TaskCaptionWidth(started));
+            // It fills while he stands there, its caption over it, and then goes.
+            v.first = v.fullest = TaskBarFill(started);
+            v.gone = false;
+            for (auto const end = Clock::now() + 30s; Clock::now() < end && !v.gone;) {
+                mWindow.Run(150ms);
+                WindowPicture const s = mWindow.Read();
+                int const fill = TaskBarFill(s);
+                v.gone = s.Valid() && fill < 0;
+                if (fill > v.fullest) {
+                    v.fullest = fill;
+                    if (fill > length / 2)
+                        mWindow.Keep(s, "cache-half");
+                }
+            }
+            v.filled = v.fullest > length * 3 / 4;
+        }
+        // The rounds the HUD reads once the bar has gone, read before the guard's fire can end
+        // it: killed first, he tries again.
+        if (v.gone)
+            v.given = SteadyAmmo(20s);
+        mWindow.Show("cache-given");
+        v.killed = !FireButtonShown(mWindow.Read()) && mWindow.WaitFor(10s, Killed);
+    }
+
+    // Killed: Retry, as a player would, and from the start into the second room again, the
+    // doorway and the rounds read anew.
+    void RetryIntoTheSecondRoom(int& doorway, std::pair<int, int>& ammo)
+    {
+        ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
+            << "Retry did not take the failure away";
+        auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
+        ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return FireButtonShown(s) || startShown(s); }))
+            << "neither the HUD nor the loading screen's Start after Retry";
+        if (startShown(mWindow.Read()))
+            ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, FireButtonShown)) << "the HUD did not show after Retry";
+        mWindow.Run(500ms);
+        doorway = DoorwayWidth(mWindow.Read(), 1);
+        ammo = SteadyAmmo(20s);
+        WindowPicture last;
+        bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
+        if (!inRoomB)
+            mWindow.Keep(last);
+        ASSERT_TRUE(inRoomB) << "after Retry the walk did not reach the second room";
+    }
+
     ProgramWindow mWindow;
 };
 
@@ -236,6 +351,8 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     int marked = 0, unmarked = 0, judged = 0, misplaced = 0;
     bool seen = false, dead = false;
     WindowPicture markedPicture, misplacedPicture;
+    std::chrono::milliseconds turnHold = 60ms;
+    int lastOff = 0;
     for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !dead;) {
         WindowPicture const s = mWindow.Read();
         if (!FireButtonShown(s)) {
@@ -282,10 +399,14 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
         // Turned the short way (to the left along the near wall with none in view), then fired.
         int const off = at.pixels > kGuardNear ? at.x - kWidth / 2 : -kWidth;
         if (std::abs(off) > 8) {
+            // A turn no frame saw left him where he stood: held longer until one does.
+            turnHold = at.pixels > kGuardNear && off == lastOff ? std::min(turnHold * 2, std::chrono::milliseconds(480)) : 60ms;
+            lastOff = off;
             int const px = (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
-            ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudCameraStick, px, 0, 60ms));
+            ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudCameraStick, px, 0, turnHold));
             continue;
         }
+        lastOff = 0;
         ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudFireButton, 0, 0, 150ms));
     }
     if (markedPicture.Valid())
@@ -330,54 +451,19 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     ASSERT_NO_FATAL_FAILURE(WalkIntoTheSecondRoom(&doorway, &before));
     ASSERT_GT(doorway, kWidth / 8) << "the doorway is not ahead at the start";
     ASSERT_GE(before.first, 0) << "the HUD's rounds are not read: \"" << programhudtext::AmmoLine(mWindow.Read()) << "\"";
-    // The guard fights him meanwhile: the way is walked at full speed.
-    int const full = Hud(sample::kHudStickReach + 20), half = Hud(sample::kHudStickReach) / 2;
-    // Slowed for the last stretch, so that he stops within the cache's 120 units.
-    int const nearWidth = doorway * 800 / 650, deepWidth = doorway * 800 / 505;
-    WalkUntil(0, -full, 40s, [nearWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= nearWidth; });
-    bool const deep = WalkUntil(0, -half / 2, 40s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
-    mWindow.Show("cache-deep");
-    ASSERT_TRUE(deep) << "the walk on did not near the far doorway (" << DoorwayWidth(mWindow.Read(), 2) << " px against "
-                      << deepWidth << ")";
-    // Then aside to the right, his view still along the room, into the cache; he stops as the bar
-    // comes up. A walk that carried him past it (the bar gone once he stands) is answered by a
-    // short one back.
-    auto const barUp = [](WindowPicture const& s) { return TaskBarFill(s) >= 0; };
-    int const length = Hud(sample::kHudTaskBarLength);
-    bool inside = WalkUntil(half, 0, 30s, barUp);
-    int first = -1, fullest = -1, captionWidth = 0;
-    bool gone = false, filled = false;
-    // A loaded machine's long frames may carry him on out of it before the search's end, which
-    // stops the bar: he steps back in, and the search starts over.
-    for (int visit = 0; visit < 3 && inside && !filled; ++visit) {
-        if (visit > 0)
-            inside = WalkUntil(visit % 2 == 1 ? -half / 2 : half / 2, 0, 3s, barUp);
-        mWindow.Run(300ms);
-        for (int attempt = 0; attempt < 3 && inside && !barUp(mWindow.Read()); ++attempt) {
-            inside = WalkUntil(-half / 2, 0, 3s, barUp);
-            mWindow.Run(300ms);
-        }
-        WindowPicture const started = mWindow.Read();
-        mWindow.Show("cache-started");
-        if (!inside || !barUp(started))
+    // The guard fights him on the way and in the cache: a loaded machine, whose test reads a
+    // picture in a second or more, gives him the time. Killed, he retries, a few times at most.
+    Visit v;
+    for (int life = 0; life < 3; ++life) {
+        ASSERT_NO_FATAL_FAILURE(VisitTheCache(doorway, v));
+        if (!v.killed)
             break;
-        captionWidth = std::max(captionWidth, TaskCaptionWidth(started));
-        // It fills while he stands there, its caption over it, and then goes.
-        first = fullest = TaskBarFill(started);
-        gone = false;
-        for (auto const end = Clock::now() + 30s; Clock::now() < end && !gone;) {
-            mWindow.Run(150ms);
-            WindowPicture const s = mWindow.Read();
-            int const fill = TaskBarFill(s);
-            gone = s.Valid() && fill < 0;
-            if (fill > fullest) {
-                fullest = fill;
-                if (fill > length / 2)
-                    mWindow.Keep(s, "cache-half");
-            }
-        }
-        filled = fullest > length * 3 / 4;
+        std::printf("killed on the way to the cache: Retry\n");
+        ASSERT_NO_FATAL_FAILURE(RetryIntoTheSecondRoom(doorway, before));
     }
+    int const length = Hud(sample::kHudTaskBarLength);
+    int const first = v.first, fullest = v.fullest, captionWidth = v.captionWidth;
+    bool const gone = v.gone, filled = v.filled;
     ASSERT_GE(first, 0) << "no task bar in the cache" << (FireButtonShown(mWindow.Read()) ? "" : " (the guard killed him)") << "\n"
                         << mWindow.ConsoleTail();
     // "Searching the cache" in the HUD's text stands most of the bar's length wide.
@@ -385,8 +471,7 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     EXPECT_TRUE(gone) << "the task bar stayed up";
     EXPECT_GT(fullest, first) << "the task bar did not fill: " << first << " then " << fullest << " px";
     EXPECT_TRUE(filled) << "the task bar went before it was full: " << fullest << " of " << length << " px";
-    std::pair<int, int> const given = SteadyAmmo(20s);
-    mWindow.Show("cache-given");
+    std::pair<int, int> const given = v.given;
     ASSERT_TRUE(FireButtonShown(mWindow.Read())) << "the guard killed him before the HUD's rounds were read";
     EXPECT_EQ(given.first, before.first) << "the magazine changed";
     EXPECT_EQ(given.second, before.second + sample::kCacheRounds) << "the reserve did not take the cache's rounds";
