@@ -7,6 +7,7 @@
 #include "Data/StringMgr.h"
 #include "World/Zones/SpawnPoint.h"
 #include "World/LevelData/LevelDataReader.h"
+#include "World/States/GameObjectState.h"
 
 #include <vntools/GameData.h>
 #include <vntools/LevelFile.h>
@@ -319,3 +320,40 @@ TEST(SpawnRecords, CutRecordsAreRefusedOrLoadWhole)
 }
 
 }  // namespace
+
+namespace {
+
+using SpawnStock = CharacterWorld;
+
+// The player's grenades at a spawn are his record's; those bought in the store stay the
+// profile's, are not stock, and a level object targeting him counts the stock alone (its
+// condition 35). A respawn neither moves the bought ones into the stock nor spends them.
+TEST_F(SpawnStock, BoughtGrenadesStayOutOfTheStockTheLevelCounts)
+{
+    struct Case {
+        std::vector<std::int32_t> stock;
+        int bought, counted;
+    } const cases[] = {{{}, 3, 0}, {{0, 2}, 9, 0}, {{2}, 3, 2}, {{1}, 0, 1}};
+    constexpr int kTargetGrenadeCount = 35;
+    Structs::GameObjectState record;
+    GameObjectState state(record);
+    for (Case const& k : cases) {
+        context.m_extraGrenades = k.bought;
+        auto r = CharacterRecord("player", Character::CF_MAIN | Character::CF_VULNERABLE, 100);
+        r->kindValues.assign(k.stock.begin(), k.stock.end());
+        Character* c = Make(std::move(r));
+        world.SetPlayer(c);
+        auto* zone = new GameObject(GameObject::kTypeObject, nullptr, &world);
+        manager.Add(zone, false);
+        zone->m_target = c;
+        for (bool respawned : {false, true}) {
+            if (respawned)
+                c->Respawn();
+            EXPECT_EQ(c->GetNumGrenades(0), k.counted) << k.bought << " bought, respawned " << respawned;
+            EXPECT_EQ(zone->SA_CheckCondition(state, kTargetGrenadeCount), k.counted) << k.bought << " bought";
+            EXPECT_EQ(c->Context().ExtraGrenades(), k.bought) << "the spawn spent or took the bought grenades";
+        }
+    }
+}
+
+} // namespace

@@ -10,6 +10,7 @@
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
 #include "Hud/Aim/HudTargetView.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Hud/Widgets/HudDamageDirections.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -274,6 +276,100 @@ TEST(SampleHudMesa, AHurtPlayerSeesTheDamageBandTheSplatterAndTheArrowFacingHisA
     EXPECT_TRUE(Blended(arrowAfter, arrowBefore, sample::kHudArrowColour, HudDamageDirections::Alpha(1000 - sampletest::SampleGame::kFrameMs)))
         << Text(arrowAfter);
     EXPECT_FALSE(Near(oppositeAfter, sample::kHudArrowColour)) << "none behind " << Text(oppositeAfter);
+}
+
+namespace {
+
+// A splatter's look, by its stage: the square, a streak down it or a smear across it.
+struct SplatterLook {
+    int stage;       // 1 to kHudSplatterLooks
+    int halfX, halfY;  // HUD units about the splatter's centre
+    bool Covers(int dx, int dy) const { return std::abs(dx) < halfX && std::abs(dy) < halfY; }
+};
+
+SplatterLook LookOfStage(int stage)
+{
+    int const half = sample::kHudSplatterHalfSize, narrow = half * sample::kHudSplatterNarrowPercent / 100;
+    return {stage, stage == 2 ? narrow : half, stage == 3 ? narrow : half};
+}
+
+} // namespace
+
+// Each hit that lights the splatter facing soldier_b shows one of its looks, picked by the HUD's
+// random number modulo the looks: read back on Mesa, the pixels about the splatter's centre
+// show that look's shape in the splatter's colour and leave the rest of its square unlit.
+TEST(SampleHudMesa, EachHitLightsTheSplatterInTheLookItsRandomNumberPicks)
+{
+    // The random number of each hit, and the stage it picks.
+    struct Case {
+        int random, stage;
+    } const cases[] = {{2, 3}, {4, 2}, {0, 1}, {5, 3}, {7, 2}};
+    int const off = (sample::kHudSplatterHalfSize + sample::kHudSplatterHalfSize * sample::kHudSplatterNarrowPercent / 100) / 2;
+    // Points about the centre: the centre, across, down and the corner.
+    std::array<std::array<int, 2>, 4> const points = {{{0, 0}, {off, 0}, {0, -off}, {off, off}}};
+    std::array<int, 2> const centre = sample::HudSplatterPosition(0);
+    auto const screenOf = [&](std::array<int, 2> d) {
+        return Screen(static_cast<float>(centre[0] + d[0]), static_cast<float>(centre[1] + d[1]));
+    };
+    struct Seen {
+        int anim = -2;
+        std::array<Pixel, 4> at{};
+    };
+    std::array<Pixel, 4> before{};
+    std::vector<Seen> seen;
+    std::string missing;
+    float direction = -1.0f;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+        Hud* hud = m.hud;
+        Character* player = m.player;
+        Character* attacker = m.target;
+        HUDControl* splatter = hud && hud->GetEngine() ? hud->GetEngine()->FindControlByName("damage_splatter_Up") : nullptr;
+        if (!hud || !player || !attacker || !splatter || !sampletest::HasMesaFrame()) {
+            missing = !hud ? "no HUD" : !player ? "no player" : !attacker ? "no attacker" : !splatter ? "no splatter" : "no frame";
+            return;
+        }
+        Face(*player, attacker->GetPosition());
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+        direction = hud->GetHorizontalDirectionRelativeToCharacterOrientation(attacker->GetPosition());
+        for (std::size_t i = 0; i < points.size(); ++i)
+            before[i] = HudPixel(screenOf(points[i]));
+        for (Case const& k : cases) {
+            int const random = k.random;
+            hud->SetDamageRandom([random] { return random; });
+            // Unlit again, the next hit picks a look anew.
+            hud->ClearDamage();
+            player->AddAttacker(attacker);
+            game.Frame();
+            Seen s;
+            s.anim = splatter->GetAnim();
+            for (std::size_t i = 0; i < points.size(); ++i)
+                s.at[i] = HudPixel(screenOf(points[i]));
+            seen.push_back(s);
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(missing.empty()) << missing;
+    ASSERT_EQ(seen.size(), std::size(cases));
+    EXPECT_LT(std::min(direction, 360.0f - direction), 2.0f) << "soldier_b ahead, " << direction << " degrees";
+    for (std::size_t c = 0; c < seen.size(); ++c) {
+        Case const& k = cases[c];
+        SplatterLook const look = LookOfStage(k.stage);
+        EXPECT_EQ(seen[c].anim, k.random % sample::kHudSplatterLooks) << "random " << k.random;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            std::array<int, 2> const d = points[i];
+            Pixel const got = seen[c].at[i];
+            if (look.Covers(d[0], d[1]))
+                EXPECT_TRUE(Blended(got, before[i], sample::kHudSplatterColour, 255))
+                    << "stage " << k.stage << " unlit at (" << d[0] << ", " << d[1] << "): " << Text(got);
+            else
+                EXPECT_FALSE(Near(got, sample::kHudSplatterColour))
+                    << "stage " << k.stage << " lit at (" << d[0] << ", " << d[1] << "): " << Text(got);
+        }
+    }
 }
 
 namespace {

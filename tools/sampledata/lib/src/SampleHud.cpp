@@ -574,6 +574,42 @@ sw::Bytes MessageScript()
     return a.finish();
 }
 
+// The splatter's clip: one frame for each look, labelled by its stage; the square stays put and
+// the later frames narrow it across or down.
+sw::Bytes SplatterLooksSprite()
+{
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    std::int32_t const narrow = 65536 * kHudSplatterNarrowPercent / 100;
+    auto const narrowed = [](std::int32_t sx, std::int32_t sy) {
+        sw::PlaceObject2 p;
+        p.move = true;
+        p.depth = 1;
+        p.hasMatrix = true;
+        p.matrix.hasScale = true;
+        p.matrix.scaleX = sx;
+        p.matrix.scaleY = sy;
+        return sw::placeObject2(p);
+    };
+    sw::Bytes const frames = sw::concat({sw::frameLabel("stage1"), sw::placeObject2(Place(kSplatterShape, 1)), stop, sw::showFrame(),
+                                         sw::frameLabel("stage2"), narrowed(narrow, 65536), stop, sw::showFrame(),
+                                         sw::frameLabel("stage3"), narrowed(65536, narrow), stop, sw::showFrame(), sw::endTag()});
+    static_assert(kHudSplatterLooks == 3, "one frame for each look");
+    return sw::defineSprite(kSplatterSprite, kHudSplatterLooks, frames);
+}
+
+// Each splatter's "setAnim": the HUD sends the stage's label, and the clip shows that look.
+sw::Bytes SplatterLooksScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    for (char const* name : kSplatterNames)
+        DefineHudMethod(a, name, "setAnim", {"label"}, [&] {
+            a.pushString("label").op(A::kGetVariable).pushInt(1);
+            a.pushString("this").op(A::kGetVariable).pushString("gotoAndStop").op(A::kCallMethod).op(A::kPop);
+        });
+    return a.finish();
+}
+
 // A triangle pointing up, its tip reach above the origin.
 sw::Bytes PointingTriangle(std::uint16_t id, int reach, int length, int halfWidth, HudColour const& colour)
 {
@@ -1559,7 +1595,7 @@ std::string HudMovie()
         Rectangle(kFlashShape, 0, 0, kScreenW, kScreenH, kHudFlashColour),
         Sprite(kFlashSprite, {Place(kFlashShape, 1)}),
         Rectangle(kSplatterShape, -splatter, -splatter, splatter, splatter, kHudSplatterColour),
-        Sprite(kSplatterSprite, {Place(kSplatterShape, 1)}),
+        SplatterLooksSprite(),
         Rectangle(kHitDotShape, -hitDot, -hitDot, hitDot, hitDot, kHudHitMarkColour),
         HitMarkSprite(),
         Rectangle(kKillChainRimShape, -chain - rim, -chain - rim, chain + rim, chain + rim, kHudRimColour),
@@ -1626,6 +1662,7 @@ std::string HudMovie()
         sw::doAction(QtePromptScript()),
         sw::doAction(DragQteScript()),
         sw::doAction(TaskBarScript()),
+        sw::doAction(SplatterLooksScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -1643,6 +1680,15 @@ gd::HudLayoutControl Control(char const* name, std::array<int, 2> at, char const
     c.boxWidth = box;
     c.boxHeight = box;
     c.clipPath = clip ? clip : "";
+    return c;
+}
+
+// A splatter: a random icons control whose stages are its looks.
+gd::HudLayoutControl SplatterControl(int k)
+{
+    gd::HudLayoutControl c = Control(kSplatterNames[k], HudSplatterPosition(k), kSplatterNames[k]);
+    c.type = 2;
+    c.typeInts = {kHudSplatterLooks, 0};
     return c;
 }
 
@@ -1926,7 +1972,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     root.children = {Control("damage_overlay2", {0, 0}, "damage_overlay2"),
                      Control("damage_overlay1", {0, 0}, "damage_overlay1")};
     for (int k = 0; k < 8; ++k)
-        root.children.push_back(Control(kSplatterNames[k], HudSplatterPosition(k), kSplatterNames[k]));
+        root.children.push_back(SplatterControl(k));
     gd::HudLayoutControl ammo =
         Button("weapon_selector", kHudAmmoPanel, "weapon_selector", 2 * kHudAmmoHalfWidth, 2 * kHudAmmoHalfHeight, reloadMachine);
     ammo.shake = kHudAmmoPanelSway;

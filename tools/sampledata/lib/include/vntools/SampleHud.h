@@ -163,6 +163,12 @@ inline constexpr HudColour kHudFlashColour = {255, 255, 255};
 inline constexpr std::array<int, 2> kHudSplatterReach = {300, 220};
 inline constexpr int kHudSplatterHalfSize = 12;
 inline constexpr HudColour kHudSplatterColour = {190, 20, 20};
+// Each splatter has kHudSplatterLooks looks, its random icons' stages, of which the HUD picks
+// one at random as a hit lights it: "stage1" the whole square, "stage2" a streak down it and
+// "stage3" a smear across it, the square narrowed to kHudSplatterNarrowPercent of its width or
+// of its height.
+inline constexpr int kHudSplatterLooks = 3;
+inline constexpr int kHudSplatterNarrowPercent = 35;
 inline constexpr int kHudHitMarkOffset = 14;
 inline constexpr int kHudHitMarkHalfSize = 3;
 inline constexpr HudColour kHudHitMarkColour = {60, 230, 60};
