@@ -510,7 +510,9 @@ void Character::StartTakedown(int ms)
     rig->UpdateRoom(false);
     victim->m_inTakedown = true;
     victim->m_health = 0.0f;
-    // Onto the rig's root bone (the rig's own place without one), turned toward it from here.
+    // Onto the rig's root bone (the rig's own place without one), turned toward it from here;
+    // the model is put where the rig now stands first, or the bone is where it was last drawn.
+    rig->Synchronize3dObject();
     vec3 bone = rig->GetPosition();
     LevelSceneObject const* model = rig->Get3DObject();
     if (int const node = rig->FindDummy(kTakedownBone); model && node >= 0)

@@ -750,6 +750,8 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     InitRooms();
     // The zones the characters take cover in, from the walk that caches the pools' metatypes.
     CacheMetatypeConditions(&m_coverZones);
+    // Looked up again after a restart: the objects were made anew.
+    m_takedownRig = m_isMultiplayer ? nullptr : objects.GetGameObjectByName(kTakedownRigName);
 
     // The objects the filter takes, in list order, unspawned ones only when asked: one walk, not
     // one to count them and another to fill.
@@ -1114,7 +1116,7 @@ void World::ForgetObjects()
         m_lightSwitch->SetToObjectHeight(static_cast<GameObject const*>(nullptr));
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_followerCount = 0;
-    m_player = m_reserveObject = m_allyState.character = m_cutsceneObject = nullptr;
+    m_player = m_reserveObject = m_allyState.character = m_cutsceneObject = m_takedownRig = nullptr;
     m_coverZones.clear();
     m_perks.clear();
     m_startPoints[0].clear();

@@ -74,6 +74,9 @@ public:
                                           687, 727, 788, 838, 848, 938, 944, 973, 991, 1003, 1029, 1091};
     static constexpr int kReserveMetatype = 1631;
     static constexpr int kStartPointMetatype = 1630;
+    // The level object a takedown from behind plays on, found by this name when the level's
+    // objects are initialised (story levels only: a match has no takedowns).
+    static constexpr char const* kTakedownRigName = "takedown_rig";
     static constexpr int kPooledMinimum = 8;
     static constexpr int kFollowerSlots = 32;
     static constexpr float kStepMs = 33.333332f;
@@ -303,7 +306,8 @@ public:
     void SetMotionFilterSuppressed(bool suppressed) { m_motionFilterSuppressed = suppressed; }
     // The level's reserve object, made and unspawned by the load (null before).
     GameObject* GetReserveObject() const { return m_reserveObject; }
-    // The rig a scripted takedown plays on (a model with a root bone); none on most levels.
+    // The rig a scripted takedown plays on (a model with a root bone; see kTakedownRigName);
+    // none on most levels.
     GameObject* GetTakedownRig() const { return m_takedownRig; }
     void SetTakedownRig(GameObject* rig) { m_takedownRig = rig; }
     // The first of a match's pooled copies of the other players (-1: the level has none); the

@@ -207,6 +207,47 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
     }
 }
 
+// Every model a takedown rig: its root bone 125 units behind its origin.
+struct RigScene : WorldScene {
+    std::unique_ptr<LevelSceneObject> Add3DObject(int meshId) override
+    {
+        auto model = std::make_unique<LevelSceneObject>(meshId);
+        LevelSceneObject::matrix4 behind;
+        behind.setTranslation({0.0f, 0.0f, -125.0f});
+        model->SetNode(Character::kTakedownBone, behind);
+        return model;
+    }
+};
+
+// The rig's bone is read where the takedown has just put the rig, not where its model was last
+// drawn: the taker goes behind the victim, wherever the rig waited before.
+TEST_F(Script, ATakedownWarpsOntoTheRigsBoneWhereTheRigNowStands)
+{
+    RigScene rigScene;
+    World rigWorld{rigScene};
+    GameObject rig(0, nullptr, &rigWorld);
+    rig.m_flags |= GameObject::UNIQUE_MODEL;
+    ASSERT_NE(rig.CreateAndAddMesh(0), nullptr);
+    rig.m_position = {-800, 0, 900};
+    rig.Synchronize3dObject();
+    rig.Unspawn(false);
+    world.SetTakedownRig(&rig);
+    GameObject arms(GameObject::kTypeFPArms, nullptr, &world);
+    Character* p = Player();
+    Character* s = Soldier();
+    s->SetFPArms(&arms);
+    s->SetMeleeTarget(p);
+    p->m_position = {300, 0, 40};
+    p->m_rotation = {0, 1.5f, 0};
+    EXPECT_EQ(s->ProcessScriptInstruction(393, 250), 0);
+    EXPECT_TRUE(s->IsInTakedown());
+    // (0, 0, -125) turned by the victim's yaw, from the victim.
+    EXPECT_NEAR(s->m_warpToPosition.X, 300.0f + 125.0f * std::sin(1.5f), 0.01f);
+    EXPECT_NEAR(s->m_warpToPosition.Z, 40.0f - 125.0f * std::cos(1.5f), 0.01f);
+    s->SetFPArms(nullptr);
+    world.SetTakedownRig(nullptr);
+}
+
 TEST_F(Script, DodgesAndStepsBackGoToAPointBesideOrBehindTheCharacter)
 {
     // The soldier stands at (1000, 0, 500) looking along +z; x aside turns to -x in the world.

@@ -12,6 +12,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
+#include "vntools/SampleTakedown.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -1842,6 +1843,17 @@ gd::ObjectRecord LampGlow(std::int32_t model)
     return r;
 }
 
+// The takedown's rig (see kTakedownRigName), waiting at the player's start until a takedown
+// places it under its victim.
+gd::ObjectRecord TakedownRig(std::int32_t model, std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(0, kTakedownRigName, kPlayerStart[0], kPlayerStart[2]);
+    r.head.flags = kActive;
+    r.head.meshId = model;
+    r.head.stateMachineIds = {machine};
+    return r;
+}
+
 // Room a's hum: an ambient sound object of the level (see kAmbientSoundName).
 gd::ObjectRecord AmbientHum()
 {
@@ -2474,7 +2486,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
                                                  kCacheMachineFile, kValveMachineFile, kValveModelFile,
-                                                 kSupplyMachineFile};
+                                                 kSupplyMachineFile,
+                                                 kTakedownRigModelFile, kTakedownRigMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
@@ -2631,6 +2644,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
     first.push_back(gd::ObjectRecordBytes(LampGlow(id(kLampGlowModelFile))));
     first.push_back(gd::ObjectRecordBytes(GrenadeRack(id(kGrenadeRackMachineFile))));
+    first.push_back(gd::ObjectRecordBytes(TakedownRig(id(kTakedownRigModelFile), id(kTakedownRigMachineFile))));
     // The gunship section's zone.
     {
         gd::ObjectRecord gunship = Object(1, kGunshipZoneName, kGunshipZonePosition[0], kGunshipZonePosition[1]);
@@ -2677,6 +2691,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     soldierC.ints[CharacterField::autoLockDistanceMin] = 0;
     soldierC.ints[CharacterField::autoLockDistanceMax] = 0;
     soldierC.ints[CharacterField::autoLockZoneScale] = 100;
+    // Within the player's reach it may be struck, and taken down from behind (see
+    // kTakedownRigName).
+    soldierC.head.flags |= kMeleeStrikable;
     second.push_back(gd::ObjectRecordBytes(soldierC));
     // The vehicle that drives up and down room c's near wall, on nobody's side.
     patrol(second, kPatrolVehicleWayPrefix, {kPatrolVehicleWay[0], kPatrolVehicleWay[1]});
@@ -3002,6 +3019,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kLampGlowModelFile, database(LampGlowDatabase())},
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
+        {kTakedownRigModelFile, database(TakedownRigDatabase())},
+        {kTakedownRigMachineFile, TakedownRigMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

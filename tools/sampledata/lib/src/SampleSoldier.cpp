@@ -5,6 +5,7 @@
 #include "vntools/SampleArms.h"
 
 #include "vntools/SampleSounds.h"
+#include "vntools/SampleTakedown.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -259,7 +260,7 @@ std::string PlayerMachine()
     constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
     constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
     enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets,
-                          kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived };
+                          kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived, kTakedown, kTakedownRig };
     // Each gadget's action and the instruction that places it, in their states' order.
     constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
         {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
@@ -292,6 +293,11 @@ std::string PlayerMachine()
     }
     standing.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
     walking.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
+    // A strike begun behind an enemy within reach is a takedown instead.
+    std::vector<std::int32_t> const takesDown = {sm::And, CharacterCond::PERFORMING_MELEE, CharacterCond::TAKEDOWN_FROM_BEHIND,
+                                                 kTakedown};
+    standing.insert(standing.begin(), takesDown);
+    walking.insert(walking.begin(), takesDown);
     std::vector<gd::MachineState> states = {
         gd::ObjectState(14, standing, idle),
         gd::ObjectState(13, walking, walk),
@@ -319,6 +325,15 @@ std::string PlayerMachine()
     received.instruction = CharacterOp::END_RECEIVE_WEAPON;
     states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kReceived}}, receive));
     states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, received));
+    // The takedown: onto the rig's bone behind the victim (who falls), then the rig plays; back
+    // to standing once the strike is over, so that one strike takes down one enemy.
+    gd::ObjectStateFields takedown = idle;
+    takedown.instruction = CharacterOp::TAKEDOWN;
+    takedown.instructionArg = kTakedownWarpMs;
+    gd::ObjectStateFields rig = idle;
+    rig.instruction = CharacterOp::TRIGGER_TAKEDOWN_RIG;
+    states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kTakedownWarpMs), kTakedownRig}}, takedown));
+    states.push_back(gd::ObjectState(14, {{sm::Not, CharacterCond::PERFORMING_MELEE, kStand}}, rig));
     return gd::StateMachineFile(states);
 }
 
