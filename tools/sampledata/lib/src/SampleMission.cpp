@@ -1070,6 +1070,7 @@ gd::ObjectRecord JumpDownZone()
 {
     gd::ObjectRecord r = Object(18, kJumpDownZoneName, kJumpDownZonePosition[0], kJumpDownZonePosition[1]);
     r.head.flags = kActive;
+    r.head.scaleX = kJumpDownZoneScaleX;
     r.ints[1] = 0;  // unused
     r.ints[2] = 0;  // cover kind: spots along the zone
     r.ints[3] = 0;  // no side: every soldier may use it, none takes it as cover
@@ -1400,18 +1401,70 @@ std::string SentryMachine()
         SentryFightStates(kSentryAim, 400, kSentryLookout));
 }
 
+// The post sentry going for the player below the ledge (see kLedgeFloorZoneName): the player
+// made its target (276) as it looks round, a walk to him planned afresh (87) that drops over the
+// ledge through the jump-down zone's interaction, and the jump's states, walking on to him.
+std::vector<gd::MachineState> PostSentryGoForStates()
+{
+    namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = SentryDies(kPostSentryDying);
+    std::vector<std::int32_t> const sees = {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim};
+    gd::ObjectStateFields heard;
+    heard.anim = "idle";
+    heard.blendTime = 200;
+    heard.instruction = CharacterOp::TARGET_PLAYER;
+    gd::ObjectStateFields goFor;
+    goFor.anim = "walk";
+    goFor.blendTime = 200;
+    goFor.instruction = CharacterOp::TEST_REACHABILITY;
+    std::vector<gd::MachineState> out = {
+        gd::ObjectState(14, {dies, sees, {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryHeardMs), kPostSentryGoFor}}, heard),
+        gd::ObjectState(13, {dies, sees, SoldierJumpsFrom(kPostSentryJumpStates),
+                             {CharacterCond::OBJECTIVE_REACHED, kPostSentryWatch},
+                             {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryGoForMs), kPostSentryWatch}},
+                        goFor),
+    };
+    std::vector<gd::MachineState> const jump = SoldierJumpStates(kPostSentryJumpStates, kPostSentryGoFor);
+    out.insert(out.end(), jump.begin(), jump.end());
+    return out;
+}
+
 // The post sentry's machine (see kPostSentryName): it takes a perception record and watches
 // until an enemy is in sight and range, then aims (turning to him, kPostSentryAimMs) and fires
-// in turn while he stays there.
+// in turn while he stays there. Watching, it keeps the ledge floor's zone (its state's target)
+// and goes for the player who is in it (condition 38).
 std::string PostSentryMachine()
 {
+    constexpr std::int32_t kInTargetZone = 38;
     gd::ObjectStateFields watch;
     watch.anim = "idle";
     watch.blendTime = 200;
     watch.instruction = CharacterOp::TAKE_PERCEPTION;
-    return WithSentryFight(
-        {gd::ObjectState(14, {SentryDies(kPostSentryDying), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim}}, watch)},
-        SentryFightStates(kPostSentryAim, kPostSentryAimMs, kPostSentryWatch, kPostSentryStrike), PostSentryStrikeStates());
+    watch.stateTarget = kLedgeFloorZoneName;
+    std::vector<gd::MachineState> after = PostSentryStrikeStates();
+    std::vector<gd::MachineState> const goFor = PostSentryGoForStates();
+    after.insert(after.end(), goFor.begin(), goFor.end());
+    return WithSentryFight({gd::ObjectState(14,
+                                            {SentryDies(kPostSentryDying), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim},
+                                             {kInTargetZone, kPostSentryHeard}},
+                                            watch)},
+                           SentryFightStates(kPostSentryAim, kPostSentryAimMs, kPostSentryWatch, kPostSentryStrike), after);
+}
+static_assert(kPostSentryHeard == kPostSentryStrikeEnd + 1 && kPostSentryJumpStates == kPostSentryHeard + 2,
+              "the post sentry's way to the ledge floor follows its strike's states");
+
+// The ledge floor's zone (see kLedgeFloorZoneName): on the lower floor, the player only, no
+// machine of its own (the post sentry's watch counts him in it).
+gd::ObjectRecord LedgeFloorZone()
+{
+    gd::ObjectRecord r = Object(1, kLedgeFloorZoneName, kLedgeFloorZonePosition[0], kLedgeFloorZonePosition[1]);
+    r.head.posY = -static_cast<std::int32_t>(kLedgeDrop);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kLedgeFloorZoneSize[0];
+    r.head.sizeDepth = kLedgeFloorZoneSize[1];
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kLedgeDrop);
+    ZoneFields(r, {"player"});
+    return r;
 }
 
 // The player's first-person arms: their model and machine, animated by their own clips; steps
@@ -2669,6 +2722,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Console(id(kConsoleModelFile), id(kConsoleMachineFile))));
     first.push_back(gd::ObjectRecordBytes(ConsoleZone(id(kConsoleZoneMachineFile))));
     first.push_back(gd::ObjectRecordBytes(JumpDownZone()));
+    first.push_back(gd::ObjectRecordBytes(LedgeFloorZone()));
     // The valve between the start and the near wall.
     first.push_back(gd::ObjectRecordBytes(Valve(id(kValveModelFile), id(kValveMachineFile))));
     // The soldier spawned at room c's end wall.

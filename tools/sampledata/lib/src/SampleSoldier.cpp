@@ -58,9 +58,10 @@ std::vector<std::int32_t> JumpsFrom(bool throwsGrenades)
     return {CharacterCond::SHOULD_INTERACT_WITH_ZONE, (throwsGrenades ? kGrenadierJumpStates : kSoldierJumpStates) + kSoldierJump};
 }
 
-// The jump's states from `first` on (see SoldierJumpState). The zone's interaction has told the
-// soldier to jump (condition 96) as the jump began; one the jump state took without it walks on.
-std::vector<gd::MachineState> JumpStates(std::int32_t first)
+// The jump's states from `first` on (see SoldierJumpState), walking on in `walkOn`. The zone's
+// interaction has told the soldier to jump (condition 96) as the jump began; one the jump state
+// took without it walks on.
+std::vector<gd::MachineState> JumpStates(std::int32_t first, std::int32_t walkOn = kWalk)
 {
     namespace sm = gd::sm;
     auto atOnce = [](std::int32_t to) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), to}; };
@@ -85,13 +86,13 @@ std::vector<gd::MachineState> JumpStates(std::int32_t first)
     landed.instruction = CharacterOp::CLEAR_CHARACTER_FLAGS;
     landed.instructionArg = static_cast<std::int32_t>(kSoldierFreeMotionFlag);
     return {
-        gd::ObjectState(19, {{CharacterCond::SHOULD_JUMP_DOWN, first + kSoldierJumpLeap}, atOnce(kWalk)}, jump),
+        gd::ObjectState(19, {{CharacterCond::SHOULD_JUMP_DOWN, first + kSoldierJumpLeap}, atOnce(walkOn)}, jump),
         gd::ObjectState(9, {atOnce(first + kSoldierJumpFall)}, leap),
         gd::ObjectState(9, {{CharacterCond::LANDING, first + kSoldierJumpLanded},
                             {sm::Greater, sm::TimeMs, sm::Literal(kSoldierJumpClipMs), first + kSoldierJumpTouchDown}},
                         fall),
         gd::ObjectState(9, {atOnce(first + kSoldierJumpLanded)}, touchDown),
-        gd::ObjectState(9, {atOnce(kWalk)}, landed),
+        gd::ObjectState(9, {atOnce(walkOn)}, landed),
     };
 }
 
@@ -481,6 +482,16 @@ std::vector<gd::File> SoldierFiles()
     files.push_back({{std::string("data/") + kPlayerMachineName, gd::ShortName(kPlayerMachineName)}, PlayerMachine(),
                      gd::Storage::Plain});
     return files;
+}
+
+std::vector<gd::MachineState> SoldierJumpStates(std::int32_t first, std::int32_t walkOn)
+{
+    return JumpStates(first, walkOn);
+}
+
+std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first)
+{
+    return {CharacterCond::SHOULD_INTERACT_WITH_ZONE, first + kSoldierJump};
 }
 
 } // namespace vntools::sample

@@ -54,12 +54,15 @@ inline constexpr float kLedgeDrop = 160.0f;
 inline constexpr float kLedgeStep = 40.0f;
 inline constexpr float kLedgeRailHeight = 40.0f;  // above the upper floor
 inline constexpr std::int32_t kJumpDownHeight = 300;
-// The jump-down zone (type 18) on the upper floor by the ledge: a zone's square (100 units a
-// side) over the second and third tile columns of the two tile rows before the ledge, which the
-// soldiers' path grid may then drop from onto the lower floor. It is not the player's (he jumps
-// down by walking off).
+// The jump-down zone (type 18) on the upper floor by the ledge: a zone (100 units deep, stretched
+// to kJumpDownZoneScaleX percent of a zone's 100 along the ledge) over the second and third tile
+// columns of the two tile rows before the ledge, which the soldiers' path grid may then drop
+// from onto the lower floor. It reaches to within a few units of those columns' outer edges: a
+// soldier whose way drops from either stands in the zone as it comes to the edge. It is not the
+// player's (he jumps down by walking off).
 inline constexpr char const* kJumpDownZoneName = "jump_down_a";
-inline constexpr std::array<std::int32_t, 2> kJumpDownZonePosition = {240, 640};
+inline constexpr std::array<std::int32_t, 2> kJumpDownZonePosition = {200, 640};
+inline constexpr std::int32_t kJumpDownZoneScaleX = 190;
 
 // The flat colours the mission is drawn in (red, green, blue).
 using Colour = std::array<std::uint8_t, 3>;
@@ -374,6 +377,25 @@ enum PostSentryState : std::int32_t { kPostSentryWatch, kPostSentryAim, kPostSen
 inline constexpr std::int32_t kPostSentryMeleeReach = 120;
 inline constexpr std::int32_t kPostSentryMeleeDamage = 15;
 inline constexpr std::int32_t kPostSentryStrikeMs = 300;
+// The player who drops below room a's ledge is heard by the post sentry: the lower floor's
+// ledge row and the rail's row (kLedgeFloorZoneName, the player only) is the zone its watch
+// keeps. The player inside, it takes him as its target, looks round for kPostSentryHeardMs and
+// goes for him; its way drops over the ledge through the jump-down zone, so it jumps (the
+// soldier's jump states, from kPostSentryJumpStates on) and walks on to him below, fighting him
+// once he is in its sight.
+inline constexpr char const* kLedgeFloorZoneName = "ledge_floor_a";
+inline constexpr std::array<std::int32_t, 2> kLedgeFloorZonePosition = {200, 800};
+inline constexpr std::array<std::int32_t, 2> kLedgeFloorZoneSize = {400, 200};
+inline constexpr std::int32_t kPostSentryHeardMs = 1500;
+// Not at the player after this long (he went back up), it watches again.
+inline constexpr std::int32_t kPostSentryGoForMs = 10000;
+enum PostSentryLedgeState : std::int32_t { kPostSentryHeard = kPostSentryStrikeEnd + 1, kPostSentryGoFor };
+inline constexpr std::int32_t kPostSentryJumpStates = kPostSentryGoFor + 1;
+static_assert(kLedgeFloorZonePosition[0] - kLedgeFloorZoneSize[0] / 2 >= 0 &&
+                  kLedgeFloorZonePosition[0] + kLedgeFloorZoneSize[0] / 2 <= kLowerFloorX1 &&
+                  kLedgeFloorZonePosition[1] - kLedgeFloorZoneSize[1] / 2 == kLowerFloorZ0 &&
+                  kLedgeFloorZonePosition[1] + kLedgeFloorZoneSize[1] / 2 <= kRoomSize - 100,
+              "the ledge floor's zone covers the lower floor short of the steps' row");
 inline constexpr char const* kPickupName = "pickup_ammo";
 inline constexpr char const* kCheckpointName = "checkpoint_1";
 // The object that ends the mission once the objective's guard is dead, this long after its

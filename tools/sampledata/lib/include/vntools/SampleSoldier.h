@@ -4,6 +4,7 @@
 // idles, walks the patrol and, seeing the player, takes cover when it can and shoots.
 #include "vntools/GameData.h"
 #include "vntools/LsdbWriter.h"
+#include "vntools/StateMachineFile.h"
 
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,10 @@ inline constexpr char const* kSoldierJumpClip = "jump";
 inline constexpr int kSoldierJumpClipMs = 700;
 inline constexpr float kSoldierJumpReach = 210.0f;
 inline constexpr std::uint32_t kSoldierFreeMotionFlag = 0x800;
+// The jump's states for another soldier's machine, from `first` on, walking on in `walkOn`; and
+// the transition a walk of that machine takes into them.
+std::vector<gamedata::MachineState> SoldierJumpStates(std::int32_t first, std::int32_t walkOn);
+std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first);
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
