@@ -431,4 +431,71 @@ TEST(SampleGrenadeMesa, BackFromTheGunshipTheGrenadeButtonShowsOnlyForAPlayerWit
     }
 }
 
+// Out of the ride at its way's end the button follows his grenades too: the vehicle that lets
+// him out keeps it for a player who took some at the rack and takes it away from one without.
+TEST(SampleGrenadeMesa, OutOfTheRideTheGrenadeButtonShowsOnlyForAPlayerWithGrenades)
+{
+    struct Case {
+        int grenades;
+        bool shown;
+    };
+    for (Case const c : {Case{2, true}, Case{0, false}}) {
+        std::string missing;
+        bool gotIn = false, out = false;
+        int before = -1, back = -1, kept = -1;
+        sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+            Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+            GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+            GameObject* vehicle = objects ? objects->GetGameObjectByName(sample::kVehicleName) : nullptr;
+            if (!hud || !player || !vehicle) {
+                missing = !hud ? "no HUD" : !player ? "no player" : "no vehicle";
+                return;
+            }
+            for (int i = 0; i < 10; ++i)
+                game.Frame();
+            // As the rack's refill gives them, with the button it brings.
+            player->SetNumGrenades(c.grenades, 0);
+            if (c.grenades > 0)
+                hud->ActivateElement(7);
+            game.Frame();
+            game.Frame();
+            before = GrenadeButtonPixels();
+            // Into the ride's zone, beside the vehicle.
+            player->SetPosition({860.0f, player->GetPosition().Y, 130.0f});
+            player->UpdateFloor(false);
+            for (int ms = 0; ms < 12000 && !out; ms += sampletest::SampleGame::kFrameMs) {
+                game.Frame();
+                bool const riding = player->m_followObject == vehicle;
+                gotIn = gotIn || riding;
+                out = gotIn && !riding;
+            }
+            for (int i = 0; i < 20; ++i)
+                game.Frame();
+            back = GrenadeButtonPixels();
+            sampletest::KeepMesaShot(c.shown ? "ride_out_grenades" : "ride_out_none");
+            // And it stays as he stands there.
+            for (int i = 0; i < 60; ++i)
+                game.Frame();
+            kept = GrenadeButtonPixels();
+        });
+        if (!run.ready)
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        SCOPED_TRACE(c.grenades);
+        ASSERT_TRUE(run.played) << run.why;
+        ASSERT_EQ(missing, "");
+        ASSERT_TRUE(gotIn) << "the zone did not put him in the vehicle";
+        ASSERT_TRUE(out) << "the vehicle did not let him out";
+        if (c.shown) {
+            EXPECT_GT(before, 20) << "no grenade button for his grenades before the ride";
+            EXPECT_GT(back, 20) << "no grenade button for his grenades out of the ride";
+            EXPECT_GT(kept, 20) << "the grenade button went after the ride";
+        } else {
+            EXPECT_EQ(back, 0) << "a grenade button out of the ride with no grenade";
+            EXPECT_EQ(kept, 0) << "a grenade button came back after the ride with no grenade";
+        }
+    }
+}
+
 } // namespace

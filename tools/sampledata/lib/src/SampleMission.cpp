@@ -1115,19 +1115,28 @@ void AddAlarmTexts(std::vector<gd::Table>& tables, std::string const& language)
 // The vehicle's machine: at its base speed (271, 100 %), it waits to be started (condition 46,
 // its trigger bit 0), drives to its way's point on its drive clip (a move state) until it has
 // stopped there (condition 69, objective reached, once it has braked to a stop), then gets the
-// player out (234) and switches the grenade button the walking display brought back off again
-// (324).
+// player out (234). The walking display brings the grenade button back: it stays (324 on) for a
+// player who carries a grenade, taken at the rack, and goes again (324 off) for one without. The
+// vehicle's target is its way, so the state that lets him out names the player as its target
+// for the question (condition 35, its target's grenades); the ride is over by then.
 std::string VehicleDriveMachine()
 {
-    constexpr std::int32_t kTriggered0 = 46, kObjectiveReached = 69, kSetMoveSpeed = 271;
+    namespace sm = gd::sm;
+    constexpr std::int32_t kTriggered0 = 46, kObjectiveReached = 69, kSetMoveSpeed = 271, kGrenadeButton = 324,
+                           kTargetGrenades = 35;
+    constexpr std::int32_t kOn = 1, kOff = 0, kButtonOff = 3, kButtonOn = 4, kDone = 5;
     gd::ObjectStateFields drive;
     drive.anim = kVehicleDriveClip;
     drive.blendTime = 0;
-    return gd::StateMachineFile({gd::ObjectState(9, {{kTriggered0, 1}}, MachineStep(kSetMoveSpeed, 100)),
-                                 gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
-                                 gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(234, 0)),
-                                 gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(324, 0)),
-                                 gd::ObjectState(9, {}, gd::ObjectStateFields())});
+    gd::ObjectStateFields out = MachineStep(234, 0);
+    out.stateTarget = "player";
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{kTriggered0, 1}}, MachineStep(kSetMoveSpeed, 100)),
+         gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
+         gd::ObjectState(9, {{sm::GreaterEqual, kTargetGrenades, sm::Literal(1), kButtonOn}, AtOnceTo(kButtonOff)}, out),
+         gd::ObjectState(9, {AtOnceTo(kDone)}, MachineStep(kGrenadeButton, kOff)),
+         gd::ObjectState(9, {AtOnceTo(kDone)}, MachineStep(kGrenadeButton, kOn)),
+         gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
 // The patrolling vehicle's machine: at its patrol speed (271) it drives to its target on its
