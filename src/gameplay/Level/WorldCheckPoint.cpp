@@ -210,6 +210,10 @@ bool WorldCheckPoint::ReloadCheckpoint(WorldDescriptor const& descriptor)
     if (m_links.music)
         m_links.music->StartAmbientMusic();
     m_world.SetHiddenFrames(std::max(m_world.GetHiddenFrames(), m_chapter == kLowHealthChapter ? 320 : 5));
+    // A death in thermal vision (the gunship's section) does not leave the view thermal.
+    if (!m_world.IsInfraVision())
+        if (CustomSceneManager* rooms = m_world.GetRoomScene())
+            rooms->EnableThermalVision(false);
     m_world.GetMusicState().stateLocked = true;
     m_world.GetMusicState().requestedState = WorldMusic::kAmbient;
     if (m_links.sun)

@@ -1429,6 +1429,9 @@ bool World::ReloadCheckpoint(WorldDescriptor const& descriptor)
 void World::Start()
 {
     m_scene.SetActiveCamera(true);
+    // Thermal vision left on (a gunship's or a sight's) does not carry into a level of normal sight.
+    if (!m_infraVision && m_roomScene)
+        m_roomScene->EnableThermalVision(false);
     // The loading screen put the HUD behind a menu; a match keeps its lobby menu up.
     if (m_isMultiplayer)
         StartMP();

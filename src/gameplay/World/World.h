@@ -279,6 +279,8 @@ public:
                                                  int* hitIndex, bool followPortals, bool testGeometry);
     // The game scene's rooms, room picking and camera room (null: rays meet nothing).
     CustomSceneManager* GetRoomScene() const { return m_roomScene; }
+    // The level is played in thermal vision (its descriptor's infraVision).
+    bool IsInfraVision() const { return m_infraVision; }
     // The level-of-detail factor the room scene weighs distances by (set at the rooms' staging).
     void SetLodFactor(float factor) { m_lodFactor = factor; }
     void SetRoomScene(CustomSceneManager* rooms) { m_roomScene = rooms; }

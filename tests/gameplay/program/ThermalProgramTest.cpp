@@ -1,0 +1,216 @@
+// Thermal vision as the player sees it in the program's window: flying the gunship from the
+// first room's far corner, the view turned to the guard seen through the doorway into the second
+// room shows him white over the darker greys of the rooms; once the section ends he wears his own
+// colour again, and so do the rooms.
+#include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleLights.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vntest::thermal {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using programuse::Hud;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+int const kStart[4] = {330, 440, 630, 520};
+
+using Rgb = std::array<std::uint8_t, 3>;
+
+// The gunship's weapon selector: its three slots each in the panel's colour or the mark's.
+bool GunshipShown(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return false;
+    int marks = 0;
+    for (int k = 0; k < 3; ++k) {
+        int const x = sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2;
+        int const y = sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2;
+        Rgb const p = s.At(Hud(x), Hud(y));
+        if (CloseColour(p, sample::kHudGunshipMarkColour, 14))
+            ++marks;
+        else if (!CloseColour(p, sample::kHudGunshipSelectorColour, 14))
+            return false;
+    }
+    return marks == 1;
+}
+
+// The white of a hot soldier in thermal vision: the grey of his colour under the hot light.
+int HotGrey()
+{
+    auto ch = [](int i) { return std::min(255.0f, sample::kSoldierColour[static_cast<std::size_t>(i)] * sample::kSoldierHeatLight); };
+    return static_cast<int>(std::lround(0.299f * ch(0) + 0.587f * ch(1) + 0.114f * ch(2)));
+}
+
+// A grey's value, or -1 for a colour (the frame keeps five bits of red and blue).
+int GreyValue(Rgb const& p)
+{
+    return std::abs(int(p[0]) - int(p[1])) <= 9 && std::abs(int(p[1]) - int(p[2])) <= 9 ? p[1] : -1;
+}
+
+// The view's rows between the gunship's zoom and its selector, clear of the HUD's texts.
+constexpr int kViewTop = 240, kViewBottom = 500;
+
+struct Hot {
+    int x = -1, pixels = 0;
+};
+
+// The 16-pixel column with most of the hot white in the view (clear of the crosshair); x -1
+// when none has more than 40 such pixels (every second row).
+Hot HotColumn(WindowPicture const& s)
+{
+    Hot best;
+    best.pixels = 40;
+    int const hot = HotGrey();
+    for (int x0 = 0; s.Valid() && x0 + 16 <= kWidth; x0 += 16) {
+        if (std::abs(x0 + 8 - kWidth / 2) < 32)
+            continue;
+        int n = 0;
+        for (int y = kViewTop; y < kViewBottom; y += 2)
+            for (int x = x0; x < x0 + 16; ++x)
+                n += std::abs(GreyValue(s.At(x, y)) - hot) <= 12 ? 1 : 0;
+        if (n > best.pixels)
+            best = {x0, n};
+    }
+    if (best.x < 0)
+        best.pixels = 0;
+    return best;
+}
+
+class ThermalProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    ProgramWindow mWindow;
+};
+
+TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHisOwnColourAfter)
+{
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
+    ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    int const reach = Hud(sample::kHudStickReach + 20);
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    bool flying = false;
+    for (int side : {1, -1}) {
+        if (flying)
+            break;
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
+        flying = mWindow.WaitFor(25s, GunshipShown);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(200ms);
+    }
+    ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
+    // The guard stands at the view's edge: the camera stick turns the view a little at a time
+    // towards his white until he stands clear of the edges on two pictures.
+    int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
+    auto const inView = [](Hot const& h) { return h.x >= 0 && std::abs(h.x + 8 - kWidth / 2) < kWidth / 3; };
+    int side = -1;
+    std::optional<WindowPicture> seen;
+    for (int step = 0; step < 30 && !seen; ++step) {
+        WindowPicture const s = mWindow.Read();
+        Hot const h = HotColumn(s);
+        if (inView(h)) {
+            mWindow.Run(200ms);
+            WindowPicture again = mWindow.Read();
+            if (inView(HotColumn(again)) && GunshipShown(again))
+                seen = std::move(again);
+            continue;
+        }
+        if (h.x >= 0)
+            side = h.x < kWidth / 2 ? -1 : 1;
+        ASSERT_TRUE(mWindow.Press(cx, cy));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(cx + side * 30, cy));
+        mWindow.Run(60ms);
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(100ms);
+    }
+    if (!seen)
+        mWindow.Show("thermal-no-guard");
+    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white\n" << mWindow.ConsoleTail();
+    mWindow.Show("thermal-guard");
+
+    // His figure: the bright pixels about his column whose neighbours a few pixels to either side
+    // are bright too (clear of the blur at his outline), all of the hot white.
+    WindowPicture const& s = *seen;
+    int const hot = HotGrey(), x0 = HotColumn(s).x;
+    std::size_t inner = 0, white = 0;
+    int top = kHeight, bottom = -1, left = kWidth, right = -1;
+    auto const bright = [&s](int x, int y) { return x >= 0 && x < kWidth && GreyValue(s.At(x, y)) >= 200; };
+    for (int y = kViewTop; y < kViewBottom; ++y)
+        for (int x = std::max(0, x0 - 32); x < std::min(kWidth, x0 + 48); ++x) {
+            if (!bright(x, y) || !bright(x - 3, y) || !bright(x + 3, y) || !bright(x, y - 3) || !bright(x, y + 3))
+                continue;
+            ++inner;
+            white += std::abs(GreyValue(s.At(x, y)) - hot) <= 12 ? 1 : 0;
+            top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+        }
+    ASSERT_GT(inner, 100u) << "too little of the soldier is seen";
+    EXPECT_GE(white * 100, inner * 95) << white << " of his " << inner << " inner pixels at the hot white " << hot;
+    // The rooms either side of him, in his rows and clear of his outline, in darker greys.
+    std::size_t beside = 0, grey = 0, darker = 0;
+    for (int y = top; y <= bottom; y += 2)
+        for (int k = 12; k < 60; k += 2)
+            for (int x : {left - k, right + k}) {
+                if (x < 0 || x >= kWidth)
+                    continue;
+                ++beside;
+                int const g = GreyValue(s.At(x, y));
+                grey += g >= 0 ? 1 : 0;
+                darker += g >= 0 && g < hot - 60 ? 1 : 0;
+            }
+    ASSERT_GT(beside, 50u);
+    EXPECT_GE(grey * 100, beside * 90) << grey << " of " << beside << " pixels beside him grey: the view is not thermal";
+    EXPECT_GE(darker * 100, beside * 90) << darker << " of " << beside << " pixels beside him well below his white";
+
+    // The section over, the walking display back: no hot white anywhere in the view, the soldier
+    // in his own colour where he stood and the rooms beside him in theirs.
+    bool normal = false;
+    auto const back = [&](WindowPicture const& p) {
+        if (GunshipShown(p) || !programuse::FireButtonShown(p) || HotColumn(p).x >= 0)
+            return false;
+        int const column = programsoldier::SoldierColumn(p);
+        if (column < 0 || std::abs(column - x0) > 96)
+            return false;
+        int coloured = 0, counted = 0;
+        for (int y = top; y <= bottom; y += 4)
+            for (int x : {left - 40, right + 40})
+                if (x >= 0 && x < kWidth) {
+                    ++counted;
+                    coloured += GreyValue(p.At(x, y)) < 0 ? 1 : 0;
+                }
+        normal = coloured * 2 > counted;
+        return true;
+    };
+    EXPECT_TRUE(mWindow.WaitFor(60s, back)) << "the soldier's own colour did not come back after the gunship\n" << mWindow.ConsoleTail();
+    mWindow.Show("thermal-after");
+    EXPECT_TRUE(normal) << "the rooms beside him stayed grey after the gunship";
+}
+
+} // namespace
+} // namespace vntest::thermal
