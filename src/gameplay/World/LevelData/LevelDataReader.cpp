@@ -153,9 +153,8 @@ std::vector<std::int32_t> LevelDataReader::ReadIntArray()
 
 std::vector<std::string> LevelDataReader::StringArray()
 {
-    std::vector<std::string> values(static_cast<std::size_t>(Count(4)));
-    for (std::string& v : values)
-        String(v);
+    std::vector<std::string> values;
+    ReadStringArray(*this, values);
     return values;
 }
 

@@ -59,18 +59,6 @@ public:
     }
     std::vector<std::int32_t> IntArray() { return TakeZero() ? std::vector<std::int32_t>() : ReadIntArray(); }
     std::vector<std::string> StringArray();
-    // The same into a list kept by the caller (a record's, in the load's arena).
-    template <class List>
-    void StringArray(List& out)
-    {
-        out.clear();
-        int const count = Count(4);
-        if (count == 0)
-            return;
-        out.resize(static_cast<std::size_t>(count));
-        for (std::string& v : out)
-            String(v);
-    }
     std::vector<std::vector<std::int32_t>> IntLists();
     // The same into lists of another allocator (a record's, in the load's arena).
     template <class List>
@@ -347,6 +335,20 @@ private:
     int m_position = 0;
     bool m_failed = false;
 };
+
+// A counted list of strings, read alike by any reader of the encoding that has Count and
+// String into a kept string (the stream's reader and a walk over a record's bytes in memory).
+template <class Reader, class List>
+void ReadStringArray(Reader& in, List& out)
+{
+    out.clear();
+    int const count = in.Count(4);
+    if (count == 0)
+        return;
+    out.resize(static_cast<std::size_t>(count));
+    for (std::string& v : out)
+        in.String(v);
+}
 
 // A counted list of int lists, read alike by any reader of the encoding that has Count and
 // IntArray (the stream's reader and a walk over a record's bytes in memory).

@@ -168,17 +168,6 @@ struct MemoryWalk {
     {
         Array(out, [](std::int32_t v) { return LevelDataReader::FromFixed(v); });
     }
-    template <class List>
-    void StringArray(List& out)
-    {
-        out.clear();
-        int const count = Count(4);
-        if (count == 0)
-            return;
-        out.resize(static_cast<std::size_t>(count));
-        for (std::string& v : out)
-            String(v);
-    }
 };
 
 // A record's own fields (after its head) read by read(walk) from the bytes in memory, with the
@@ -207,7 +196,7 @@ void ReadOwn(TriggerZone& r, In& in)
     in.IntArray(r.actionButtons);
     r.flat = in.Int();
     r.snapToTiles = in.Int();
-    in.StringArray(r.filters);
+    ReadStringArray(in, r.filters);
     in.Ints(r.unused, 2);
     std::int32_t v[6];
     in.Ints(v, 6);
@@ -217,7 +206,7 @@ void ReadOwn(TriggerZone& r, In& in)
     r.triggerIndex = v[3];
     r.triggerEntering = v[4];
     r.allInside = v[5];
-    in.StringArray(r.triggers);
+    ReadStringArray(in, r.triggers);
 }
 
 template <class In>
