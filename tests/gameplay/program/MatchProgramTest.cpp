@@ -1106,10 +1106,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // As the last picture that showed the guard's bar was read: he fell, and the world slowed,
     // no sooner.
     PlayMoment guardAlive;
-    // The slow motion lasts about twice a reload: a slowed reload starts within this of the
-    // death (the game's time: a loaded machine's slow reads may take longer on the clock) or
-    // measures the world's own speed in part.
-    constexpr double kSlowedStartWithinMs = 700.0;
+    // The slow motion lasts about twice a reload: a slowed reload that starts later than this
+    // after the last picture of the guard standing (the game's time: a loaded machine's slow
+    // reads take longer on the clock) measures the world's own speed too much to tell one from
+    // the other, by the measure below: a quarter short of the slowed time expected, and a
+    // twentieth over the world's own, with a press's time to spare.
+    auto const slowedStartWithinMs = [&] {
+        std::vector<double> sorted = ownMs;
+        std::sort(sorted.begin(), sorted.end());
+        double const own = sorted.empty() ? 0.0 : sorted[(sorted.size() - 1) / 2];
+        double const stretch = 100.0 / sample::kSectionSlowPercent;
+        // 0.75 * (own + (stretch * slow - start) * (1 - 1 / stretch)) >= 1.05 * own
+        double const latest = stretch * sample::kSectionSlowMs - (1.05 / 0.75 - 1.0) * own / (1.0 - 1.0 / stretch);
+        return latest - 200.0;
+    };
     double deathToEndMs = -1, deathToEndClockMs = -1;
     // The last shot as its press ended, and the frames after it by which the screen shows what
     // it did.
@@ -1242,7 +1252,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // before it.
             if (guardDead && Clock::now() - guardDied.at < 20s) {
                 if (slowedPending && !slowed.active) {
-                    if (GameMs(guardDied, PlayMoment{Clock::now(), frames.Count()}) > kSlowedStartWithinMs) {
+                    if (GameMs(guardAlive, PlayMoment{Clock::now(), frames.Count()}) > slowedStartWithinMs()) {
                         slowedPending = false;
                     } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
@@ -2374,21 +2384,30 @@ protected:
     // below), and a few turns round on one row tip it to the ceiling, the flags out of the view.
     // Each drag goes along one row, the rows taken in the share that sets their tilts against
     // each other (three below to one above), per window: its view's tilt is its own.
-    int LookRow(ProgramWindow& p)
+    // The tilt goes with the frames that see the finger on its row, so with its time: each
+    // drag's share is its row's offset times the time the finger was down (tenths of a second),
+    // the row chosen for the time it is to be and the share counted for the time it was.
+    int LookRow(ProgramWindow& p, std::chrono::milliseconds planned)
     {
-        double& drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
-        double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
+        double const drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
+        double const centre = LookStickCentreRow();
+        double const w = planned.count() / 100.0;
         int const above = static_cast<int>(std::floor(centre));
-        int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
-        drift += y - centre;
-        return y;
+        return std::abs(drift + (above - centre) * w) < std::abs(drift + (above + 1 - centre) * w) ? above : above + 1;
     }
+    void LookTilted(ProgramWindow& p, int y, std::chrono::milliseconds held)
+    {
+        (&p == &mHost ? mHostLookDrift : mGuestLookDrift) += (y - LookStickCentreRow()) * (held.count() / 100.0);
+    }
+    static double LookStickCentreRow() { return sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight; }
     // The look stick pushed `dx` pixels aside for a time, on one row: held for that time however
     // long a loaded machine takes to start xdotool (a hold as long as its start turned the view
     // past a flag and out of it again).
     void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
     {
-        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), LookRow(p), dx, 0, time));
+        int const y = LookRow(p, time + 80ms);
+        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), y, dx, 0, time, 80ms));
+        LookTilted(p, y, time + 80ms);
         Run(80ms);
     }
     // Round to the right until `seen` holds for a picture (that picture), or the time is up.
@@ -2402,12 +2421,15 @@ protected:
         int const x = HudPixel(sample::kHudCameraStick[0]);
         WindowPicture s;
         while (Clock::now() < deadline) {
-            int const y = LookRow(p);
+            int const y = LookRow(p, mSlowPictures ? 380ms : 680ms);
             bool done = false;
             if (mSlowPictures) {
-                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms));
+                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms, 80ms));
+                LookTilted(p, y, 380ms);
             } else {
+                // Down on its row the finger tilts the view already, before it turns.
                 EXPECT_TRUE(p.Press(x, y));
+                auto const pushed = Clock::now();
                 Run(80ms);
                 EXPECT_TRUE(p.MoveTo(x + 22, y));
                 for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
@@ -2418,6 +2440,7 @@ protected:
                     done = seen(s) || mSlowPictures;
                 }
                 EXPECT_TRUE(p.Release());
+                LookTilted(p, y, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pushed));
             }
             Run(80ms);
             auto const asked = Clock::now();
