@@ -995,14 +995,11 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Run(2000ms);
     // HUD units to the window's pixels.
     auto hud = [](int units) { return units * kHeight / sample::kMenuStageHeight; };
-    // A drag on a stick from its centre by (dx, dy) pixels, held for a time.
+    // A drag on a stick from its centre by (dx, dy) pixels, held for a time however long a
+    // loaded machine takes to start xdotool (a turn held as long as the lift took to start swung
+    // the view past the guard).
     auto drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
-        int const x = hud(stick[0]), y = hud(stick[1]);
-        ASSERT_TRUE(mHost.Press(x, y));
-        Run(100ms);
-        ASSERT_TRUE(mHost.MoveTo(x + dx, y + dy));
-        Run(hold);
-        ASSERT_TRUE(mHost.Release());
+        ASSERT_TRUE(mHost.Nudge(hud(stick[0]), hud(stick[1]), dx, dy, hold, 100ms));
         Run(100ms);
     };
     // The guard is out of sight from the start: the movement stick pushed up walks the player
@@ -1165,6 +1162,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     auto const failed = [](WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); };
     int retries = 0;
     bool reloading = false;
+    std::chrono::milliseconds turnHold = 60ms;
+    int lastTurnX = -1;
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
@@ -1316,9 +1315,13 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (std::abs(off) > 5 || std::abs(tilt) > 30) {
             int const px = std::abs(off) <= 5 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
             int const py = std::abs(tilt) <= 30 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
-            drag(sample::kHudCameraStick, px, py, 60ms);
+            // A turn no frame saw left the soldier where he stood: held longer until one does.
+            turnHold = at.x >= 0 && at.x == lastTurnX ? std::min(turnHold * 2, std::chrono::milliseconds(480)) : 60ms;
+            lastTurnX = at.x;
+            drag(sample::kHudCameraStick, px, py, turnHold);
             continue;
         }
+        lastTurnX = -1;
         // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
         if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
             guardAlive = PlayMoment{Clock::now(), frames.Count()};
@@ -2384,30 +2387,36 @@ protected:
     // below), and a few turns round on one row tip it to the ceiling, the flags out of the view.
     // Each drag goes along one row, the rows taken in the share that sets their tilts against
     // each other (three below to one above), per window: its view's tilt is its own.
-    // The tilt goes with the frames that see the finger on its row, so with its time: each
-    // drag's share is its row's offset times the time the finger was down (tenths of a second),
-    // the row chosen for the time it is to be and the share counted for the time it was.
-    int LookRow(ProgramWindow& p, std::chrono::milliseconds planned)
+    // The tilt goes with the frames that see the finger pushed aside, so with the time it is
+    // held there, and with the share of the push past the stick's dead zone (the stick scales
+    // the push's direction by what lies past it): each drag's share is its row's offset times
+    // both, the row chosen for the drag to come and the share counted for the one made.
+    int LookRow(ProgramWindow& p, std::chrono::milliseconds planned, int dx)
     {
         double const drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
         double const centre = LookStickCentreRow();
-        double const w = planned.count() / 100.0;
+        double const w = LookWeight(planned, dx);
         int const above = static_cast<int>(std::floor(centre));
         return std::abs(drift + (above - centre) * w) < std::abs(drift + (above + 1 - centre) * w) ? above : above + 1;
     }
-    void LookTilted(ProgramWindow& p, int y, std::chrono::milliseconds held)
+    void LookTilted(ProgramWindow& p, int y, std::chrono::milliseconds held, int dx)
     {
-        (&p == &mHost ? mHostLookDrift : mGuestLookDrift) += (y - LookStickCentreRow()) * (held.count() / 100.0);
+        (&p == &mHost ? mHostLookDrift : mGuestLookDrift) += (y - LookStickCentreRow()) * LookWeight(held, dx);
     }
     static double LookStickCentreRow() { return sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight; }
+    static double LookWeight(std::chrono::milliseconds held, int dx)
+    {
+        double const push = std::abs(dx) * double(sample::kMenuStageHeight) / kHeight;  // HUD units
+        return held.count() / 100.0 * std::max(0.0, 1.0 - sample::kHudStickDeadZone / push);
+    }
     // The look stick pushed `dx` pixels aside for a time, on one row: held for that time however
     // long a loaded machine takes to start xdotool (a hold as long as its start turned the view
     // past a flag and out of it again).
     void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
     {
-        int const y = LookRow(p, time + 80ms);
-        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), y, dx, 0, time, 80ms));
-        LookTilted(p, y, time + 80ms);
+        int const y = LookRow(p, time, dx);
+        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), y, dx, 0, time));
+        LookTilted(p, y, time, dx);
         Run(80ms);
     }
     // Round to the right until `seen` holds for a picture (that picture), or the time is up.
@@ -2421,17 +2430,16 @@ protected:
         int const x = HudPixel(sample::kHudCameraStick[0]);
         WindowPicture s;
         while (Clock::now() < deadline) {
-            int const y = LookRow(p, mSlowPictures ? 380ms : 680ms);
+            int const y = LookRow(p, mSlowPictures ? 300ms : 600ms, 22);
             bool done = false;
             if (mSlowPictures) {
-                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms, 80ms));
-                LookTilted(p, y, 380ms);
+                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms));
+                LookTilted(p, y, 300ms, 22);
             } else {
-                // Down on its row the finger tilts the view already, before it turns.
                 EXPECT_TRUE(p.Press(x, y));
-                auto const pushed = Clock::now();
                 Run(80ms);
                 EXPECT_TRUE(p.MoveTo(x + 22, y));
+                auto const pushed = Clock::now();
                 for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
                     Run(40ms);
                     auto const asked = Clock::now();
@@ -2440,7 +2448,7 @@ protected:
                     done = seen(s) || mSlowPictures;
                 }
                 EXPECT_TRUE(p.Release());
-                LookTilted(p, y, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pushed));
+                LookTilted(p, y, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pushed), 22);
             }
             Run(80ms);
             auto const asked = Clock::now();
