@@ -154,15 +154,12 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // A finger on a stick, pushed by (dx, dy) window pixels and held.
+    // A finger on a stick, pushed by (dx, dy) window pixels and held, for its time however long
+    // a loaded machine takes to start xdotool (a turn held as long as the lift took to start
+    // swung the view past the console).
     void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
     {
-        int const x = Hud(stick[0]), y = Hud(stick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
-        mWindow.Run(hold);
-        ASSERT_TRUE(mWindow.Release());
+        ASSERT_TRUE(mWindow.Nudge(Hud(stick[0]), Hud(stick[1]), dx, dy, hold, 100ms));
         mWindow.Run(150ms);
     }
 
@@ -280,7 +277,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         WindowPicture cutscene = mWindow.Read();
         Prompt prompt = FindPrompt(cutscene);
         // Watched until the view has pulled back from the console as far as asked, or comes back
-        // towards it (the console wider again than at its narrowest), or the prompt goes: the
+        // towards it (the console wider again than at its narrowest), or the cutscene ends: the
         // camera's clip runs in the game's time, which a loaded machine's late frames stretch
         // past the clock's. A second at least, for a picture of the prompt near the full of its
         // blink; no longer than that once pulled back, so that the tap comes within the event.
@@ -297,7 +294,8 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
             WindowPicture const next = mWindow.Read();
             if (!next.Valid())
                 continue;
-            gone = !CutsceneBarShown(next) || !PromptShown(next);
+            // The cutscene over (the prompt itself blinks, fading out of sight between).
+            gone = !CutsceneBarShown(next);
             if (gone)
                 break;
             int const w = ConsoleWidth(next);
@@ -306,7 +304,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
                 back = next;
             }
             narrowestHere = w > 0 ? std::min(narrowestHere, w) : narrowestHere;
-            turned = turned || (w > 0 && w >= narrowestHere + 6);
+            turned = turned || (w > 0 && w >= narrowestHere + std::max(8, narrowestHere / 8));
             if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
                 prompt = p;
                 cutscene = next;
@@ -371,7 +369,9 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
         return mWindow.Release() && came;
     };
-    for (int turn = 0; turn < 20 && ConsoleSeen(mWindow.Read()).x > kWidth / 5; ++turn)
+    // Held for its time, a turn goes as far as the frames drawn in it: more of them on a loaded
+    // machine.
+    for (int turn = 0; turn < 60 && ConsoleSeen(mWindow.Read()).x > kWidth / 5; ++turn)
         Drag(sample::kHudCameraStick, 20, 0, 100ms);
     // Squared, the room's other corner stands right of the view's middle: the columns left of it.
     bool const square = programrooms::FaceAWallSquarely(mWindow, {250, 420, 590});
@@ -382,17 +382,29 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         return seen.pixels > 0 && seen.x >= kWidth / 2 - 12;
     };
     ASSERT_TRUE(walk(-reach / 2, 0, 30s, middle)) << "stepping aside did not bring the console to the middle of the view";
-    // A step that carried him past the middle is made good in short ones, its zone being narrow.
+    // A step that carried him past the middle is made good in short ones, its zone being narrow:
+    // near it, each held for its time within one run of xdotool (a walk held until a picture
+    // showed him there was held on as long as a loaded machine took to start the lift, past it
+    // again), longer when no frame saw it.
     bool before = false;
-    for (int step = 0; step < 8 && !before; ++step) {
+    std::chrono::milliseconds stepHold = 100ms;
+    int lastOff = 0;
+    for (int step = 0; step < 12 && !before; ++step) {
         mWindow.Run(300ms);
         int const off = ConsoleSeen(mWindow.Read()).x - kWidth / 2;
         before = std::abs(off) <= 12;
-        if (!before)
+        if (before)
+            break;
+        if (std::abs(off) > 60) {
             walk(off < 0 ? -reach / 4 : reach / 4, 0, 2s, [off](WindowPicture const& s) {
                 int const now = ConsoleSeen(s).x - kWidth / 2;
                 return std::abs(now) <= 12 || (now < 0) != (off < 0);
             });
+            continue;
+        }
+        stepHold = off == lastOff ? std::min(stepHold * 2, std::chrono::milliseconds(400)) : 100ms;
+        lastOff = off;
+        ASSERT_TRUE(mWindow.Nudge(x, y, off < 0 ? -reach / 4 : reach / 4, 0, stepHold, 100ms));
     }
     ASSERT_TRUE(before) << "the console did not come to the middle of the view";
     mWindow.Run(300ms);

@@ -995,14 +995,11 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Run(2000ms);
     // HUD units to the window's pixels.
     auto hud = [](int units) { return units * kHeight / sample::kMenuStageHeight; };
-    // A drag on a stick from its centre by (dx, dy) pixels, held for a time.
+    // A drag on a stick from its centre by (dx, dy) pixels, held for a time however long a
+    // loaded machine takes to start xdotool (a turn held as long as the lift took to start swung
+    // the view past the guard).
     auto drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
-        int const x = hud(stick[0]), y = hud(stick[1]);
-        ASSERT_TRUE(mHost.Press(x, y));
-        Run(100ms);
-        ASSERT_TRUE(mHost.MoveTo(x + dx, y + dy));
-        Run(hold);
-        ASSERT_TRUE(mHost.Release());
+        ASSERT_TRUE(mHost.Nudge(hud(stick[0]), hud(stick[1]), dx, dy, hold, 100ms));
         Run(100ms);
     };
     // The guard is out of sight from the start: the movement stick pushed up walks the player
@@ -1106,10 +1103,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // As the last picture that showed the guard's bar was read: he fell, and the world slowed,
     // no sooner.
     PlayMoment guardAlive;
-    // The slow motion lasts about twice a reload: a slowed reload starts within this of the
-    // death (the game's time: a loaded machine's slow reads may take longer on the clock) or
-    // measures the world's own speed in part.
-    constexpr double kSlowedStartWithinMs = 700.0;
+    // The slow motion lasts about twice a reload: a slowed reload that starts later than this
+    // after the last picture of the guard standing (the game's time: a loaded machine's slow
+    // reads take longer on the clock) measures the world's own speed too much to tell one from
+    // the other, by the measure below: a quarter short of the slowed time expected, and a
+    // twentieth over the world's own, with a press's time to spare.
+    auto const slowedStartWithinMs = [&] {
+        std::vector<double> sorted = ownMs;
+        std::sort(sorted.begin(), sorted.end());
+        double const own = sorted.empty() ? 0.0 : sorted[(sorted.size() - 1) / 2];
+        double const stretch = 100.0 / sample::kSectionSlowPercent;
+        // 0.75 * (own + (stretch * slow - start) * (1 - 1 / stretch)) >= 1.05 * own
+        double const latest = stretch * sample::kSectionSlowMs - (1.05 / 0.75 - 1.0) * own / (1.0 - 1.0 / stretch);
+        return latest - 200.0;
+    };
     double deathToEndMs = -1, deathToEndClockMs = -1;
     // The last shot as its press ended, and the frames after it by which the screen shows what
     // it did.
@@ -1155,6 +1162,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     auto const failed = [](WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); };
     int retries = 0;
     bool reloading = false;
+    std::chrono::milliseconds turnHold = 60ms;
+    int lastTurnX = -1;
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
@@ -1242,7 +1251,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // before it.
             if (guardDead && Clock::now() - guardDied.at < 20s) {
                 if (slowedPending && !slowed.active) {
-                    if (GameMs(guardDied, PlayMoment{Clock::now(), frames.Count()}) > kSlowedStartWithinMs) {
+                    if (GameMs(guardAlive, PlayMoment{Clock::now(), frames.Count()}) > slowedStartWithinMs()) {
                         slowedPending = false;
                     } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
@@ -1306,9 +1315,13 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (std::abs(off) > 5 || std::abs(tilt) > 30) {
             int const px = std::abs(off) <= 5 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
             int const py = std::abs(tilt) <= 30 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
-            drag(sample::kHudCameraStick, px, py, 60ms);
+            // A turn no frame saw left the soldier where he stood: held longer until one does.
+            turnHold = at.x >= 0 && at.x == lastTurnX ? std::min(turnHold * 2, std::chrono::milliseconds(480)) : 60ms;
+            lastTurnX = at.x;
+            drag(sample::kHudCameraStick, px, py, turnHold);
             continue;
         }
+        lastTurnX = -1;
         // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
         if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
             guardAlive = PlayMoment{Clock::now(), frames.Count()};
@@ -2374,21 +2387,36 @@ protected:
     // below), and a few turns round on one row tip it to the ceiling, the flags out of the view.
     // Each drag goes along one row, the rows taken in the share that sets their tilts against
     // each other (three below to one above), per window: its view's tilt is its own.
-    int LookRow(ProgramWindow& p)
+    // The tilt goes with the frames that see the finger pushed aside, so with the time it is
+    // held there, and with the share of the push past the stick's dead zone (the stick scales
+    // the push's direction by what lies past it): each drag's share is its row's offset times
+    // both, the row chosen for the drag to come and the share counted for the one made.
+    int LookRow(ProgramWindow& p, std::chrono::milliseconds planned, int dx)
     {
-        double& drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
-        double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
+        double const drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
+        double const centre = LookStickCentreRow();
+        double const w = LookWeight(planned, dx);
         int const above = static_cast<int>(std::floor(centre));
-        int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
-        drift += y - centre;
-        return y;
+        return std::abs(drift + (above - centre) * w) < std::abs(drift + (above + 1 - centre) * w) ? above : above + 1;
+    }
+    void LookTilted(ProgramWindow& p, int y, std::chrono::milliseconds held, int dx)
+    {
+        (&p == &mHost ? mHostLookDrift : mGuestLookDrift) += (y - LookStickCentreRow()) * LookWeight(held, dx);
+    }
+    static double LookStickCentreRow() { return sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight; }
+    static double LookWeight(std::chrono::milliseconds held, int dx)
+    {
+        double const push = std::abs(dx) * double(sample::kMenuStageHeight) / kHeight;  // HUD units
+        return held.count() / 100.0 * std::max(0.0, 1.0 - sample::kHudStickDeadZone / push);
     }
     // The look stick pushed `dx` pixels aside for a time, on one row: held for that time however
     // long a loaded machine takes to start xdotool (a hold as long as its start turned the view
     // past a flag and out of it again).
     void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
     {
-        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), LookRow(p), dx, 0, time));
+        int const y = LookRow(p, time, dx);
+        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), y, dx, 0, time));
+        LookTilted(p, y, time, dx);
         Run(80ms);
     }
     // Round to the right until `seen` holds for a picture (that picture), or the time is up.
@@ -2402,14 +2430,16 @@ protected:
         int const x = HudPixel(sample::kHudCameraStick[0]);
         WindowPicture s;
         while (Clock::now() < deadline) {
-            int const y = LookRow(p);
+            int const y = LookRow(p, mSlowPictures ? 300ms : 600ms, 22);
             bool done = false;
             if (mSlowPictures) {
                 EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms));
+                LookTilted(p, y, 300ms, 22);
             } else {
                 EXPECT_TRUE(p.Press(x, y));
                 Run(80ms);
                 EXPECT_TRUE(p.MoveTo(x + 22, y));
+                auto const pushed = Clock::now();
                 for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
                     Run(40ms);
                     auto const asked = Clock::now();
@@ -2418,6 +2448,7 @@ protected:
                     done = seen(s) || mSlowPictures;
                 }
                 EXPECT_TRUE(p.Release());
+                LookTilted(p, y, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pushed), 22);
             }
             Run(80ms);
             auto const asked = Clock::now();

@@ -1705,7 +1705,7 @@ gd::HudLayoutControl Stick(std::string const& name, std::array<int, 2> centre, s
     base.type = 6;
     base.typeText = tipName;
     //            radius dead sensX  -  -  respX sensY -  -  respY
-    base.typeInts = {reach, 10, 100, 0, 0, 0, 100, 0, 0, 0};
+    base.typeInts = {reach, kHudStickDeadZone, 100, 0, 0, 0, 100, 0, 0, 0};
     std::string const tipClip = clip + "_tip";
     gd::HudLayoutControl tip = Control(tipName.c_str(), {0, 0}, tipClip.c_str(), 2 * kHudStickTipRadius);
     tip.type = 7;

@@ -138,6 +138,8 @@ inline constexpr int kHudStickReach = 100;
 inline constexpr std::array<int, 2> kHudMoveStick = {180, 460};
 inline constexpr std::array<int, 2> kHudCameraStick = {760, 260};
 inline constexpr int kHudStickTipRadius = 30;
+// A push of a stick counts from this far from its centre on.
+inline constexpr int kHudStickDeadZone = 10;
 inline constexpr HudColour kHudStickColour = {235, 235, 235};
 inline constexpr int kHudStickBaseAlpha = 50;
 inline constexpr int kHudStickTipAlpha = 170;
