@@ -157,7 +157,7 @@ void Hud::UpdateObjectiveIndicator()
         current = nullptr;
     int const textId = current ? current->Node().indicatorTextId : 0;
     if (current && current->GetMarker() && textId > 0 && m_objectivesShown) {
-        names->SetGenericTag(0, current->GetMarker(), 0, StringText(textId), false);
+        names->SetGenericTag(0, 0, StringText(textId), *current);
         names->ShowGenericTag(0);
     } else {
         names->ClearGenericTags();

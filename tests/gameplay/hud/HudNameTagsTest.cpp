@@ -382,6 +382,58 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
     EXPECT_FALSE(Tags().GetGenericTag(0).clip.isVisible());
 }
 
+// The objective says whether its marker shows the distance in metres (rounded to the nearest)
+// and whether it fades with it: whole within 1500 units, half beyond 3500, straight between.
+TEST_F(HudNameTagsTest, TheObjectiveSaysWhetherItsMarkerShowsTheDistanceAndFadesWithIt)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStrings(strings, {"", "Gate"}));
+    auto* gate = new GameObject(GameObject::kTypeTriggerZone, nullptr, &world);
+    gate->m_name = "gate";
+    CharacterWorld::manager.Add(gate, false);
+    Load();
+    struct Case {
+        int showDistance, fade;
+        float distance;
+        char const* text;
+        float alpha;
+    } const kCases[] = {
+        {0, 0, 4000, "Gate|", 1.0f},     {1, 0, 1249, "Gate|12 m", 1.0f}, {1, 0, 149, "Gate|1 m", 1.0f},
+        {1, 0, 150, "Gate|2 m", 1.0f},   {0, 1, 1000, "Gate|", 1.0f},     {0, 1, 4000, "Gate|", 0.5f},
+        {1, 1, 2500, "Gate|25 m", 0.8f},
+    };
+    namespace gd = vntools::gamedata;
+    for (Case const& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.showDistance) + " " + std::to_string(c.fade) + " at " + std::to_string(c.distance));
+        gd::ObjectiveNode reach;
+        reach.completionType = 1;
+        reach.targetName = "gate";
+        reach.tagObjectName = "gate";
+        reach.indicatorTextId = 1;
+        reach.tagFlagA = c.showDistance;
+        reach.tagFlagB = c.fade;
+        gd::ObjectiveNode list;
+        list.kind = 1;
+        list.subObjectives = {reach};
+        std::string const bytes = gd::ObjectivesFile(list);
+        ObjectiveEngine objectives(world);
+        LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+        ASSERT_TRUE(objectives.LoadObjectives(in, "mission"));
+        gate->m_position = player->GetPosition() + lumora::core::vector3df(c.distance, 0, 0);
+        hud.SetObjectiveEngine(&objectives);
+        hud.UpdateObjectiveIndicator();
+        Frames(1);
+        MenuDisplayName::GenericTag const& tag = Tags().GetGenericTag(0);
+        EXPECT_EQ(tag.target, gate);
+        EXPECT_EQ(tag.showDistance, c.showDistance != 0);
+        EXPECT_EQ(tag.fadeWithDistance, c.fade != 0);
+        vecta::String buffer;
+        EXPECT_EQ(std::string(ClipMember::Get(tag.clip, "text").toString(buffer).c_str()), c.text);
+        EXPECT_NEAR(tag.clip.getAlpha(), c.alpha, 0.01f);
+        hud.SetObjectiveEngine(nullptr);
+    }
+}
+
 TEST_F(HudNameTagsTest, TheInteractionIconShowsWhileItsButtonIsOfferedOutsideCutscenes)
 {
     Load();

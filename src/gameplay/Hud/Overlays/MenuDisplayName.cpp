@@ -5,6 +5,7 @@
 #include "Hud/Aim/HudTargetView.h"
 #include "Hud/Hud.h"
 #include "Hud/Widgets/HudTagPlacement.h"
+#include "Level/Objective.h"
 #include "Menus/ClipMember.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 
@@ -388,6 +389,15 @@ void MenuDisplayName::SetGenericTag(int i, GameObject* target, int type, char co
     tag->clip.invokeMethod("SetObjectiveType", &isCharacter, 1);
 }
 
+void MenuDisplayName::SetGenericTag(int i, int type, char const* text, Objective const& objective)
+{
+    SetGenericTag(i, objective.GetMarker(), type, text, false);
+    if (GenericTag* tag = Generic(i)) {
+        tag->showDistance = objective.Node().tagFlagA != 0;
+        tag->fadeWithDistance = objective.Node().tagFlagB != 0;
+    }
+}
+
 void MenuDisplayName::ClearGenericTag(int i)
 {
     GenericTag* tag = Generic(i);
@@ -463,6 +473,9 @@ void MenuDisplayName::PlaceGenericTags(Hud& hud)
         tag.frame = p.frame;
         Hud::Vec const flash = hud.ScreenToFlash({p.x, p.y});
         tag.clip.setPosition({flash.X, flash.Y});
+        tag.clip.setAlpha(tag.fadeWithDistance
+                              ? HudTagPlacement::Alpha((tag.target->GetPosition() - player->GetPosition()).getLengthSQ())
+                              : 1.0f);
         if (tag.showDistance) {
             vec3 d = player->GetPosition() - point;
             if (tag.type == 2 || tag.type == 3)

@@ -17,6 +17,7 @@
 class Character;
 class GameObject;
 class Hud;
+class Objective;
 
 class MenuDisplayName : public MenuBase {
 public:
@@ -50,6 +51,9 @@ public:
     // Generic tag i (0 to 4) points at the target with its type and text, hidden until shown;
     // with showDistance its text carries the distance in metres.
     void SetGenericTag(int i, GameObject* target, int type, char const* text, bool showDistance);
+    // The same over an objective's marker: the objective says whether the tag shows its
+    // distance and fades with it.
+    void SetGenericTag(int i, int type, char const* text, Objective const& objective);
     void ClearGenericTag(int i);
     void ClearGenericTags();
     void ShowGenericTag(int i);
@@ -82,6 +86,7 @@ public:
         std::string text;
         bool visible = false;
         bool showDistance = false;
+        bool fadeWithDistance = false;
         int lastDistance = 0;
         int frame = 0;
         vecta::CharacterHandle clip;

@@ -1532,6 +1532,12 @@ void MarkTheTarget(gd::ObjectiveNode& kill)
     kill.indicatorTextId = kill.titleTextId;
 }
 
+// The target's marker fades as he stands farther off, down to half at the far end.
+void FadeTheMarkerWithDistance(gd::ObjectiveNode& kill)
+{
+    kill.tagFlagB = 1;
+}
+
 // The mission's texts in the string table after the start-up ones.
 gd::Table MissionTexts(std::string const& language)
 {
@@ -2985,6 +2991,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Also its line in the HUD's objective panel, shown as it becomes current.
     kill.descriptionTextId = MissionText(kObjective);
     MarkTheTarget(kill);
+    FadeTheMarkerWithDistance(kill);
     gd::ObjectiveNode objectives;
     objectives.kind = 1;
     objectives.subObjectives = {kill};
