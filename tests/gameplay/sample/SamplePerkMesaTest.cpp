@@ -1,7 +1,7 @@
 // On Mesa, the HUD's perk button in a match the program hosts: it is drawn under the crouch
 // button once the player has his loadout, and a finger's tap on it puts the gadget of his
-// preset's perk (the claymore) down where he stands, in his room, using his charge. In the
-// mission, which has no perks, the button is not drawn.
+// preset's perk (the claymore) down where he stands, in his room, using his charge; it stays
+// drawn while he mans a mounted gun. In the mission, which has no perks, the button is not drawn.
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -9,6 +9,8 @@
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Data/GameSettings.h"
+#include "Hud/Controls/HUDControl.h"
+#include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
 #include "Profiles/MultiplayerGameSettings.h"
@@ -16,6 +18,7 @@
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "World/Objects/GameObject.h"
+#include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +112,55 @@ TEST(SamplePerkMesa, ATapOnThePerkButtonPutsTheClaymoreDownAtThePlayersFeet)
     EXPECT_TRUE(seen.sameRoom) << "the claymore is not in the player's room";
     EXPECT_EQ(seen.usesLeft, 0) << "the charge is not used";
     EXPECT_EQ(seen.action, Character::ACTION_NONE) << "the placing did not end";
+}
+
+// The turret display switches the movement, crouch, sight, grenade and sprint controls off and
+// leaves the perk's alone: in a match the button stays drawn while the player mans a gun.
+TEST(SamplePerkMesa, OnAMountedGunInTheMatchThePerkButtonStays)
+{
+    std::string why;
+    int onFoot = -1, mounted = -1;
+    bool manned = false, gauge = false;
+    sampletest::MesaRun const run = sampletest::RunSampleMatchOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game()->GetWorld();
+        Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        auto* hud = dynamic_cast<Hud*>(game.Game()->GetHud());
+        GameSettings* settings = GameSettings::GetInstance();
+        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+        MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+        GameObject* gun = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kMatchTurretNames[0]) : nullptr;
+        if (!player || !preset || !hud || !gun) {
+            why = "no player, armory preset, HUD or gun";
+            return;
+        }
+        preset->SetSkill(0);
+        player->SetSkillUses(0, 1);
+        for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
+            game.Frame();
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        onFoot = PerkButtonPixels();
+        // Into the gun's zone: its machine mounts him.
+        for (int i = 0; i < 90 && !player->IsUsingTurret(); ++i) {
+            player->SetPosition({gun->GetPosition().X, player->GetPosition().Y, gun->GetPosition().Z});
+            player->InitRoom();
+            game.Frame();
+        }
+        manned = player->IsUsingTurret();
+        for (int i = 0; i < 6; ++i)
+            game.Frame();
+        HUDControl const* heat = hud->GetEngine()->FindControlByName("turret_heat");
+        gauge = heat && heat->IsVisible();
+        mounted = PerkButtonPixels();
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(why, "");
+    EXPECT_GT(onFoot, 200) << "the perk button is not drawn on foot";
+    ASSERT_TRUE(manned) << "the gun's zone did not mount him";
+    EXPECT_TRUE(gauge) << "not the turret display";
+    EXPECT_GT(mounted, 200) << "the perk button went with the turret display";
 }
 
 TEST(SamplePerkMesa, TheMissionShowsNoPerkButton)

@@ -119,10 +119,11 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
         s.rigAt = rig->GetPosition();
         s.rigTurn = rig->GetRotation();
     }
-    // The warp's time, the strike's end and the rig's time on (frames of about 33 ms).
-    fingers.Frames((sample::kTakedownWarpMs + 100) / 33);
+    // The warp's time, then the strike's end and the rig's time on.
+    constexpr int kFrameMs = sampletest::SampleGame::kFrameMs;
+    fingers.Frames((sample::kTakedownWarpMs + 100) / kFrameMs);
     s.playerAt = player->GetPosition();
-    fingers.Frames((sample::kTakedownRigMs + 600) / 33);
+    fingers.Frames((sample::kTakedownRigMs + 600) / kFrameMs);
     s.guardHealth = guard->GetHealthPoints();
     s.rigOutAfter = rig && rig->IsUnspawned();
     s.guardDead = guard->IsDead();

@@ -1,6 +1,6 @@
 // On Mesa, the mounted gun in the sample's room b: the player walks into its zone with the move
 // stick and mounts it; the HUD goes to its turret display (the exit button and the heat gauge
-// drawn, the gun in hand); the fire button's shots hit a guard in front of the gun and heat
+// drawn, the gun in hand, the perk button not drawn, as on foot: the mission has no perk); the fire button's shots hit a guard in front of the gun and heat
 // it, which the gauge shows; the view's stick turns the gun up to its limit; the exit button lets him go in front of it with his rifle, and
 // walking in again mounts the same gun, still hot.
 #include "gameplay/sample/SampleMesaRun.h"
@@ -51,6 +51,8 @@ struct Display {
     bool exitShown = false, heatShown = false;
     int exitPixels = 0, heatBackPixels = 0, heatPixels = 0;
     int ammoPixels = 0;  // the ammunition panel's white count and amber bar
+    bool perkShown = false;
+    int perkPixels = 0;  // the perk button's crimson square
 };
 
 Display SeeDisplay(Hud& hud)
@@ -66,6 +68,9 @@ Display SeeDisplay(Hud& hud)
     int const high = sample::kHudHeatGaugeHalfHeight + sample::kHudRim;
     d.heatBackPixels = PixelsNear(sample::kHudHeatGauge, half, high, sample::kHudHeatBackColour);
     d.heatPixels = PixelsNear(sample::kHudHeatGauge, half, high, sample::kHudHeatColour);
+    HUDControl const* perk = hud.GetEngine()->FindControlByName("perk");
+    d.perkShown = perk && perk->IsVisible();
+    d.perkPixels = PixelsNear(sample::kHudPerkButton, sample::kHudPerkHalfSize, sample::kHudPerkHalfSize, sample::kHudPerkColour);
     d.ammoPixels = PixelsNear(sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, {255, 255, 255}) +
                    PixelsNear(sample::kHudAmmoPanel, sample::kHudAmmoHalfWidth, sample::kHudAmmoHalfHeight, sample::kHudMagazineColour);
     return d;
@@ -220,6 +225,11 @@ TEST(SampleTurretMesa, ThePlayerMountsTheGunFiresItAtTheGuardAndLeavesIt)
     EXPECT_GT(s.mounted.heatBackPixels, 0) << "the heat gauge is drawn";
     EXPECT_EQ(s.mounted.heatPixels, 0) << "a cold gun";
     EXPECT_EQ(s.mounted.ammoPixels, 0) << "no rounds counted for the gun";
+    // The mission has no perk: neither display draws its button.
+    for (Display const* d : {&s.before, &s.mounted, &s.fired, &s.left}) {
+        EXPECT_FALSE(d->perkShown);
+        EXPECT_EQ(d->perkPixels, 0) << "the perk button is drawn";
+    }
 
     // Its shots hit the guard for the gun's damage and kill it, and heat the gun; the gauge
     // fills as far as the heat, and all of it when overheated.

@@ -1,7 +1,7 @@
 #pragma once
 // The takedown from behind: the level's rig (an object of no geometry whose "Bip01" stands
 // kTakedownRigBehind units behind its origin, where the taker ends up) and its machine. The
-// player's machine runs the takedown when his strike starts behind an unaware enemy: he moves
+// player's machine runs the takedown when his strike starts behind an enemy within reach: he moves
 // onto the rig's bone over kTakedownWarpMs, the victim falls, and the rig, triggered, takes
 // itself out of play kTakedownRigMs later.
 #include "vntools/LsdbWriter.h"
