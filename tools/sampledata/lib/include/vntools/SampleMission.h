@@ -386,7 +386,7 @@ inline constexpr std::int32_t kPostSentryStrikeMs = 300;
 inline constexpr char const* kLedgeFloorZoneName = "ledge_floor_a";
 inline constexpr std::array<std::int32_t, 2> kLedgeFloorZonePosition = {200, 800};
 inline constexpr std::array<std::int32_t, 2> kLedgeFloorZoneSize = {400, 200};
-inline constexpr std::int32_t kPostSentryHeardMs = 1500;
+inline constexpr std::int32_t kPostSentryHeardMs = 4000;
 // Not at the player after this long (he went back up), it watches again.
 inline constexpr std::int32_t kPostSentryGoForMs = 10000;
 enum PostSentryLedgeState : std::int32_t { kPostSentryHeard = kPostSentryStrikeEnd + 1, kPostSentryGoFor };

@@ -1,0 +1,174 @@
+// Room a's ledge as a player meets it in the program's window: turned from the start towards the
+// lower corner and walked off the ledge, he stands below it; turned back towards the post
+// sentry, he sees it above him on the upper floor (its feet at his eye's height, the view's
+// middle row). Having heard him come down, the sentry comes after him: its way drops over the
+// ledge, and it is seen below, on his floor (its body reaching well under the view's middle).
+#include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace vntest::ledge {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using programrooms::HudPx;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+int const kStart[4] = {330, 440, 630, 520};
+
+// The column (16 pixels wide) with most of the lower floor's colour in the view's lower half;
+// -1 when none has more than 20 such pixels.
+int LowerFloorColumn(WindowPicture const& s)
+{
+    int best = -1, most = 20;
+    for (int x0 = 0; s.Valid() && x0 + 16 <= kWidth; x0 += 16) {
+        int n = 0;
+        for (int y = kHeight / 2; y < kHeight - 60; y += 2)
+            for (int x = x0; x < x0 + 16; x += 2)
+                n += CloseColour(s.At(x, y), sample::kLowerFloorColour, 10) ? 1 : 0;
+        if (n > most) {
+            most = n;
+            best = x0;
+        }
+    }
+    return best;
+}
+
+// The lowest row with the soldiers' colour about a soldier's column (-1 for none): on the player's
+// floor a soldier's feet lie a full eye's height under the view's middle row, on the floor above
+// the ledge at it.
+int SoldierLowestRow(WindowPicture const& s, int column)
+{
+    int lowest = -1;
+    for (int y = 40; s.Valid() && column >= 0 && y < kHeight - 40; ++y)
+        for (int x = std::max(column - 48, 0); x < std::min(column + 64, kWidth); x += 2)
+            if (CloseColour(s.At(x, y), sample::kSoldierColour, 10))
+                lowest = y;
+    return lowest;
+}
+
+class LedgeProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold,
+              std::function<void(WindowPicture const&)> const& look)
+    {
+        int const x = HudPx(stick[0]), y = HudPx(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        for (auto const end = Clock::now() + hold; Clock::now() < end;) {
+            look(mWindow.Read());
+            mWindow.Run(10ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(150ms);
+        look(mWindow.Read());
+    }
+
+    // Turned until the column `target` finds stands under the crosshair (turned right while it
+    // finds none); a turn that moved nothing is held twice as long the next time.
+    bool TurnTo(std::function<int(WindowPicture const&)> const& target, std::chrono::seconds limit,
+                std::function<void(WindowPicture const&)> const& look = [](WindowPicture const&) {})
+    {
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+            WindowPicture const s = mWindow.Read();
+            if (!s.Valid())
+                continue;
+            look(s);
+            int const at = target(s);
+            int const off = at < 0 ? kWidth : at + 8 - kWidth / 2;
+            if (std::abs(off) <= 24)
+                return true;
+            int const reach = HudPx(sample::kHudStickReach);
+            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
+            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold, look);
+            if (at >= 0 && target(mWindow.Read()) == at)
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+        }
+        return false;
+    }
+
+    ProgramWindow mWindow;
+};
+
+TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
+{
+    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
+    ASSERT_TRUE(mWindow.WaitFor(40s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
+
+    // The lower corner ahead, then the walk off the ledge: on past the first sight of the lower
+    // floor, so that he drops.
+    ASSERT_TRUE(TurnTo(LowerFloorColumn, 90s)) << "the view never came round to the lower floor";
+    mWindow.Show("ledge-ahead");
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    ASSERT_TRUE(mWindow.Press(x, y));
+    mWindow.Run(100ms);
+    ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+    mWindow.Run(2500ms);
+    ASSERT_TRUE(mWindow.Release());
+    mWindow.Run(300ms);
+    mWindow.Show("ledge-below");
+
+    // Back towards the sentry: above him on the upper floor, then, coming after him, below.
+    int above = -1, below = -1;
+    // Only pictures of the play itself count: the HUD's fire button shows (not a death's view).
+    auto const look = [&](WindowPicture const& s) {
+        if (!programuse::FireButtonShown(s))
+            return;
+        int const column = programsoldier::SoldierColumn(s);
+        int const lowest = SoldierLowestRow(s, column);
+        if (lowest < 0)
+            return;
+        if (above < 0 && lowest > kHeight / 2 - 40 && lowest < kHeight / 2 + 30) {
+            above = lowest;
+            mWindow.Keep(s, "sentry-above");
+        }
+        if (above >= 0 && below < 0 && lowest > kHeight / 2 + 100) {
+            below = lowest;
+            mWindow.Keep(s, "sentry-below");
+        }
+    };
+    ASSERT_TRUE(TurnTo(programsoldier::SoldierColumn, 40s, look) || above >= 0) << "the view never came round to the sentry";
+    for (auto const deadline = Clock::now() + 40s; Clock::now() < deadline && below < 0;) {
+        WindowPicture const s = mWindow.Read();
+        look(s);
+        int const column = programsoldier::SoldierColumn(s);
+        if (column < 0 || std::abs(column + 8 - kWidth / 2) > kWidth / 4)
+            TurnTo(programsoldier::SoldierColumn, 10s, look);
+        mWindow.Run(20ms);
+    }
+    std::printf("sentry's lowest row above %d, below %d (middle %d)\n", above, below, kHeight / 2);
+    mWindow.Show("sentry-last");
+    EXPECT_GE(above, 0) << "the sentry was never seen above the ledge\n" << mWindow.ConsoleTail();
+    EXPECT_GE(below, 0) << "the sentry was never seen below the ledge\n" << mWindow.ConsoleTail();
+}
+
+} // namespace
+} // namespace vntest::ledge
