@@ -162,12 +162,33 @@ int Eighth(Arrow const& a)
     return static_cast<int>(std::lround(a.degrees / 45.0)) % 8;
 }
 
+// The explosion's fire in the view (its colour's pixels in every other row and column) and the
+// middle column of those pixels.
+struct Fire {
+    int pixels = 0, column = -1;
+};
+Fire ExplosionFire(WindowPicture const& s)
+{
+    Fire f;
+    long sum = 0;
+    for (int y = 0; s.Valid() && y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kExplosionColour, 20)) {
+                ++f.pixels;
+                sum += x;
+            }
+    if (f.pixels > 0)
+        f.column = static_cast<int>(sum / f.pixels);
+    return f;
+}
+
 // Every picture of a fight, as the test reads it.
 struct Seen {
     Clock::time_point at;
     double band = -1;  // -1: not read (the controls gone)
     Arrow arrow;
     bool controls = false;
+    Fire fire;
 };
 
 // A grenade's time by him, from the first picture showing its arrow to the first without, and
@@ -181,6 +202,8 @@ struct Blast {
     double afterMs = 0;
     // The most the band rose over as long in the six seconds before: the soldiers' fire.
     double fire = 0;
+    // The explosion's fire in the view in the half second after, on the picture with most of it.
+    Fire explosion;
 
     bool Hurt() const { return before >= 0 && after >= 0 && after - before >= 0.15 && after - before >= fire + 0.1; }
     // Lying still, the grenade is pointed at the same way: on the later half of the arrow's
@@ -205,7 +228,7 @@ struct Fight {
     {
         if (!s.Valid())
             return;
-        Seen v{Clock::now(), HealthBandAlpha(s), GrenadeArrow(s), FireButtonShown(s)};
+        Seen v{Clock::now(), HealthBandAlpha(s), GrenadeArrow(s), FireButtonShown(s), ExplosionFire(s)};
         if (v.controls)
             controlsGoneSince.reset();
         else if (!controlsGoneSince)
@@ -244,6 +267,9 @@ struct Fight {
             for (std::size_t k = j; !next && k < seen.size() && seen[k].at - seen[j].at < 1000ms; ++k)
                 if (seen[k].band >= 0)
                     next = k;
+            for (std::size_t k = j; k < seen.size() && seen[k].at - seen[j].at < 500ms; ++k)
+                if (seen[k].fire.pixels > b.explosion.pixels)
+                    b.explosion = seen[k].fire;
             if (last && next) {
                 b.before = seen[*last].band;
                 b.after = seen[*next].band;
@@ -384,8 +410,9 @@ void Print(int attempt, Fight const& fight)
         for (int e : b.eighths)
             eighths += std::to_string(e);
         std::printf("attempt %d: arrow on %d pictures (%d drawn, eighths %s, reach %.0f at %.0f degrees), band %.2f before, "
-                    "%.2f %.0f ms later, the fire's most over as long %.2f\n",
-                    attempt, b.arrows, b.drawn, eighths.c_str(), b.arrowReach, b.arrowDegrees, b.before, b.after, b.afterMs, b.fire);
+                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire %d pixels about column %d\n",
+                    attempt, b.arrows, b.drawn, eighths.c_str(), b.arrowReach, b.arrowDegrees, b.before, b.after, b.afterMs, b.fire,
+                    b.explosion.pixels, b.explosion.column);
     }
 }
 
@@ -396,8 +423,9 @@ void Print(int attempt, Fight const& fight)
 // crosshair (none before), drawn as the HUD draws it, out from the crosshair and turned by a
 // whole eighth of a turn towards the grenade, the same way while it lies still; as it goes off
 // the arrow goes and his health falls with it (the band strengthens, from one picture to the
-// next) by more than the soldiers' fire took in as long in the seconds before. A grenade that
-// went off out of his reach, and he retries there once he is dead.
+// next) by more than the soldiers' fire took in as long in the seconds before; pointed ahead,
+// the explosion shows ahead, pointed behind him it does not. A grenade that went off out of his
+// reach, and he retries there once he is dead.
 TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsBlastHurtsHim)
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
@@ -425,6 +453,15 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
     ASSERT_NE(blast, blasts.end()) << "no grenade's blast hurt him more than the soldiers' fire";
     EXPECT_GE(blast->drawn, 2) << "the arrow was not drawn out from the crosshair by an eighth of a turn";
     EXPECT_TRUE(blast->Steady()) << "the arrow turned while he stood and the grenade lay";
+    // Where it pointed, the grenade went off: ahead, the explosion's fire shows in the view's
+    // middle half; behind him, hardly any shows (a near one throws its fire every way, so the
+    // sides tell less).
+    if (!blast->eighths.empty() && blast->eighths.back() == 0) {
+        EXPECT_GT(blast->explosion.pixels, 100) << "the arrow pointed ahead, and no explosion showed there";
+        EXPECT_LT(std::abs(blast->explosion.column - kWidth / 2), kWidth / 4) << "the arrow pointed ahead, the explosion was aside";
+    }
+    if (!blast->eighths.empty() && blast->eighths.back() == 4)
+        EXPECT_LT(blast->explosion.pixels, 100) << "the arrow pointed behind him, and the explosion showed ahead";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
