@@ -1,0 +1,469 @@
+// Room c's grenadier as the player meets it in the program's window. Room c's soldiers shoot
+// him dead past the second doorway, whose checkpoint is saved; that saved game written again
+// stands him in the spawn's zone, where Retry puts him. The grenadier spawned there throws
+// before it shoots: while its grenade lies by him the HUD's warning arrow shows round the
+// crosshair, pointing its way; as it goes off the arrow goes and his health falls at once by
+// more than the soldiers' fire takes in as long.
+#include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramUse.h"
+#include "Level/CheckPointRecord.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMenus.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntest::grenadier {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using programrooms::HealthBandAlpha;
+using programuse::FireButtonShown;
+using programuse::Hud;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+int const kStart[4] = {330, 440, 630, 520};
+int const kRetry[4] = {330, 280, 630, 350};
+
+bool FailureShown(WindowPicture const& s)
+{
+    return s.Valid() && s.HasButton(kRetry);
+}
+
+// The checkpoint file the program saved in its home ("" while there is none).
+std::string CheckPointFile(std::string const& home)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().filename() == CheckPointRecord::kFileName)
+            return it->path().string();
+    return {};
+}
+
+// The checkpoint the program last saved; false while there is none it reads.
+bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
+{
+    std::string const path = CheckPointFile(home);
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    return CheckPointRecord::Read(bytes, record, why);
+}
+
+// The saved checkpoint written again with the player standing in the spawn's zone, facing the
+// grenadier's point across the room: where the grenadier sees him from more than the reach it
+// throws from, and the soldiers by the doorway do not (the warden's patrol sees less far). Whole
+// or not at all: written beside it, then renamed over it.
+bool StandHimInTheSpawnZone(std::string const& home)
+{
+    CheckPointRecord record;
+    std::string const path = CheckPointFile(home);
+    if (path.empty() || !SavedCheckPoint(home, record) || record.IsLevelStart())
+        return false;
+    record.position[0] = sample::kSpawnZonePosition[0];
+    record.position[2] = sample::kSpawnZonePosition[1];
+    // Facing -z: the heading's half turn, radians x 100.
+    record.rotation[1] = 314;
+    std::string const part = path + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        std::string const bytes = record.Write();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, path, ec);
+    return !ec;
+}
+
+// The warden's yellow crate in the view: the middle of the columns with its colour between the
+// HUD's top and bottom rows, and their span; -1 and 0 when it is not in view.
+std::pair<int, int> Crate(WindowPicture const& s)
+{
+    int left = -1, right = -1;
+    for (int x = 0; s.Valid() && x < kWidth; x += 2) {
+        int n = 0;
+        for (int y = 60; y < kHeight - 60 && n < 3; y += 3)
+            n += CloseColour(s.At(x, y), sample::kSabotageDeviceColour, 25) ? 1 : 0;
+        if (n < 3)
+            continue;
+        left = left < 0 ? x : left;
+        right = x;
+    }
+    return left < 0 ? std::pair{-1, 0} : std::pair{(left + right) / 2, right - left};
+}
+
+// The grenade warning's arrow round the crosshair: its colour's pixels within its reach, and
+// their middle's distance (HUD units) and direction (degrees clockwise from up) from the
+// crosshair.
+struct Arrow {
+    int pixels = 0;
+    double reach = 0, degrees = 0;
+    bool Shown() const { return pixels > 100; }
+};
+Arrow GrenadeArrow(WindowPicture const& s)
+{
+    Arrow a;
+    if (!s.Valid())
+        return a;
+    int const r = Hud(sample::kHudGrenadeWarningReach + sample::kHudGrenadeWarningHalfWidth + 8);
+    double sx = 0, sy = 0;
+    for (int y = std::max(0, kHeight / 2 - r); y < std::min(kHeight, kHeight / 2 + r); ++y)
+        for (int x = kWidth / 2 - r; x < kWidth / 2 + r; ++x)
+            if (CloseColour(s.At(x, y), sample::kHudGrenadeWarningColour, 20)) {
+                ++a.pixels;
+                sx += x - kWidth / 2;
+                sy += y - kHeight / 2;
+            }
+    if (a.pixels == 0)
+        return a;
+    sx /= a.pixels;
+    sy /= a.pixels;
+    a.reach = std::hypot(sx, sy) * sample::kMenuStageHeight / kHeight;
+    a.degrees = std::fmod(std::atan2(sx, -sy) * 180.0 / 3.14159265358979 + 360.0, 360.0);
+    return a;
+}
+
+// An arrow as the HUD draws it: its middle between its base and its tip out from the
+// crosshair, turned by a whole eighth of a turn.
+bool ArrowDrawn(Arrow const& a)
+{
+    double const eighth = std::fmod(a.degrees + 22.5, 45.0) - 22.5;
+    return a.Shown() && a.reach > sample::kHudGrenadeWarningReach - sample::kHudGrenadeWarningLength - 8 &&
+           a.reach < sample::kHudGrenadeWarningReach && std::abs(eighth) < 12.0;
+}
+int Eighth(Arrow const& a)
+{
+    return static_cast<int>(std::lround(a.degrees / 45.0)) % 8;
+}
+
+// The explosion's fire in the view (its colour's pixels in every other row and column) and the
+// middle column of those pixels.
+struct Fire {
+    int pixels = 0, column = -1;
+};
+Fire ExplosionFire(WindowPicture const& s)
+{
+    Fire f;
+    long sum = 0;
+    for (int y = 0; s.Valid() && y < kHeight; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kExplosionColour, 20)) {
+                ++f.pixels;
+                sum += x;
+            }
+    if (f.pixels > 0)
+        f.column = static_cast<int>(sum / f.pixels);
+    return f;
+}
+
+// Every picture of a fight, as the test reads it.
+struct Seen {
+    Clock::time_point at;
+    double band = -1;  // -1: not read (the controls gone)
+    Arrow arrow;
+    bool controls = false;
+    Fire fire;
+};
+
+// A grenade's time by him, from the first picture showing its arrow to the first without, and
+// what its blast did as it went.
+struct Blast {
+    int arrows = 0, drawn = 0;  // pictures with the arrow, and with it drawn as the HUD draws it
+    std::vector<int> eighths;   // the arrow's direction on each of those
+    double arrowReach = 0, arrowDegrees = 0;
+    // The band on the last reading with the arrow, and on the first without (within a second).
+    double before = -1, after = -1;
+    double afterMs = 0;
+    // The most the band rose over as long in the six seconds before: the soldiers' fire.
+    double fire = 0;
+    // The explosion's fire in the view in the half second after, on the picture with most of it.
+    Fire explosion;
+
+    bool Hurt() const { return before >= 0 && after >= 0 && after - before >= 0.15 && after - before >= fire + 0.1; }
+    // Lying still, the grenade is pointed at the same way: on the later half of the arrow's
+    // pictures (the first may show it still rolling) its direction stays within an eighth of
+    // its last, as his view sways a little across the line between two.
+    bool Steady() const
+    {
+        auto const near = [this](int e) {
+            int const r = ((e - eighths.back()) % 8 + 8) % 8;
+            return std::min(r, 8 - r) <= 1;
+        };
+        return !eighths.empty() && std::all_of(eighths.begin() + static_cast<std::ptrdiff_t>(eighths.size() / 2), eighths.end(), near);
+    }
+};
+
+struct Fight {
+    std::vector<Seen> seen;
+    bool died = false;
+    std::optional<Clock::time_point> controlsGoneSince;
+
+    void Look(WindowPicture const& s)
+    {
+        if (!s.Valid())
+            return;
+        Seen v{Clock::now(), HealthBandAlpha(s), GrenadeArrow(s), FireButtonShown(s), ExplosionFire(s)};
+        if (v.controls)
+            controlsGoneSince.reset();
+        else if (!controlsGoneSince)
+            controlsGoneSince = v.at;
+        died = died || FailureShown(s) || (controlsGoneSince && v.at - *controlsGoneSince > 1200ms);
+        if (!v.controls || died)
+            v.band = -1;
+        seen.push_back(v);
+    }
+
+    // The grenades that lay by him, each gone a second and a half ago or more.
+    std::vector<Blast> Blasts() const
+    {
+        std::vector<Blast> blasts;
+        auto const ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            if (!seen[i].arrow.Shown() || (i > 0 && seen[i - 1].arrow.Shown()))
+                continue;
+            Blast b;
+            std::size_t j = i;
+            for (; j < seen.size() && seen[j].arrow.Shown(); ++j) {
+                ++b.arrows;
+                if (ArrowDrawn(seen[j].arrow)) {
+                    ++b.drawn;
+                    b.eighths.push_back(Eighth(seen[j].arrow));
+                    b.arrowReach = seen[j].arrow.reach;
+                    b.arrowDegrees = seen[j].arrow.degrees;
+                }
+            }
+            if (j == seen.size() || Clock::now() - seen[j].at < 1500ms)
+                continue;  // still lying there, or only just gone
+            std::optional<std::size_t> last, next;
+            for (std::size_t k = i; k < j; ++k)
+                if (seen[k].band >= 0)
+                    last = k;
+            for (std::size_t k = j; !next && k < seen.size() && seen[k].at - seen[j].at < 1000ms; ++k)
+                if (seen[k].band >= 0)
+                    next = k;
+            for (std::size_t k = j; k < seen.size() && seen[k].at - seen[j].at < 500ms; ++k)
+                if (seen[k].fire.pixels > b.explosion.pixels)
+                    b.explosion = seen[k].fire;
+            if (last && next) {
+                b.before = seen[*last].band;
+                b.after = seen[*next].band;
+                b.afterMs = ms(seen[*next].at - seen[*last].at);
+                for (std::size_t p = 0; p < *last; ++p) {
+                    if (seen[p].band < 0 || seen[*last].at - seen[p].at > 6s)
+                        continue;
+                    for (std::size_t q = p + 1; q <= *last; ++q)
+                        if (seen[q].band >= 0 && ms(seen[q].at - seen[p].at) <= b.afterMs)
+                            b.fire = std::max(b.fire, seen[q].band - seen[p].band);
+                }
+            }
+            blasts.push_back(b);
+        }
+        return blasts;
+    }
+
+    bool HurtByABlast() const
+    {
+        auto const blasts = Blasts();
+        return std::any_of(blasts.begin(), blasts.end(), [](Blast const& b) { return b.Hurt(); });
+    }
+};
+
+class Grenadier : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+    void PlayTheMission()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+        ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    }
+
+    // Ahead along the doorways' line until the checkpoint in the second doorway is saved.
+    void WalkToTheSecondDoorway()
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        CheckPointRecord record;
+        bool saved = false;
+        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+            for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+                saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
+                mWindow.Run(50ms);
+            }
+            ASSERT_TRUE(mWindow.Release());
+        }
+        ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << mWindow.ConsoleTail();
+    }
+
+    // Every picture looked at for `time`, or until `enough` holds or he died.
+    void Watch(Fight& fight, std::chrono::seconds time, std::function<bool(Fight const&)> const& enough)
+    {
+        for (auto const end = Clock::now() + time; Clock::now() < end && !fight.died && !enough(fight);) {
+            fight.Look(mWindow.Read());
+            mWindow.Run(10ms);
+        }
+    }
+
+    // Turned until the warden's crate in the corner on the right stands under the crosshair (a
+    // turn that moved nothing held twice as long the next time, as a loaded machine's long
+    // frames may take a short push in none), then on up to it, into the fire of room c's
+    // soldiers, until he is dead (at most a minute).
+    void WalkToTheCrateUntilDead(Fight& fight)
+    {
+        int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !fight.died;) {
+            WindowPicture const s = mWindow.Read();
+            fight.Look(s);
+            int const at = Crate(s).first;
+            int const off = at < 0 ? kWidth : at - kWidth / 2;
+            if (std::abs(off) <= 10)
+                break;
+            int const reach = Hud(sample::kHudStickReach);
+            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
+            ASSERT_TRUE(mWindow.Press(cx, cy));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(cx + (off < 0 ? -dx : dx), cy));
+            mWindow.Run(at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold);
+            ASSERT_TRUE(mWindow.Release());
+            mWindow.Run(150ms);
+            if (at >= 0 && Crate(mWindow.Read()).first == at)
+                hold = std::min(hold * 2, std::chrono::milliseconds(480));
+        }
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        bool pushing = true;
+        for (auto const end = Clock::now() + 60s; Clock::now() < end && !fight.died;) {
+            WindowPicture const s = mWindow.Read();
+            fight.Look(s);
+            if (pushing && Crate(s).second > kWidth / 5) {
+                ASSERT_TRUE(mWindow.Release());
+                pushing = false;
+            }
+            mWindow.Run(10ms);
+        }
+        if (pushing)
+            ASSERT_TRUE(mWindow.Release());
+        mWindow.Show("grenadier-walked");
+    }
+
+    // Dead, the failure shows; with the checkpoint written again to stand him in the spawn's
+    // zone, its Retry stands him there, unhurt.
+    void RetryInTheSpawnZone(Fight& fight)
+    {
+        ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(StandHimInTheSpawnZone(mWindow.HomeFolder())) << "no checkpoint to write again";
+        ASSERT_TRUE(mWindow.TapInUntil(kRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
+            << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
+        fight = Fight{};
+        fight.Look(mWindow.Read());
+        EXPECT_LT(fight.seen.back().band, 0.1) << "he came back hurt";
+        // Room c's wall at the view's left edge, above the objective's marker (the pipe along its
+        // end wall at the right).
+        EXPECT_EQ(programrooms::WallRoom(mWindow.Read().At(20, kHeight / 2 - 40)), 2) << "the retry did not stand him in room c";
+    }
+
+    ProgramWindow mWindow;
+};
+
+void Print(int attempt, Fight const& fight)
+{
+    for (Blast const& b : fight.Blasts()) {
+        std::string eighths;
+        for (int e : b.eighths)
+            eighths += std::to_string(e);
+        std::printf("attempt %d: arrow on %d pictures (%d drawn, eighths %s, reach %.0f at %.0f degrees), band %.2f before, "
+                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire %d pixels about column %d\n",
+                    attempt, b.arrows, b.drawn, eighths.c_str(), b.arrowReach, b.arrowDegrees, b.before, b.after, b.afterMs, b.fire,
+                    b.explosion.pixels, b.explosion.column);
+    }
+}
+
+// The player walks through the second doorway, whose checkpoint is saved, on to the warden's
+// crate in room c, where its soldiers shoot him dead. The saved checkpoint written again to stand him in the spawn's
+// zone, Retry stands him there unhurt, facing the grenadier's point, and the grenadier spawned
+// throws before it shoots: while its grenade lies by him the HUD's warning arrow shows round the
+// crosshair (none before), drawn as the HUD draws it, out from the crosshair and turned by a
+// whole eighth of a turn towards the grenade, the same way while it lies still; as it goes off
+// the arrow goes and his health falls with it (the band strengthens, from one picture to the
+// next) by more than the soldiers' fire took in as long in the seconds before; pointed ahead,
+// the explosion shows ahead, pointed behind him it does not. A grenade that went off out of his
+// reach, and he retries there once he is dead.
+TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsBlastHurtsHim)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayTheMission());
+    EXPECT_FALSE(GrenadeArrow(mWindow.Read()).Shown()) << "a grenade warning at the start";
+    ASSERT_NO_FATAL_FAILURE(WalkToTheSecondDoorway());
+    auto const hurt = [](Fight const& f) { return f.HurtByABlast(); };
+    Fight fight;
+    ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));
+    ASSERT_TRUE(fight.died) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
+    bool arrowSeen = false;
+    for (int attempt = 0; attempt < 5 && !fight.HurtByABlast(); ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight));
+        mWindow.Show("grenadier-retried");
+        ASSERT_NO_FATAL_FAILURE(Watch(fight, 40s, hurt));
+        Print(attempt, fight);
+        for (Blast const& b : fight.Blasts())
+            arrowSeen = arrowSeen || b.arrows >= 2;
+        if (!fight.HurtByABlast())
+            ASSERT_NO_FATAL_FAILURE(Watch(fight, 60s, [](Fight const&) { return false; }));
+    }
+    mWindow.Show("grenadier-after");
+    ASSERT_TRUE(arrowSeen) << "no grenade warning showed while a grenade lay by him\n" << mWindow.ConsoleTail();
+    std::vector<Blast> const blasts = fight.Blasts();
+    auto const blast = std::find_if(blasts.begin(), blasts.end(), [](Blast const& b) { return b.Hurt(); });
+    ASSERT_NE(blast, blasts.end()) << "no grenade's blast hurt him more than the soldiers' fire";
+    EXPECT_GE(blast->drawn, 2) << "the arrow was not drawn out from the crosshair by an eighth of a turn";
+    EXPECT_TRUE(blast->Steady()) << "the arrow turned while he stood and the grenade lay";
+    // Where it pointed, the grenade went off: ahead, the explosion's fire shows in the view's
+    // middle half; behind him, hardly any shows (a near one throws its fire every way, so the
+    // sides tell less).
+    if (!blast->eighths.empty() && blast->eighths.back() == 0) {
+        EXPECT_GT(blast->explosion.pixels, 100) << "the arrow pointed ahead, and no explosion showed there";
+        EXPECT_LT(std::abs(blast->explosion.column - kWidth / 2), kWidth / 4) << "the arrow pointed ahead, the explosion was aside";
+    }
+    if (!blast->eighths.empty() && blast->eighths.back() == 4)
+        EXPECT_LT(blast->explosion.pixels, 100) << "the arrow pointed behind him, and the explosion showed ahead";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::grenadier
