@@ -1,9 +1,8 @@
 // Thermal vision as the player sees it in the program's window: flying the gunship from the
 // first room's far corner, the view turned to the guard seen through the doorway into the second
 // room shows him white over the darker greys of the rooms; once the section ends he wears his own
-// colour again, and so do the rooms. The pause menu's Restart taken in the thermal view starts the
-// level over in the sight of its first start.
-#include "gameplay/program/ProgramMenus.h"
+// colour again, and so do the rooms. Quit from the thermal view, the mission played again starts
+// in the sight of its first start.
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
@@ -252,6 +251,17 @@ std::vector<Rgb> ViewBand(WindowPicture const& s)
     return out;
 }
 
+// The lit crate ahead of the start on the right (its colour shaded by the level's light), every
+// few pixels, clear of the HUD's buttons.
+std::vector<Rgb> CrateBand(WindowPicture const& s)
+{
+    std::vector<Rgb> out;
+    for (int y = 350; s.Valid() && y < 410; y += 3)
+        for (int x = 860; x < 940; x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
 // The share in percent of the band's pixels each channel within a few steps of the other's.
 int SameShare(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
 {
@@ -268,9 +278,9 @@ bool PauseMenuShown(WindowPicture const& s)
     return s.HasButton(resume) && s.HasButton(quit);
 }
 
-// The pause menu's Restart taken in the gunship's thermal view: the level starts over in the
-// sight it had at its first start, the room's colours as they were then.
-TEST_F(ThermalProgram, RestartedFromTheGunshipsThermalViewTheLevelStartsInNormalSight)
+// Quit to the main menu from the gunship's thermal view and the mission played again: it
+// starts in the sight of its first start, the room's colours as they were then.
+TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStartsInNormalSight)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
     mWindow.Run(1s);
@@ -278,34 +288,34 @@ TEST_F(ThermalProgram, RestartedFromTheGunshipsThermalViewTheLevelStartsInNormal
     ASSERT_LT(std::count_if(first.begin(), first.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 2,
               static_cast<long>(first.size()))
         << "the room looks grey at the start";
+    auto const crate = CrateBand(mWindow.Read());
+    ASSERT_GT(std::count_if(crate.begin(), crate.end(), [](Rgb const& p) { return CloseColour(p, sample::kCrateColour, 60); }) * 10,
+              static_cast<long>(crate.size()) * 9)
+        << "the crate is not where the start shows it";
     ASSERT_NO_FATAL_FAILURE(FlyTheGunship());
     auto const thermal = ViewBand(mWindow.Read());
     ASSERT_GT(std::count_if(thermal.begin(), thermal.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 10,
               static_cast<long>(thermal.size()) * 9)
         << "the gunship's view is not thermal";
-
-    static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
-    sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
-    int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+    // The back key pauses; on the pause menu it quits to the main menu.
     bool paused = false;
     for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-        mWindow.Key("Pause");
-        paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+        mWindow.Key("Escape");
+        paused = mWindow.WaitFor(10s, PauseMenuShown);
     }
-    ASSERT_TRUE(paused) << "the menu key did not pause the gunship's section\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
-        << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
-    auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
-    ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
-        << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(paused) << "the back key did not pause the gunship's section\n" << mWindow.ConsoleTail();
+    mWindow.Key("Escape");
+    ASSERT_TRUE(mWindow.WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+    mWindow.TapIn(kStart);
     ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
-        << "no play after the restart\n" << mWindow.ConsoleTail();
+        << "no play after the mission was chosen again\n" << mWindow.ConsoleTail();
     mWindow.Run(1s);
     WindowPicture const again = mWindow.Read();
-    mWindow.Show("thermal-restarted");
-    EXPECT_FALSE(GunshipShown(again)) << "the gunship's display came back with the restart";
-    EXPECT_GT(SameShare(first, ViewBand(again)), 90) << "the restarted level does not look as it did at its first start";
+    mWindow.Show("thermal-played-again");
+    EXPECT_FALSE(GunshipShown(again)) << "the gunship's display came back with the mission";
+    EXPECT_GT(SameShare(first, ViewBand(again)), 90) << "the mission played again does not look as it did at its first start";
+    EXPECT_GT(SameShare(crate, CrateBand(again)), 90) << "the crate is not lit as it was at the first start";
 }
 
 } // namespace
