@@ -2,7 +2,8 @@
 // first room's far corner, the view turned to the guard seen through the doorway into the second
 // room shows him white over the darker greys of the rooms; once the section ends he wears his own
 // colour again, and so do the rooms. Quit from the thermal view, the mission played again starts
-// in the sight of its first start.
+// in the sight of its first start; so does the level the pause menu's Restart starts over.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -146,6 +148,8 @@ protected:
             mWindow.Show("gunship-not-reached");
         ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
     }
+
+    void ExpectTheFirstSightAfter(char const* how, std::function<void()> const& leave);
 
     ProgramWindow mWindow;
 };
@@ -278,17 +282,18 @@ bool PauseMenuShown(WindowPicture const& s)
     return s.HasButton(resume) && s.HasButton(quit);
 }
 
-// Quit to the main menu from the gunship's thermal view and the mission played again: it
-// starts in the sight of its first start, the room's colours as they were then.
-TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStartsInNormalSight)
+// The mission started, its sight at the start read (the room's wall and the lit crate), the
+// gunship flown in thermal vision; then `leave` takes the player out of the level and into its
+// play again: the level looks as it did at its first start.
+void ThermalProgram::ExpectTheFirstSightAfter(char const* how, std::function<void()> const& leave)
 {
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
     mWindow.Run(1s);
-    auto const first = ViewBand(mWindow.Read());
+    WindowPicture const start = mWindow.Read();
+    auto const first = ViewBand(start), crate = CrateBand(start);
     ASSERT_LT(std::count_if(first.begin(), first.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 2,
               static_cast<long>(first.size()))
         << "the room looks grey at the start";
-    auto const crate = CrateBand(mWindow.Read());
     ASSERT_GT(std::count_if(crate.begin(), crate.end(), [](Rgb const& p) { return CloseColour(p, sample::kCrateColour, 60); }) * 10,
               static_cast<long>(crate.size()) * 9)
         << "the crate is not where the start shows it";
@@ -297,25 +302,56 @@ TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStarts
     ASSERT_GT(std::count_if(thermal.begin(), thermal.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 10,
               static_cast<long>(thermal.size()) * 9)
         << "the gunship's view is not thermal";
-    // The back key pauses; on the pause menu it quits to the main menu.
-    bool paused = false;
-    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-        mWindow.Key("Escape");
-        paused = mWindow.WaitFor(10s, PauseMenuShown);
-    }
-    ASSERT_TRUE(paused) << "the back key did not pause the gunship's section\n" << mWindow.ConsoleTail();
-    mWindow.Key("Escape");
-    ASSERT_TRUE(mWindow.WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(kStart);
+    ASSERT_NO_FATAL_FAILURE(leave());
     ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
-        << "no play after the mission was chosen again\n" << mWindow.ConsoleTail();
+        << "no play " << how << "\n" << mWindow.ConsoleTail();
     mWindow.Run(1s);
     WindowPicture const again = mWindow.Read();
     mWindow.Show("thermal-played-again");
-    EXPECT_FALSE(GunshipShown(again)) << "the gunship's display came back with the mission";
-    EXPECT_GT(SameShare(first, ViewBand(again)), 90) << "the mission played again does not look as it did at its first start";
-    EXPECT_GT(SameShare(crate, CrateBand(again)), 90) << "the crate is not lit as it was at the first start";
+    EXPECT_FALSE(GunshipShown(again)) << "the gunship's display came back " << how;
+    EXPECT_GT(SameShare(first, ViewBand(again)), 90) << "the room does not look as it did at the first start " << how;
+    EXPECT_GT(SameShare(crate, CrateBand(again)), 90) << "the crate is not lit as it was at the first start " << how;
+}
+
+// Quit to the main menu from the gunship's thermal view (the back key pauses, and on the pause
+// menu quits), the mission chosen and played again.
+TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStartsInNormalSight)
+{
+    ExpectTheFirstSightAfter("after the mission was chosen again", [this] {
+        bool paused = false;
+        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+            mWindow.Key("Escape");
+            paused = mWindow.WaitFor(10s, PauseMenuShown);
+        }
+        ASSERT_TRUE(paused) << "the back key did not pause the gunship's section\n" << mWindow.ConsoleTail();
+        mWindow.Key("Escape");
+        ASSERT_TRUE(mWindow.WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+    });
+}
+
+// The pause menu's Restart taken in the gunship's thermal view: the level loads again and its
+// Start is taken.
+TEST_F(ThermalProgram, RestartedFromTheGunshipsThermalViewTheLevelStartsInNormalSight)
+{
+    ExpectTheFirstSightAfter("after the restart", [this] {
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
+        int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+        bool paused = false;
+        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+            mWindow.Key("Pause");
+            paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+        }
+        ASSERT_TRUE(paused) << "the menu key did not pause the gunship's section\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
+            << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
+        auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
+        ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
+            << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
+    });
 }
 
 } // namespace
