@@ -1,13 +1,16 @@
 // Thermal vision as the player sees it in the program's window: flying the gunship from the
 // first room's far corner, the view turned to the guard seen through the doorway into the second
 // room shows him white over the darker greys of the rooms; once the section ends he wears his own
-// colour again, and so do the rooms.
+// colour again, and so do the rooms. Quit from the thermal view, the mission played again starts
+// in the sight of its first start; so does the level the pause menu's Restart starts over.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleLights.h"
+#include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,6 +97,17 @@ Hot HotColumn(WindowPicture const& s)
     return best;
 }
 
+// The intro's panel near its corners.
+bool IntroShown(WindowPicture const& s)
+{
+    int const(&p)[4] = sample::kIntroPanel;
+    int n = 0;
+    for (int x : {p[0] + 6, p[2] - 6})
+        for (int y : {p[1] + 6, p[3] - 6})
+            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
+    return n >= 3;
+}
+
 class ThermalProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -101,30 +116,48 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
+    // From the title screen to the mission played, its intro gone.
+    void StartTheMission()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+        ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
+            << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    }
+
+    // The corner lies ahead and to one side of the start: the move stick pushed that way, one
+    // side and then the other, until the gunship's display shows.
+    void FlyTheGunship()
+    {
+        int const reach = Hud(sample::kHudStickReach + 20);
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        bool flying = false;
+        for (int side : {1, -1}) {
+            if (flying)
+                break;
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
+            flying = mWindow.WaitFor(25s, GunshipShown);
+            ASSERT_TRUE(mWindow.Release());
+            mWindow.Run(200ms);
+        }
+        if (!flying)
+            mWindow.Show("gunship-not-reached");
+        ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
+    }
+
+    void ExpectTheFirstSightAfter(char const* how, std::function<void()> const& leave);
+
     ProgramWindow mWindow;
 };
 
 TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHisOwnColourAfter)
 {
-    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(kStart);
-    ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
-    int const reach = Hud(sample::kHudStickReach + 20);
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-    bool flying = false;
-    for (int side : {1, -1}) {
-        if (flying)
-            break;
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
-        flying = mWindow.WaitFor(25s, GunshipShown);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(200ms);
-    }
-    ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    ASSERT_NO_FATAL_FAILURE(FlyTheGunship());
     // The guard stands at the view's edge: the camera stick turns the view a little at a time
     // towards his white until he stands clear of the edges on two pictures.
     int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
@@ -210,6 +243,115 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     EXPECT_TRUE(mWindow.WaitFor(60s, back)) << "the soldier's own colour did not come back after the gunship\n" << mWindow.ConsoleTail();
     mWindow.Show("thermal-after");
     EXPECT_TRUE(normal) << "the rooms beside him stayed grey after the gunship";
+}
+
+// The view left of the crosshair, where no HUD control stands, every few pixels.
+std::vector<Rgb> ViewBand(WindowPicture const& s)
+{
+    std::vector<Rgb> out;
+    for (int y = Hud(260); s.Valid() && y < Hud(300); y += 3)
+        for (int x = Hud(280); x < Hud(380); x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
+// The lit crate ahead of the start on the right (its colour shaded by the level's light), every
+// few pixels, clear of the HUD's buttons.
+std::vector<Rgb> CrateBand(WindowPicture const& s)
+{
+    std::vector<Rgb> out;
+    for (int y = 350; s.Valid() && y < 410; y += 3)
+        for (int x = 860; x < 940; x += 3)
+            out.push_back(s.At(x, y));
+    return out;
+}
+
+// The share in percent of the band's pixels each channel within a few steps of the other's.
+int SameShare(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
+{
+    std::size_t const n = std::min(a.size(), b.size());
+    int same = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        same += CloseColour(a[i], b[i], 12) ? 1 : 0;
+    return n ? static_cast<int>(100 * same / static_cast<int>(n)) : 0;
+}
+
+bool PauseMenuShown(WindowPicture const& s)
+{
+    int const resume[4] = {330, 200, 630, 270}, quit[4] = {330, 400, 630, 470};
+    return s.HasButton(resume) && s.HasButton(quit);
+}
+
+// The mission started, its sight at the start read (the room's wall and the lit crate), the
+// gunship flown in thermal vision; then `leave` takes the player out of the level and into its
+// play again: the level looks as it did at its first start.
+void ThermalProgram::ExpectTheFirstSightAfter(char const* how, std::function<void()> const& leave)
+{
+    ASSERT_NO_FATAL_FAILURE(StartTheMission());
+    mWindow.Run(1s);
+    WindowPicture const start = mWindow.Read();
+    auto const first = ViewBand(start), crate = CrateBand(start);
+    ASSERT_LT(std::count_if(first.begin(), first.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 2,
+              static_cast<long>(first.size()))
+        << "the room looks grey at the start";
+    ASSERT_GT(std::count_if(crate.begin(), crate.end(), [](Rgb const& p) { return CloseColour(p, sample::kCrateColour, 60); }) * 10,
+              static_cast<long>(crate.size()) * 9)
+        << "the crate is not where the start shows it";
+    ASSERT_NO_FATAL_FAILURE(FlyTheGunship());
+    auto const thermal = ViewBand(mWindow.Read());
+    ASSERT_GT(std::count_if(thermal.begin(), thermal.end(), [](Rgb const& p) { return GreyValue(p) >= 0; }) * 10,
+              static_cast<long>(thermal.size()) * 9)
+        << "the gunship's view is not thermal";
+    ASSERT_NO_FATAL_FAILURE(leave());
+    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
+        << "no play " << how << "\n" << mWindow.ConsoleTail();
+    mWindow.Run(1s);
+    WindowPicture const again = mWindow.Read();
+    mWindow.Show("thermal-played-again");
+    EXPECT_FALSE(GunshipShown(again)) << "the gunship's display came back " << how;
+    EXPECT_GT(SameShare(first, ViewBand(again)), 90) << "the room does not look as it did at the first start " << how;
+    EXPECT_GT(SameShare(crate, CrateBand(again)), 90) << "the crate is not lit as it was at the first start " << how;
+}
+
+// Quit to the main menu from the gunship's thermal view (the back key pauses, and on the pause
+// menu quits), the mission chosen and played again.
+TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStartsInNormalSight)
+{
+    ExpectTheFirstSightAfter("after the mission was chosen again", [this] {
+        bool paused = false;
+        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+            mWindow.Key("Escape");
+            paused = mWindow.WaitFor(10s, PauseMenuShown);
+        }
+        ASSERT_TRUE(paused) << "the back key did not pause the gunship's section\n" << mWindow.ConsoleTail();
+        mWindow.Key("Escape");
+        ASSERT_TRUE(mWindow.WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(kStart);
+    });
+}
+
+// The pause menu's Restart taken in the gunship's thermal view: the level loads again and its
+// Start is taken.
+TEST_F(ThermalProgram, RestartedFromTheGunshipsThermalViewTheLevelStartsInNormalSight)
+{
+    ExpectTheFirstSightAfter("after the restart", [this] {
+        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+        sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
+        int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+        bool paused = false;
+        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+            mWindow.Key("Pause");
+            paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+        }
+        ASSERT_TRUE(paused) << "the menu key did not pause the gunship's section\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
+            << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
+        auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
+        ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
+            << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
+    });
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "World/World.h"
 
 #include "vntools/GameData.h"
+#include "vntools/LevelFile.h"
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMission.h"
 
@@ -41,9 +42,15 @@ namespace sample = vntools::sample;
 constexpr float kInViewX = 600.0f, kInViewZ = 500.0f;
 // The frame keeps five bits of red and blue.
 constexpr int kDither = 9;
-// The descriptor's infraVision: after the four ambient ints, the sound bank, two barks, the
-// briefing background and the eight curtain colours.
-constexpr std::size_t kInfraVisionAt = 16 * 4;
+// Where the level writer puts a descriptor's infraVision: the first byte that differs between
+// two descriptors apart in it alone (the fields before it are of fixed size).
+std::size_t InfraVisionAt()
+{
+    gd::LevelDescriptor normal, thermal;
+    thermal.infraVision = 1;
+    std::string const a = gd::LevelDescriptorBytes(normal), b = gd::LevelDescriptorBytes(thermal);
+    return static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+}
 
 int GreyOf(float r, float g, float b)
 {
@@ -71,11 +78,12 @@ void SetInfraVision(std::string const& folder)
         if (dvd.substr(dvd.find_last_of('/') + 1) != "s1.lvl")
             continue;
         std::string bytes = f.bytes;
-        ASSERT_GT(bytes.size(), kInfraVisionAt + 4);
+        std::size_t const at = InfraVisionAt();
+        ASSERT_GT(bytes.size(), at + 4);
         std::int32_t was = -1;
-        std::memcpy(&was, bytes.data() + kInfraVisionAt, 4);
+        std::memcpy(&was, bytes.data() + at, 4);
         ASSERT_EQ(was, 0) << "the sample's mission is of normal sight";
-        bytes[kInfraVisionAt] = 1;
+        bytes[at] = 1;
         if (f.storage == gd::Storage::Compressed)
             bytes = gd::Compress(bytes);
         std::ofstream out(std::filesystem::path(folder) / gd::StoredName(dvd, f.storage), std::ios::binary | std::ios::trunc);
