@@ -87,9 +87,9 @@ bool StandHimInTheSpawnZone(std::string const& home)
     record.position[2] = sample::kSpawnZonePosition[1];
     // Facing -z: the heading's half turn, radians x 100.
     record.rotation[1] = 314;
-    std::string const part = path + ".part";
+    std::string const temporary = path + ".tmp";
     {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         std::string const bytes = record.Write();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
@@ -97,7 +97,7 @@ bool StandHimInTheSpawnZone(std::string const& home)
             return false;
     }
     std::error_code ec;
-    std::filesystem::rename(part, path, ec);
+    std::filesystem::rename(temporary, path, ec);
     return !ec;
 }
 
