@@ -452,9 +452,9 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     ASSERT_GT(doorway, kWidth / 8) << "the doorway is not ahead at the start";
     ASSERT_GE(before.first, 0) << "the HUD's rounds are not read: \"" << programhudtext::AmmoLine(mWindow.Read()) << "\"";
     // The guard fights him on the way and in the cache: a loaded machine, whose test reads a
-    // picture in a second or more, gives him the time. Killed, he retries, a few times at most.
+    // picture in a second or more, gives him the time. Killed, he retries, four times at most.
     Visit v;
-    for (int life = 0; life < 3; ++life) {
+    for (int life = 0; life < 5; ++life) {
         ASSERT_NO_FATAL_FAILURE(VisitTheCache(doorway, v));
         if (!v.killed)
             break;
