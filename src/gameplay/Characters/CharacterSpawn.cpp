@@ -280,6 +280,9 @@ void Character::TakeSpawnPointValues(SpawnPoint const& point)
             this->*o.member = o.value;
     if (GameObject* linked = point.GetLinkedObject())
         m_linkedObject = linked;
+    // The point's linked object is the alarm its soldiers run to; a pooled soldier made again by a
+    // point without one must not run to the last point's alarm.
+    m_alarm = point.GetLinkedObject();
     if (GameObject* special = point.GetSpecialTarget())
         m_nearTurret = special;
 }

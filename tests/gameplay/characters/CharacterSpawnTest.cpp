@@ -1,11 +1,13 @@
 // Loading from the record, initialisation per difficulty, unspawn and respawn.
 #include "CharacterFixture.h"
 #include "Characters/Equipment/CharacterInventory.h"
+#include "Characters/Managers/LevelCharacterManagers.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
 #include "Data/StringMgr.h"
 #include "World/Zones/SpawnPoint.h"
+#include "World/States/GameObjectState.h"
 #include "World/LevelData/LevelDataReader.h"
 #include "World/States/GameObjectState.h"
 
@@ -238,6 +240,77 @@ TEST_F(Spawn, AnUnspawnedSoldierLeavesItsSpawnPointsCounts)
         for (GameObject* g : guards)
             g->m_metatype = 0;  // out of the next round's pool
     }
+}
+
+// A point's linked object is the alarm of every soldier it makes: the nearest of them runs to it
+// (condition 175, instruction 192) until someone rings it; a point without one leaves a soldier
+// it makes again without an alarm.
+TEST_F(Spawn, ASpawnedSoldiersAlarmIsItsPointsLinkedObject)
+{
+    constexpr int kGuard = 51;
+    LevelCharacterManagers host(world, false);  // hands the points' values to what they make
+    auto* alarm = new GameObject(0, nullptr, &world);
+    alarm->Rename("alarm_c");
+    alarm->m_position = {0, 0, 0};
+    manager.Add(alarm, false);
+    Character* near = Soldier("guard_near");
+    Character* far = Soldier("guard_far");
+    for (Character* g : {near, far}) {
+        g->m_metatype = kGuard;
+        g->m_status |= GameObject::POOLED | GameObject::UNSPAWNED;
+    }
+    auto makePoint = [&](char const* name, char const* linked) {
+        auto* point = new SpawnPoint(GameObject::kTypeSpawnPoint, nullptr, &world);
+        auto r = std::make_unique<Structs::SpawnPoint>();
+        r->type = GameObject::kTypeSpawnPoint;
+        r->name = name;
+        r->linkedObjectName = linked;
+        r->metatypes = {kGuard};
+        r->maxObjects = 2;
+        point->Load(std::move(r));
+        manager.Add(point, false);
+        point->Initialize();
+        point->m_flags |= GameObject::ACTIVE;
+        return point;
+    };
+    auto ask175 = [](Character* c) {
+        Structs::GameObjectState record;
+        record.type = GameObjectState::kPlain;
+        GameObjectState state{record};
+        return c->SA_CheckCondition(state, 175);
+    };
+
+    SpawnPoint* guarded = makePoint("point_c", "alarm_c");
+    ASSERT_EQ(guarded->GetLinkedObject(), alarm);
+    for (Character* g : {near, far}) {
+        ASSERT_EQ(guarded->IncReadyObjects(), g);
+        context.Script(std::vector<int>(16, 0));
+        guarded->IncSpawnedObjects(guarded->DecReadyObjects());
+        EXPECT_EQ(g->GetAlarm(), alarm) << g->GetName();
+    }
+    near->m_position = {300, 0, 0};
+    far->m_position = {900, 0, 0};
+    EXPECT_EQ(ask175(far), 1);  // nobody runs to it yet
+    EXPECT_EQ(near->ProcessScriptInstruction(192, 0), 0);
+    EXPECT_EQ(near->GetTarget(), alarm);
+    EXPECT_EQ(ask175(far), 0);  // the nearer one goes
+    EXPECT_EQ(ask175(near), 1);
+    EXPECT_EQ(near->GetTarget(), alarm);
+    alarm->SetUser(far);  // rung: nobody need go any more
+    EXPECT_EQ(ask175(near), 0);
+    EXPECT_EQ(near->GetTarget(), nullptr);
+
+    // The soldier made again by a point without a linked object has no alarm to run to.
+    far->Unspawn(false);
+    SpawnPoint* plain = makePoint("point_d", "");
+    ASSERT_EQ(plain->IncReadyObjects(), far);
+    context.Script(std::vector<int>(16, 0));
+    plain->IncSpawnedObjects(plain->DecReadyObjects());
+    EXPECT_EQ(far->GetAlarm(), nullptr);
+    far->SetTarget(nullptr);
+    EXPECT_EQ(far->ProcessScriptInstruction(192, 0), 0);
+    EXPECT_EQ(far->GetTarget(), nullptr);
+    EXPECT_EQ(ask175(far), 0);
 }
 
 TEST_F(Spawn, NamedTargetIsTheFirstSpawnedCharacterWithThePrefix)
