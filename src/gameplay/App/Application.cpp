@@ -29,6 +29,7 @@
 
 #include "lumora/device/CVnfDevice.h"
 #include "lumora/core/ITimer.h"
+#include "lumora/gui/controls/IGUIEditBox.h"
 #include "lumora/gui/controls/IGUIStaticText.h"
 #include "lumora/gui/environment/IGUIEnvironment.h"
 #include "lumora/io/IFileSystem.h"
@@ -36,6 +37,7 @@
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
 #include "lumora/video/texture/CTextureManager.h"
+#include "vnf/base/Saturate.h"
 #include "vnf/console/Console.h"
 #include "vnf/events/CoreEvent.h"
 #include "vnf/memory/AllocationHooks.h"
@@ -46,6 +48,8 @@
 #include "platform/Screen.h"
 #include "platform/Services.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -503,6 +507,7 @@ void Application::_Draw(int dt)
     lumora::scene::CSceneManager* scene = m_device ? m_device->getSceneManager() : nullptr;
     if (scene && !(gameplay && gameplay->m_paused))
         scene->update(static_cast<float>(dt) * (world ? world->GetSpeedFactor() : 1.0f), false);
+    ShowKeyboardEditBox();
     if (ShouldRender() || g_mustClearScreen) {
         Prepare(0);
         _DrawOnScreen(0);
@@ -512,6 +517,46 @@ void Application::_Draw(int dt)
         if (m_showDebugInfo)
             UpdateFPSText();
     }
+}
+
+void Application::ShowKeyboardEditBox()
+{
+    lumora::gui::IGUIEnvironment* gui = m_device ? m_device->getGUIEnvironment() : nullptr;
+    if (!gui)
+        return;
+    MenuManager* menus = MenuManager::s_instance;
+    MenuTextKeyboard const* keyboard =
+        menus && menus->GetEnvironment().HasKeyboard() ? &menus->GetEnvironment().GetKeyboard() : nullptr;
+    if (!keyboard || !keyboard->IsEditing()) {
+        // The box keeps no focus after the edit: the next screen's keys are not its own.
+        if (m_keyboardEditBox && m_keyboardEditShown) {
+            m_keyboardEditBox->setVisible(false);
+            if (gui->hasFocus(m_keyboardEditBox.get()))
+                gui->removeFocus(m_keyboardEditBox.get());
+        }
+        m_keyboardEditShown = false;
+        return;
+    }
+    if (!m_keyboardEditShown) {
+        // The movie's numbers may be any size: the far corner is saturated, not wrapped.
+        auto far = [](int at, int size) { return vnf::SaturateCast<int>(static_cast<double>(at) + size); };
+        lumora::core::rect<int> const at(keyboard->m_x, keyboard->m_y, far(keyboard->m_x, keyboard->m_width),
+                                         far(keyboard->m_y, keyboard->m_height));
+        // A GUI cleared since the last edit no longer holds the old box.
+        if (!m_keyboardEditBox || !m_keyboardEditBox->getParent())
+            m_keyboardEditBox = gui->addEditBox(L"", at, true, nullptr, -1);
+        if (!m_keyboardEditBox)
+            return;
+        m_keyboardEditBox->setRelativePosition(at);
+        m_keyboardEditBox->setPasswordBox(keyboard->m_type == MenuTextKeyboard::kPassword, L'*');
+        m_keyboardEditBox->setVisible(true);
+        gui->setFocus(m_keyboardEditBox.get());
+        m_keyboardEditShown = true;
+    }
+    // The typed characters are ASCII letters, digits, "_" and "." only.
+    std::string const& text = keyboard->GetText();
+    std::wstring const shown(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(text.size(), 16)));
+    m_keyboardEditBox->setText(shown.c_str());
 }
 
 void Application::_DrawOnScreen(int screen)

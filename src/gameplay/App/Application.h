@@ -30,6 +30,7 @@ namespace vnf {
 struct KeyboardEvent;
 }
 namespace lumora::gui {
+class IGUIEditBox;
 class IGUIStaticText;
 }
 class FileSystemVnf;
@@ -234,6 +235,9 @@ private:
     void DrawProgressBar(int right);
     void CreateFPSText();
     void UpdateFPSText();
+    // While the menus' keyboard is up, its typed text in the engine's edit box over the
+    // keyboard's rectangle; hidden again once the edit ends.
+    void ShowKeyboardEditBox();
     void SwapBuffers(int flags);
     bool OnEventSystem(int kind);
     // A key of the keyboard device for the menus (ApplicationKeys.cpp).
@@ -256,6 +260,8 @@ private:
     DeviceProfile m_deviceProfile;
     int32_t m_lastTime = 0;
     boost::intrusive_ptr<lumora::gui::IGUIStaticText> m_fpsText;
+    boost::intrusive_ptr<lumora::gui::IGUIEditBox> m_keyboardEditBox;
+    bool m_keyboardEditShown = false;
     int m_drawCallsTotal = 0;
     int m_drawCalls3D = 0;
     int m_drawCallsSWF = 0;

@@ -4,7 +4,12 @@
 #include "support/TempDir.h"
 
 #include "App/iZul.h"
+#include "Menus/MenuManager.h"
+#include "Menus/MenuTextKeyboard.h"
 #include "Scene/Manager/CustomSceneManager.h"
+
+#include "lumora/gui/controls/IGUIEditBox.h"
+#include "lumora/gui/environment/IGUIEnvironment.h"
 
 #include "vnf/app/Globals.h"
 #include "vntools/GameData.h"
@@ -210,6 +215,100 @@ TEST(ApplicationMesa, QueuedDebugDrawingIsDrawnAndFlushedByTheFrame)
     for (Pixel const& p : gDebugRow)
         green = green || (p[1] > 200 && p[0] < 50 && p[2] < 50);
     EXPECT_TRUE(green) << "the queued line is on the screen";
+}
+
+// While the menus' keyboard is up, the frame puts the engine's edit box, focused, at the
+// keyboard's rectangle with the first 16 typed characters, masked for a password; once the
+// edit ends the box is hidden and loses the focus.
+TEST(ApplicationMesa, TheMenusKeyboardShowsItsTextInAFocusedEditBoxUntilTheEditEnds)
+{
+    struct Seen {
+        bool focused = false, password = false, visible = false;
+        std::wstring text;
+        lumora::core::rect<int> at;
+        bool focusAfter = true, visibleAfter = true;
+    };
+    struct Case {
+        int type;
+        char const* text;
+        wchar_t const* shown;
+    } const cases[] = {{MenuTextKeyboard::kEmail, "abcdefghijklmnopqrst", L"abcdefghijklmnop"},
+                       {MenuTextKeyboard::kPassword, "secret", L"secret"},
+                       {MenuTextKeyboard::kPlain, "", L""}};
+    std::vector<Seen> seen;
+    char cwd[4096];
+    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
+    char const* display = std::getenv("DISPLAY");
+    std::string const oldDisplay = display ? display : "";
+    unsetenv("DISPLAY");
+    bool ready = false, menus = false;
+    {
+        vntest::ScopedSandboxHome home;
+        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
+        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
+        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
+        Application::g_enableRender = true;
+        Application::g_ResumeRenderSkip = 3;
+        vnf::init();
+        auto* game = new MesaGame;
+        ready = game->MyInit();
+        if (ready) {
+            for (int i = 0; i < 10; ++i)
+                game->Update();
+            lumora::gui::IGUIEnvironment* gui = game->GetDevice() ? game->GetDevice()->getGUIEnvironment() : nullptr;
+            menus = MenuManager::s_instance && gui;
+            for (Case const& c : cases) {
+                if (!menus)
+                    break;
+                MenuTextKeyboard& keyboard = MenuManager::s_instance->GetEnvironment().GetKeyboard();
+                keyboard.m_type = c.type;
+                keyboard.m_x = 100;
+                keyboard.m_y = 120;
+                keyboard.m_width = 300;
+                keyboard.m_height = 40;
+                keyboard.SetKeyboardText(c.text);
+                keyboard.ShowKeyboard();
+                game->Update();
+                Seen s;
+                auto* box = dynamic_cast<lumora::gui::IGUIEditBox*>(gui->getFocus());
+                s.focused = box != nullptr;
+                if (box) {
+                    s.password = box->isPasswordBox();
+                    s.visible = box->isVisible();
+                    s.text = box->getText();
+                    s.at = box->getAbsolutePosition();
+                }
+                keyboard.OnKey(MenuTextKeyboard::kKeyEnter);
+                game->Update();
+                s.focusAfter = gui->getFocus() != nullptr;
+                s.visibleAfter = box && box->isVisible();
+                seen.push_back(s);
+            }
+        }
+        game->Destroy();
+        vnf::DestroyGlobals();
+        Application::SetSleepFunction(oldSleep);
+    }
+    if (!oldDisplay.empty())
+        setenv("DISPLAY", oldDisplay.c_str(), 1);
+    if (!oldCwd.empty()) {
+        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    }
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(menus) << "the game has its menus and the engine's GUI";
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        Seen const& s = seen[i];
+        SCOPED_TRACE(cases[i].text);
+        ASSERT_TRUE(s.focused) << "no edit box has the focus";
+        EXPECT_TRUE(s.visible);
+        EXPECT_EQ(s.password, cases[i].type == MenuTextKeyboard::kPassword);
+        EXPECT_EQ(s.text, cases[i].shown);
+        EXPECT_EQ(s.at, lumora::core::rect<int>(100, 120, 400, 160));
+        EXPECT_FALSE(s.focusAfter) << "the box kept the focus after the edit";
+        EXPECT_FALSE(s.visibleAfter) << "the box stayed after the edit";
+    }
 }
 
 } // namespace

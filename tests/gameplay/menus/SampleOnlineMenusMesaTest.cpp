@@ -6,6 +6,7 @@
 
 #include "Menus/MenuBase.h"
 #include "Menus/MenuKeyboard.h"
+#include "Menus/MenuTextKeyboard.h"
 
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,11 @@ TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToThe
     TapAt(sample::kLoginNameField);
     ASSERT_EQ(Top(), "keyboard");
     EXPECT_TRUE(env.GetKeyboard().IsEditing());
+    // A plain keyboard, its typed text asked for in the box under the screen's line.
+    MenuTextKeyboard const& keyboard = env.GetKeyboard();
+    EXPECT_EQ(keyboard.m_type, MenuTextKeyboard::kPlain);
+    EXPECT_EQ(std::vector<int>({keyboard.m_x, keyboard.m_y, keyboard.m_x + keyboard.m_width, keyboard.m_y + keyboard.m_height}),
+              std::vector<int>(std::begin(sample::kKeyboardTextBox), std::end(sample::kKeyboardTextBox)));
     Type("ey");
     EXPECT_EQ(Text("lbl_typed"), "kimey");
     Enter();
@@ -113,6 +120,7 @@ TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToThe
     // The password's: typed, it shows as stars only, on the entry screen and in the login.
     TapAt(sample::kLoginPasswordField);
     ASSERT_EQ(Top(), "keyboard");
+    EXPECT_EQ(env.GetKeyboard().m_type, MenuTextKeyboard::kPassword);
     Type("x9");
     EXPECT_EQ(Text("lbl_typed"), "*******");
     EXPECT_FALSE(Find("VN_TextoCampo").isVisible());

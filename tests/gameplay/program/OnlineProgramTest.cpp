@@ -3,6 +3,7 @@
 // the name and password typed on the keyboard, Log in, and the profile the service's account
 // fills. The window is read back and checked at each step. Every wait is bounded; the program
 // and the servers are stopped by the test.
+#include "gameplay/program/ProgramUse.h"
 #include "support/OnlineServers.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
@@ -17,11 +18,13 @@
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
+#include "vntools/SampleHud.h"
 #include "vnf/net/Socket.h"
 #include "vnwebtools/Codec.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -37,6 +40,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace vntest::onlineprogram {
@@ -48,6 +52,8 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 using Picture = WindowPicture;
+using programuse::FireButtonWholeShown;
+using programuse::Hud;
 
 // A text centred in the line from x0 to x1 about `width` stage pixels wide (within half of it).
 bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
@@ -58,6 +64,79 @@ bool HasCentredText(Picture const& s, int x0, int y0, int x1, int y1, int width)
     int const middle = (first + last) / 2;
     int const wide = last - first;
     return std::abs(middle - (x0 + x1) / 2) < 12 && wide > width / 2 && wide < width * 3 / 2;
+}
+
+// The engine's edit box over the text-entry screen, in window pixels: its pane lighter than the
+// panel in the right part of the box (clear of a short text), and the dark glyphs of its text as
+// runs of columns, one a character (the blinking cursor may add one).
+int const kEditBoxInner[4] = {sample::kKeyboardTextBox[0] + 6, sample::kKeyboardTextBox[1] + 4,
+                              sample::kKeyboardTextBox[2] - 6, sample::kKeyboardTextBox[3] - 4};
+
+double EditBoxPaneShare(Picture const& s)
+{
+    int lighter = 0, all = 0;
+    int const x0 = (kEditBoxInner[0] + kEditBoxInner[2]) / 2;
+    for (int y = kEditBoxInner[1] + 2; y < kEditBoxInner[3]; y += 3)
+        for (int x = x0; x < kEditBoxInner[2]; x += 3) {
+            auto const p = s.At(x, y);
+            ++all;
+            bool light = true;
+            for (int c = 0; c < 3; ++c)
+                light = light && p[static_cast<std::size_t>(c)] > sample::kMenuPanelColour[static_cast<std::size_t>(c)] + 50;
+            lighter += light ? 1 : 0;
+        }
+    return all ? double(lighter) / all : 0;
+}
+
+// Each run of dark columns: its width and its dark pixels.
+std::vector<std::pair<int, int>> EditBoxGlyphs(Picture const& s)
+{
+    std::vector<std::pair<int, int>> glyphs;
+    bool inRun = false;
+    for (int x = kEditBoxInner[0]; x < kEditBoxInner[2]; ++x) {
+        int dark = 0;
+        for (int y = kEditBoxInner[1]; y < kEditBoxInner[3]; ++y) {
+            auto const p = s.At(x, y);
+            dark += p[0] < 70 && p[1] < 70 && p[2] < 70 ? 1 : 0;
+        }
+        if (dark && !inRun)
+            glyphs.push_back({0, 0});
+        if (dark) {
+            ++glyphs.back().first;
+            glyphs.back().second += dark;
+        }
+        inRun = dark > 0;
+    }
+    return glyphs;
+}
+
+int EditBoxGlyphRuns(Picture const& s)
+{
+    return static_cast<int>(EditBoxGlyphs(s).size());
+}
+
+// How many glyphs share the commonest shape: all of a masked text's, at most two of "ann"'s or
+// "annpw7"'s.
+int EditBoxSameGlyphs(Picture const& s)
+{
+    auto const glyphs = EditBoxGlyphs(s);
+    int most = 0;
+    for (auto const& g : glyphs)
+        most = std::max(most, static_cast<int>(std::count(glyphs.begin(), glyphs.end(), g)));
+    return most;
+}
+
+// The debug line's grey across the top of the window.
+bool DebugLineShown(Picture const& s)
+{
+    int grey = 0;
+    for (int y = 1; y < 9; ++y)
+        for (int x = 0; x < Picture::kWidth; ++x)
+            grey += CloseColour(s.At(x, y), {127, 127, 127}, 10) || CloseColour(s.At(x, y), {0, 255, 255}, 10) ||
+                            CloseColour(s.At(x, y), {0, 127, 255}, 10) || CloseColour(s.At(x, y), {0, 0, 255}, 10)
+                        ? 1
+                        : 0;
+    return grey > Picture::kWidth * 8 / 2;
 }
 
 // Where the lobby's push says the match is hosted: a UDP socket on 127.0.0.1 that tells whether
@@ -552,6 +631,78 @@ void OnlineProgram::TypeTheLoginAndLogIn()
 // A veteran's row on the leaderboard carries the veteran's mark after his rank ("V" and his
 // veteran level, from the rank icon the game gives the row): cleo's row, first by her points,
 // grows by the mark once her score says she is a veteran, and ann's row below stays as it was.
+// With the debug drawing on (the HUD's debug button in a mission, then back to the main menu),
+// the login's keyboard shows what is typed in the engine's edit box at the rectangle the screen
+// asks for: a blank pane when it opens, then one glyph a typed letter, stars for the password;
+// once Enter ends the edit the box is gone and the text is in its field.
+TEST_F(OnlineProgram, TheKeyboardShowsTheTypedTextInTheEditBoxWithTheDebugDrawingOn)
+{
+    ASSERT_TRUE(Open()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << ConsoleTail();
+    int const start[4] = {330, 440, 630, 520};
+    TapIn(start);
+    ASSERT_TRUE(WaitFor(60s, FireButtonWholeShown)) << "the HUD did not show\n" << ConsoleTail();
+    mWindow.Run(1000ms);
+    bool debug = false;
+    for (int attempt = 0; attempt < 3 && !debug; ++attempt) {
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudDebugButton[0]), Hud(sample::kHudDebugButton[1])));
+        mWindow.Run(150ms);
+        ASSERT_TRUE(mWindow.Release());
+        debug = WaitFor(10s, DebugLineShown);
+    }
+    ASSERT_TRUE(debug) << "the debug button did not switch the debug drawing on";
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        mWindow.Key("Escape");
+        paused = WaitFor(10s, [](Picture const& s) { return !FireButtonWholeShown(s); });
+    }
+    ASSERT_TRUE(paused) << "the back key did not pause";
+    mWindow.Run(1000ms);
+    mWindow.Key("Escape");
+    ASSERT_TRUE(WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << ConsoleTail();
+    auto const online = [](Picture const& s) { return MultiplayerShown(s) && s.HasButton(sample::kOnlineButton); };
+    ASSERT_TRUE(mWindow.TapInUntil(kMultiplayerButton, MainMenuShown, online)) << "the multiplayer screen shows no Online";
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kOnlineButton, online, OnlineLoginShown)) << "Online did not lead to the login";
+    // Without a keyboard no box.
+    EXPECT_LT(EditBoxPaneShare(mWindow.Read()), 0.1);
+
+    auto const keyboard = [](Picture const& s) { return !s.HasButton(sample::kLoginButton); };
+    // The name in its letters; the password as six stars of one shape (but the first, should
+    // the blinking cursor lie under it).
+    struct Case {
+        int const (&field)[4];
+        char const* typed;
+        int glyphs;
+        bool masked;
+    } const cases[] = {{sample::kLoginNameField, "ann", 3, false}, {sample::kLoginPasswordField, "annpw7", 6, true}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_TRUE(mWindow.TapInUntil(c.field, OnlineLoginShown, keyboard)) << "the keyboard did not open";
+        ASSERT_TRUE(WaitFor(10s, [](Picture const& s) { return EditBoxPaneShare(s) > 0.9; }))
+            << "no edit box: " << EditBoxPaneShare(mWindow.Read());
+        Picture const blank = mWindow.Read();
+        EXPECT_LE(EditBoxGlyphRuns(blank), 1) << "text in the box before any typing";
+        // Key by key: the box is read before Enter ends the edit.
+        for (char const* k = c.typed; *k; ++k)
+            mWindow.Key(std::string(1, *k).c_str());
+        auto const typed = [&c](Picture const& s) {
+            int const runs = EditBoxGlyphRuns(s);
+            int const same = EditBoxSameGlyphs(s);
+            return EditBoxPaneShare(s) > 0.9 && (runs == c.glyphs || runs == c.glyphs + 1) &&
+                   (c.masked ? same >= c.glyphs - 1 : same <= 2);
+        };
+        bool shown = WaitFor(10s, typed);
+        Show(c.masked ? "keyboard-edit-box-password" : "keyboard-edit-box-name");
+        EXPECT_TRUE(shown) << "the box shows " << EditBoxGlyphRuns(mWindow.Read()) << " glyphs, "
+                           << EditBoxSameGlyphs(mWindow.Read()) << " of one shape";
+        mWindow.Key("Return");
+        EXPECT_TRUE(WaitFor(20s, [](Picture const& s) { return OnlineLoginShown(s) && EditBoxPaneShare(s) < 0.1; }))
+            << "the box stayed after the edit: " << EditBoxPaneShare(mWindow.Read());
+    }
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
 TEST_F(OnlineProgram, AVeteransLeaderboardRowCarriesTheVeteransMark)
 {
     ASSERT_TRUE(RegisterAccount(*mService, "cleo"));

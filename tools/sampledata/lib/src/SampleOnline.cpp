@@ -144,9 +144,28 @@ MenuScreen Keyboard()
     MenuField typed = Line("VN_TextoCampo", 300);
     typed.visible = false;
     s.fields = {typed, Line("lbl_typed", 300)};
-    s.showCommand = "showKeyboard";
-    s.showArgument = "plain";
+    // The password's entry asks for the password keyboard, whose edit box shows stars.
+    {
+        A show;
+        This(show);
+        show.pushString("textControl").op(A::kGetMember);
+        show.pushString("lbl_HiddenOnlinePassword").op(A::kEquals2).branchIfTrue("password");
+        show.getUrl("FSCommand:showKeyboard", "plain");
+        show.jump("shown");
+        show.label("password");
+        show.getUrl("FSCommand:showKeyboard", "password");
+        show.label("shown");
+        s.showScript = Script(show);
+    }
     A a;
+    // The rectangle of the typed text in the engine's edit box.
+    int const box[4] = {kKeyboardTextBox[0], kKeyboardTextBox[1], kKeyboardTextBox[2] - kKeyboardTextBox[0],
+                        kKeyboardTextBox[3] - kKeyboardTextBox[1]};
+    char const* const members[4] = {"xPosition", "yPosition", "largeur", "hauteur"};
+    for (int i = 0; i < 4; ++i) {
+        This(a, {"_parent"});
+        a.pushString(members[i]).pushInt(box[i]).op(A::kSetMember);
+    }
     Method(a, "onEnterFrame", [&] {
         // A password is shown as stars.
         This(a, {"_parent"});

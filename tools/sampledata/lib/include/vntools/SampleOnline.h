@@ -27,6 +27,9 @@ inline constexpr int kLoginPasswordField[4] = {400, 290, 740, 350};
 inline constexpr int kLoginButton[4] = {330, 400, 630, 470};
 // The start screen's "Online" button.
 inline constexpr int kOnlineButton[4] = {330, 420, 630, 490};
+// Where the text-entry screen asks the typed text to be shown in the engine's edit box (window
+// pixels, under the screen's own line of the typed text).
+inline constexpr int kKeyboardTextBox[4] = {300, 340, 724, 380};
 // The profile screen's lines: name, rank and credits, players and messages, news (top of each;
 // each is kOnlineLineHeight high, from kOnlineLineX0 to kOnlineLineX1).
 inline constexpr int kProfileLineY[4] = {170, 220, 270, 320};
