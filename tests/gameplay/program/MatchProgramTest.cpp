@@ -2727,12 +2727,14 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
-    // that shows it: a round without it takes him a few steps aside, and round again.
-    bool found = TurnToAFlag(30s);
+    // that shows it: a round without it takes him a few steps aside, and round again. Each turn
+    // waits for a picture of its end, which a loaded machine's slow reads and frames bring a
+    // second or more later: a minute a round.
+    bool found = TurnToAFlag(60s);
     for (int tries = 0; !found && tries < 2; ++tries) {
         for (int i = 0; i < 4; ++i)
             Step(1.0, 0.0, 100ms);
-        found = TurnToAFlag(30s);
+        found = TurnToAFlag(60s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
     ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";

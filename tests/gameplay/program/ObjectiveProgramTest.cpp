@@ -229,6 +229,15 @@ protected:
         std::pair<int, int> given{-1, -1};
     };
     static bool Killed(WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); }
+    // With the HUD gone, whether the failure screen comes: it follows the death's own view,
+    // which a loaded machine stretches over many seconds.
+    bool Died()
+    {
+        if (FireButtonShown(mWindow.Read()))
+            return false;
+        mWindow.WaitFor(60s, [](WindowPicture const& s) { return Killed(s) || FireButtonShown(s); });
+        return Killed(mWindow.Read());
+    }
 
     // From the second room's doorway, on into the cache (its doorway as wide at the start as
     // `doorway`).
@@ -241,7 +250,7 @@ protected:
         int const nearWidth = doorway * 800 / 650, deepWidth = doorway * 800 / 505;
         WalkUntil(0, -full, 40s, [nearWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= nearWidth; });
         bool const deep = WalkUntil(0, -half / 2, 40s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
-        if ((v.killed = Killed(mWindow.Read())))
+        if ((v.killed = Died()))
             return;
         ASSERT_TRUE(deep) << "the walk on did not near the far doorway (" << DoorwayWidth(mWindow.Read(), 2) << " px against "
                           << deepWidth << ")";
@@ -264,7 +273,7 @@ protected:
                 WalkUntil(0, -half / 2, 10s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
         }
         mWindow.Show("cache-deep");
-        if ((v.killed = Killed(mWindow.Read())))
+        if ((v.killed = Died()))
             return;
         ASSERT_TRUE(settled >= zoneFarWidth && settled <= zoneNearWidth)
             << "he did not come to stand at the cache's depth (the far doorway " << settled << " px wide, within " << zoneFarWidth << " to "
@@ -311,7 +320,7 @@ protected:
         if (v.gone)
             v.given = SteadyAmmo(20s);
         mWindow.Show("cache-given");
-        v.killed = !FireButtonShown(mWindow.Read()) && mWindow.WaitFor(10s, Killed);
+        v.killed = Died();
     }
 
     // Killed: Retry, as a player would, and from the start into the second room again, the
