@@ -168,13 +168,10 @@ bool FileStream::Open(char const* path, int flags, char const* nameForArchive)
         m_isOpen = true;
         return true;
     }
-    m_file = new vnf::FileStream(path, mapped);
-    if (m_file->IsOpened()) {
+    if (OpenFile(path, mapped)) {
         m_isOpen = true;
         return true;
     }
-    delete m_file;
-    m_file = nullptr;
     if (!dataPath)
         return false;
 
@@ -190,12 +187,8 @@ bool FileStream::Open(char const* path, int flags, char const* nameForArchive)
     char compressedName[kTempNameSize];
     std::memcpy(compressedName, s_tempFileName, sizeof compressedName);
     if (!SearchArchives(compressedName, nameForArchive)) {
-        m_file = new vnf::FileStream(compressedName, vnf::ios::in);
-        if (!m_file->IsOpened()) {
-            delete m_file;
-            m_file = nullptr;
+        if (!OpenFile(compressedName, vnf::ios::in))
             return false;
-        }
     }
     if (!Decode()) {
         ++gDamaged;
@@ -209,13 +202,21 @@ bool FileStream::Open(char const* path, int flags, char const* nameForArchive)
 bool FileStream::OpenPlain(char const* name)
 {
     Close();
-    m_file = new vnf::FileStream(name, vnf::ios::in);
-    if (m_file->IsOpened()) {
+    if (OpenFile(name, vnf::ios::in)) {
         m_isOpen = true;
         return true;
     }
-    delete m_file;
-    m_file = nullptr;
+    return false;
+}
+
+bool FileStream::OpenFile(char const* path, unsigned flags)
+{
+    vnf::FileStream& file = m_fileStorage.emplace(path, flags);
+    if (file.IsOpened()) {
+        m_file = &file;
+        return true;
+    }
+    m_fileStorage.reset();
     return false;
 }
 
@@ -257,8 +258,8 @@ void FileStream::ReleaseSources()
     m_inArchive = false;
     if (m_file) {
         m_file->Close();
-        delete m_file;
         m_file = nullptr;
+        m_fileStorage.reset();
     }
 }
 

@@ -10,12 +10,11 @@
 #include "Data/Stream.h"
 
 #include "lumora/io/IReadFile.h"
+#include "vnf/io/FileStream.h"
 
 #include <boost/intrusive_ptr.hpp>
 
-namespace vnf {
-class FileStream;
-}
+#include <optional>
 
 // The data archives: the application installs one once it has mounted them.
 class IArchiveSource {
@@ -79,10 +78,16 @@ protected:
 
 private:
     bool SearchArchives(char const* name, char const* nameForArchive);
+    // Opens the file layer's stream in this stream's own storage; false (and none) when it fails.
+    bool OpenFile(char const* path, unsigned flags);
     bool Decode();
     void ReleaseSources();
 
+    // The open plain file, in m_fileStorage: a level load opens many small files, and a stream
+    // of the file layer on the heap (over a kilobyte, its path buffer) cost each open an
+    // allocation and its release the C library's merging of freed blocks.
     vnf::FileStream* m_file = nullptr;
+    std::optional<vnf::FileStream> m_fileStorage;
     boost::intrusive_ptr<lumora::io::IReadFile> m_readFile;
     bool m_inArchive = false;
     bool m_inMemory = false;

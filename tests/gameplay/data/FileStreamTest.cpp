@@ -67,6 +67,50 @@ TEST(FileStream, PlainSoftHashedAndCompressedFilesReadAlike)
     }
 }
 
+TEST(FileStream, OneStreamOpenedAgainReadsEachFileInTurn)
+{
+    // The plain file's stream is kept in the game's stream: each open replaces the one before,
+    // whether it was open, failed or decoded, with no close between.
+    gametest::GameDataFolder folder;
+    std::vector<gd::File> files = {
+        {{"data/a/long.lsdb", "long_lsdb"}, Pattern(5000), gd::Storage::Plain},
+        {{"data/a/short.lsdb", "short_lsdb"}, Pattern(7), gd::Storage::Plain},
+        {{"data/a/packed.bin", "packed_bin"}, Pattern(900), gd::Storage::Compressed},
+        {{"data/a/soft.lsdb", "soft_lsdb"}, Pattern(300), gd::Storage::SoftHashed},
+    };
+    ASSERT_TRUE(folder.WriteGameData(files));
+    // The files opened in turn by their index; -1 a file that is not there.
+    int const turns[] = {0, 1, -1, 2, 0, 3, -1, 1, 2, 2, 0};
+    FileStream stream;
+    for (std::size_t t = 0; t < std::size(turns); ++t) {
+        SCOPED_TRACE("turn " + std::to_string(t));
+        if (turns[t] < 0) {
+            EXPECT_FALSE(stream.Open((folder.Path() + "/data/a/missing.lsdb").c_str(), FileStream::kRead));
+            EXPECT_FALSE(stream.IsValid());
+            EXPECT_EQ(stream.Size(), 0);
+            char c = 0;
+            EXPECT_EQ(stream.Read(&c, 1), 0);
+            continue;
+        }
+        gd::File const& f = files[static_cast<std::size_t>(turns[t])];
+        char const* path = resources::GetResourcePath(f.resource.dvdName.c_str());
+        ASSERT_NE(path, nullptr);
+        ASSERT_TRUE(stream.Open(path, FileStream::kRead, f.resource.dvdName.c_str()));
+        EXPECT_EQ(stream.InMemory(), f.storage == gd::Storage::Compressed);
+        EXPECT_EQ(stream.Size(), static_cast<int>(f.bytes.size()));
+        // Read in two halves with a seek back between, as the level readers go.
+        int const half = stream.Size() / 2;
+        std::string first(static_cast<std::size_t>(half), '\0');
+        EXPECT_EQ(stream.Read(first.data(), half), half);
+        stream.Seek(0, 0);
+        EXPECT_EQ(stream.Tell(), 0);
+        EXPECT_EQ(ReadAll(stream), f.bytes);
+        EXPECT_EQ(first, f.bytes.substr(0, static_cast<std::size_t>(half)));
+    }
+    stream.Close();
+    EXPECT_FALSE(stream.IsValid());
+}
+
 TEST(FileStream, HashedNamesFollowTheDataPath)
 {
     gametest::GameDataFolder folder;
