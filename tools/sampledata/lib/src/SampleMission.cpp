@@ -2398,6 +2398,27 @@ gd::ObjectRecord Mine(std::int32_t machine)
     return r;
 }
 
+// The tripwire's machine (see kFlashTrapName): waits until the player enters the zone, then
+// flashes him (instruction 255) and stays spent.
+std::string FlashTrapMachine()
+{
+    constexpr std::int32_t kFlashPlayer = 255;
+    return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, gd::ObjectStateFields{}),
+                                 gd::ObjectState(9, {}, MachineStep(kFlashPlayer, kFlashTrapMs))});
+}
+
+gd::ObjectRecord FlashTrap(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(1, kFlashTrapName, kMineDepth + kFlashTrapDepth / 2, kPlayerStart[2]);
+    r.head.flags = kActive;
+    r.head.sizeWidth = kFlashTrapDepth;
+    r.head.sizeDepth = kMineWidth;
+    r.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    r.head.stateMachineIds = {machine};
+    ZoneFields(r, {"player"});
+    return r;
+}
+
 // The second section's end (see kSectionGuard): the player wakes up as it starts (the
 // script's screen effect 0, instruction 474); once the guard has no health left the world
 // slows (instruction 262) for the guard's fall, counted in the world's time; then it runs at
@@ -2554,7 +2575,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kShadowTextureFile, kLodCrateModelFile, kLampGlowModelFile,
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
                                                  kCacheMachineFile, kValveMachineFile, kValveModelFile,
-                                                 kSupplyMachineFile,
+                                                 kSupplyMachineFile, kFlashTrapMachineFile,
                                                  kTakedownRigModelFile, kTakedownRigMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
@@ -2747,6 +2768,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::string& record : WardenRecords(soldierModel, id(kWardenMachineFile), id(kAlarmMachineFile),
                                              id(kSabotageDeviceModelFile), id(kGateMachineFile)))
         first.push_back(std::move(record));
+    // The mine's tripwire.
+    first.push_back(gd::ObjectRecordBytes(FlashTrap(id(kFlashTrapMachineFile))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3047,6 +3070,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_turret.sm", TurretMachine()},
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
+        {kFlashTrapMachineFile, FlashTrapMachine()},
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},

@@ -413,6 +413,13 @@ inline constexpr char const* kMineName = "mine_a";
 inline constexpr std::int32_t kMineDepth = 100;
 inline constexpr std::int32_t kMineWidth = 400;
 static_assert(kPlayerStart[0] > kMineDepth + 50, "the player starts clear of the mine");
+// The mine's tripwire: a zone kFlashTrapDepth deep just in front of the mine that sets off a
+// flash in the face of the player who steps back onto it (blinded for kFlashTrapMs), once.
+inline constexpr char const* kFlashTrapName = "flash_a";
+inline constexpr char const* kFlashTrapMachineFile = "s1_flash.sm";
+inline constexpr std::int32_t kFlashTrapDepth = 30;
+inline constexpr std::int32_t kFlashTrapMs = 5000;
+static_assert(kPlayerStart[0] > kMineDepth + kFlashTrapDepth + 50, "the player starts clear of the tripwire");
 
 // The mounted gun in room b's far corner by the wall it shares with room a (out of sight of
 // the player's start), turned towards the guard's patrol and cover (-z, heading 180 degrees
