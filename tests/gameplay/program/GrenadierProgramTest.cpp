@@ -36,42 +36,16 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using programrooms::CheckPointFile;
+using programrooms::Crate;
 using programrooms::HealthBandAlpha;
+using programrooms::SavedCheckPoint;
+using programuse::FailureShown;
 using programuse::FireButtonShown;
 using programuse::Hud;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
-int const kStart[4] = {330, 440, 630, 520};
-int const kRetry[4] = {330, 280, 630, 350};
-
-bool FailureShown(WindowPicture const& s)
-{
-    return s.Valid() && s.HasButton(kRetry);
-}
-
-// The checkpoint file the program saved in its home ("" while there is none).
-std::string CheckPointFile(std::string const& home)
-{
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec))
-        if (it->path().filename() == CheckPointRecord::kFileName)
-            return it->path().string();
-    return {};
-}
-
-// The checkpoint the program last saved; false while there is none it reads.
-bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
-{
-    std::string const path = CheckPointFile(home);
-    if (path.empty())
-        return false;
-    std::ifstream in(path, std::ios::binary);
-    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string why;
-    return CheckPointRecord::Read(bytes, record, why);
-}
 
 // The saved checkpoint written again with the player standing in the spawn's zone, facing the
 // grenadier's point across the room: where the grenadier sees him from more than the reach it
@@ -99,23 +73,6 @@ bool StandHimInTheSpawnZone(std::string const& home)
     std::error_code ec;
     std::filesystem::rename(temporary, path, ec);
     return !ec;
-}
-
-// The warden's yellow crate in the view: the middle of the columns with its colour between the
-// HUD's top and bottom rows, and their span; -1 and 0 when it is not in view.
-std::pair<int, int> Crate(WindowPicture const& s)
-{
-    int left = -1, right = -1;
-    for (int x = 0; s.Valid() && x < kWidth; x += 2) {
-        int n = 0;
-        for (int y = 60; y < kHeight - 60 && n < 3; y += 3)
-            n += CloseColour(s.At(x, y), sample::kSabotageDeviceColour, 25) ? 1 : 0;
-        if (n < 3)
-            continue;
-        left = left < 0 ? x : left;
-        right = x;
-    }
-    return left < 0 ? std::pair{-1, 0} : std::pair{(left + right) / 2, right - left};
 }
 
 // The grenade warning's arrow round the crosshair: its colour's pixels within its reach, and
@@ -303,30 +260,8 @@ protected:
     }
     void PlayTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
         ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
-    }
-
-    // Ahead along the doorways' line until the checkpoint in the second doorway is saved.
-    void WalkToTheSecondDoorway()
-    {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        CheckPointRecord record;
-        bool saved = false;
-        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
-            ASSERT_TRUE(mWindow.Press(x, y));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-            for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
-                saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
-                mWindow.Run(50ms);
-            }
-            ASSERT_TRUE(mWindow.Release());
-        }
-        ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << mWindow.ConsoleTail();
     }
 
     // Every picture looked at for `time`, or until `enough` holds or he died.
@@ -349,7 +284,7 @@ protected:
         for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !fight.died;) {
             WindowPicture const s = mWindow.Read();
             fight.Look(s);
-            int const at = Crate(s).first;
+            int const at = Crate(s).Middle();
             int const off = at < 0 ? kWidth : at - kWidth / 2;
             if (std::abs(off) <= 10)
                 break;
@@ -361,7 +296,7 @@ protected:
             mWindow.Run(at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold);
             ASSERT_TRUE(mWindow.Release());
             mWindow.Run(150ms);
-            if (at >= 0 && Crate(mWindow.Read()).first == at)
+            if (at >= 0 && Crate(mWindow.Read()).Middle() == at)
                 hold = std::min(hold * 2, std::chrono::milliseconds(480));
         }
         int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
@@ -372,7 +307,7 @@ protected:
         for (auto const end = Clock::now() + 60s; Clock::now() < end && !fight.died;) {
             WindowPicture const s = mWindow.Read();
             fight.Look(s);
-            if (pushing && Crate(s).second > kWidth / 5) {
+            if (pushing && Crate(s).Width() > kWidth / 5) {
                 ASSERT_TRUE(mWindow.Release());
                 pushing = false;
             }
@@ -389,8 +324,7 @@ protected:
     {
         ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
         ASSERT_TRUE(StandHimInTheSpawnZone(mWindow.HomeFolder())) << "no checkpoint to write again";
-        ASSERT_TRUE(mWindow.TapInUntil(kRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
-            << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+        ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
         ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
         fight = Fight{};
         fight.Look(mWindow.Read());
@@ -430,7 +364,7 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
 {
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     EXPECT_FALSE(GrenadeArrow(mWindow.Read()).Shown()) << "a grenade warning at the start";
-    ASSERT_NO_FATAL_FAILURE(WalkToTheSecondDoorway());
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
     auto const hurt = [](Fight const& f) { return f.HurtByABlast(); };
     Fight fight;
     ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));

@@ -28,8 +28,6 @@ using programuse::PixelsNear;
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 
-int const kStart[4] = {330, 440, 630, 520};
-
 // The finger mark's aqua about a window point, and anywhere on the pad.
 int MarkAt(WindowPicture const& s, int x, int y)
 {
@@ -76,10 +74,7 @@ protected:
 
 TEST_F(LookPadProgram, ASwipeOnThePadTurnsTheViewTowardsTheConsoleAndItsMarkFollowsTheFinger)
 {
-    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(kStart);
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     // Settled: the console where it stands from the start, on two pictures.
     ASSERT_TRUE(mWindow.WaitFor(20s, [this](WindowPicture const& s) {

@@ -51,6 +51,8 @@ constexpr int kHeight = WindowPicture::kHeight;
 using programrooms::EdgesOfRoom;
 using programrooms::HealthBandAlpha;
 using programuse::Hud;
+// The intro over the level: most of its panel's corners.
+constexpr auto& IntroShown = programuse::IntroPanelShown;
 
 int const kStart[4] = {330, 440, 630, 520};
 // The pause menu's Resume and Quit.
@@ -92,17 +94,6 @@ int MagazineBar(WindowPicture const& s)
 bool PauseMenuShown(WindowPicture const& s)
 {
     return s.HasButton(kResume) && s.HasButton(kQuit);
-}
-
-// The intro's panel near its corners.
-bool IntroShown(WindowPicture const& s)
-{
-    int const(&p)[4] = sample::kIntroPanel;
-    int n = 0;
-    for (int x : {p[0] + 6, p[2] - 6})
-        for (int y : {p[1] + 6, p[3] - 6})
-            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
-    return n >= 3;
 }
 
 // The mission playing: the intro gone, the HUD's fire button and aim mark shown.
@@ -176,10 +167,7 @@ protected:
     // then shows over the level and goes after its time.
     void StartTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     }
 
     // The mission started and playing once its intro has gone.

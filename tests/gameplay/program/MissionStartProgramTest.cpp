@@ -4,6 +4,7 @@
 // and the soldiers' model come from the data set's archives. Heard from the program's sound
 // output, streamed to a file: the briefing's music and voice while it loads, gone after Start.
 #include "gameplay/program/ProgramSound.h"
+#include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/GameData.h"
@@ -29,6 +30,7 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
+using programuse::IntroPanelShown;
 
 int const kStart[4] = {330, 440, 630, 520};
 
@@ -50,17 +52,6 @@ bool IntroShown(WindowPicture const& s)
             if (!CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6))
                 return false;
     return s.HasText(p[0] + 20, p[1] + 16, p[2] - 20, p[1] + 60);
-}
-
-// Most of the panel's corners (the loading panel has text there too, in another colour).
-bool IntroPanelAnywhere(WindowPicture const& s)
-{
-    int const(&p)[4] = sample::kIntroPanel;
-    int n = 0;
-    for (int x : {p[0] + 6, p[2] - 6})
-        for (int y : {p[1] + 6, p[3] - 6})
-            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
-    return n >= 3;
 }
 
 // The files a data set keeps in its archives, left out of the program's data folder: the
@@ -117,7 +108,7 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     ASSERT_TRUE(window.WaitFor(60s, [](WindowPicture const& s) { return s.HasButton(kStart); }))
         << "the mission did not load\n" << window.ConsoleTail();
     EXPECT_TRUE(BriefingShown(window.Read())) << "the picture went before Start";
-    EXPECT_FALSE(IntroPanelAnywhere(window.Read())) << "the intro came before Start";
+    EXPECT_FALSE(IntroPanelShown(window.Read())) << "the intro came before Start";
     window.TapIn(kStart);
     auto const started = std::chrono::steady_clock::now();
     ASSERT_TRUE(window.WaitFor(20s, IntroShown)) << "the intro did not show\n" << window.ConsoleTail();
@@ -125,7 +116,7 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     EXPECT_FALSE(BriefingShown(window.Read())) << "the picture stayed over the level";
     EXPECT_FALSE(window.Read().HasButton(kStart));
     // Its second of game time: the program's frames may be slow, so game time lags real time.
-    ASSERT_TRUE(window.WaitFor(30s, [](WindowPicture const& s) { return !IntroPanelAnywhere(s); }))
+    ASSERT_TRUE(window.WaitFor(30s, [](WindowPicture const& s) { return !IntroPanelShown(s); }))
         << "the intro did not go\n" << window.ConsoleTail();
     EXPECT_GE(std::chrono::steady_clock::now() - started, 900ms);
     window.Show("mission-play");
@@ -134,7 +125,7 @@ TEST(MissionStartProgram, TheBriefingPictureShowsWhileLoadingAndTheIntroShowsFor
     EXPECT_GT(SoldierPixels(window.Read()), 30) << "no soldier in view";
     for (int i = 0; i < 6; ++i) {
         window.Run(250ms);
-        EXPECT_FALSE(IntroPanelAnywhere(window.Read())) << "the intro came back";
+        EXPECT_FALSE(IntroPanelShown(window.Read())) << "the intro came back";
     }
     EXPECT_EQ(window.Stop(), 0);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The mission's rooms and the player's health as the program's window shows them: which room's
-// walls stand at the view's edges, the health overlay's strength, and the walk ahead into a room.
+// walls stand at the view's edges, the health overlay's strength, the walk ahead into a room,
+// the warden's crate in room c and the walk through the second doorway until its checkpoint is
+// saved.
+#include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -14,7 +17,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace vntest::programrooms {
@@ -168,6 +175,72 @@ inline bool FaceAWallSquarely(ProgramWindow& window, std::array<int, 3> const& a
             hold = std::min(hold * 2, std::chrono::milliseconds(480));
     }
     return false;
+}
+
+// The checkpoint file the program saved in its home ("" while there is none).
+inline std::string CheckPointFile(std::string const& home)
+{
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->path().filename() == CheckPointRecord::kFileName)
+            return it->path().string();
+    return {};
+}
+
+// The checkpoint the program last saved; false while there is none it reads.
+inline bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
+{
+    std::string const path = CheckPointFile(home);
+    if (path.empty())
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string why;
+    return CheckPointRecord::Read(bytes, record, why);
+}
+
+// The warden's yellow crate in the view: its first and last columns with its colour between
+// the HUD's top and bottom rows; {-1, -1} when it is not in view.
+struct CrateSpan {
+    int left = -1, right = -1;
+    int Middle() const { return left < 0 ? -1 : (left + right) / 2; }
+    int Width() const { return left < 0 ? 0 : right - left; }
+};
+inline CrateSpan Crate(WindowPicture const& s)
+{
+    CrateSpan span;
+    for (int x = 0; s.Valid() && x < WindowPicture::kWidth; x += 2) {
+        int n = 0;
+        for (int y = 60; y < WindowPicture::kHeight - 60 && n < 3; y += 3)
+            n += CloseColour(s.At(x, y), sample::kSabotageDeviceColour, 25) ? 1 : 0;
+        if (n < 3)
+            continue;
+        span.left = span.left < 0 ? x : span.left;
+        span.right = x;
+    }
+    return span;
+}
+
+// Ahead along the doorways' line until the checkpoint in the second doorway is saved.
+inline void WalkToTheSecondDoorway(ProgramWindow& window)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    CheckPointRecord record;
+    bool saved = false;
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
+            saved = SavedCheckPoint(window.HomeFolder(), record) && !record.IsLevelStart();
+            window.Run(50ms);
+        }
+        ASSERT_TRUE(window.Release());
+    }
+    ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << window.ConsoleTail();
 }
 
 } // namespace vntest::programrooms

@@ -1,7 +1,8 @@
 #pragma once
 // The HUD's fire and use buttons, the target's health bar, the countdown, the hint's panel, the
-// cutscene's bar and the radio's panel as the program's window shows them in the mission, and
-// the walk up to an object until its use button shows: what the mission's program tests share.
+// cutscene's bar, the radio's panel and the intro's panel as the program's window shows them in
+// the mission, the way from the title screen to the mission's Start, the failure's Retry and the
+// walk up to an object until its use button shows: what the mission's program tests share.
 #include "gameplay/program/ProgramHudText.h"
 #include "support/ProgramWindow.h"
 
@@ -132,6 +133,45 @@ inline std::string Countdown(WindowPicture const& s)
     return programhudtext::ReadText(s, Hud(sample::kHudTimer[0] - 20), Hud(sample::kHudTimer[1] - 4),
                                     Hud(sample::kHudTimer[0] + sample::kHudTimerWidth + 20),
                                     Hud(sample::kHudTimer[1] + sample::kHudTimerHeight + 4), U"0123456789:");
+}
+
+// The intro's panel near its corners (most of them: the loading panel has text there too, in
+// another colour).
+inline bool IntroPanelShown(WindowPicture const& s)
+{
+    int const(&p)[4] = sample::kIntroPanel;
+    int n = 0;
+    for (int x : {p[0] + 6, p[2] - 6})
+        for (int y : {p[1] + 6, p[3] - 6})
+            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
+    return n >= 3;
+}
+
+// The mission's briefing's Start button.
+inline constexpr int kMissionStart[4] = {330, 440, 630, 520};
+
+// From the title screen through Play and "Three Rooms" to the mission's Start, tapped; the
+// intro then shows over the level and goes after its time.
+inline void StartTheMission(ProgramWindow& window)
+{
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    ASSERT_TRUE(window.ChooseTheMission()) << window.WhyNot() << "\n" << window.ConsoleTail();
+    window.TapIn(kMissionStart);
+}
+
+// The failure's Retry button, and the failure showing it.
+inline constexpr int kMissionRetry[4] = {330, 280, 630, 350};
+inline bool FailureShown(WindowPicture const& s)
+{
+    return s.Valid() && s.HasButton(kMissionRetry);
+}
+
+// Retry tapped, again while the failure stays, until the failure goes.
+inline void TapRetry(ProgramWindow& window)
+{
+    ASSERT_TRUE(window.TapInUntil(kMissionRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
+        << "Retry did not take the failure away\n" << window.ConsoleTail();
 }
 
 // Walked straight ahead (three tries) until the use button shows on two pictures, and still

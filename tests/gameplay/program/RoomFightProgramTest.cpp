@@ -21,10 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,61 +32,19 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using programrooms::Crate;
 using programrooms::HealthBandAlpha;
 using programrooms::HudPx;
+using programrooms::SavedCheckPoint;
 using programuse::Countdown;
+using programuse::FailureShown;
 using programuse::HintShown;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
-int const kStart[4] = {330, 440, 630, 520};
-int const kRetry[4] = {330, 280, 630, 350};
 
 // The HUD's controls up: the fire button near its centre and its four corners.
 constexpr auto& FireButtonShown = programuse::FireButtonWholeShown;
-
-bool FailureShown(WindowPicture const& s)
-{
-    return s.Valid() && s.HasButton(kRetry);
-}
-
-// The checkpoint the program last saved; false while there is none it reads.
-bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
-{
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->path().filename() != CheckPointRecord::kFileName)
-            continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string why;
-        return CheckPointRecord::Read(bytes, record, why);
-    }
-    return false;
-}
-
-// The warden's yellow crate in the view: its first and last columns with its colour between
-// the HUD's top and bottom rows; {-1, -1} when it is not in view.
-struct CrateSpan {
-    int left = -1, right = -1;
-    int Middle() const { return left < 0 ? -1 : (left + right) / 2; }
-    int Width() const { return left < 0 ? 0 : right - left; }
-};
-CrateSpan Crate(WindowPicture const& s)
-{
-    CrateSpan span;
-    for (int x = 0; s.Valid() && x < kWidth; x += 2) {
-        int n = 0;
-        for (int y = 60; y < kHeight - 60 && n < 3; y += 3)
-            n += CloseColour(s.At(x, y), sample::kSabotageDeviceColour, 25) ? 1 : 0;
-        if (n < 3)
-            continue;
-        span.left = span.left < 0 ? x : span.left;
-        span.right = x;
-    }
-    return span;
-}
 
 class RoomFightProgram : public ::testing::Test {
 protected:
@@ -101,10 +56,7 @@ protected:
 
     void PlayTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
         ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }
 
@@ -131,24 +83,13 @@ protected:
         Watch(150ms, look);
     }
 
-    // Ahead along the doorways' line until the checkpoint in the second doorway is saved.
+    // Through the second doorway, where the checkpoint he stands at is saved.
     void WalkToTheSecondDoorway()
     {
-        int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+        ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
         CheckPointRecord record;
-        bool saved = false;
-        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
-            ASSERT_TRUE(mWindow.Press(x, y));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
-            for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
-                saved = SavedCheckPoint(mWindow.HomeFolder(), record) && !record.IsLevelStart();
-                mWindow.Run(50ms);
-            }
-            ASSERT_TRUE(mWindow.Release());
-        }
-        ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << mWindow.ConsoleTail();
-        std::printf("checkpoint at %d %d\n", record.position[0], record.position[2]);
+        if (SavedCheckPoint(mWindow.HomeFolder(), record))
+            std::printf("checkpoint at %d %d\n", record.position[0], record.position[2]);
     }
 
     // Turned until the column `target` finds in a picture stands under the crosshair (turned
@@ -396,8 +337,7 @@ protected:
         WatchUntilTheFailure(fight);
         ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
         mWindow.Show("fight-failed");
-        ASSERT_TRUE(mWindow.TapInUntil(kRetry, FailureShown, [](WindowPicture const& s) { return s.Valid() && !FailureShown(s); }))
-            << "Retry did not take the failure away\n" << mWindow.ConsoleTail();
+        ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
         ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
         // Healed on his first picture (he died under a band of nearly full strength): the room's
         // soldiers see him there at once, and may have hit him already.

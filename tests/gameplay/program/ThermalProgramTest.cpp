@@ -30,6 +30,8 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using programuse::Hud;
+// The intro over the level: most of its panel's corners.
+constexpr auto& IntroShown = programuse::IntroPanelShown;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
@@ -97,17 +99,6 @@ Hot HotColumn(WindowPicture const& s)
     return best;
 }
 
-// The intro's panel near its corners.
-bool IntroShown(WindowPicture const& s)
-{
-    int const(&p)[4] = sample::kIntroPanel;
-    int n = 0;
-    for (int x : {p[0] + 6, p[2] - 6})
-        for (int y : {p[1] + 6, p[3] - 6})
-            n += CloseColour(s.At(WindowPicture::X(x), WindowPicture::Y(y)), sample::kMenuPanelColour, 6) ? 1 : 0;
-    return n >= 3;
-}
-
 class ThermalProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -119,10 +110,7 @@ protected:
     // From the title screen to the mission played, its intro gone.
     void StartTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
         ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
             << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }

@@ -33,7 +33,6 @@ using namespace std::chrono_literals;
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 
-int const kStart[4] = {330, 440, 630, 520};
 
 
 
@@ -194,10 +193,7 @@ protected:
 
 TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheLeftDoesNot)
 {
-    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(kStart);
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "a use button at the start";
 

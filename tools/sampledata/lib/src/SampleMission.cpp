@@ -554,16 +554,10 @@ std::string WardenMachine()
     std::vector<std::int32_t> const sees = {kInRange, kWardenRaise};
     std::vector<std::int32_t> const hurt = {sm::Less, CharacterCond::HEALTH_PERCENT, sm::Literal(kWardenFallbackPercent),
                                             kWardenDisengage};
-    gd::ObjectStateFields post;
-    post.anim = "idle";
-    post.blendTime = 200;
-    post.instruction = CharacterOp::TAKE_PERCEPTION;
+    gd::ObjectStateFields const post = CharacterStateFields("idle", CharacterOp::TAKE_PERCEPTION);
     // Each walk plans its way afresh (87): a walk to a new point would otherwise go on steering
     // for the last one until it passes it.
-    gd::ObjectStateFields walk;
-    walk.anim = "walk";
-    walk.blendTime = 200;
-    walk.instruction = CharacterOp::TEST_REACHABILITY;
+    gd::ObjectStateFields const walk = CharacterStateFields("walk", CharacterOp::TEST_REACHABILITY);
     gd::ObjectStateFields next = post;
     next.stateTarget = "next";
     gd::ObjectStateFields raise = post;
@@ -1418,14 +1412,8 @@ std::vector<gd::MachineState> PostSentryGoForStates()
     namespace sm = gd::sm;
     std::vector<std::int32_t> const dies = SentryDies(kPostSentryDying);
     std::vector<std::int32_t> const sees = {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kPostSentryAim};
-    gd::ObjectStateFields heard;
-    heard.anim = "idle";
-    heard.blendTime = 200;
-    heard.instruction = CharacterOp::TARGET_PLAYER;
-    gd::ObjectStateFields goFor;
-    goFor.anim = "walk";
-    goFor.blendTime = 200;
-    goFor.instruction = CharacterOp::TEST_REACHABILITY;
+    gd::ObjectStateFields const heard = CharacterStateFields("idle", CharacterOp::TARGET_PLAYER);
+    gd::ObjectStateFields const goFor = CharacterStateFields("walk", CharacterOp::TEST_REACHABILITY);
     std::vector<gd::MachineState> out = {
         gd::ObjectState(14, {dies, sees, {sm::Greater, sm::TimeMs, sm::Literal(kPostSentryHeardMs), kPostSentryGoFor}}, heard),
         gd::ObjectState(13, {dies, sees, SoldierJumpsFrom(kPostSentryJumpStates),

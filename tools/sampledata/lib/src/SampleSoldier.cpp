@@ -100,17 +100,11 @@ std::vector<gd::MachineState> JumpStates(std::int32_t first, std::int32_t walkOn
 std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
 {
     namespace sm = gd::sm;
-    gd::ObjectStateFields idle;
-    idle.anim = "idle";
-    idle.blendTime = 200;
     // Without a perception record a soldier sees nobody: the first idle takes one.
-    idle.instruction = CharacterOp::TAKE_PERCEPTION;
+    gd::ObjectStateFields idle = CharacterStateFields("idle", CharacterOp::TAKE_PERCEPTION);
     // Each walk plans its way afresh: a walk to the next waypoint would otherwise go on steering
     // for the one just reached until it passes it, a few units each time the walk is taken.
-    gd::ObjectStateFields walk;
-    walk.anim = "walk";
-    walk.blendTime = 200;
-    walk.instruction = CharacterOp::TEST_REACHABILITY;
+    gd::ObjectStateFields const walk = CharacterStateFields("walk", CharacterOp::TEST_REACHABILITY);
     // The waypoint reached: the next one of the patrol becomes the target.
     gd::ObjectStateFields next = idle;
     next.stateTarget = "next";
@@ -213,25 +207,16 @@ std::string GrenadierMachine()
     throwing.blendTime = 100;
     throwing.instruction = CharacterOp::THROW_GRENADE;
     throwing.instructionArg = 0;  // the first kind
-    gd::ObjectStateFields thrown;
-    thrown.anim = "idle";
-    thrown.blendTime = 200;
-    thrown.instruction = CharacterOp::END_THROW_GRENADE;
+    gd::ObjectStateFields const thrown = CharacterStateFields("idle", CharacterOp::END_THROW_GRENADE);
     states.push_back(gd::ObjectState(9, Transitions(false, {{CharacterCond::ANIMATION_ENDED, kSoldierThrown}}), throwing));
     states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kAim}}), thrown));
     // The group's alarm: spread (instruction 250) on sight before the cover is sought; answered
     // by an instant turn to the enemy told of (81 with 0), then a walk for him (185).
-    gd::ObjectStateFields spread;
-    spread.anim = "idle";
-    spread.blendTime = 200;
-    spread.instruction = CharacterOp::SPREAD_AWARENESS;
+    gd::ObjectStateFields const spread = CharacterStateFields("idle", CharacterOp::SPREAD_AWARENESS);
     gd::ObjectStateFields alarmed = spread;
     alarmed.instruction = CharacterOp::FACE_DETECTED_ENEMY;
     alarmed.instructionArg = 0;
-    gd::ObjectStateFields goFor;
-    goFor.anim = "walk";
-    goFor.blendTime = 200;
-    goFor.instruction = CharacterOp::GO_TO_ENEMY;
+    gd::ObjectStateFields const goFor = CharacterStateFields("walk", CharacterOp::GO_TO_ENEMY);
     states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSeekCover}}), spread));
     states.push_back(gd::ObjectState(
         14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierGoForEnemy}}, kSoldierSpreadAlarm),
@@ -492,6 +477,15 @@ std::vector<gd::MachineState> SoldierJumpStates(std::int32_t first, std::int32_t
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first)
 {
     return {CharacterCond::SHOULD_INTERACT_WITH_ZONE, first + kSoldierJump};
+}
+
+gd::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction)
+{
+    gd::ObjectStateFields fields;
+    fields.anim = anim;
+    fields.blendTime = 200;
+    fields.instruction = instruction;
+    return fields;
 }
 
 } // namespace vntools::sample

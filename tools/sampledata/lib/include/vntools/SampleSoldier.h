@@ -105,6 +105,8 @@ inline constexpr std::uint32_t kSoldierFreeMotionFlag = 0x800;
 // the transition a walk of that machine takes into them.
 std::vector<gamedata::MachineState> SoldierJumpStates(std::int32_t first, std::int32_t walkOn);
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first);
+// A character's state: its clip `anim`, blended in over 200 ms, running `instruction`.
+gamedata::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction);
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'
