@@ -26,7 +26,7 @@ namespace sample = vntools::sample;
 using sampletest::SampleGame;
 using Frame = std::vector<unsigned char>;
 
-// Parts of the view from the tripwire clear of the HUD: the ceiling, the left wall and the
+// Places in the view from the tripwire clear of the HUD: the ceiling, the left wall and the
 // floor before it, the floor down the middle, the right wall, the arms (left, top, right,
 // bottom, from the top left).
 constexpr int kViewParts[][4] = {{150, 60, 740, 140}, {280, 240, 375, 370}, {420, 340, 600, 450}, {880, 250, 1024, 470}, {380, 480, 540, 565}};
