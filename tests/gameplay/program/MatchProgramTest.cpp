@@ -995,11 +995,14 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     Run(2000ms);
     // HUD units to the window's pixels.
     auto hud = [](int units) { return units * kHeight / sample::kMenuStageHeight; };
-    // A drag on a stick from its centre by (dx, dy) pixels, held for a time however long a
-    // loaded machine takes to start xdotool (a turn held as long as the lift took to start swung
-    // the view past the guard).
+    // A drag on a stick from its centre by (dx, dy) pixels, held for a time.
     auto drag = [&](std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold) {
-        ASSERT_TRUE(mHost.Nudge(hud(stick[0]), hud(stick[1]), dx, dy, hold, 100ms));
+        int const x = hud(stick[0]), y = hud(stick[1]);
+        ASSERT_TRUE(mHost.Press(x, y));
+        Run(100ms);
+        ASSERT_TRUE(mHost.MoveTo(x + dx, y + dy));
+        Run(hold);
+        ASSERT_TRUE(mHost.Release());
         Run(100ms);
     };
     // The guard is out of sight from the start: the movement stick pushed up walks the player
@@ -1103,25 +1106,10 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     // As the last picture that showed the guard's bar was read: he fell, and the world slowed,
     // no sooner.
     PlayMoment guardAlive;
-    // The slow motion lasts about twice a reload: a slowed reload that starts later than this
-    // after the last picture of the guard standing (the game's time: a loaded machine's slow
-    // reads take longer on the clock) measures the world's own speed too much to tell one from
-    // the other, by the measure below: a quarter short of the slowed time expected, and a
-    // twentieth over the world's own, with a press's time to spare.
-    auto const slowedStartWithinMs = [&] {
-        std::vector<double> sorted = ownMs;
-        std::sort(sorted.begin(), sorted.end());
-        double const own = sorted.empty() ? 0.0 : sorted[(sorted.size() - 1) / 2];
-        double const stretch = 100.0 / sample::kSectionSlowPercent;
-        // 0.75 * (own + (stretch * slow - start) * (1 - 1 / stretch)) >= 1.05 * own
-        double const latest = stretch * sample::kSectionSlowMs - (1.05 / 0.75 - 1.0) * own / (1.0 - 1.0 / stretch);
-        return latest - 200.0;
-    };
+    // The slow motion lasts about twice a reload on the clock: a slowed reload starts within
+    // this of the death or measures the world's own speed in part.
+    constexpr auto kSlowedStartWithin = 700ms;
     double deathToEndMs = -1, deathToEndClockMs = -1;
-    // The last shot as its press ended, and the frames after it by which the screen shows what
-    // it did.
-    PlayMoment lastShot;
-    constexpr double kShotShownFrames = 3;
     // A reload that has not ended in this long is given up (measured as cut), so that the
     // fight goes on.
     constexpr auto kReloadGiveUp = 15s;
@@ -1162,8 +1150,6 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     auto const failed = [](WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); };
     int retries = 0;
     bool reloading = false;
-    std::chrono::milliseconds turnHold = 60ms;
-    int lastTurnX = -1;
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
@@ -1251,7 +1237,7 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // before it.
             if (guardDead && Clock::now() - guardDied.at < 20s) {
                 if (slowedPending && !slowed.active) {
-                    if (GameMs(guardAlive, PlayMoment{Clock::now(), frames.Count()}) > slowedStartWithinMs()) {
+                    if (Clock::now() - guardDied.at > kSlowedStartWithin) {
                         slowedPending = false;
                     } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
@@ -1271,14 +1257,6 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // from the first picture of the section with the magazine spent in part, and none
             // other until it ends.
             if (!own.active && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
-                // On a picture that shows what the last shot did: the screen shows it a frame or
-                // two after the shot, and a reload started on a picture from before the shot
-                // that brought the guard down runs through his death (a loaded machine's reads
-                // fall there often), which leaves the slow motion no room for the slowed one.
-                if (read.frames - lastShot.frames < kShotShownFrames) {
-                    Run(50ms);
-                    continue;
-                }
                 ASSERT_NO_FATAL_FAILURE(startReload(own));
                 continue;
             }
@@ -1315,20 +1293,15 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (std::abs(off) > 5 || std::abs(tilt) > 30) {
             int const px = std::abs(off) <= 5 ? 0 : (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
             int const py = std::abs(tilt) <= 30 ? 0 : reach / 4 * (tilt < 0 ? -1 : 1);
-            // A turn no frame saw left the soldier where he stood: held longer until one does.
-            turnHold = at.x >= 0 && at.x == lastTurnX ? std::min(turnHold * 2, std::chrono::milliseconds(480)) : 60ms;
-            lastTurnX = at.x;
-            drag(sample::kHudCameraStick, px, py, turnHold);
+            drag(sample::kHudCameraStick, px, py, 60ms);
             continue;
         }
-        lastTurnX = -1;
         // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
         if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
             guardAlive = PlayMoment{Clock::now(), frames.Count()};
-        // Held for its time however long a loaded machine takes to start xdotool: the picture
-        // after the shot that brings the guard down is read no later than that.
-        ASSERT_TRUE(mHost.Nudge(fireX, fireY, 0, 0, 150ms, 0ms));
-        lastShot = PlayMoment{Clock::now(), frames.Count()};
+        ASSERT_TRUE(mHost.Press(fireX, fireY));
+        Run(150ms);
+        ASSERT_TRUE(mHost.Release());
         Run(100ms);
     }
     if (!ended)
@@ -2094,14 +2067,11 @@ protected:
     {
         return b.Height() > 2 ? (b.CentreX() - kWidth / 2.0) * sample::kMatchFlagHeight / b.Height() : 0.0;
     }
-    // One step of the walk stick (push in its reach's share, -1 to 1), held for its time however
-    // long a loaded machine takes to start xdotool.
+    // One step of the walk stick (push in its reach's share, -1 to 1).
     void Step(double side, double ahead, std::chrono::milliseconds time)
     {
         int const reach = HudPixel(sample::kHudStickReach);
-        EXPECT_TRUE(mHost.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), static_cast<int>(side * reach),
-                                static_cast<int>(-ahead * reach), time));
-        Run(80ms);
+        Hold(mHost, sample::kHudMoveStick, static_cast<int>(side * reach), static_cast<int>(-ahead * reach), time);
     }
     static bool SameBlob(Blob const& a, Blob const& b)
     {
@@ -2153,8 +2123,6 @@ protected:
         // Back onto the line: a step that went past it is followed by shorter ones (a loaded
         // machine's frames make each step go farther than the stick's time asks).
         double push = 1.0, lastOff = 0.0;
-        // A step no frame saw moved nothing: held longer until one does.
-        std::chrono::milliseconds time = 100ms;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             // Hidden (the other player may stand on the line): aside to the right first.
             if (b.pixels == 0) {
@@ -2174,14 +2142,12 @@ protected:
             if (!away && lastOff != 0.0 && (off > 0) != (lastOff > 0))
                 push = std::max(0.35, push / 2.0);
             lastOff = off;
-            Step(away ? dir : dir * push, 0.0, time);
+            Step(away ? dir : dir * push, 0.0, 100ms);
             if (away) {
                 ++mAsideSteps;
                 mAsideDirection = dir;
             }
-            Blob const before = b;
             b = FlagAfterStep(b);
-            time = SameBlob(b, before) ? std::min(time * 2, std::chrono::milliseconds(400)) : 100ms;
         }
         mHost.Keep(mHost.Read());
         return false;
@@ -2387,36 +2353,24 @@ protected:
     // below), and a few turns round on one row tip it to the ceiling, the flags out of the view.
     // Each drag goes along one row, the rows taken in the share that sets their tilts against
     // each other (three below to one above), per window: its view's tilt is its own.
-    // The tilt goes with the frames that see the finger pushed aside, so with the time it is
-    // held there, and with the share of the push past the stick's dead zone (the stick scales
-    // the push's direction by what lies past it): each drag's share is its row's offset times
-    // both, the row chosen for the drag to come and the share counted for the one made.
-    int LookRow(ProgramWindow& p, std::chrono::milliseconds planned, int dx)
+    int LookRow(ProgramWindow& p)
     {
-        double const drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
-        double const centre = LookStickCentreRow();
-        double const w = LookWeight(planned, dx);
+        double& drift = &p == &mHost ? mHostLookDrift : mGuestLookDrift;
+        double const centre = sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight;
         int const above = static_cast<int>(std::floor(centre));
-        return std::abs(drift + (above - centre) * w) < std::abs(drift + (above + 1 - centre) * w) ? above : above + 1;
+        int const y = std::abs(drift + above - centre) < std::abs(drift + above + 1 - centre) ? above : above + 1;
+        drift += y - centre;
+        return y;
     }
-    void LookTilted(ProgramWindow& p, int y, std::chrono::milliseconds held, int dx)
-    {
-        (&p == &mHost ? mHostLookDrift : mGuestLookDrift) += (y - LookStickCentreRow()) * LookWeight(held, dx);
-    }
-    static double LookStickCentreRow() { return sample::kHudCameraStick[1] * double(kHeight) / sample::kMenuStageHeight; }
-    static double LookWeight(std::chrono::milliseconds held, int dx)
-    {
-        double const push = std::abs(dx) * double(sample::kMenuStageHeight) / kHeight;  // HUD units
-        return held.count() / 100.0 * std::max(0.0, 1.0 - sample::kHudStickDeadZone / push);
-    }
-    // The look stick pushed `dx` pixels aside for a time, on one row: held for that time however
-    // long a loaded machine takes to start xdotool (a hold as long as its start turned the view
-    // past a flag and out of it again).
+    // The look stick pushed `dx` pixels aside for a time, on one row.
     void LookHold(ProgramWindow& p, int dx, std::chrono::milliseconds time)
     {
-        int const y = LookRow(p, time, dx);
-        EXPECT_TRUE(p.Nudge(HudPixel(sample::kHudCameraStick[0]), y, dx, 0, time));
-        LookTilted(p, y, time, dx);
+        int const x = HudPixel(sample::kHudCameraStick[0]), y = LookRow(p);
+        EXPECT_TRUE(p.Press(x, y));
+        Run(80ms);
+        EXPECT_TRUE(p.MoveTo(x + dx, y));
+        Run(time);
+        EXPECT_TRUE(p.Release());
         Run(80ms);
     }
     // Round to the right until `seen` holds for a picture (that picture), or the time is up.
@@ -2430,16 +2384,14 @@ protected:
         int const x = HudPixel(sample::kHudCameraStick[0]);
         WindowPicture s;
         while (Clock::now() < deadline) {
-            int const y = LookRow(p, mSlowPictures ? 300ms : 600ms, 22);
+            int const y = LookRow(p);
+            EXPECT_TRUE(p.Press(x, y));
+            Run(80ms);
+            EXPECT_TRUE(p.MoveTo(x + 22, y));
             bool done = false;
             if (mSlowPictures) {
-                EXPECT_TRUE(p.Nudge(x, y, 22, 0, 300ms));
-                LookTilted(p, y, 300ms, 22);
+                Run(300ms);
             } else {
-                EXPECT_TRUE(p.Press(x, y));
-                Run(80ms);
-                EXPECT_TRUE(p.MoveTo(x + 22, y));
-                auto const pushed = Clock::now();
                 for (auto const end = Clock::now() + 600ms; Clock::now() < end && !done;) {
                     Run(40ms);
                     auto const asked = Clock::now();
@@ -2447,9 +2399,8 @@ protected:
                     mSlowPictures = Clock::now() - asked > 250ms;
                     done = seen(s) || mSlowPictures;
                 }
-                EXPECT_TRUE(p.Release());
-                LookTilted(p, y, std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pushed), 22);
             }
+            EXPECT_TRUE(p.Release());
             Run(80ms);
             auto const asked = Clock::now();
             s = p.Read();
@@ -2467,8 +2418,6 @@ protected:
     {
         WindowPicture s = mHost.Read();
         Blob b = FlagIn(s);
-        std::chrono::milliseconds hold = 60ms;
-        double pixelsPerMs = 0.0;  // the turn of the last hold at the faster push, 0 when unknown
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
             double const want = b.Height() > 2 ? side * b.Height() / sample::kMatchFlagHeight : 0.0;
             double const off = b.pixels ? b.CentreX() - kWidth / 2.0 - want : 400.0;
@@ -2480,24 +2429,8 @@ protected:
                 continue;
             }
             int const push = std::abs(off) < 60.0 ? 20 : 30;
-            // Held as long as the last holds' turn says it takes to bring the flag most of the
-            // way (each frame seen with the stick pushed turns the view by the same angle, so a
-            // turn goes with the hold's time and the frames the machine draws in it).
-            if (pixelsPerMs > 0.0)
-                hold = std::chrono::milliseconds(std::clamp(static_cast<int>(0.7 * std::abs(off) / pixelsPerMs), 60, 480));
-            Blob const before = b;
-            LookHold(mHost, off > 0 ? push : -push, hold);
+            LookHold(mHost, off > 0 ? push : -push, 60ms);
             b = FlagAfterStep(b);
-            if (SameBlob(b, before)) {
-                // A hold no frame saw turned nothing: held longer until one does.
-                hold = std::min(hold * 2, std::chrono::milliseconds(480));
-                pixelsPerMs = 0.0;
-            } else if (b.pixels > 0 && push == 30) {
-                pixelsPerMs = std::abs(b.CentreX() - before.CentreX()) / static_cast<double>(hold.count());
-            } else {
-                hold = 60ms;
-                pixelsPerMs = 0.0;
-            }
         }
         mHost.Keep(mHost.Read());
         return false;
@@ -2727,14 +2660,12 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
-    // that shows it: a round without it takes him a few steps aside, and round again. Each turn
-    // waits for a picture of its end, which a loaded machine's slow reads and frames bring a
-    // second or more later: a minute a round.
-    bool found = TurnToAFlag(60s);
+    // that shows it: a round without it takes him a few steps aside, and round again.
+    bool found = TurnToAFlag(30s);
     for (int tries = 0; !found && tries < 2; ++tries) {
         for (int i = 0; i < 4; ++i)
             Step(1.0, 0.0, 100ms);
-        found = TurnToAFlag(60s);
+        found = TurnToAFlag(30s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
     ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";
