@@ -154,12 +154,15 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // A finger on a stick, pushed by (dx, dy) window pixels and held, for its time however long
-    // a loaded machine takes to start xdotool (a turn held as long as the lift took to start
-    // swung the view past the console).
+    // A finger on a stick, pushed by (dx, dy) window pixels and held.
     void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold)
     {
-        ASSERT_TRUE(mWindow.Nudge(Hud(stick[0]), Hud(stick[1]), dx, dy, hold, 100ms));
+        int const x = Hud(stick[0]), y = Hud(stick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
+        mWindow.Run(hold);
+        ASSERT_TRUE(mWindow.Release());
         mWindow.Run(150ms);
     }
 
@@ -369,9 +372,7 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
         return mWindow.Release() && came;
     };
-    // Held for its time, a turn goes as far as the frames drawn in it: more of them on a loaded
-    // machine.
-    for (int turn = 0; turn < 60 && ConsoleSeen(mWindow.Read()).x > kWidth / 5; ++turn)
+    for (int turn = 0; turn < 20 && ConsoleSeen(mWindow.Read()).x > kWidth / 5; ++turn)
         Drag(sample::kHudCameraStick, 20, 0, 100ms);
     // Squared, the room's other corner stands right of the view's middle: the columns left of it.
     bool const square = programrooms::FaceAWallSquarely(mWindow, {250, 420, 590});
