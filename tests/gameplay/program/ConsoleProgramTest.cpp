@@ -280,7 +280,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         WindowPicture cutscene = mWindow.Read();
         Prompt prompt = FindPrompt(cutscene);
         // Watched until the view has pulled back from the console as far as asked, or comes back
-        // towards it (the console wider again than at its narrowest), or the cutscene ends: the
+        // towards it (the console wider again than at its narrowest), or the prompt goes: the
         // camera's clip runs in the game's time, which a loaded machine's late frames stretch
         // past the clock's. A second at least, for a picture of the prompt near the full of its
         // blink; no longer than that once pulled back, so that the tap comes within the event.
@@ -297,8 +297,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
             WindowPicture const next = mWindow.Read();
             if (!next.Valid())
                 continue;
-            // The cutscene over (the prompt itself blinks, fading out of sight between).
-            gone = !CutsceneBarShown(next);
+            gone = !CutsceneBarShown(next) || !PromptShown(next);
             if (gone)
                 break;
             int const w = ConsoleWidth(next);
@@ -307,7 +306,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
                 back = next;
             }
             narrowestHere = w > 0 ? std::min(narrowestHere, w) : narrowestHere;
-            turned = turned || (w > 0 && w >= narrowestHere + std::max(8, narrowestHere / 8));
+            turned = turned || (w > 0 && w >= narrowestHere + 6);
             if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
                 prompt = p;
                 cutscene = next;
@@ -383,29 +382,17 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         return seen.pixels > 0 && seen.x >= kWidth / 2 - 12;
     };
     ASSERT_TRUE(walk(-reach / 2, 0, 30s, middle)) << "stepping aside did not bring the console to the middle of the view";
-    // A step that carried him past the middle is made good in short ones, its zone being narrow:
-    // near it, each held for its time within one run of xdotool (a walk held until a picture
-    // showed him there was held on as long as a loaded machine took to start the lift, past it
-    // again), longer when no frame saw it.
+    // A step that carried him past the middle is made good in short ones, its zone being narrow.
     bool before = false;
-    std::chrono::milliseconds stepHold = 100ms;
-    int lastOff = 0;
-    for (int step = 0; step < 12 && !before; ++step) {
+    for (int step = 0; step < 8 && !before; ++step) {
         mWindow.Run(300ms);
         int const off = ConsoleSeen(mWindow.Read()).x - kWidth / 2;
         before = std::abs(off) <= 12;
-        if (before)
-            break;
-        if (std::abs(off) > 60) {
+        if (!before)
             walk(off < 0 ? -reach / 4 : reach / 4, 0, 2s, [off](WindowPicture const& s) {
                 int const now = ConsoleSeen(s).x - kWidth / 2;
                 return std::abs(now) <= 12 || (now < 0) != (off < 0);
             });
-            continue;
-        }
-        stepHold = off == lastOff ? std::min(stepHold * 2, std::chrono::milliseconds(400)) : 100ms;
-        lastOff = off;
-        ASSERT_TRUE(mWindow.Nudge(x, y, off < 0 ? -reach / 4 : reach / 4, 0, stepHold, 100ms));
     }
     ASSERT_TRUE(before) << "the console did not come to the middle of the view";
     mWindow.Run(300ms);
