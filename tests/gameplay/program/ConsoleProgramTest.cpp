@@ -174,23 +174,6 @@ protected:
         ASSERT_TRUE(mWindow.Release());
     }
 
-    // A tap held until the window shows a frame drawn since the finger went down (the cutscene's
-    // view moves every frame), at most two seconds: a loaded machine's frames come so far apart
-    // that a short tap's press and lift reach the game in one frame, which sees no tap.
-    void TapSeen(int x, int y)
-    {
-        WindowPicture const before = mWindow.Read();
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(120ms);
-        for (auto const end = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < end;) {
-            WindowPicture const now = mWindow.Read();
-            if (now.Valid() && before.Valid() && now.rgb != before.rgb)
-                break;
-            mWindow.Run(40ms);
-        }
-        ASSERT_TRUE(mWindow.Release());
-    }
-
     // A tap on the objective's strip puts it away (a tap the game did not take is tried again).
     bool TapTheObjectiveAway()
     {
@@ -279,35 +262,18 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         // prompt loses its amber), or the brightest seen in a moment.
         WindowPicture cutscene = mWindow.Read();
         Prompt prompt = FindPrompt(cutscene);
-        // Watched until the view has pulled back from the console as far as asked, or comes back
-        // towards it (the console wider again than at its narrowest), or the prompt goes: the
-        // camera's clip runs in the game's time, which a loaded machine's late frames stretch
-        // past the clock's. A second at least, for a picture of the prompt near the full of its
-        // blink; no longer than that once pulled back, so that the tap comes within the event.
+        // Watched for a second at least: the view pulls back from the console meanwhile.
         WindowPicture back = cutscene;
-        int const first = ConsoleWidth(cutscene);
-        narrowest = std::min(narrowest, first);
-        int narrowestHere = first > 0 ? first : kWidth;
-        bool turned = false, gone = false;
-        auto const pulled = [&] { return turned || narrowest < widest * 7 / 10; };
+        narrowest = std::min(narrowest, ConsoleWidth(cutscene));
         auto const watched = Clock::now() + 1000ms;
-        for (auto const end = Clock::now() + 30s;
-             Clock::now() < end && !gone && (!pulled() || (prompt.pixels < 6000 && Clock::now() < watched));) {
+        for (auto const end = Clock::now() + 1500ms; Clock::now() < end && (prompt.pixels < 6000 || Clock::now() < watched);) {
             mWindow.Run(40ms);
             WindowPicture const next = mWindow.Read();
-            if (!next.Valid())
-                continue;
-            gone = !CutsceneBarShown(next) || !PromptShown(next);
-            if (gone)
-                break;
-            int const w = ConsoleWidth(next);
-            if (w > 0 && w < narrowest) {
+            if (int const w = ConsoleWidth(next); w > 0 && w < narrowest && CutsceneBarShown(next)) {
                 narrowest = w;
                 back = next;
             }
-            narrowestHere = w > 0 ? std::min(narrowestHere, w) : narrowestHere;
-            turned = turned || (w > 0 && w >= narrowestHere + 6);
-            if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
+            if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels && CutsceneBarShown(next)) {
                 prompt = p;
                 cutscene = next;
             }
@@ -320,9 +286,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         // The prompt is 86 pixels square here.
         EXPECT_NEAR(prompt.x, PromptPoint()[0], 20) << "the prompt stands away from the event's point";
         EXPECT_NEAR(prompt.y, PromptPoint()[1], 20) << "the prompt stands away from the event's point";
-        if (gone)
-            continue;
-        ASSERT_NO_FATAL_FAILURE(TapSeen(prompt.x, prompt.y));
+        TapAt(prompt.x, prompt.y);
         answered = mWindow.WaitFor(15s, [](WindowPicture const& s) {
             return !CutsceneBarShown(s) && !PromptShown(s) && FireButtonShown(s) && RadioShown(s);
         });
