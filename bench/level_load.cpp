@@ -1,7 +1,9 @@
 // Loading a generated level (all stages of the gameplay state and the world, then unloading it)
-// against reading the level's files into memory through the same resource streams. The Ratio
-// benchmark times both sides in every iteration and reports the median ratio (goal: at most 3);
-// its load is one interval with no clock read inside it, as the read is. The Stages benchmark
+// against reading the files the load reads into memory through the same resource streams. The
+// Ratio benchmark times both sides in every iteration and reports the median ratio (goal: at
+// most 3); its load is one interval with no clock read inside it, as the read is, from making
+// the gameplay state (which reads the campaign and kill-chain tables) to the last load step,
+// without the unload. The Stages benchmark
 // times every load stage on its own and reports the longest in milliseconds (goal: under 33 ms
 // in a Release build), and beside it the median in microseconds of each stage of 2 us or more
 // by its label (the game's load steps as "step_<label>_us", the world's stages within them as
@@ -64,8 +66,15 @@ struct Level {
         if (!FileManager::Init())
             std::abort();
         descriptorId = level.ids.at(level.descriptorName);
-        for (gd::File const& f : level.files)
-            files.push_back(level.ids.at(f.resource.shortName));
+        // What the load reads whole: the gameplay state's tables, the metatypes, the descriptor,
+        // its object files and the path-finding grids. The scene's files it only checks for
+        // (a stat each, no read), and the high-detail objects it never opens.
+        for (char const* table : {"aa.killchains", "ac.campaign", "c.metatypes"})
+            files.push_back(level.ids.at(gd::ShortName(table)));
+        files.push_back(descriptorId);
+        for (std::int32_t id : level.descriptor.objectFiles)
+            files.push_back(id);
+        files.push_back(level.ids.at(gd::ShortName(options.name + "floor.pf")));
     }
     ~Level()
     {
@@ -86,7 +95,7 @@ Level& TheLevel()
     return l;
 }
 
-// The anchor: every file of the level read whole into memory.
+// The anchor: every file the load reads, read whole into memory.
 std::size_t ReadPass(Level& l)
 {
     std::size_t total = 0;
@@ -104,9 +113,11 @@ using StageTimes = std::map<std::string, std::vector<double>>;
 
 // The load, stage by stage. With longest set, every stage is timed and the longest in seconds
 // goes there, and with stages each stage's time (and the unload's) by its name; without, the
-// pass reads no clock (each read is a system call).
-int LoadPass(Level& l, double* longest, StageTimes* stages = nullptr)
+// pass reads no clock (each read is a system call), but with loadSeconds it reads two: the
+// load's time from making the gameplay state to its last step goes there.
+int LoadPass(Level& l, double* longest, StageTimes* stages = nullptr, double* loadSeconds = nullptr)
 {
+    double const start = loadSeconds ? ThreadSeconds() : 0.0;
     Gameplay gameplay(gametest::Machine(), gametest::Record());
     gameplay.SetWorldToLoad(l.descriptorId, false);
     gameplay.StartLoadWorld();
@@ -133,6 +144,8 @@ int LoadPass(Level& l, double* longest, StageTimes* stages = nullptr)
         while (!gameplay.LoadWorld()) {
         }
     }
+    if (loadSeconds)
+        *loadSeconds = ThreadSeconds() - start;
     if (gameplay.LoadFailed())
         std::abort();
     int const time = gameplay.GetWorld() ? gameplay.GetWorld()->GetTime() : 0;
@@ -184,12 +197,12 @@ void BM_LevelLoadRatio(benchmark::State& state)
         double const t0 = ThreadSeconds();
         bytes = ReadPass(l);
         benchmark::DoNotOptimize(bytes);
-        double const t1 = ThreadSeconds();
-        benchmark::DoNotOptimize(LoadPass(l, nullptr));
-        double const t2 = ThreadSeconds();
-        ratios.push_back((t2 - t1) / (t1 - t0));
-        reads.push_back(t1 - t0);
-        loads.push_back(t2 - t1);
+        double const read = ThreadSeconds() - t0;
+        double load = 0.0;
+        benchmark::DoNotOptimize(LoadPass(l, nullptr, nullptr, &load));
+        ratios.push_back(load / read);
+        reads.push_back(read);
+        loads.push_back(load);
     }
     state.counters["ratio"] = Median(ratios);
     // The two sides on their own, to tell which one a change moved.

@@ -707,7 +707,7 @@ void World::CacheMetatypeConditions(std::vector<GameObject*>* coverZones)
             cache(metatype);
     for (int metatype : kPoolMetatypes)
         cache(metatype);
-    std::vector<IterationCondition*> walked;
+    std::vector<IterationConditionMetatype*> walked;
     for (auto const& filter : filters)
         walked.push_back(filter.get());
     auto const gather = [](GameObject& o, void* zones) {

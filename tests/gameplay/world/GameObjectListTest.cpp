@@ -203,17 +203,26 @@ TEST(GameObjectList, FiltersCachedTogetherMatchFiltersCachedOneByOne)
                                           IterationConditionMetatype(5), IterationConditionMetatype(7)};
     IterationConditionMetatype together[] = {IterationConditionMetatype(8), IterationConditionMetatype(7),
                                              IterationConditionMetatype(5), IterationConditionMetatype(7)};
+    // The same conditions taken as metatype conditions, compared without their calls.
+    IterationConditionMetatype byMetatype[] = {IterationConditionMetatype(8), IterationConditionMetatype(7),
+                                               IterationConditionMetatype(5), IterationConditionMetatype(7)};
     for (IterationConditionMetatype& filter : alone)
         o.list.CreateCache(filter);
     IterationCondition* filters[] = {&together[0], &together[1], &together[2], &together[3]};
     o.list.CreateCaches(filters, 4);
-    EXPECT_EQ(o.list.CacheCount(), 8);
+    IterationConditionMetatype* metatypeFilters[] = {&byMetatype[0], &byMetatype[1], &byMetatype[2], &byMetatype[3]};
+    o.list.CreateCaches(metatypeFilters, 4);
+    EXPECT_EQ(o.list.CacheCount(), 12);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(together[i].m_cacheIndex, alone[i].m_cacheIndex + 4) << i;
-        EXPECT_EQ(o.Fill(&together[i], true), o.Fill(&alone[i], true)) << i;
-        EXPECT_EQ(o.Fill(&together[i]), o.Fill(&alone[i])) << i;
+        EXPECT_EQ(byMetatype[i].m_cacheIndex, alone[i].m_cacheIndex + 8) << i;
+        for (IterationConditionMetatype* cached : {&together[i], &byMetatype[i]}) {
+            EXPECT_EQ(o.Fill(cached, true), o.Fill(&alone[i], true)) << i;
+            EXPECT_EQ(o.Fill(cached), o.Fill(&alone[i])) << i;
+        }
     }
     EXPECT_EQ(o.Fill(&together[1], true).size(), 3u);
+    EXPECT_EQ(o.Fill(&byMetatype[1], true).size(), 3u);
 }
 
 // The walk that caches filters also shows every object to a visitor, once, in list order
@@ -229,17 +238,22 @@ TEST(GameObjectList, FiltersCachedWithAVisitorShowItEveryObjectInOrder)
     made[2]->Unspawn(false);
     IterationConditionMetatype plain(7);
     IterationConditionMetatype visited(7);
+    IterationConditionMetatype visitedByMetatype(7);
     IterationCondition* plainFilters[] = {&plain};
     IterationCondition* visitedFilters[] = {&visited};
+    IterationConditionMetatype* metatypeFilters[] = {&visitedByMetatype};
     o.list.CreateCaches(plainFilters, 1);
+    auto const record = [](GameObject& object, void* out) { static_cast<std::vector<GameObject*>*>(out)->push_back(&object); };
     std::vector<GameObject*> seen;
-    o.list.CreateCaches(visitedFilters, 1, [](GameObject& object, void* out) {
-        static_cast<std::vector<GameObject*>*>(out)->push_back(&object);
-    }, &seen);
+    o.list.CreateCaches(visitedFilters, 1, record, &seen);
     EXPECT_EQ(seen, made);
+    std::vector<GameObject*> seenByMetatype;
+    o.list.CreateCaches(metatypeFilters, 1, record, &seenByMetatype);
+    EXPECT_EQ(seenByMetatype, made);
     EXPECT_EQ(o.Fill(&visited, true), o.Fill(&plain, true));
+    EXPECT_EQ(o.Fill(&visitedByMetatype, true), o.Fill(&plain, true));
     EXPECT_EQ(o.Fill(&visited, true).size(), 2u);
-    EXPECT_EQ(o.list.CacheCount(), 2);
+    EXPECT_EQ(o.list.CacheCount(), 3);
 }
 
 TEST(GameObjectList, NameIsExactAndPrefixIgnoresCase)

@@ -460,6 +460,9 @@ public:
     void FlashCharactersInRange(int radius);
 
     CollisionResult m_floor;
+    // Where the object stood when InitFloor last found m_floor: a later test from there finds
+    // the same floor.
+    vec3 m_floorTestedFrom;
     // The room the object stands in (null: none); a room's objects follow each other in the
     // object list from the room's first.
     SceneRoom* m_room = nullptr;

@@ -122,6 +122,7 @@ CollisionResult GameObject::CollideSafeFloor(vec3 const& p, CollisionResult cons
 
 void GameObject::InitFloor()
 {
+    m_floorTestedFrom = m_position;
     vec3 const point = m_position + vec3(0.0f, k_raise, 0.0f);
     m_floor = CollideSafeFloor(point, nullptr, -1, false);
     PhysicalMap const* map = m_world ? m_world->GetFloorMap() : nullptr;

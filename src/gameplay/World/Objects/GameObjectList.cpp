@@ -197,8 +197,9 @@ void GameObjectList::CreateCache(IterationCondition& filter)
     m_caches.push_back(std::move(found));
 }
 
-void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_t count,
-                                  void (*visit)(GameObject& object, void* context), void* context)
+template <class Filter, class Respected>
+void GameObjectList::CacheInOneWalk(Filter* const* filters, std::size_t count, Respected respected,
+                                    void (*visit)(GameObject& object, void* context), void* context)
 {
     std::size_t const first = m_caches.size();
     m_caches.resize(first + count);
@@ -206,13 +207,28 @@ void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_
         filters[i]->m_cacheIndex = -1;
     for (GameObject* object : InOrder()) {
         for (std::size_t i = 0; i < count; ++i)
-            if (filters[i]->IsRespected(*object))
+            if (respected(*filters[i], *object))
                 m_caches[first + i].push_back(object);
         if (visit)
             visit(*object, context);
     }
     for (std::size_t i = 0; i < count; ++i)
         filters[i]->m_cacheIndex = static_cast<int>(first + i);
+}
+
+void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_t count,
+                                  void (*visit)(GameObject& object, void* context), void* context)
+{
+    CacheInOneWalk(filters, count, [](IterationCondition const& f, GameObject const& o) { return f.IsRespected(o); },
+                   visit, context);
+}
+
+void GameObjectList::CreateCaches(IterationConditionMetatype* const* filters, std::size_t count,
+                                  void (*visit)(GameObject& object, void* context), void* context)
+{
+    CacheInOneWalk(filters, count,
+                   [](IterationConditionMetatype const& f, GameObject const& o) { return o.m_metatype == f.m_metatype; },
+                   visit, context);
 }
 
 GameObject* GameObjectList::FirstMatch(IterationCondition* filter, bool includeRemoved)

@@ -12,6 +12,7 @@
 
 class GameObject;
 class IterationCondition;
+class IterationConditionMetatype;
 
 class GameObjectList {
 public:
@@ -37,6 +38,10 @@ public:
     // CreateCache of each filter in turn, in one walk of the list; with visit, visit(object,
     // context) of every object too, in list order, in the same walk.
     void CreateCaches(IterationCondition* const* filters, std::size_t count,
+                      void (*visit)(GameObject& object, void* context) = nullptr, void* context = nullptr);
+    // The same for metatype conditions, each object's metatype compared without a call a filter
+    // (a level's pools cache ten of them over every object).
+    void CreateCaches(IterationConditionMetatype* const* filters, std::size_t count,
                       void (*visit)(GameObject& object, void* context) = nullptr, void* context = nullptr);
 
     // Matches of filter (null: every object) into out (null: count only), at most max (-1: no
@@ -122,6 +127,10 @@ private:
     bool NameIndexReady();
     // Takes the objects appended since the index was made into it.
     void ExtendNameIndex();
+    // CreateCaches with respected(filter, object) telling a match.
+    template <class Filter, class Respected>
+    void CacheInOneWalk(Filter* const* filters, std::size_t count, Respected respected,
+                        void (*visit)(GameObject& object, void* context), void* context);
     static constexpr int kWalksBeforeIndex = 4;
 
     struct NameEntry {

@@ -47,7 +47,11 @@ void CoverZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 void CoverZone::Initialize()
 {
     GameObject::Initialize();
-    InitFloor();
+    // A spawned zone's own initialisation found its floor; again only where it stands elsewhere
+    // now (snapped onto that floor).
+    vec3 const& tested = m_floorTestedFrom;
+    if (IsUnspawned() || tested.X != m_position.X || tested.Y != m_position.Y || tested.Z != m_position.Z)
+        InitFloor();
     m_localBox = box3(vec3(-50, -50, -50), vec3(50, 50, 50));
     vec3 const p = m_position;
     vec3 const half = m_scale * 50.0f;

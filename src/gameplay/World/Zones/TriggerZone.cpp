@@ -103,14 +103,30 @@ bool TriggerZone::AddZone(box3 box, bool snap)
     return true;
 }
 
+namespace {
+
+// fmod(v, 100) to the bit. Edges are nearly always whole units, whose remainder the integer
+// division gives without the library's call (about eighty instructions each).
+float TileRemainder(float v)
+{
+    if (std::fabs(v) < 16777216.0f) {
+        int const whole = static_cast<int>(v);
+        if (static_cast<float>(whole) == v)
+            return std::copysign(static_cast<float>(whole % 100), v);
+    }
+    return std::fmod(v, 100.0f);
+}
+
+} // namespace
+
 void TriggerZone::FillTile(box3& box)
 {
     auto down = [](float& v) {
-        float const r = std::fmod(v, 100.0f);
+        float const r = TileRemainder(v);
         v = r >= 0.0f ? v - r : v - (r + 100.0f);
     };
     auto up = [](float& v) {
-        float const r = std::fmod(v, 100.0f);
+        float const r = TileRemainder(v);
         v = r >= 0.0f ? v + (100.0f - r) : v - r;
     };
     down(box.MinEdge.X);

@@ -181,12 +181,17 @@ TEST_F(Cover, APooledZoneFindsItsFloorAsAPlacedOneDoes)
     std::vector<std::unique_ptr<PathFindingGrid>> grids;
     grids.push_back(MakeAsciiGrid(std::vector<std::string>(10, std::string(10, '.')), 100, 0.0f, -500.0f).grid);
     world.SetPathFindingGrids(std::move(grids), 30);
+    // A snapped zone placed above the floor is moved down onto it by its initialisation.
     struct Case {
         char const* name;
         std::uint32_t status;
+        std::int32_t flags;
+        std::int32_t height;
     } const cases[] = {
-        {"placed", 0},
-        {"pooled", GameObject::UNSPAWNED},
+        {"placed", 0, 0, 0},
+        {"pooled", GameObject::UNSPAWNED, 0, 0},
+        {"snapped", 0, GameObject::SNAP_TO_FLOOR, 300},
+        {"pooled and snapped", GameObject::UNSPAWNED, GameObject::SNAP_TO_FLOOR, 300},
     };
     Soldier s(&world, vec3(0, 0, 0));
     s.InitFloor();
@@ -197,14 +202,24 @@ TEST_F(Cover, APooledZoneFindsItsFloorAsAPlacedOneDoes)
         r.type = 5;
         r.scaleX = 250;
         r.scaleY = r.scaleZ = 100;
+        r.flags = c.flags;
+        r.posY = c.height;
         auto* zone = new CoverZone(5, nullptr, &world);
         zone->Load(std::make_unique<Structs::CoverZone>(r));
         manager.Add(zone, false);
+        zone->m_position.Y = static_cast<float>(c.height);
         zone->m_status |= c.status;
         zone->Initialize();
         EXPECT_EQ(zone->m_floor.m_type, GameObject::CollisionResult::k_floor);
         EXPECT_EQ(zone->m_floor.m_floor, s.m_floor.m_floor);
         EXPECT_TRUE(zone->TestInZone(&s)) << "a soldier on its floor inside it is not in the zone";
+        if (c.flags != 0 && c.status == 0)
+            EXPECT_EQ(zone->m_position.Y, s.m_floor.m_position.Y) << "the zone was not snapped onto its floor";
+        // Its floor is the one found from where it stands now.
+        GameObject::CollisionResult const found = zone->m_floor;
+        zone->InitFloor();
+        EXPECT_EQ(found.m_distance, zone->m_floor.m_distance);
+        EXPECT_EQ(found.m_position.Y, zone->m_floor.m_position.Y);
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -258,6 +261,32 @@ TEST(TriggerZoneTiles, FillTileWidensToWholeTilesAndStepsOneUnitIn)
     box3 exact(vec3(0, 0, 0), vec3(200, 0, 200));
     TriggerZone::FillTile(exact);
     EXPECT_EQ(exact.MaxEdge.X, 299.0f);
+}
+
+TEST(TriggerZoneTiles, FillTileGivesTheLibraryRemaindersEdgesToTheBit)
+{
+    // The edges as the library's remainder makes them, each edge on both sides of the box.
+    auto const down = [](float v) {
+        float const r = std::fmod(v, 100.0f);
+        return (r >= 0.0f ? v - r : v - (r + 100.0f)) + 1.0f;
+    };
+    auto const up = [](float v) {
+        float const r = std::fmod(v, 100.0f);
+        return (r >= 0.0f ? v + (100.0f - r) : v - r) - 1.0f;
+    };
+    float const values[] = {0.0f,     -0.0f,     130.0f,     -130.0f,   200.0f,    -200.0f,     99.0f,
+                            -1.0f,    250.5f,    -50.25f,    99.999f,   -0.001f,   16777215.0f, -16777215.0f,
+                            16777216.0f, -16777216.0f, 3.0e7f, -3.0e7f, 2147483520.0f, -2147483648.0f, 1.0e10f};
+    for (float v : values) {
+        for (float w : {v, -v}) {
+            box3 box(vec3(w, 0, -w), vec3(w, 0, -w));
+            TriggerZone::FillTile(box);
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(box.MinEdge.X), std::bit_cast<std::uint32_t>(down(w))) << w;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(box.MinEdge.Z), std::bit_cast<std::uint32_t>(down(-w))) << w;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(box.MaxEdge.X), std::bit_cast<std::uint32_t>(up(w))) << w;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(box.MaxEdge.Z), std::bit_cast<std::uint32_t>(up(-w))) << w;
+        }
+    }
 }
 
 TEST_F(Zones, ExtraBoxesCountAndTheEleventhIsRefused)
