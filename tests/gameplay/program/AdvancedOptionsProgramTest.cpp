@@ -263,5 +263,17 @@ TEST_F(AdvancedOptionsProgram, AFreshPlayersMissionShowsTheRadarAndTheObjectiveM
     EXPECT_GT(seen.radarFewest * 2, RadarArea()) << "the radar's colour over only " << seen.radarFewest << " of its " << RadarArea() << " pixels";
 }
 
+// Every label of the screen, in each of the sample's languages, drawn within its button with a
+// margin at each end: a text as wide as the button would run into the next column's.
+TEST(AdvancedOptionsLabels, EveryLabelFitsItsButtonInEachLanguage)
+{
+    constexpr double kMargin = 8;
+    for (char const* language : {"en", "fr", "de"})
+        for (sample::MenuButton const& b : Screen(MainScreens(), sample::kAdvancedScreen).buttons) {
+            std::string const text = MenuText(language, b.textId);
+            EXPECT_LE(LabelWidth(text) + 2 * kMargin, b.x1 - b.x0) << language << " " << b.name << " \"" << text << "\"";
+        }
+}
+
 } // namespace
 } // namespace vntest::advancedoptionsprogram
