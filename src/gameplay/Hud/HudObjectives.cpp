@@ -3,6 +3,7 @@
 // objective on the hint overlay with its sound, and the match's opening announcement.
 #include "Hud/Hud.h"
 
+#include "Data/GameSettings.h"
 #include "Data/MultiplayerMatchSettings.h"
 #include "Data/StringMgr.h"
 #include "Hud/Controls/HUDEngine.h"
@@ -156,7 +157,10 @@ void Hud::UpdateObjectiveIndicator()
     if (current && current->GetState() != Objective::kRunning)
         current = nullptr;
     int const textId = current ? current->Node().indicatorTextId : 0;
-    if (current && current->GetMarker() && textId > 0 && m_objectivesShown) {
+    // The player's options may take the marker away.
+    GameSettings const* settings = GameSettings::GetInstance();
+    bool const wanted = !settings || settings->m_objectiveArrow;
+    if (current && current->GetMarker() && textId > 0 && m_objectivesShown && wanted) {
         names->SetGenericTag(0, 0, StringText(textId), *current);
         names->ShowGenericTag(0);
     } else {

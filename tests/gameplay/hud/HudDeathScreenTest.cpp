@@ -8,6 +8,7 @@
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
 #include "gameplay/multiplayer/match/MatchHostFixture.h"
+#include "Data/GameSettings.h"
 #include "Data/StringMgr.h"
 #include "Menus/ClipMember.h"
 #include "Menus/MenuBase.h"
@@ -259,6 +260,37 @@ TEST_F(HudDeathScreenTest, TheKillersSignatureOnTheDeathScreenWithItsSound)
     hud.StartKillSignature(0, 0, 11, 0, killer);
     hud.StartKillSignature(0, 0, 0, 0, killer);
     EXPECT_TRUE(sounds.played.empty());
+    SoundManager::s_instance = nullptr;
+}
+
+// The player's kill-sounds mute: the signature still shows, its sound stays silent; unmuted, it
+// plays again.
+TEST_F(HudDeathScreenTest, TheKillSoundsMuteSilencesTheSignatureButShowsIt)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStringIds(strings, {{131887, "%s: %s"}, {131383, "Too slow"}}));
+    hudtest::RecordedSounds sounds;
+    SoundManager::s_instance = &sounds;
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    Load();
+    Character* killer = Soldier("killer");
+    killer->SetCharacterName("Viper");
+    struct Step {
+        bool muted;
+        std::vector<int> played;
+    } const kSteps[] = {{true, {}}, {false, {733}}, {true, {}}};
+    for (Step const& step : kSteps) {
+        SCOPED_TRACE(step.muted ? "muted" : "not muted");
+        settings.m_muteKillSignAudio = step.muted;
+        sounds.played.clear();
+        ClipMember::Set(hud.GetDeathScreen()->getCharacter(), "signature", "");
+        hud.StartKillSignature(2, 4, 1, 7, killer);
+        vecta::String buffer;
+        EXPECT_EQ(std::string(ClipMember::Get(hud.GetDeathScreen()->getCharacter(), "signature").toString(buffer).c_str()),
+                  "Viper: Too slow|4|7|0|-1");
+        EXPECT_EQ(sounds.played, step.played);
+    }
     SoundManager::s_instance = nullptr;
 }
 

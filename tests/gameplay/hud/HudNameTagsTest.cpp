@@ -10,6 +10,7 @@
 #include "gameplay/characters/CharacterFixture.h"
 #include "gameplay/menus/MenuTestSupport.h"
 #include "gameplay/multiplayer/match/MatchHostFixture.h"
+#include "Data/GameSettings.h"
 #include "Hud/Overlays/MenuDisplayName.h"
 #include "Level/ObjectiveEngine.h"
 #include "Menus/ClipMember.h"
@@ -380,6 +381,51 @@ TEST_F(HudNameTagsTest, TheCurrentObjectivesMarkerPointsAtItsObjectOnMesa)
     hud.ShowObjectives(true);
     EXPECT_EQ(Tags().GetGenericTag(0).type, -1);
     EXPECT_FALSE(Tags().GetGenericTag(0).clip.isVisible());
+}
+
+// The player's objective-marker option: off, the current objective puts up no marker (and takes
+// down the one it had); on again, the marker comes back at the next update.
+TEST_F(HudNameTagsTest, TheObjectiveMarkerOptionOffKeepsTheMarkerDown)
+{
+    StringMgr strings;
+    ASSERT_TRUE(hudtest::LoadStrings(strings, {"", "Gate"}));
+    auto* gate = new GameObject(GameObject::kTypeTriggerZone, nullptr, &world);
+    gate->m_name = "gate";
+    gate->m_position = {200, 0, 300};
+    CharacterWorld::manager.Add(gate, false);
+    namespace gd = vntools::gamedata;
+    gd::ObjectiveNode reach;
+    reach.completionType = 1;
+    reach.targetName = "gate";
+    reach.tagObjectName = "gate";
+    reach.indicatorTextId = 1;
+    gd::ObjectiveNode list;
+    list.kind = 1;
+    list.subObjectives = {reach};
+    std::string const bytes = gd::ObjectivesFile(list);
+    ObjectiveEngine objectives(world);
+    LevelDataReader in(reinterpret_cast<unsigned char const*>(bytes.data()), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(objectives.LoadObjectives(in, "mission"));
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    Load();
+    hud.SetObjectiveEngine(&objectives);
+    auto shown = [&] {
+        MenuDisplayName::GenericTag const& tag = Tags().GetGenericTag(0);
+        return tag.type == 0 && tag.target == gate;
+    };
+    struct Step {
+        bool option;
+        bool marker;
+    } const kSteps[] = {{true, true}, {false, false}, {false, false}, {true, true}};
+    for (Step const& step : kSteps) {
+        SCOPED_TRACE(step.option ? "option on" : "option off");
+        settings.m_objectiveArrow = step.option;
+        hud.UpdateObjectiveIndicator();
+        Frames(1);
+        EXPECT_EQ(shown(), step.marker);
+    }
+    hud.SetObjectiveEngine(nullptr);
 }
 
 // The objective says whether its marker shows the distance in metres (rounded to the nearest)

@@ -16,6 +16,7 @@
 #include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -552,6 +553,78 @@ TEST_F(SampleMoviesMesa, TheMatchsErrorBoxShowsTheMessageAndCodeTheHudWritesAndO
     env.gameCalls.clear();
     Tap(*sample::FindButton(*box, "btn_ok"));
     EXPECT_EQ(Last(env.gameCalls), "quit");
+}
+
+// The options' Advanced screen: "Advanced" opens it; shown, every mark takes its setting; each
+// button turns its setting over and its mark with it, the others' marks staying; the saved game
+// keeps every switch for the next start but the kill sounds' mute, which each run starts without.
+TEST_F(SampleMoviesMesa, TheAdvancedScreenMarksEverySwitchTurnsItOverAndTheNextStartKeepsIt)
+{
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    Load(sample::kMainMenuMovieId, sample::MenuMovie(screens));
+    struct Row {
+        char const* button;
+        bool GameSettings::*option;
+        bool kept;
+    } const kRows[] = {
+        {"btn_aim_assist", &GameSettings::m_autoAim, true},
+        {"btn_objective_marker", &GameSettings::m_objectiveArrow, true},
+        {"btn_hit_mark", &GameSettings::m_hitMark, true},
+        {"btn_grenade_aim", &GameSettings::m_autoAimGrenade, true},
+        {"btn_blood", &GameSettings::m_dismemberment, true},
+        {"btn_mute_kill_sounds", &GameSettings::m_muteKillSignAudio, false},
+        {"btn_radar", &GameSettings::m_radar, true},
+        {"btn_hints", &GameSettings::m_hints, true},
+        {"btn_camera_recenter", &GameSettings::m_camRecenter, true},
+    };
+    std::vector<sample::AdvancedSwitch> const& switches = sample::AdvancedSwitches();
+    ASSERT_EQ(switches.size(), std::size(kRows));
+    // Alternate settings, so a mark showing another's setting or a fixed frame is told.
+    for (std::size_t i = 0; i < std::size(kRows); ++i)
+        settings.get()->*kRows[i].option = i % 2 == 0;
+    ShowAlone(manager->GetMenuByName("menu_Options", -2));
+    Tap(*sample::FindButton(*sample::FindScreen(screens, "menu_Options"), "btn_advanced"));
+    for (int i = 0; i < 4; ++i) {
+        manager->Update(33);
+        Frame();
+    }
+    ASSERT_EQ(Top(), sample::kAdvancedScreen);
+    auto mark = [this, &screens](char const* name) {
+        sample::MenuToggle const& t = sample::AdvancedMark(screens, name);
+        auto const p = At(static_cast<int>(std::lround(kLeft + (t.x0 + t.x1) / 2.0f * kScale)),
+                          static_cast<int>(std::lround((t.y0 + t.y1) / 2.0f * kScale)));
+        auto const& c = sample::kMenuToggleOnColour;
+        auto const& d = sample::kMenuToggleOffColour;
+        return Near(p, {c[0], c[1], c[2]}, 8) ? std::string("on") : Near(p, {d[0], d[1], d[2]}, 8) ? std::string("off") : std::string("?");
+    };
+    auto marks = [&] {
+        Frame();
+        std::string all;
+        for (sample::AdvancedSwitch const& w : switches)
+            all += std::string(all.empty() ? "" : " ") + mark(w.mark);
+        return all;
+    };
+    auto expected = [&] {
+        std::string all;
+        for (Row const& r : kRows)
+            all += std::string(all.empty() ? "" : " ") + (settings.get()->*r.option ? "on" : "off");
+        return all;
+    };
+    EXPECT_EQ(marks(), expected()) << "as the screen shows";
+    for (std::size_t i = 0; i < std::size(kRows); ++i) {
+        SCOPED_TRACE(kRows[i].button);
+        ASSERT_STREQ(switches[i].button, kRows[i].button);
+        bool const before = settings.get()->*kRows[i].option;
+        Tap(sample::AdvancedButton(screens, kRows[i].button));
+        EXPECT_NE(settings.get()->*kRows[i].option, before);
+        EXPECT_EQ(marks(), expected());
+    }
+    GameSettings restored(dir.Path() + "/");
+    ASSERT_TRUE(restored.LoadSettings());
+    for (Row const& r : kRows) {
+        SCOPED_TRACE(r.button);
+        EXPECT_EQ(restored.*r.option, r.kept ? settings.get()->*r.option : false);
+    }
 }
 
 } // namespace

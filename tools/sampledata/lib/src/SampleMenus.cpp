@@ -4,6 +4,7 @@
 #include "vntools/PixelFont.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleOptions.h"
 #include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
@@ -609,7 +610,8 @@ std::vector<MenuScreen> MainMenuScreens()
     MenuScreen credits{"menu_credit", kMenuPanelColour, 280, 110, 680, 560, "Credits", {}, {}};
     credits.buttons = {BackButton("PopMenu")};
     AddMusicEntry(options);
-    return {background, logo, start, missions, options, ControlsScreen(), credits, MusicScreen()};
+    AddAdvancedEntry(options);
+    return {background, logo, start, missions, options, ControlsScreen(), credits, MusicScreen(), AdvancedScreen()};
 }
 
 MenuScreen ControlsScreen()

@@ -10,7 +10,8 @@
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
 // the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
 // campaign's first chapter) and "Back"; the options' difficulty and language buttons and
-// "Back" (and "Controls": the look speed, inverted look and the left-handed layout);
+// "Back" (and "Controls": the look speed, inverted look and the left-handed layout; "Advanced":
+// the switches of play, vntools/SampleOptions.h);
 // "menu_credit" with its "Back", over the title screen at the campaign's end; the start
 // menu's "Multiplayer" switches to the multiplayer menus' movie (resource
 // 4022): "menu_multiBg" behind "menu_multiplayerstart", whose "Local Wi-Fi" leads to
