@@ -321,13 +321,19 @@ protected:
     }
 
     // Dead, the failure shows; with the checkpoint written again to stand him in the spawn's
-    // zone, its Retry stands him there, unhurt.
-    void RetryInTheSpawnZone(Fight& fight)
+    // zone, its Retry stands him there, unhurt. `firstPlay` sees the first picture of play after it.
+    void RetryInTheSpawnZone(Fight& fight, std::function<void(WindowPicture const&)> const& firstPlay = {})
     {
         ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
         ASSERT_TRUE(StandHimInTheSpawnZone(mWindow.HomeFolder())) << "no checkpoint to write again";
         ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
-        ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
+        auto const playing = [&firstPlay](WindowPicture const& s) {
+            bool const shown = FireButtonShown(s);
+            if (shown && firstPlay)
+                firstPlay(s);
+            return shown;
+        };
+        ASSERT_TRUE(mWindow.WaitFor(90s, playing)) << "no play after the retry\n" << mWindow.ConsoleTail();
         fight = Fight{};
         fight.Look(mWindow.Read());
         EXPECT_LT(fight.seen.back().band, 0.1) << "he came back hurt";
@@ -443,10 +449,10 @@ TEST_F(AlarmProgram, TheGrenadierRingsTheAlarmTheCountdownShowsAndTheSirenSounds
     Fight fight;
     ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));
     ASSERT_TRUE(fight.died) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
-    ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight));
+    int atFirst = -2;
+    ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight, [&atFirst](WindowPicture const& s) { atFirst = CountdownSeconds(s); }));
     // What the output wrote before he came back: the failure stopped every sound.
     std::size_t const back = ps::Captured(Capture()).size() / 2;
-    int const atFirst = CountdownSeconds(mWindow.Read());
     // Rung: the countdown shows on two pictures in a row, the alarm's full time or a little less.
     int shown = 0, seconds = -1;
     auto const rungAt = Clock::now();
