@@ -1232,9 +1232,9 @@ std::vector<std::string> SpawnRecords()
     point.strings[29] = "";                   // no script target
     gd::ObjectRecord group = Object(7, kSpawnGroupName, kSpawnPointPosition[0], kSpawnPointPosition[1]);
     group.head.flags = kActive;
-    // Its cap becomes the level's budget of living characters while its points are open: one
-    // above what room c holds, so that no character already there (the warden, whose alarm the
-    // spawned soldier runs for) is taken away for the two it spawns.
+    // Its cap becomes the level's budget of living characters while its points are open: above
+    // what room c holds with the two it spawns, so that no character already there (the warden,
+    // whose alarm the spawned soldier runs for) is taken away for them.
     group.ints[1] = kSpawnGroupCap;
     gd::ObjectRecord zone = Object(1, kSpawnZoneName, kSpawnZonePosition[0], kSpawnZonePosition[1]);
     zone.head.flags = kActive;
