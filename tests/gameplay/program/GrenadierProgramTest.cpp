@@ -5,6 +5,7 @@
 // crosshair, pointing its way; as it goes off the arrow goes and his health falls at once by
 // more than the soldiers' fire takes in as long.
 #include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramSound.h"
 #include "gameplay/program/ProgramUse.h"
 #include "Level/CheckPointRecord.h"
 #include "support/ProgramWindow.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -319,13 +321,19 @@ protected:
     }
 
     // Dead, the failure shows; with the checkpoint written again to stand him in the spawn's
-    // zone, its Retry stands him there, unhurt.
-    void RetryInTheSpawnZone(Fight& fight)
+    // zone, its Retry stands him there, unhurt. `firstPlay` sees the first picture of play after it.
+    void RetryInTheSpawnZone(Fight& fight, std::function<void(WindowPicture const&)> const& firstPlay = {})
     {
         ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
         ASSERT_TRUE(StandHimInTheSpawnZone(mWindow.HomeFolder())) << "no checkpoint to write again";
         ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
-        ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
+        auto const playing = [&firstPlay](WindowPicture const& s) {
+            bool const shown = FireButtonShown(s);
+            if (shown && firstPlay)
+                firstPlay(s);
+            return shown;
+        };
+        ASSERT_TRUE(mWindow.WaitFor(90s, playing)) << "no play after the retry\n" << mWindow.ConsoleTail();
         fight = Fight{};
         fight.Look(mWindow.Read());
         EXPECT_LT(fight.seen.back().band, 0.1) << "he came back hurt";
@@ -399,6 +407,82 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
         if (e >= 5 && e <= 7)
             EXPECT_LT(column, kWidth / 2 + kWidth / 16) << "the arrow pointed left, the explosion showed on the right";
     }
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+// Room c's alarm as the player meets it when the grenadier rings it: the mission played with its
+// sound written to a file, he dies by the warden's crate and retries in the spawn's zone, out of
+// the warden's sight. No countdown shows as play comes back; the grenadier spawned there, seeing
+// him, runs for the alarm on the end wall and rings it: the HUD's countdown shows under the
+// health bar (the alarm's seconds, counting down), and the siren's tone (computed from its sound
+// file) is heard on and on from the program's output.
+class AlarmProgram : public Grenadier {
+protected:
+    void PlayTheMissionHeard()
+    {
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {{"VN_SOUND_CAPTURE", Capture()}})) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
+        mWindow.TapIn(programuse::kMissionStart);
+        ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    }
+    std::string Capture() const { return mWindow.Root() + "/sound.raw"; }
+};
+
+// The countdown's text as a number of seconds ("0:44" is 44); -1 while none shows.
+int CountdownSeconds(WindowPicture const& s)
+{
+    std::string const t = programuse::Countdown(s);
+    if (t.size() != 4 || t[1] != ':' || !std::isdigit(static_cast<unsigned char>(t[0])) ||
+        !std::isdigit(static_cast<unsigned char>(t[2])) || !std::isdigit(static_cast<unsigned char>(t[3])))
+        return -1;
+    return (t[0] - '0') * 60 + (t[2] - '0') * 10 + (t[3] - '0');
+}
+
+TEST_F(AlarmProgram, TheGrenadierRingsTheAlarmTheCountdownShowsAndTheSirenSounds)
+{
+    namespace ps = programsound;
+    double const sirenHz = ps::FileTone("data/sounds/alarm.wav");
+    ASSERT_GT(sirenHz, 0.0);
+    ASSERT_NO_FATAL_FAILURE(PlayTheMissionHeard());
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
+    Fight fight;
+    ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));
+    ASSERT_TRUE(fight.died) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
+    int atFirst = -2;
+    ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight, [&atFirst](WindowPicture const& s) { atFirst = CountdownSeconds(s); }));
+    // What the output wrote before he came back: the failure stopped every sound.
+    std::size_t const back = ps::Captured(Capture()).size() / 2;
+    // Rung: the countdown shows on two pictures in a row, the alarm's full time or a little less.
+    int shown = 0, seconds = -1;
+    auto const rungAt = Clock::now();
+    for (auto const end = Clock::now() + 30s; Clock::now() < end && shown < 2;) {
+        WindowPicture const s = mWindow.Read();
+        fight.Look(s);
+        if (fight.died)
+            break;
+        seconds = CountdownSeconds(s);
+        shown = seconds >= 0 ? shown + 1 : 0;
+        mWindow.Run(30ms);
+    }
+    mWindow.Show("alarm-rung");
+    EXPECT_EQ(atFirst, -1) << "a countdown showed as play came back";
+    ASSERT_EQ(shown, 2) << "no countdown showed: the alarm was not rung\n" << mWindow.ConsoleTail();
+    EXPECT_LE(seconds, sample::kAlarmSeconds);
+    EXPECT_GE(seconds, sample::kAlarmSeconds - 15) << "the countdown does not start from the alarm's time";
+    // A second and a half more of the siren, then its share of the output's windows since he
+    // came back, from the countdown's first picture on.
+    auto const sinceRetry = std::chrono::duration<double>(Clock::now() - rungAt).count();
+    mWindow.Run(1500ms);
+    std::vector<std::int16_t> const heard = ps::Captured(Capture());
+    std::size_t const from = std::max(back, heard.size() / 2 > 2 * ps::kRate ? heard.size() / 2 - 2 * ps::kRate : back);
+    int siren = 0, all = 0;
+    for (std::size_t at = from; at + ps::kWindow <= heard.size() / 2; at += ps::kWindow / 2, ++all)
+        siren += sampletest::ToneHeard(heard, at, ps::kWindow, sirenHz, {0.6, 0.75, 1.3, 1.5}) ? 1 : 0;
+    std::printf("the countdown showed %.1f s after the retry at %d s; the siren in %d of %d windows of the last 2 s\n",
+                sinceRetry, seconds, siren, all);
+    ASSERT_GT(all, 0) << "the program wrote no sound after the retry";
+    EXPECT_GT(siren, all / 2) << "the siren is not heard while the alarm is up";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

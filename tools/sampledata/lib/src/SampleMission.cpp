@@ -718,8 +718,10 @@ std::vector<std::string> WardenRecords(std::int32_t soldierModel, std::int32_t w
     warden.ints[CharacterField::alertVisibilityDistance] = kWardenAlertSight;
     warden.ints[CharacterField::hearingRange] = 0;
     out.push_back(gd::ObjectRecordBytes(warden));
-    gd::ObjectRecord alarm = Object(0, kAlarmName, kStorePosition[0], kStorePosition[1]);
-    alarm.head.flags = kActive | kSound2D;  // its siren is heard across the level
+    gd::ObjectRecord alarm = Object(0, kAlarmName, kAlarmPosition[0], kAlarmPosition[1]);
+    // Its siren is heard across the level; on the floor, as a point a soldier runs to.
+    alarm.head.flags = kActive | kSound2D | kSnapToFloor;
+    alarm.head.rotY = kAlarmHeading;
     alarm.head.targetName = kWardenName;
     alarm.head.stateMachineIds = {alarmMachine};
     out.push_back(gd::ObjectRecordBytes(alarm));
@@ -1211,7 +1213,7 @@ std::vector<std::string> SpawnRecords()
     point.head.rotY = kSpawnPointHeading;
     for (int field = 1; field <= 30; ++field)
         point.ints[field] = -1;  // no character overrides
-    point.strings[2] = "";                    // no linked object
+    point.strings[2] = kAlarmName;            // the alarm its soldier runs to ring
     point.ints[3] = 1;                        // what it spawns attacks at once
     point.ints[7] = 0;                        // drops no gift
     point.intArrays[9] = {};                  // grenades as the soldier has them
@@ -1230,9 +1232,10 @@ std::vector<std::string> SpawnRecords()
     point.strings[29] = "";                   // no script target
     gd::ObjectRecord group = Object(7, kSpawnGroupName, kSpawnPointPosition[0], kSpawnPointPosition[1]);
     group.head.flags = kActive;
-    // No cap: a cap becomes the level's budget of living enemies while the point is open, and the
-    // mission has more than one.
-    group.ints[1] = -1;
+    // Its cap becomes the level's budget of living characters while its points are open: above
+    // what room c holds with the two it spawns, so that no character already there (the warden,
+    // whose alarm the spawned soldier runs for) is taken away for them.
+    group.ints[1] = kSpawnGroupCap;
     gd::ObjectRecord zone = Object(1, kSpawnZoneName, kSpawnZonePosition[0], kSpawnZonePosition[1]);
     zone.head.flags = kActive;
     zone.head.sizeWidth = kSpawnZoneSize;
@@ -1248,6 +1251,7 @@ std::vector<std::string> SpawnRecords()
     lookout.head.posZ = kLookoutPosition[1];
     lookout.head.rotY = kLookoutHeading;
     lookout.ints[3] = 0;  // it does not attack on spawning
+    lookout.strings[2] = "";  // nor runs for the alarm
     lookout.intArrays[26] = {kLookoutMetatype};
     // Listed after the zone: the first point opens first and its soldier is handed out first.
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone), gd::ObjectRecordBytes(lookout)};

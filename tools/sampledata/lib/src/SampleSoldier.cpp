@@ -9,6 +9,7 @@
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
+#include "World/States/ObjectOpcodes.h"
 #include "vntools/AnimEventsFile.h"
 #include "vntools/LsdbScenes.h"
 #include "vntools/StateMachineFile.h"
@@ -195,6 +196,50 @@ std::string SoldierMachine()
     return gd::StateMachineFile(states);
 }
 
+// The run for the alarm and its ringing (see SoldierAlarmState), each step a state of its own.
+std::vector<gd::MachineState> AlarmStates()
+{
+    namespace sm = gd::sm;
+    auto const at = [](std::int32_t state) { return kGrenadierAlarmStates + state; };
+    auto const atOnce = [&at](std::int32_t state) {
+        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), at(state)};
+    };
+    gd::ObjectStateFields const take = CharacterStateFields("idle", CharacterOp::TARGET_ALARM_OBJECT);
+    gd::ObjectStateFields runMode = take;
+    runMode.instruction = CharacterOp::SET_MOVEMENT_TYPE;
+    runMode.instructionArg = 4;
+    // Its way planned afresh as it sets out, as every walk's.
+    gd::ObjectStateFields run = CharacterStateFields("walk", CharacterOp::TEST_REACHABILITY);
+    run.speed = kSoldierAlarmRunPercent;
+    gd::ObjectStateFields claim = take;
+    claim.instruction = CharacterOp::BECOME_TARGETS_USER;
+    gd::ObjectStateFields face = take;
+    face.instruction = CharacterOp::FACE_ALARM_ROTATION;
+    gd::ObjectStateFields ring = take;
+    ring.instruction = ObjectOp::TRIGGER_TARGET_BIT_0 + 1;
+    gd::ObjectStateFields rung = take;
+    rung.instruction = CharacterOp::CLEAR_ALARM_OBJECT;
+    gd::ObjectStateFields walkAgain = take;
+    walkAgain.instruction = CharacterOp::TARGET_DETECTED_ENEMY;
+    // Condition 175 false lets the alarm go as the target; then the enemy is the target again.
+    std::vector<std::int32_t> const notMine = {sm::Not, CharacterCond::SHOULD_RING_ALARM, at(kSoldierWalkAgain)};
+    return {
+        gd::ObjectState(9, Transitions(false, {atOnce(kSoldierRunMode)}), take),
+        gd::ObjectState(9, Transitions(false, {atOnce(kSoldierRunToAlarm)}), runMode),
+        gd::ObjectState(13, Transitions(false, {notMine,
+                                                {CharacterCond::OBJECTIVE_REACHED, at(kSoldierAtAlarm)},
+                                                {sm::Greater, sm::TimeMs, sm::Literal(kSoldierRunToAlarmMs), at(kSoldierWalkAgain)}}),
+                        run),
+        gd::ObjectState(9, Transitions(false, {atOnce(kSoldierFaceAlarm)}), claim),
+        gd::ObjectState(9, Transitions(false, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierRingMs), at(kSoldierRingAlarm)}}), face),
+        gd::ObjectState(9, Transitions(false, {atOnce(kSoldierAlarmRung)}), ring),
+        gd::ObjectState(9, Transitions(false, {atOnce(kSoldierWalkAgain)}), rung),
+        gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSeekCover}}), walkAgain),
+    };
+}
+
+static_assert(kGrenadierAlarmStates == kGrenadierJumpStates + kSoldierJumpLanded + 1, "the alarm's states follow the jump's");
+
 // The grenadier: a soldier that throws a grenade at the enemy it aims at (instruction 391
 // takes one in hand and starts the throw, the throw clip's event lets it go), ends the throw
 // once the clip has played, and aims again.
@@ -217,7 +262,10 @@ std::string GrenadierMachine()
     alarmed.instruction = CharacterOp::FACE_DETECTED_ENEMY;
     alarmed.instructionArg = 0;
     gd::ObjectStateFields const goFor = CharacterStateFields("walk", CharacterOp::GO_TO_ENEMY);
-    states.push_back(gd::ObjectState(9, Transitions(false, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSeekCover}}), spread));
+    // Spread, one that should ring its alarm runs for it first (see kGrenadierAlarmStates).
+    states.push_back(gd::ObjectState(9, Transitions(false, {{CharacterCond::SHOULD_RING_ALARM, kGrenadierAlarmStates + kSoldierTakeAlarm},
+                                                            {sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kSeekCover}}),
+                                     spread));
     states.push_back(gd::ObjectState(
         14, Transitions(true, {{sm::Greater, sm::TimeMs, sm::Literal(kSoldierHeardFaceMs), kSoldierGoForEnemy}}, kSoldierSpreadAlarm),
         alarmed));
@@ -228,6 +276,8 @@ std::string GrenadierMachine()
                                      goFor));
     std::vector<gd::MachineState> const jump = JumpStates(kGrenadierJumpStates);
     states.insert(states.end(), jump.begin(), jump.end());
+    std::vector<gd::MachineState> const alarm = AlarmStates();
+    states.insert(states.end(), alarm.begin(), alarm.end());
     return gd::StateMachineFile(states);
 }
 

@@ -991,6 +991,14 @@ inline constexpr char const* kGateHint = "The warden keeps this crate shut";
 inline constexpr char const* kStoreName = "store_ammo_c";
 inline constexpr std::array<std::int32_t, 2> kStorePosition = {2080, 930};
 inline constexpr std::int32_t kStoreRounds = 60;
+// The alarm hangs on room c's end wall between the spawn's two points, facing the wall: the
+// spawn's first point names it (its linked object), and the soldier it spawns, seeing the player,
+// runs for it and rings it (see kGrenadierAlarmStates) as the warden raises it, unless the warden
+// (or another) did first. The warden down before, it rings for nothing.
+inline constexpr std::array<std::int32_t, 2> kAlarmPosition = {2940, 300};
+inline constexpr std::int32_t kAlarmHeading = -90;  // facing +x, the end wall
+// The spawn's group's cap, the most its points' arrays hold.
+inline constexpr std::int32_t kSpawnGroupCap = 8;
 // Squared horizontal distances, for the layout's checks.
 constexpr std::int64_t SquaredDistance(std::array<std::int32_t, 2> a, std::array<std::int32_t, 2> b)
 {

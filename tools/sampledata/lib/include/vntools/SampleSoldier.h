@@ -95,6 +95,21 @@ inline constexpr int kSoldierGoForEnemyMs = 5000;
 enum SoldierJumpState : std::int32_t { kSoldierJump, kSoldierJumpLeap, kSoldierJumpFall, kSoldierJumpTouchDown, kSoldierJumpLanded };
 inline constexpr std::int32_t kSoldierJumpStates = kSoldierHeardDone + 1;
 inline constexpr std::int32_t kGrenadierJumpStates = kSoldierGoForEnemy + 1;
+// The run for the alarm its spawn point names (the grenadier's machine, after its jump's states):
+// seeing an enemy and having spread its group's alarm, a soldier that should ring the alarm
+// (condition 175: it has one, nobody has rung it, no ally nearer to it goes for it) takes it as
+// its target (192) and runs for it (movement type 4, the walk clip at kSoldierAlarmRunPercent).
+// There it takes the alarm as its own (170: it becomes its user, so no ally goes for it), faces
+// the way the alarm faces (80), rings it after kSoldierRingMs (its trigger bit 1), lets it go
+// (169), takes its enemy as its target again at a walk (191) and fights. Killed on the way or at
+// the alarm, it rings nothing; the alarm no longer its to ring, or not reached within
+// kSoldierRunToAlarmMs, it fights without ringing.
+enum SoldierAlarmState : std::int32_t { kSoldierTakeAlarm, kSoldierRunMode, kSoldierRunToAlarm, kSoldierAtAlarm,
+                                        kSoldierFaceAlarm, kSoldierRingAlarm, kSoldierAlarmRung, kSoldierWalkAgain };
+inline constexpr std::int32_t kGrenadierAlarmStates = kGrenadierJumpStates + kSoldierJumpLanded + 1;
+inline constexpr std::int32_t kSoldierAlarmRunPercent = 180;
+inline constexpr int kSoldierRingMs = 800;
+inline constexpr int kSoldierRunToAlarmMs = 6000;
 // The jump clip ("soldier_jump"): the hip goes kSoldierJumpReach forward, +z, over its length,
 // the chest crouching for the leap and rising again.
 inline constexpr char const* kSoldierJumpClip = "jump";
