@@ -1,27 +1,34 @@
 // On Mesa, the takedown from behind in the sample mission: the player stands within reach behind
 // room c's guard, the HUD draws its melee button, and a finger's tap on it takes the guard down:
 // the level's rig is placed under the guard, the guard has no health left and falls, the player
-// moves onto the rig's bone behind it, and the rig, triggered, goes out of play. The same tap in
+// moves onto the rig's bone behind it, and the rig, triggered, goes out of play. The guard dies
+// as a killed one does, the player's kill: counted in the mission's kills and melee kills, paid
+// as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
 // front of the guard is a plain strike.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControl.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
 #include "vntools/SampleTakedown.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 // Named apart: the sample tests share unity batches.
 namespace sampletakedown {
@@ -42,7 +49,28 @@ struct Seen {
     float guardHealthBefore = 0, guardHealth = 0;
     vec3 rigAt, rigTurn, playerAt;
     bool rigOutAfter = false, guardDead = false, playerBackToStand = false;
+    // The death's account, before and after the strike.
+    int kills[2] = {}, meleeKills[2] = {}, playerKills[2] = {}, credits[2] = {};
+    bool giftBefore = false, giftAfter = false;
+    vec3 giftAt, guardAt;
+    bool bodyInPlay = false;
+    int guardState = -1;
 };
+
+// A spawned object of the metatype, or null.
+GameObject* SpawnedOf(World& world, int metatype)
+{
+    IterationConditionMetatypes condition(&metatype, 1);
+    GameObjectManager* objects = world.GetGameObjectManager();
+    int count = 0;
+    objects->FillList(&condition, -1, nullptr, count, false);
+    std::vector<GameObject*> found(static_cast<std::size_t>(count));
+    objects->FillList(&condition, count, found.data(), count, false);
+    for (GameObject* o : found)
+        if (o && !o->IsUnspawned())
+            return o;
+    return nullptr;
+}
 
 Seen Strike(sampletest::SampleGame& game, bool fromBehind)
 {
@@ -94,6 +122,15 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
                                                sample::kHudMeleeButton[1] + sample::kHudMeleeHalfSize},
                                               sample::kHudMeleeColour, 14);
     s.guardHealthBefore = guard->GetHealthPoints();
+    PlayerProfileLocal* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfileLocal() : nullptr;
+    auto account = [&](int at) {
+        s.kills[at] = world->GetLevelStats().kills;
+        s.meleeKills[at] = world->GetLevelStats().meleeKills;
+        s.playerKills[at] = player->GetKills();
+        s.credits[at] = profile ? profile->GetTotalCredits() : -1;
+    };
+    account(0);
+    s.giftBefore = SpawnedOf(*world, sample::kGiftMetatype) != nullptr;
     sampletest::Fingers fingers(game);
     sampletest::ScreenPoint const button =
         sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
@@ -128,6 +165,16 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
     s.rigOutAfter = rig && rig->IsUnspawned();
     s.guardDead = guard->IsDead();
     s.playerBackToStand = !player->IsPerformingAction();
+    account(1);
+    if (GameObject const* gift = SpawnedOf(*world, sample::kGiftMetatype)) {
+        s.giftAfter = true;
+        s.giftAt = gift->GetPosition();
+    }
+    // Seconds on, the body still lies there, at rest in its last state.
+    fingers.Frames(3000 / kFrameMs);
+    s.guardAt = guard->GetPosition();
+    s.bodyInPlay = !guard->IsUnspawned();
+    s.guardState = sampletest::StateIndex(*guard);
     return s;
 }
 
@@ -158,6 +205,10 @@ TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevel
             EXPECT_FALSE(s.guardInTakedown);
             EXPECT_FALSE(s.rigOutAfter) << "the rig is left alone";
             EXPECT_NEAR(s.guardHealth, s.guardHealthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
+            EXPECT_EQ(s.kills[1], s.kills[0]);
+            EXPECT_EQ(s.meleeKills[1], s.meleeKills[0]);
+            EXPECT_EQ(s.credits[1], s.credits[0]);
+            EXPECT_FALSE(s.giftAfter);
             continue;
         }
         EXPECT_GE(s.framesToTakedown, 0) << "the strike behind the guard is a takedown";
@@ -175,6 +226,20 @@ TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevel
         EXPECT_TRUE(s.guardDead);
         EXPECT_TRUE(s.rigOutAfter) << "the triggered rig goes out of play";
         EXPECT_TRUE(s.playerBackToStand);
+        // The player's kill, as any other: counted, paid as a head shot, the rifle left.
+        EXPECT_EQ(s.kills[1], s.kills[0] + 1) << "the mission counts the kill";
+        EXPECT_EQ(s.meleeKills[1], s.meleeKills[0] + 1) << "a melee kill";
+        EXPECT_EQ(s.playerKills[1], s.playerKills[0] + 1) << "credited to the player";
+        ASSERT_GE(s.credits[0], 0) << "no player profile";
+        EXPECT_EQ(s.credits[1], s.credits[0] + 10) << "paid as a head shot's kill";
+        EXPECT_FALSE(s.giftBefore);
+        EXPECT_TRUE(s.giftAfter) << "the guard left no rifle";
+        EXPECT_NEAR(s.giftAt.X, kGuardX, 60.0f);
+        EXPECT_NEAR(s.giftAt.Z, kGuardZ, 60.0f);
+        EXPECT_TRUE(s.bodyInPlay) << "the body left play";
+        EXPECT_EQ(s.guardState, sample::kSoldierDead) << "the body lies at rest";
+        EXPECT_NEAR(s.guardAt.X, kGuardX, 20.0f);
+        EXPECT_NEAR(s.guardAt.Z, kGuardZ, 20.0f);
     }
 }
 

@@ -95,6 +95,11 @@ inline constexpr int kSoldierGoForEnemyMs = 5000;
 enum SoldierJumpState : std::int32_t { kSoldierJump, kSoldierJumpLeap, kSoldierJumpFall, kSoldierJumpTouchDown, kSoldierJumpLanded };
 inline constexpr std::int32_t kSoldierJumpStates = kSoldierHeardDone + 1;
 inline constexpr std::int32_t kGrenadierJumpStates = kSoldierGoForEnemy + 1;
+// A soldier falling from a takedown from behind (condition 247 as it dies) is the player's
+// stealth kill (instruction 287: counted, paid, credited), then falls on as any dying one; the
+// state follows the jump's in both machines.
+inline constexpr std::int32_t kSoldierTakenDown = kSoldierJumpStates + kSoldierJumpLanded + 1;
+inline constexpr std::int32_t kGrenadierTakenDown = kGrenadierJumpStates + kSoldierJumpLanded + 1;
 // The jump clip ("soldier_jump"): the hip goes kSoldierJumpReach forward, +z, over its length,
 // the chest crouching for the leap and rising again.
 inline constexpr char const* kSoldierJumpClip = "jump";
