@@ -283,6 +283,8 @@ Character::ScriptRow const Character::ScriptTable::kRows[] = {
     {CHARACTER_OP(STEALTH_KILL_BY_PLAYER),
      [](C& c, int, int) {
          if (Character* player = Cast(c.m_world ? c.m_world->GetPlayer() : nullptr)) {
+             // A kill without a shot ends the run of kills with one magazine.
+             c.m_world->GetLevelStats().ClearKillsWithOneMagazine();
              c.m_context->StealthKill();
              c.OnDeath(player, 1.0f, DAMAGE_HEADSHOT, false);
          }

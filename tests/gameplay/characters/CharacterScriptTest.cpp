@@ -186,7 +186,12 @@ TEST_F(Script, TurretSoundSpawnAndDeathInstructions)
         {441, 0, [](C s, C) { s->m_position = {0, 320, 0}; s->SetFloorHeight(300.0f); },
          [](C s, C) { return s->IsJumpingDown() && s->GetJumpStartY() == 320 && s->GetJumpStartFloorY() == 300; }},
         {288, 0, [](C, C) {}, [this](C s, C) { return s->IsDead() && context.m_stealthKills == 0; }},
-        {287, 0, [](C, C) {}, [this](C s, C p) { return s->IsDead() && context.m_stealthKills == 1 && p->IsAlive(); }},
+        {287, 0, [this](C, C) { world.GetLevelStats().magazineWeaponId = 3; world.GetLevelStats().killsWithOneMagazine = 4; },
+         [this](C s, C p) {
+             LevelStats const& stats = world.GetLevelStats();
+             return s->IsDead() && context.m_stealthKills == 1 && p->IsAlive() && stats.killsWithOneMagazine == 0 &&
+                    stats.magazineWeaponId == -1;
+         }},
         {98, 174, [](C s, C) { s->m_position = {40, 0, -70}; },
          [bomb](C s, C) { return !bomb->IsUnspawned() && bomb->GetPosition() == s->GetBellyPosition(); }},
         {466, 0, [](C, C) {}, [](C s, C) { return s->Get3DObject() == nullptr || s->Get3DObject()->IsAnimateEnabled(); }},

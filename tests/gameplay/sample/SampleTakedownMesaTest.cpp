@@ -1,27 +1,36 @@
 // On Mesa, the takedown from behind in the sample mission: the player stands within reach behind
 // room c's guard, the HUD draws its melee button, and a finger's tap on it takes the guard down:
 // the level's rig is placed under the guard, the guard has no health left and falls, the player
-// moves onto the rig's bone behind it, and the rig, triggered, goes out of play. The same tap in
+// moves onto the rig's bone behind it, and the rig, triggered, plays its clip, the player's view
+// going with the clip's bone, then goes out of play. The guard dies
+// as a killed one does, the player's kill: counted in the mission's kills and melee kills, paid
+// as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
 // front of the guard is a plain strike.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
+#include "Data/GameSettings.h"
 #include "Hud/Controls/HUDControl.h"
 #include "Hud/Controls/HUDEngine.h"
 #include "Hud/Hud.h"
 #include "InGame/Gameplay.h"
+#include "Profiles/PlayerProfileLocal.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Objects/IterationCondition.h"
 #include "World/World.h"
 
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleSoldier.h"
 #include "vntools/SampleTakedown.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 // Named apart: the sample tests share unity batches.
 namespace sampletakedown {
@@ -42,7 +51,36 @@ struct Seen {
     float guardHealthBefore = 0, guardHealth = 0;
     vec3 rigAt, rigTurn, playerAt;
     bool rigOutAfter = false, guardDead = false, playerBackToStand = false;
+    // The death's account, before and after the strike.
+    int kills[2] = {}, meleeKills[2] = {}, playerKills[2] = {}, credits[2] = {};
+    bool giftBefore = false, giftAfter = false;
+    vec3 giftAt, guardAt;
+    bool bodyInPlay = false;
+    int guardState = -1;
+    // Each frame from the takedown on: the rig's clip (its time, or -1 while it plays none), the
+    // view's camera and the player.
+    struct Step {
+        int clipMs = -1;
+        vec3 camera, player;
+    };
+    bool cameraRead = true;
+    std::vector<Step> steps;
 };
+
+// A spawned object of the metatype, or null.
+GameObject* SpawnedOf(World& world, int metatype)
+{
+    IterationConditionMetatypes condition(&metatype, 1);
+    GameObjectManager* objects = world.GetGameObjectManager();
+    int count = 0;
+    objects->FillList(&condition, -1, nullptr, count, false);
+    std::vector<GameObject*> found(static_cast<std::size_t>(count));
+    objects->FillList(&condition, count, found.data(), count, false);
+    for (GameObject* o : found)
+        if (o && !o->IsUnspawned())
+            return o;
+    return nullptr;
+}
 
 Seen Strike(sampletest::SampleGame& game, bool fromBehind)
 {
@@ -94,6 +132,15 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
                                                sample::kHudMeleeButton[1] + sample::kHudMeleeHalfSize},
                                               sample::kHudMeleeColour, 14);
     s.guardHealthBefore = guard->GetHealthPoints();
+    PlayerProfileLocal* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfileLocal() : nullptr;
+    auto account = [&](int at) {
+        s.kills[at] = world->GetLevelStats().kills;
+        s.meleeKills[at] = world->GetLevelStats().meleeKills;
+        s.playerKills[at] = player->GetKills();
+        s.credits[at] = profile ? profile->GetTotalCredits() : -1;
+    };
+    account(0);
+    s.giftBefore = SpawnedOf(*world, sample::kGiftMetatype) != nullptr;
     sampletest::Fingers fingers(game);
     sampletest::ScreenPoint const button =
         sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
@@ -119,16 +166,80 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
         s.rigAt = rig->GetPosition();
         s.rigTurn = rig->GetRotation();
     }
-    // The warp's time, then the strike's end and the rig's time on.
+    // The warp's time, the rig's clip, then the strike's end.
     constexpr int kFrameMs = sampletest::SampleGame::kFrameMs;
-    fingers.Frames((sample::kTakedownWarpMs + 100) / kFrameMs);
-    s.playerAt = player->GetPosition();
-    fingers.Frames((sample::kTakedownRigMs + 600) / kFrameMs);
+    for (int i = 0; i < (sample::kTakedownWarpMs + sample::kTakedownRigMs + 700) / kFrameMs; ++i) {
+        game.Frame();
+        Seen::Step step;
+        if (rig && !rig->IsUnspawned() && rig->IsPlayingAnim() && rig->Get3DObject())
+            step.clipMs = rig->Get3DObject()->GetAnimTime();
+        s.cameraRead = world->GetScene().GetActiveCameraPosition(step.camera) && s.cameraRead;
+        step.player = player->GetPosition();
+        s.steps.push_back(step);
+        // On the bone as the warp has put him, before the rig's clip moves it.
+        if (step.clipMs < 0 && s.steps.size() * kFrameMs <= sample::kTakedownWarpMs + 4 * kFrameMs)
+            s.playerAt = step.player;
+    }
     s.guardHealth = guard->GetHealthPoints();
     s.rigOutAfter = rig && rig->IsUnspawned();
     s.guardDead = guard->IsDead();
     s.playerBackToStand = !player->IsPerformingAction();
+    account(1);
+    if (GameObject const* gift = SpawnedOf(*world, sample::kGiftMetatype)) {
+        s.giftAfter = true;
+        s.giftAt = gift->GetPosition();
+    }
+    // Seconds on, the body still lies there, at rest in its last state.
+    fingers.Frames(3000 / kFrameMs);
+    s.guardAt = guard->GetPosition();
+    s.bodyInPlay = !guard->IsUnspawned();
+    s.guardState = sampletest::StateIndex(*guard);
     return s;
+}
+
+// Over the rig's clip the view and the player go with the rig's bone (where the written clip
+// puts it at the rig's time on each frame): once the arms hang on it, a frame or two into the
+// clip, the view stands the same way off the bone on every frame while the bone goes
+// kTakedownRigLean toward the guard; the clip over, he stays where it left him.
+void ExpectTheViewFollowsTheBone(Seen const& s)
+{
+    auto const bone = [&s](int ms) {
+        std::array<float, 3> const local = sample::TakedownRigBone(ms);
+        // The rig stands under the guard turned like it: yaw 0, its frame the level's.
+        return vec3(s.rigAt.X + local[0], s.rigAt.Y + local[1], s.rigAt.Z + local[2]);
+    };
+    // The frames of the clip playing (its last, held at its end, lets the arms go).
+    std::vector<Seen::Step> clip;
+    std::size_t after = 0;
+    for (std::size_t i = 0; i < s.steps.size(); ++i)
+        if (s.steps[i].clipMs >= 0 && s.steps[i].clipMs < sample::kTakedownRigMs - 1) {
+            clip.push_back(s.steps[i]);
+            after = i + 1;
+        }
+    ASSERT_GE(clip.size(), static_cast<std::size_t>(sample::kTakedownRigMs / sampletest::SampleGame::kFrameMs - 3))
+        << "the rig did not play its clip";
+    // The clip plays once, from its start to its end.
+    EXPECT_LE(clip.front().clipMs, 2 * sampletest::SampleGame::kFrameMs);
+    EXPECT_GE(clip.back().clipMs, sample::kTakedownRigMs - 3 * sampletest::SampleGame::kFrameMs);
+    for (std::size_t i = 1; i < clip.size(); ++i)
+        EXPECT_GT(clip[i].clipMs, clip[i - 1].clipMs) << "the clip started again";
+    constexpr std::size_t kHung = 3;  // frames into the clip when the arms hang on the bone
+    ASSERT_GT(clip.size(), kHung + 10);
+    vec3 const off = clip[kHung].camera - bone(clip[kHung].clipMs);
+    for (std::size_t i = kHung; i < clip.size(); ++i) {
+        SCOPED_TRACE(clip[i].clipMs);
+        vec3 const at = bone(clip[i].clipMs);
+        EXPECT_NEAR(clip[i].camera.X - at.X, off.X, 0.5f);
+        EXPECT_NEAR(clip[i].camera.Z - at.Z, off.Z, 0.5f);
+        EXPECT_NEAR(clip[i].player.Z - clip[i].camera.Z, clip[kHung].player.Z - clip[kHung].camera.Z, 0.5f);
+    }
+    float const went = bone(clip.back().clipMs).Z - bone(clip[kHung].clipMs).Z;
+    EXPECT_GT(went, 0.7f * sample::kTakedownRigLean);
+    EXPECT_NEAR(clip.back().camera.Z - clip[kHung].camera.Z, went, 0.5f) << "the view went with the bone";
+    // Where the clip left him, he stays.
+    ASSERT_LT(after, s.steps.size());
+    EXPECT_NEAR(s.steps.back().player.Z, clip.back().player.Z, 3.0f);
+    EXPECT_NEAR(s.steps.back().player.X, clip.back().player.X, 3.0f);
 }
 
 TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevelsRig)
@@ -158,6 +269,10 @@ TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevel
             EXPECT_FALSE(s.guardInTakedown);
             EXPECT_FALSE(s.rigOutAfter) << "the rig is left alone";
             EXPECT_NEAR(s.guardHealth, s.guardHealthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
+            EXPECT_EQ(s.kills[1], s.kills[0]);
+            EXPECT_EQ(s.meleeKills[1], s.meleeKills[0]);
+            EXPECT_EQ(s.credits[1], s.credits[0]);
+            EXPECT_FALSE(s.giftAfter);
             continue;
         }
         EXPECT_GE(s.framesToTakedown, 0) << "the strike behind the guard is a takedown";
@@ -175,6 +290,22 @@ TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevel
         EXPECT_TRUE(s.guardDead);
         EXPECT_TRUE(s.rigOutAfter) << "the triggered rig goes out of play";
         EXPECT_TRUE(s.playerBackToStand);
+        ASSERT_TRUE(s.cameraRead);
+        ExpectTheViewFollowsTheBone(s);
+        // The player's kill, as any other: counted, paid as a head shot, the rifle left.
+        EXPECT_EQ(s.kills[1], s.kills[0] + 1) << "the mission counts the kill";
+        EXPECT_EQ(s.meleeKills[1], s.meleeKills[0] + 1) << "a melee kill";
+        EXPECT_EQ(s.playerKills[1], s.playerKills[0] + 1) << "credited to the player";
+        ASSERT_GE(s.credits[0], 0) << "no player profile";
+        EXPECT_EQ(s.credits[1], s.credits[0] + 10) << "paid as a head shot's kill";
+        EXPECT_FALSE(s.giftBefore);
+        EXPECT_TRUE(s.giftAfter) << "the guard left no rifle";
+        EXPECT_NEAR(s.giftAt.X, kGuardX, 60.0f);
+        EXPECT_NEAR(s.giftAt.Z, kGuardZ, 60.0f);
+        EXPECT_TRUE(s.bodyInPlay) << "the body left play";
+        EXPECT_EQ(s.guardState, sample::kSoldierDead) << "the body lies at rest";
+        EXPECT_NEAR(s.guardAt.X, kGuardX, 20.0f);
+        EXPECT_NEAR(s.guardAt.Z, kGuardZ, 20.0f);
     }
 }
 

@@ -51,7 +51,7 @@ constexpr std::int32_t kWeaponStateType = 20;
 // The machine's states, by index.
 enum { kIdle, kFire, kReload, kDead, kSwitch, kSwitchEnd, kMount, kMounted, kDismount, kDismounted, kThrow, kInteract,
        kCutscene, kCutsceneEnd, kMelee, kDeathHold, kDeathSpeed, kDeathCutscene, kDeathKillCam, kDeathSlow, kDeathEnd,
-       kDeathReset };
+       kDeathReset, kTakedown, kTakedownEnd };
 // The rig's own conditions: the owner stands in an interaction zone he has not used yet; and the
 // world's cutscene.
 constexpr std::int32_t kShouldInteract = 259, kCutsceneId = 62;
@@ -73,6 +73,9 @@ constexpr char const* kNoTarget = "0";
 static_assert(kArmsDeathViewMs + kArmsDeathKillCamMs + 100 < kMissionFailDelayMs / 2,
               "the death's kill camera ends before the mission fails");
 constexpr std::int32_t kInteractionStateType = 19;
+// The owner's takedown from behind (his condition 247) while the rig it plays on, the arms'
+// target then, plays its clip (condition 26); the strike the takedown began with ends with it.
+constexpr std::int32_t kOwnerInTakedown = 247, kTargetPlaysClip = 26;
 
 std::string JointId(std::string const& name)
 {
@@ -180,7 +183,8 @@ std::vector<std::int32_t> ArmsThen(std::vector<std::int32_t> condition, std::int
 // grenade go and ends the throw; the strike's clip lands the hit and ends the strike). Dead while
 // the owner has no health, idle again once it has. Standing in an interaction zone not yet used,
 // the rig interacts (the zone's interaction runs) playing the zone's clip, and is idle again; in
-// the world's cutscene it plays the cutscene until the cutscene is over. With the death camera,
+// the world's cutscene it plays the cutscene until the cutscene is over. In the owner's takedown
+// it hangs on the rig's bone while the rig's clip plays, then ends his strike. With the death camera,
 // the dead rig shows the player's death as kArmsDeathViewMs describes.
 std::string ArmsMachine(bool deathCamera)
 {
@@ -251,12 +255,18 @@ std::string ArmsMachine(bool deathCamera)
     cutscene.instructionArg = 0;
     gd::ObjectStateFields cutsceneEnd = idle;
     cutsceneEnd.instruction = kEndCutscene;
+    // The takedown: hung on the rig's "Bip01" (the arms' cutscene bone), which the owner follows.
+    std::vector<std::int32_t> const takesDown = {sm::And, kOwnerInTakedown, kTargetPlaysClip, kTakedown};
+    gd::ObjectStateFields takedown;
+    takedown.anim = "cutscene";
+    gd::ObjectStateFields takedownEnd = idle;
+    takedownEnd.instruction = kOwnerEndMelee;
     return gd::StateMachineFile({
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {kOwnerShoots, kFire}, {kOwnerSwitches, kSwitch},
                             {kOwnerGrabsTurret, kMount}, {kOwnerReleasesTurret, kDismount}, {kOwnerThrows, kThrow},
                             {kShouldInteract, kInteract},
                             {sm::Equal, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutscene},
-                            {kOwnerMelees, kMelee}},
+                            {kOwnerMelees, kMelee}, takesDown},
                         idle),
         gd::ObjectState(9, {dies, {kOwnerReloads, kReload}, {sm::Not, kOwnerShoots, kIdle}}, fire),
         gd::ObjectState(kWeaponStateType, {dies, {sm::Not, kOwnerReloads, kIdle}}, reload),
@@ -278,7 +288,7 @@ std::string ArmsMachine(bool deathCamera)
         // Not left for the dead state: only the level's script ends the cutscene.
         gd::ObjectState(9, {{sm::NotEqual, kCutsceneId, sm::Literal(kArmsCutsceneId), kCutsceneEnd}}, cutscene),
         gd::ObjectState(9, {ArmsThen(next, kIdle)}, cutsceneEnd),
-        gd::ObjectState(9, {dies, {sm::Not, kOwnerMelees, kIdle}}, striking),
+        gd::ObjectState(9, {dies, takesDown, {sm::Not, kOwnerMelees, kIdle}}, striking),
         gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathSpeed)}, deathHold),
         gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathCutscene)}, deathSpeed),
         gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathKillCam)}, deathCutscene),
@@ -286,6 +296,8 @@ std::string ArmsMachine(bool deathCamera)
         gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathEnd)}, deathSlow),
         gd::ObjectState(kDeadStateType, {lives, ArmsThen(next, kDeathReset)}, deathEnd),
         gd::ObjectState(kDeadStateType, {lives}, deathReset),
+        gd::ObjectState(9, {{sm::Not, kTargetPlaysClip, kTakedownEnd}}, takedown),
+        gd::ObjectState(9, {ArmsThen(next, kIdle)}, takedownEnd),
     });
 }
 

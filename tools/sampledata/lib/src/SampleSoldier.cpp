@@ -166,7 +166,9 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
         gd::ObjectState(9, Transitions(false, aiming), aim),
         gd::ObjectState(9, Transitions(false, {{sm::Not, kInRange, kIdle}, {sm::Greater, sm::TimeMs, sm::Literal(300), kAim}}), fire),
         gd::ObjectState(9, {}, dead),
-        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, dying),
+        gd::ObjectState(9, {{CharacterCond::IN_TAKEDOWN, throwsGrenades ? kGrenadierTakenDown : kSoldierTakenDown},
+                            {CharacterCond::ANIMATION_ENDED, kDead}},
+                        dying),
         gd::ObjectState(9, Transitions(false, {{CharacterCond::HAS_COVER, kFaceCover}, {CharacterCond::NO_COVER_SEARCH, kAim}}), seek),
         gd::ObjectState(13, Transitions(false, {JumpsFrom(throwsGrenades),
                                          {CharacterCond::IN_COVER_ZONE, kAim},
@@ -188,11 +190,22 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
 static_assert(kSoldierJumpStates == kSoldierHeardDone + 1 && kGrenadierJumpStates == kSoldierGoForEnemy + 1,
               "the jump's states follow every other state of their machine");
 
+// The taken-down soldier's death (see kSoldierTakenDown): the player's kill, then the fall.
+gd::MachineState TakenDownState()
+{
+    gd::ObjectStateFields takenDown;
+    takenDown.anim = "die";
+    takenDown.blendTime = 100;
+    takenDown.instruction = CharacterOp::STEALTH_KILL_BY_PLAYER;
+    return gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, takenDown);
+}
+
 std::string SoldierMachine()
 {
     std::vector<gd::MachineState> states = SoldierStates(false);
     std::vector<gd::MachineState> const jump = JumpStates(kSoldierJumpStates);
     states.insert(states.end(), jump.begin(), jump.end());
+    states.push_back(TakenDownState());
     return gd::StateMachineFile(states);
 }
 
@@ -278,6 +291,7 @@ std::string GrenadierMachine()
     states.insert(states.end(), jump.begin(), jump.end());
     std::vector<gd::MachineState> const alarm = AlarmStates();
     states.insert(states.end(), alarm.begin(), alarm.end());
+    states.push_back(TakenDownState());
     return gd::StateMachineFile(states);
 }
 

@@ -110,6 +110,11 @@ inline constexpr std::int32_t kGrenadierAlarmStates = kGrenadierJumpStates + kSo
 inline constexpr std::int32_t kSoldierAlarmRunPercent = 180;
 inline constexpr int kSoldierRingMs = 800;
 inline constexpr int kSoldierRunToAlarmMs = 6000;
+// A soldier falling from a takedown from behind (condition 247 as it dies) is the player's
+// stealth kill (instruction 287: counted, paid, credited), then falls on as any dying one; the
+// state follows the jump's in the soldier's machine, the alarm run's in the grenadier's.
+inline constexpr std::int32_t kSoldierTakenDown = kSoldierJumpStates + kSoldierJumpLanded + 1;
+inline constexpr std::int32_t kGrenadierTakenDown = kGrenadierAlarmStates + kSoldierWalkAgain + 1;
 // The jump clip ("soldier_jump"): the hip goes kSoldierJumpReach forward, +z, over its length,
 // the chest crouching for the leap and rising again.
 inline constexpr char const* kSoldierJumpClip = "jump";
