@@ -1,6 +1,8 @@
 #pragma once
 // The project's store service for a program test: the sample's catalogue, sold on a loopback
-// port the system chooses with a certificate made in a folder of the test's, for five minutes.
+// port the system chooses with a certificate made in a folder of the test's, for five minutes;
+// the mission's pause store as the program's window shows it.
+#include "support/ProgramWindow.h"
 #include "support/TempDir.h"
 
 #include "vntools/SampleStore.h"
@@ -8,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +35,29 @@ inline void StartSampleStore(TempDir const& keys, std::unique_ptr<vntools::Store
     service->Start();
     environment = {{"VN_STORE_SERVICE", "127.0.0.1:" + std::to_string(service->Port())},
                    {"VN_STORE_TRUST", settings.certificateFile}};
+}
+
+// The pause store's Buy by an item.
+inline bool PauseBuyShown(WindowPicture const& s, int item)
+{
+    std::array<int, 4> const b = vntools::sample::PauseStoreBuyButton(item);
+    int const r[4] = {b[0], b[1], b[2], b[3]};
+    return s.HasButton(r);
+}
+
+// The back key pauses the mission (asked again while its intro may still hold the keys); the
+// pause menu's Store, up to `shown`. `what` tells a store not so.
+inline void OpenThePauseStore(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& shown, char const* what)
+{
+    using namespace std::chrono_literals;
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        window.Key("Escape");
+        paused = window.WaitFor(10s, [](WindowPicture const& s) { return s.HasButton(vntools::sample::kPauseStoreButton); });
+    }
+    ASSERT_TRUE(paused) << "the pause menu shows no Store\n" << window.ConsoleTail();
+    window.TapIn(vntools::sample::kPauseStoreButton);
+    ASSERT_TRUE(window.WaitFor(20s, shown)) << what << "\n" << window.ConsoleTail();
 }
 
 } // namespace vntest

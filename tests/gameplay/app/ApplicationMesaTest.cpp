@@ -1,7 +1,7 @@
 // On Mesa, read back what the player sees of the start-up: the white progress bar grows frame
 // by frame along the bottom of the screen (static texts of the engine GUI, which keeps them), and
 // the frames after it clear to black whatever colour the state reports.
-#include "support/TempDir.h"
+#include "gameplay/app/StartedGame.h"
 
 #include "App/iZul.h"
 #include "Menus/MenuManager.h"
@@ -11,22 +11,14 @@
 #include "lumora/gui/controls/IGUIEditBox.h"
 #include "lumora/gui/environment/IGUIEnvironment.h"
 
-#include "vnf/app/Globals.h"
-#include "vntools/GameData.h"
-#include "vntools/LsdbDefaultEffects.h"
-
 #include <GLES2/gl2.h>
 #include "support/MesaPixels.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace gd = vntools::gamedata;
 
 namespace {
 
@@ -67,8 +59,6 @@ int BarEnd(Frame const& f)
     return end;
 }
 
-void NoSleep(unsigned) {}
-
 // The game, reporting a red clear colour from its state.
 class MesaGame : public iZul {
 public:
@@ -79,46 +69,25 @@ public:
     }
 };
 
+iZul* MakeMesaGame()
+{
+    return new MesaGame;
+}
+
 TEST(ApplicationMesa, ProgressBarGrowsThenFramesClearToBlack)
 {
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    // Read back from the pbuffer: a window's front buffer is not ours to read.
-    unsetenv("DISPLAY");
-    {
-        vntest::ScopedSandboxHome home;
-        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
-        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        gFrames.clear();
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::SwapObserver const oldObserver = Application::SetSwapObserver(&Capture);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
-        auto* game = new MesaGame;
-        bool const ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 11; ++i)
-                game->Update();
-            // The bars are the engine GUI's static texts: its pass, on while debug information
-            // shows, draws them again.
-            game->SetShowDebugInfo(true);
-            game->Update();
-        }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        Application::SetSwapObserver(oldObserver);
-        Application::SetSleepFunction(oldSleep);
-        if (!ready)
-            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    }
+    gFrames.clear();
+    Application::SwapObserver const oldObserver = Application::SetSwapObserver(&Capture);
+    bool const ready = apptest::WithStartedGame([](iZul& game) {
+        game.Update();
+        // The bars are the engine GUI's static texts: its pass, on while debug information
+        // shows, draws them again.
+        game.SetShowDebugInfo(true);
+        game.Update();
+    }, MakeMesaGame);
+    Application::SetSwapObserver(oldObserver);
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
 
     // Start-up steps 2 to 8 draw eight bars (step 5 two), then three regular frames and one with
     // debug information.
@@ -163,48 +132,22 @@ void CaptureDebugRow(int)
 
 TEST(ApplicationMesa, QueuedDebugDrawingIsDrawnAndFlushedByTheFrame)
 {
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    unsetenv("DISPLAY");
-    bool ready = false, queued = false;
+    bool queued = false;
     std::size_t left2D = 1, left3D = 1;
-    {
-        vntest::ScopedSandboxHome home;
-        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
-        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        gDebugRow.clear();
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
-        auto* game = new MesaGame;
-        ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 10; ++i)
-                game->Update();
-            if (CustomSceneManager* scene = CustomSceneManager::Get()) {
-                queued = true;
-                // A green line across row 100 and a 3D box somewhere off the view.
-                scene->RenderDebug(lumora::core::line2d<float>(50.0f, 100.0f, 400.0f, 100.0f), lumora::video::SColor(255, 0, 255, 0));
-                scene->RenderDebug(lumora::core::aabbox3df(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), lumora::video::SColor(255, 0, 0, 255));
-                Application::SwapObserver const oldObserver = Application::SetSwapObserver(&CaptureDebugRow);
-                game->Update();
-                Application::SetSwapObserver(oldObserver);
-                left2D = scene->GetDebugItems2D().size();
-                left3D = scene->GetDebugItems3D().size();
-            }
+    gDebugRow.clear();
+    bool const ready = apptest::WithStartedGame([&](iZul& game) {
+        if (CustomSceneManager* scene = CustomSceneManager::Get()) {
+            queued = true;
+            // A green line across row 100 and a 3D box somewhere off the view.
+            scene->RenderDebug(lumora::core::line2d<float>(50.0f, 100.0f, 400.0f, 100.0f), lumora::video::SColor(255, 0, 255, 0));
+            scene->RenderDebug(lumora::core::aabbox3df(-1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f), lumora::video::SColor(255, 0, 0, 255));
+            Application::SwapObserver const oldObserver = Application::SetSwapObserver(&CaptureDebugRow);
+            game.Update();
+            Application::SetSwapObserver(oldObserver);
+            left2D = scene->GetDebugItems2D().size();
+            left3D = scene->GetDebugItems3D().size();
         }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        Application::SetSleepFunction(oldSleep);
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    }
+    }, MakeMesaGame);
     if (!ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(queued) << "the game has its scene manager";
@@ -236,64 +179,38 @@ TEST(ApplicationMesa, TheMenusKeyboardShowsItsTextInAFocusedEditBoxUntilTheEditE
                        {MenuTextKeyboard::kPassword, "secret", L"secret"},
                        {MenuTextKeyboard::kPlain, "", L""}};
     std::vector<Seen> seen;
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    unsetenv("DISPLAY");
-    bool ready = false, menus = false;
-    {
-        vntest::ScopedSandboxHome home;
-        ASSERT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
-        ASSERT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
-        auto* game = new MesaGame;
-        ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 10; ++i)
-                game->Update();
-            lumora::gui::IGUIEnvironment* gui = game->GetDevice() ? game->GetDevice()->getGUIEnvironment() : nullptr;
-            menus = MenuManager::s_instance && gui;
-            for (Case const& c : cases) {
-                if (!menus)
-                    break;
-                MenuTextKeyboard& keyboard = MenuManager::s_instance->GetEnvironment().GetKeyboard();
-                keyboard.m_type = c.type;
-                keyboard.m_x = 100;
-                keyboard.m_y = 120;
-                keyboard.m_width = 300;
-                keyboard.m_height = 40;
-                keyboard.SetKeyboardText(c.text);
-                keyboard.ShowKeyboard();
-                game->Update();
-                Seen s;
-                auto* box = dynamic_cast<lumora::gui::IGUIEditBox*>(gui->getFocus());
-                s.focused = box != nullptr;
-                if (box) {
-                    s.password = box->isPasswordBox();
-                    s.visible = box->isVisible();
-                    s.text = box->getText();
-                    s.at = box->getAbsolutePosition();
-                }
-                keyboard.OnKey(MenuTextKeyboard::kKeyEnter);
-                game->Update();
-                s.focusAfter = gui->getFocus() != nullptr;
-                s.visibleAfter = box && box->isVisible();
-                seen.push_back(s);
+    bool menus = false;
+    bool const ready = apptest::WithStartedGame([&](iZul& game) {
+        lumora::gui::IGUIEnvironment* gui = game.GetDevice() ? game.GetDevice()->getGUIEnvironment() : nullptr;
+        menus = MenuManager::s_instance && gui;
+        for (Case const& c : cases) {
+            if (!menus)
+                break;
+            MenuTextKeyboard& keyboard = MenuManager::s_instance->GetEnvironment().GetKeyboard();
+            keyboard.m_type = c.type;
+            keyboard.m_x = 100;
+            keyboard.m_y = 120;
+            keyboard.m_width = 300;
+            keyboard.m_height = 40;
+            keyboard.SetKeyboardText(c.text);
+            keyboard.ShowKeyboard();
+            game.Update();
+            Seen s;
+            auto* box = dynamic_cast<lumora::gui::IGUIEditBox*>(gui->getFocus());
+            s.focused = box != nullptr;
+            if (box) {
+                s.password = box->isPasswordBox();
+                s.visible = box->isVisible();
+                s.text = box->getText();
+                s.at = box->getAbsolutePosition();
             }
+            keyboard.OnKey(MenuTextKeyboard::kKeyEnter);
+            game.Update();
+            s.focusAfter = gui->getFocus() != nullptr;
+            s.visibleAfter = box && box->isVisible();
+            seen.push_back(s);
         }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        Application::SetSleepFunction(oldSleep);
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        ASSERT_EQ(chdir(oldCwd.c_str()), 0);
-    }
+    }, MakeMesaGame);
     if (!ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(menus) << "the game has its menus and the engine's GUI";

@@ -2,6 +2,7 @@
 // services with their hooks; on Mesa, a downloaded avatar picture becomes a texture the menus
 // find by name and the player sees with its own colours, a new picture of the same player
 // replaces the old one, and bytes that are no image leave the default picture.
+#include "gameplay/app/StartedGame.h"
 #include "support/ImageFiles.h"
 #include "support/TempDir.h"
 
@@ -18,9 +19,6 @@
 
 #include "lumora/video/driver/C2DDriver.h"
 #include "lumora/video/driver/IVideoDriver.h"
-#include "vnf/app/Globals.h"
-#include "vntools/GameData.h"
-#include "vntools/LsdbDefaultEffects.h"
 #include "vnwebtools/Codec.h"
 #include "vnwebtools/store/LocalStoreMP.h"
 #include "vnwebtools/tracking/TrackingLog.h"
@@ -29,18 +27,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
-
-namespace gd = vntools::gamedata;
 
 namespace {
 
 using Pixel = std::array<int, 3>;
-
-void NoSleep(unsigned) {}
 
 // The avatar reply's text: one leading character, then the image file in base64.
 std::string AvatarReply(std::string const& bytes)
@@ -54,39 +46,12 @@ std::string AvatarReply(std::string const& bytes)
 // read back) with withGL, else on the null driver. False when there is no GL context.
 bool WithStartedGame(bool withGL, std::function<void(iZul&)> const& body)
 {
-    char cwd[4096];
-    std::string const oldCwd = getcwd(cwd, sizeof cwd) ? cwd : "";
-    char const* display = std::getenv("DISPLAY");
-    std::string const oldDisplay = display ? display : "";
-    unsetenv("DISPLAY");
-    bool ready = false;
-    {
-        vntest::ScopedSandboxHome home;
-        EXPECT_TRUE(gd::WriteGameData(home.DataFolder(), gd::DefaultGameData()));
-        EXPECT_TRUE(vntools::lsdb::WriteDefaultEffects(home.DataFolder()));
-        Application::SleepFunction const oldSleep = Application::SetSleepFunction(&NoSleep);
-        Application::g_enableRender = true;
-        Application::g_ResumeRenderSkip = 3;
-        vnf::init();
+    return apptest::WithStartedGame(body, [withGL] {
         auto* game = new iZul;
         if (!withGL)
             game->GetCreationSettings().contextFlags = 0;
-        ready = game->MyInit();
-        if (ready) {
-            for (int i = 0; i < 10; ++i)
-                game->Update();
-            body(*game);
-        }
-        game->Destroy();
-        vnf::DestroyGlobals();
-        Application::SetSleepFunction(oldSleep);
-    }
-    if (!oldDisplay.empty())
-        setenv("DISPLAY", oldDisplay.c_str(), 1);
-    if (!oldCwd.empty()) {
-        EXPECT_EQ(chdir(oldCwd.c_str()), 0);
-    }
-    return ready;
+        return game;
+    });
 }
 
 Pixel DrawAndRead(lumora::video::IVideoDriver* driver, Avatars::Texture const& texture)

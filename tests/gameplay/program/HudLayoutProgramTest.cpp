@@ -6,6 +6,7 @@
 // menu, opened by the HUD's pause button while the match goes on. The editor's bar stands where
 // its movie lays it out, in and outside the editor.
 #include "gameplay/program/ProgramMenus.h"
+#include "gameplay/program/ProgramUse.h"
 #include "support/FreePort.h"
 #include "support/Process.h"
 #include "support/ProgramWindow.h"
@@ -31,7 +32,6 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int const kStart[4] = {330, 440, 630, 520};
 int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
 int const kLocalMatch[4] = {330, 220, 630, 290};
@@ -43,22 +43,12 @@ int const kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBac
 // controls and of the editor's bar.
 constexpr std::array<int, 2> kMovedFire = {560, 430};
 
-// HUD units to the window's pixels.
-int Hud(int units)
-{
-    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
-}
+using programuse::Hud;
 
 // The fire button's amber near the centre given and its four corners.
 bool FireAt(WindowPicture const& s, std::array<int, 2> const& c)
 {
-    if (!s.Valid())
-        return false;
-    int const h = sample::kHudFireHalfSize - 8;
-    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
-        if (!CloseColour(s.At(Hud(c[0] + p[0]), Hud(c[1] + p[1])), sample::kHudFireColour, 14))
-            return false;
-    return true;
+    return programuse::SquarePointsShown(s, c, sample::kHudFireHalfSize, sample::kHudFireColour, 8) == 5;
 }
 
 // Only at the one place: the button was moved, not drawn twice.
@@ -161,16 +151,14 @@ protected:
     void PlayTheMission(std::array<int, 2> const& fire, std::array<int, 2> const& not_at, bool open)
     {
         if (open) {
-            ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-            ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
+            ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
         } else {
             // Back from a level the main menu comes without the title screen.
             ASSERT_TRUE(mWindow.WaitFor(30s, [](WindowPicture const& s) {
                 return s.HasButton(kPlayButton) && s.HasButton(kOptionsButton);
             })) << "no main menu\n" << mWindow.ConsoleTail();
+            ASSERT_NO_FATAL_FAILURE(programuse::StartTheMissionFromTheMainMenu(mWindow));
         }
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return FireOnlyAt(s, fire, not_at); }))
             << "the fire button is not at " << fire[0] << ", " << fire[1] << "\n" << mWindow.ConsoleTail();
     }

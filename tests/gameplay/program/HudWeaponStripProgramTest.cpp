@@ -2,6 +2,7 @@
 // pause store, is marked on the strip from the next time the weapon is shown (the next run of
 // the mission). The store service is the project's own, on a loopback port the system chooses;
 // the window is read back at each step and every wait is bounded.
+#include "gameplay/program/ProgramUse.h"
 #include "support/ProgramStore.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
@@ -24,13 +25,7 @@ namespace {
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 
-int const kStart[4] = {330, 440, 630, 520};
-
-// A HUD position (HUD units) in the window's pixels.
-int HudPixel(int units)
-{
-    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
-}
+using programuse::Hud;
 
 // The strip's mark: its pixels of the mark's colour where the strip stands.
 int MarkPixels(WindowPicture const& s)
@@ -38,8 +33,8 @@ int MarkPixels(WindowPicture const& s)
     if (!s.Valid())
         return 0;
     int n = 0;
-    for (int y = HudPixel(sample::kHudWeaponStrip[1]); y < HudPixel(sample::kHudWeaponStrip[1] + sample::kHudExtendedMagSize[1]); ++y)
-        for (int x = HudPixel(sample::kHudWeaponStrip[0]); x < HudPixel(sample::kHudWeaponStrip[0] + sample::kHudExtendedMagSize[0]); ++x)
+    for (int y = Hud(sample::kHudWeaponStrip[1]); y < Hud(sample::kHudWeaponStrip[1] + sample::kHudExtendedMagSize[1]); ++y)
+        for (int x = Hud(sample::kHudWeaponStrip[0]); x < Hud(sample::kHudWeaponStrip[0] + sample::kHudExtendedMagSize[0]); ++x)
             n += CloseColour(s.At(x, y), sample::kHudExtendedMagColour, 12) ? 1 : 0;
     return n;
 }
@@ -56,13 +51,6 @@ bool HudShown(WindowPicture const& s)
     return false;
 }
 
-bool PauseBuyShown(WindowPicture const& s, int item)
-{
-    std::array<int, 4> const b = sample::PauseStoreBuyButton(item);
-    int const r[4] = {b[0], b[1], b[2], b[3]};
-    return s.HasButton(r);
-}
-
 class WeaponStripProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -76,10 +64,7 @@ protected:
     // until the HUD is drawn over the mission.
     void PlayTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, mEnvironment));
         ASSERT_TRUE(mWindow.WaitFor(30s, HudShown)) << "the mission's HUD is not drawn";
     }
 
@@ -92,22 +77,14 @@ protected:
 TEST_F(WeaponStripProgram, TheRiflesExtendedMagazineBoughtInThePauseStoreIsMarkedOnTheStrip)
 {
     constexpr int kMagazine = 6;  // the pause store's first magazine: the rifle's class
-    int const markArea = HudPixel(sample::kHudExtendedMagSize[0]) * HudPixel(sample::kHudExtendedMagSize[1]);
+    int const markArea = Hud(sample::kHudExtendedMagSize[0]) * Hud(sample::kHudExtendedMagSize[1]);
     ASSERT_NO_FATAL_FAILURE(PlayTheMission());
     mWindow.Run(1000ms);
     EXPECT_EQ(MarkPixels(mWindow.Read()), 0) << "the strip marks a magazine not bought";
 
-    // The back key pauses (the intro may hold the keys a moment: asked again); the pause menu's
-    // Store sells the magazine.
-    bool paused = false;
-    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-        mWindow.Key("Escape");
-        paused = mWindow.WaitFor(10s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); });
-    }
-    ASSERT_TRUE(paused) << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(sample::kPauseStoreButton);
-    ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return PauseBuyShown(s, kMagazine); }))
-        << "the store shows no Buy by the magazine\n" << mWindow.ConsoleTail();
+    // The pause menu's Store sells the magazine.
+    ASSERT_NO_FATAL_FAILURE(OpenThePauseStore(mWindow, [](WindowPicture const& s) { return PauseBuyShown(s, kMagazine); },
+                                              "the store shows no Buy by the magazine"));
     std::array<int, 4> const buy = sample::PauseStoreBuyButton(kMagazine);
     mWindow.Tap((buy[0] + buy[2]) / 2, buy[1] + 8);
     ASSERT_TRUE(mWindow.WaitFor(20s, [](WindowPicture const& s) { return !PauseBuyShown(s, kMagazine); }))

@@ -31,7 +31,6 @@ using programrooms::HudPx;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
-int const kStart[4] = {330, 440, 630, 520};
 
 // The column (16 pixels wide) with most of the lower floor's colour in the view's lower half;
 // -1 when none has more than 20 such pixels.
@@ -117,10 +116,7 @@ protected:
 
 TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
 {
-    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {})) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    mWindow.TapIn(kStart);
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(40s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
 
     // The lower corner ahead, then the walk off the ledge: on past the first sight of the lower

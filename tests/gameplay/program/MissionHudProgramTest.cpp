@@ -32,10 +32,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,10 +51,6 @@ using programuse::Hud;
 // The intro over the level: most of its panel's corners.
 constexpr auto& IntroShown = programuse::IntroPanelShown;
 
-int const kStart[4] = {330, 440, 630, 520};
-// The pause menu's Resume and Quit.
-int const kResume[4] = {330, 200, 630, 270};
-int const kQuit[4] = {330, 400, 630, 470};
 
 // The HUD's fire button near its centre and its four corners; any of them: what the HUD draws.
 constexpr auto& FireButtonShown = programuse::FireButtonWholeShown;
@@ -76,25 +69,10 @@ bool MarkShown(WindowPicture const& s)
 }
 
 // The magazine's bar under the rounds: its longest row of amber pixels.
-int MagazineBar(WindowPicture const& s)
-{
-    int const x0 = Hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
-    int const x1 = Hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
-    int longest = 0;
-    for (int y = Hud(sample::kHudAmmoPanel[1]); y < std::min(kHeight, Hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
-         ++y) {
-        int n = 0;
-        for (int x = x0; x < x1; ++x)
-            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
-        longest = std::max(longest, n);
-    }
-    return longest;
-}
+using programuse::MagazineBar;
 
-bool PauseMenuShown(WindowPicture const& s)
-{
-    return s.HasButton(kResume) && s.HasButton(kQuit);
-}
+// The pause menu's Resume and Quit.
+using programuse::PauseMenuShown;
 
 // The mission playing: the intro gone, the HUD's fire button and aim mark shown.
 bool MissionPlaying(WindowPicture const& s)
@@ -815,44 +793,13 @@ TEST_F(MissionHudProgram, HurtByTheGuardAndKilledThePlayerRetriesAndPlaysOnUnhur
 }
 
 // The checkpoint the program last saved in its save folder; false while there is none it reads.
-bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
-{
-    std::error_code ec;
-    for (auto it = std::filesystem::recursive_directory_iterator(home, ec); !ec && it != std::filesystem::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->path().filename() != CheckPointRecord::kFileName)
-            continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::string why;
-        return CheckPointRecord::Read(bytes, record, why);
-    }
-    return false;
-}
+using programrooms::SavedCheckPoint;
 
 // The stick pushed up walks him straight ahead until a checkpoint past the level's start is
-// saved, which `record` then holds; a push may fall before the controls answer on a loaded
-// machine, so he pushes again. He must not die on the way (the picture is kept if he does).
+// saved, which `record` then holds. He must not die on the way: the HUD shows after each push.
 void WalkAheadUntilACheckpointIsSaved(ProgramWindow& window, CheckPointRecord& record)
 {
-    using Clock = std::chrono::steady_clock;
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-    bool saved = false;
-    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
-        ASSERT_TRUE(window.Press(x, y));
-        window.Run(100ms);
-        ASSERT_TRUE(window.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        for (auto const end = Clock::now() + 5s; Clock::now() < end && !saved;) {
-            saved = SavedCheckPoint(window.HomeFolder(), record) && !record.IsLevelStart();
-            window.Run(50ms);
-        }
-        ASSERT_TRUE(window.Release());
-        WindowPicture const now = window.Read();
-        if (!AnyHudShown(now))
-            window.Keep(now);
-        ASSERT_TRUE(AnyHudShown(now)) << "he died on the way\n" << window.ConsoleTail();
-    }
-    ASSERT_TRUE(saved) << "the walk did not pass the checkpoint\n" << window.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(window, &record, AnyHudShown));
 }
 
 // The HUD's checkpoint notice: its green strip near its four corners, clear of its words.
@@ -946,22 +893,8 @@ TEST_F(MissionHudProgram, ThePauseMenusRestartStartsTheLevelOverAtItsStartWithTh
     ASSERT_FALSE(EdgesOfRoom(mWindow.Read(), 0)) << "the walk left him in the first room";
     mWindow.Show("restart-walked");
 
-    static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
-    sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
-    int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
-    bool paused = false;
-    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-        mWindow.Key("Pause");
-        paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
-    }
-    ASSERT_TRUE(paused) << "the menu key did not pause\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
-        << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
     // The level loads again, its loading screen offering its Start as at the first start.
-    auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
-    ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
-    ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
-        << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
     // Every picture until he plays again: the intro over the level first.
     bool introSeen = false, back = false;
     WindowPicture after;
@@ -1351,34 +1284,9 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
 namespace vntest::missionhud {
 namespace {
 
-// A slot's centre on the gunship's weapon selector (k from 0).
-std::array<int, 2> GunshipSlot(int k)
-{
-    return {sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2,
-            sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2};
-}
-
-// The gunship's weapon selector: each slot's panel colour, or the mark of the gun in hand in
-// one of them; -1 when not shown.
-int GunshipMarkedSlot(WindowPicture const& s)
-{
-    if (!s.Valid())
-        return -1;
-    int marked = -1;
-    for (int k = 0; k < 3; ++k) {
-        std::array<std::uint8_t, 3> const p = s.At(Hud(GunshipSlot(k)[0]), Hud(GunshipSlot(k)[1]));
-        if (CloseColour(p, sample::kHudGunshipMarkColour, 14) && marked < 0)
-            marked = k;
-        else if (!CloseColour(p, sample::kHudGunshipSelectorColour, 14))
-            return -1;
-    }
-    return marked;
-}
-
-bool GunshipShown(WindowPicture const& s)
-{
-    return GunshipMarkedSlot(s) >= 0;
-}
+using programuse::GunshipMarkedSlot;
+using programuse::GunshipShown;
+using programuse::GunshipSlot;
 
 // The zoom's marked slot under "GUNSHIP" (2 for the 20 mm's wide view, 0 for the 105 mm), or -1.
 int GunshipZoom(WindowPicture const& s)
@@ -1428,10 +1336,7 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
     mWindow.Show("gunship-start");
     EXPECT_FALSE(GunshipShown(mWindow.Read())) << "the gunship's display shows at the start";
     EXPECT_LT(Share(normal, normal, [](auto p, auto) { return GreyPixel(p); }), 50) << "the room looks grey at the start";
-    // The corner lies ahead and to one side of the start, about 30 degrees off: the move stick
-    // pushed that way, one side and then the other, until the gunship's display shows twice.
-    int const reach = Hud(sample::kHudStickReach + 20);
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    // The walk into the first room's far corner, until the gunship's display shows twice.
     auto const shownTwice = [this](WindowPicture const& s) {
         if (!GunshipShown(s))
             return false;
@@ -1439,16 +1344,7 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheFarCornerFliesTheGunshipInvert
         return GunshipShown(mWindow.Read());
     };
     bool flying = false;
-    for (int side : {1, -1}) {
-        if (flying)
-            break;
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
-        flying = mWindow.WaitFor(25s, shownTwice);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(200ms);
-    }
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheGunship(mWindow, shownTwice, flying));
     if (!flying)
         mWindow.Show("gunship-not-reached");
     ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();

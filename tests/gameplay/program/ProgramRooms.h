@@ -1,9 +1,10 @@
 #pragma once
 // The mission's rooms and the player's health as the program's window shows them: which room's
-// walls stand at the view's edges, the health overlay's strength, the walk ahead into a room,
-// the warden's crate in room c and the walk through the second doorway until its checkpoint is
-// saved.
+// walls stand at the view's edges, the health overlay's strength, the walk ahead into a room or
+// to the gunship, the warden's crate in room c and the walk through the second doorway until its
+// checkpoint is saved.
 #include "Level/CheckPointRecord.h"
+#include "gameplay/program/ProgramHudText.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -29,10 +30,7 @@ namespace vntest::programrooms {
 namespace sample = vntools::sample;
 
 // HUD units to the window's pixels.
-inline int HudPx(int units)
-{
-    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
-}
+using programhudtext::HudPx;
 
 // The health overlay's strength (0 to 1) from its dark red band along the window's bottom edge
 // over the floor: a floor pixel under the band at alpha a is a * band + (1 - a) * floor. The
@@ -103,6 +101,27 @@ inline bool WalkAheadInto(ProgramWindow& window, int room, WindowPicture& last,
             return false;
     }
     return inside;
+}
+
+// The first room's far corner, where the gunship is flown, lies ahead and to one side of the
+// start, about 30 degrees off: the movement stick pushed that way, one side and then the other,
+// until `flying` holds for a picture. `reached` says whether it did.
+inline void WalkToTheGunship(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& flying, bool& reached)
+{
+    using namespace std::chrono_literals;
+    int const reach = HudPx(sample::kHudStickReach + 20);
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    reached = false;
+    for (int side : {1, -1}) {
+        if (reached)
+            break;
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
+        reached = window.WaitFor(25s, flying);
+        ASSERT_TRUE(window.Release());
+        window.Run(200ms);
+    }
 }
 
 // The movement stick pulled down walks the player back (from the start, into the mine along the
@@ -222,13 +241,18 @@ inline CrateSpan Crate(WindowPicture const& s)
     return span;
 }
 
-// Ahead along the doorways' line until the checkpoint in the second doorway is saved.
-inline void WalkToTheSecondDoorway(ProgramWindow& window)
+// Ahead along the doorways' line until the checkpoint in the second doorway is saved
+// (`savedRecord`, when given, then holds it); a push may fall before the controls answer on a loaded machine, so
+// he pushes again. With `alive`, the picture after each push must hold it: he must not die on
+// the way (the picture is kept if he does).
+inline void WalkToTheSecondDoorway(ProgramWindow& window, CheckPointRecord* savedRecord = nullptr,
+                                   std::function<bool(WindowPicture const&)> const& alive = {})
 {
     using namespace std::chrono_literals;
     using Clock = std::chrono::steady_clock;
     int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
-    CheckPointRecord record;
+    CheckPointRecord own;
+    CheckPointRecord& record = savedRecord ? *savedRecord : own;
     bool saved = false;
     for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !saved;) {
         ASSERT_TRUE(window.Press(x, y));
@@ -239,6 +263,12 @@ inline void WalkToTheSecondDoorway(ProgramWindow& window)
             window.Run(50ms);
         }
         ASSERT_TRUE(window.Release());
+        if (alive) {
+            WindowPicture const now = window.Read();
+            if (!alive(now))
+                window.Keep(now);
+            ASSERT_TRUE(alive(now)) << "he died on the way\n" << window.ConsoleTail();
+        }
     }
     ASSERT_TRUE(saved) << "the walk did not reach the second doorway\n" << window.ConsoleTail();
 }

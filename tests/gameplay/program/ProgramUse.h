@@ -1,9 +1,11 @@
 #pragma once
-// The HUD's fire and use buttons, the target's health bar, the countdown, the hint's panel, the
-// cutscene's bar, the radio's panel and the intro's panel as the program's window shows them in
-// the mission, the way from the title screen to the mission's Start, the failure's Retry and the
-// walk up to an object until its use button shows: what the mission's program tests share.
+// The HUD's fire and use buttons, the target's health bar, the magazine's bar, the gunship's
+// selector, the countdown, the hint's panel, the cutscene's bar, the radio's panel and the
+// intro's panel as the program's window shows them in the mission, the way from the title screen
+// to the mission's Start, the pause menu and its Restart, the failure's Retry and the walk up to
+// an object until its use button shows: what the mission's program tests share.
 #include "gameplay/program/ProgramHudText.h"
+#include "gameplay/program/ProgramMenus.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -16,7 +18,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace vntest::programuse {
 
@@ -24,10 +28,7 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 
 // HUD units to the window's pixels.
-inline int Hud(int units)
-{
-    return units * WindowPicture::kHeight / sample::kMenuStageHeight;
-}
+inline constexpr auto& Hud = programhudtext::HudPx;
 
 inline int PixelsNear(WindowPicture const& s, std::array<std::uint8_t, 3> colour, int tolerance, int x0, int y0, int x1, int y1)
 {
@@ -80,6 +81,12 @@ inline bool FireButtonCentreShown(WindowPicture const& s)
     return s.Valid() && CloseColour(s.At(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])), sample::kHudFireColour, 14);
 }
 
+// How many pixels of a square of HUD units about `at` show a colour.
+inline int SquarePixels(WindowPicture const& s, std::array<int, 2> const& at, int half, std::array<std::uint8_t, 3> colour)
+{
+    return PixelsNear(s, colour, 14, Hud(at[0] - half), Hud(at[1] - half), Hud(at[0] + half), Hud(at[1] + half));
+}
+
 inline bool UseButtonShown(WindowPicture const& s)
 {
     return SquareShown(s, sample::kHudUseButton, sample::kHudUseHalfSize, sample::kHudUseColour);
@@ -115,14 +122,61 @@ inline bool HintShown(WindowPicture const& s)
            (Hud(p[2]) - Hud(p[0])) * (Hud(p[3]) - Hud(p[1])) / 3;
 }
 
-// The objective's target's health bar: its green along the bar's middle row, in pixels.
-inline int TargetHealthBar(WindowPicture const& s)
+// The objective's target's health bar: its green along the bar's middle row, in pixels, from
+// `margin` pixels before its start to as many past its end.
+inline int TargetHealthBar(WindowPicture const& s, int margin = 2)
 {
     int n = 0;
     int const y = Hud(sample::kHudHealthBar[1]);
-    for (int x = Hud(sample::kHudHealthBar[0]) - 2; s.Valid() && x < Hud(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + 2; ++x)
+    for (int x = Hud(sample::kHudHealthBar[0]) - margin;
+         s.Valid() && x < Hud(sample::kHudHealthBar[0] + sample::kHudHealthBarLength) + margin; ++x)
         n += CloseColour(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
     return n;
+}
+
+// The magazine's bar under the rounds: its longest row of amber pixels.
+inline int MagazineBar(WindowPicture const& s)
+{
+    int const x0 = Hud(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
+    int const x1 = Hud(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
+    int const y1 = std::min(WindowPicture::kHeight, Hud(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
+    int longest = 0;
+    for (int y = Hud(sample::kHudAmmoPanel[1]); y < y1; ++y) {
+        int n = 0;
+        for (int x = x0; x < x1; ++x)
+            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
+        longest = std::max(longest, n);
+    }
+    return longest;
+}
+
+// A slot's centre on the gunship's weapon selector (k from 0).
+inline std::array<int, 2> GunshipSlot(int k)
+{
+    return {sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2,
+            sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2};
+}
+
+// The gunship's weapon selector: each slot's panel colour, or the mark of the gun in hand in
+// one of them; -1 when not shown.
+inline int GunshipMarkedSlot(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return -1;
+    int marked = -1;
+    for (int k = 0; k < 3; ++k) {
+        std::array<std::uint8_t, 3> const p = s.At(Hud(GunshipSlot(k)[0]), Hud(GunshipSlot(k)[1]));
+        if (CloseColour(p, sample::kHudGunshipMarkColour, 14) && marked < 0)
+            marked = k;
+        else if (!CloseColour(p, sample::kHudGunshipSelectorColour, 14))
+            return -1;
+    }
+    return marked;
+}
+
+inline bool GunshipShown(WindowPicture const& s)
+{
+    return GunshipMarkedSlot(s) >= 0;
 }
 
 // The HUD's countdown under the health bar, read as text ("" while none shows).
@@ -150,14 +204,51 @@ inline bool IntroPanelShown(WindowPicture const& s)
 // The mission's briefing's Start button.
 inline constexpr int kMissionStart[4] = {330, 440, 630, 520};
 
-// From the title screen through Play and "Three Rooms" to the mission's Start, tapped; the
-// intro then shows over the level and goes after its time.
-inline void StartTheMission(ProgramWindow& window)
+// From the main menu through Play and "Three Rooms" to the mission's Start, tapped.
+inline void StartTheMissionFromTheMainMenu(ProgramWindow& window)
 {
-    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
-    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
     ASSERT_TRUE(window.ChooseTheMission()) << window.WhyNot() << "\n" << window.ConsoleTail();
     window.TapIn(kMissionStart);
+}
+
+// The program started (with `environment`), then from the title screen through Play and "Three
+// Rooms" to the mission's Start, tapped; the intro then shows over the level and goes after its
+// time.
+inline void StartTheMission(ProgramWindow& window, std::map<std::string, std::string> const& environment = {})
+{
+    ASSERT_TRUE(window.Open(VN_PROGRAM, environment)) << window.WhyNot();
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    ASSERT_NO_FATAL_FAILURE(StartTheMissionFromTheMainMenu(window));
+}
+
+// The pause menu: its Resume and Quit.
+inline constexpr int kPauseResume[4] = {330, 200, 630, 270};
+inline constexpr int kPauseQuit[4] = {330, 400, 630, 470};
+inline bool PauseMenuShown(WindowPicture const& s)
+{
+    return s.HasButton(kPauseResume) && s.HasButton(kPauseQuit);
+}
+
+// The menu key pauses (pressed again until the pause menu shows its Restart, which a loaded
+// machine may be slow to take), Restart is tapped until the menu goes; the level loads again and
+// its loading screen's Start, offered as at the first start, is tapped until the screen goes.
+inline void RestartFromThePauseMenu(ProgramWindow& window)
+{
+    static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
+    sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
+    int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        window.Key("Pause");
+        paused = window.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+    }
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << window.ConsoleTail();
+    ASSERT_TRUE(window.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
+        << "Restart did not take the pause menu away\n" << window.ConsoleTail();
+    auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kMissionStart); };
+    ASSERT_TRUE(window.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << window.ConsoleTail();
+    ASSERT_TRUE(window.TapInUntil(kMissionStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
+        << "Start did not take the loading screen away\n" << window.ConsoleTail();
 }
 
 // The failure's Retry button, and the failure showing it.

@@ -14,6 +14,7 @@
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
+#include "gameplay/program/ProgramUse.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
@@ -360,22 +361,11 @@ TEST_F(StoreProgram, TheBackKeyClosesTheArmorysPanelThenTheStore)
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
-bool PauseBuyShown(WindowPicture const& s, int item)
-{
-    std::array<int, 4> const b = sample::PauseStoreBuyButton(item);
-    int const r[4] = {b[0], b[1], b[2], b[3]};
-    return s.HasButton(r);
-}
-
 TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
 {
     constexpr int kMagazine = 6, kGrenades = 2;
-    ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-    ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
     // Play, "Three Rooms", and the loading screen's Start once the level is loaded.
-    ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-    int const start[4] = {330, 440, 630, 520};
-    mWindow.TapIn(start);
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, mEnvironment));
     mWindow.Run(2000ms);
     // The back key pauses; the pause menu's Store. The mission's intro holds the keys for its
     // second of game time, which a loaded machine may not have played yet: the player asks again.
@@ -417,33 +407,9 @@ TEST_F(StoreProgram, ThePauseMenusStoreSellsAMagazineThatThenShowsNoBuy)
 }
 
 using programrooms::HudPx;
-
-// The HUD's fire button at its centre and near its corners.
-bool HudFireShown(WindowPicture const& s)
-{
-    int const h = sample::kHudFireHalfSize - 8;
-    for (auto const& p : {std::array<int, 2>{0, 0}, {-h, -h}, {h, -h}, {-h, h}, {h, h}})
-        if (!CloseColour(s.At(HudPx(sample::kHudFireButton[0] + p[0]), HudPx(sample::kHudFireButton[1] + p[1])),
-                         sample::kHudFireColour, 14))
-            return false;
-    return true;
-}
-
-// The magazine's bar under the rounds: its longest row of amber pixels.
-int HudMagazineBar(WindowPicture const& s)
-{
-    int const x0 = HudPx(sample::kHudAmmoPanel[0] - sample::kHudAmmoHalfWidth);
-    int const x1 = HudPx(sample::kHudAmmoPanel[0] + sample::kHudAmmoHalfWidth);
-    int const y1 = std::min(WindowPicture::kHeight, HudPx(sample::kHudAmmoPanel[1] + sample::kHudAmmoHalfHeight));
-    int longest = 0;
-    for (int y = HudPx(sample::kHudAmmoPanel[1]); y < y1; ++y) {
-        int n = 0;
-        for (int x = x0; x < x1; ++x)
-            n += CloseColour(s.At(x, y), sample::kHudMagazineColour, 30) ? 1 : 0;
-        longest = std::max(longest, n);
-    }
-    return longest;
-}
+// The HUD's fire button at its centre and near its corners; the magazine's bar under the rounds.
+constexpr auto& HudFireShown = programuse::FireButtonWholeShown;
+constexpr auto& HudMagazineBar = programuse::MagazineBar;
 
 // The width of the HUD's white text in a box of HUD units (window pixels), -1 when none.
 int HudTextWidth(WindowPicture const& s, int x0, int y0, int x1, int y1)
@@ -501,27 +467,15 @@ protected:
     // The mission from the main menu up to play, the HUD's fire button and magazine bar shown.
     void PlayTheMission()
     {
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        int const start[4] = {330, 440, 630, 520};
-        mWindow.TapIn(start);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, mEnvironment));
         ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return HudFireShown(s) && HudMagazineBar(s) > 20; }))
             << "the HUD did not show in play\n" << mWindow.ConsoleTail();
     }
 
-    // The back key pauses (asked again while the intro may still hold the keys); the pause
-    // menu's Store, up to `shown`.
+    // The pause menu's Store, up to `shown`.
     void OpenThePauseStore(std::function<bool(WindowPicture const&)> const& shown)
     {
-        bool paused = false;
-        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-            mWindow.Key("Escape");
-            paused = mWindow.WaitFor(10s, [](WindowPicture const& s) { return s.HasButton(sample::kPauseStoreButton); });
-        }
-        ASSERT_TRUE(paused) << "the pause menu shows no Store\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(sample::kPauseStoreButton);
-        ASSERT_TRUE(mWindow.WaitFor(20s, shown)) << "the pause menu's store is not as expected\n" << mWindow.ConsoleTail();
+        ASSERT_NO_FATAL_FAILURE(vntest::OpenThePauseStore(mWindow, shown, "the pause menu's store is not as expected"));
     }
 
     // Item's Buy, then what the store shows after it.
@@ -702,14 +656,7 @@ TEST_F(PauseStoreProgram, ArmourBoughtTakesTheMinesBlastAndTheNextIsWornOnceItIs
 
 
 // HUD-unit square of a colour: how many of its pixels show it.
-int HudPixels(WindowPicture const& s, std::array<int, 2> centre, int half, sample::HudColour colour)
-{
-    int n = 0;
-    for (int y = HudPx(centre[1] - half); y < std::min(WindowPicture::kHeight, HudPx(centre[1] + half)); ++y)
-        for (int x = HudPx(centre[0] - half); x < HudPx(centre[0] + half); ++x)
-            n += CloseColour(s.At(x, y), colour, 14) ? 1 : 0;
-    return n;
-}
+constexpr auto& HudPixels = programuse::SquarePixels;
 
 // The grenade counter's white pixels, as a picture of its text.
 std::vector<bool> GrenadeCountPixels(WindowPicture const& s)
@@ -839,14 +786,11 @@ SoldierInView SoldierSeen(WindowPicture const& s)
     return at;
 }
 
-// The pixels of the objective target's health bar that show its green, along the bar's middle.
+// The pixels of the objective target's health bar that show its green, along the bar's middle
+// and not past its ends.
 int TargetHealthPixels(WindowPicture const& s)
 {
-    int n = 0;
-    int const y = HudPx(sample::kHudHealthBar[1]);
-    for (int x = HudPx(sample::kHudHealthBar[0]); x < HudPx(sample::kHudHealthBar[0] + sample::kHudHealthBarLength); ++x)
-        n += CloseColour(s.At(x, y), sample::kHudHealthColour, 20) ? 1 : 0;
-    return n;
+    return programuse::TargetHealthBar(s, 0);
 }
 
 // A grenade bought in the pause menu's Store and thrown from the button at the second room's

@@ -3,7 +3,7 @@
 // room shows him white over the darker greys of the rooms; once the section ends he wears his own
 // colour again, and so do the rooms. Quit from the thermal view, the mission played again starts
 // in the sight of its first start; so does the level the pause menu's Restart starts over.
-#include "gameplay/program/ProgramMenus.h"
+#include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
@@ -35,27 +35,11 @@ constexpr auto& IntroShown = programuse::IntroPanelShown;
 
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
-int const kStart[4] = {330, 440, 630, 520};
 
 using Rgb = std::array<std::uint8_t, 3>;
 
 // The gunship's weapon selector: its three slots each in the panel's colour or the mark's.
-bool GunshipShown(WindowPicture const& s)
-{
-    if (!s.Valid())
-        return false;
-    int marks = 0;
-    for (int k = 0; k < 3; ++k) {
-        int const x = sample::kHudGunshipSelector[0] + k * sample::kHudGunshipSlotWidth + sample::kHudGunshipSlotWidth / 2;
-        int const y = sample::kHudGunshipSelector[1] + sample::kHudGunshipSelectorHeight / 2;
-        Rgb const p = s.At(Hud(x), Hud(y));
-        if (CloseColour(p, sample::kHudGunshipMarkColour, 14))
-            ++marks;
-        else if (!CloseColour(p, sample::kHudGunshipSelectorColour, 14))
-            return false;
-    }
-    return marks == 1;
-}
+using programuse::GunshipShown;
 
 // The white of a hot soldier in thermal vision: the grey of his colour under the hot light.
 int HotGrey()
@@ -115,23 +99,11 @@ protected:
             << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }
 
-    // The corner lies ahead and to one side of the start: the move stick pushed that way, one
-    // side and then the other, until the gunship's display shows.
+    // The walk into the first room's far corner, until the gunship's display shows.
     void FlyTheGunship()
     {
-        int const reach = Hud(sample::kHudStickReach + 20);
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
         bool flying = false;
-        for (int side : {1, -1}) {
-            if (flying)
-                break;
-            ASSERT_TRUE(mWindow.Press(x, y));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
-            flying = mWindow.WaitFor(25s, GunshipShown);
-            ASSERT_TRUE(mWindow.Release());
-            mWindow.Run(200ms);
-        }
+        ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheGunship(mWindow, GunshipShown, flying));
         if (!flying)
             mWindow.Show("gunship-not-reached");
         ASSERT_TRUE(flying) << "the walk to the far corner did not reach the gunship\n" << mWindow.ConsoleTail();
@@ -264,11 +236,7 @@ int SameShare(std::vector<Rgb> const& a, std::vector<Rgb> const& b)
     return n ? static_cast<int>(100 * same / static_cast<int>(n)) : 0;
 }
 
-bool PauseMenuShown(WindowPicture const& s)
-{
-    int const resume[4] = {330, 200, 630, 270}, quit[4] = {330, 400, 630, 470};
-    return s.HasButton(resume) && s.HasButton(quit);
-}
+using programuse::PauseMenuShown;
 
 // The mission started, its sight at the start read (the room's wall and the lit crate), the
 // gunship flown in thermal vision; then `leave` takes the player out of the level and into its
@@ -314,8 +282,7 @@ TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStarts
         ASSERT_TRUE(paused) << "the back key did not pause the gunship's section\n" << mWindow.ConsoleTail();
         mWindow.Key("Escape");
         ASSERT_TRUE(mWindow.WaitFor(30s, MainMenuShown)) << "the pause menu did not quit to the main menu\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.ChooseTheMission()) << mWindow.WhyNot() << "\n" << mWindow.ConsoleTail();
-        mWindow.TapIn(kStart);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMissionFromTheMainMenu(mWindow));
     });
 }
 
@@ -323,23 +290,7 @@ TEST_F(ThermalProgram, QuitFromTheGunshipsThermalViewTheMissionPlayedAgainStarts
 // Start is taken.
 TEST_F(ThermalProgram, RestartedFromTheGunshipsThermalViewTheLevelStartsInNormalSight)
 {
-    ExpectTheFirstSightAfter("after the restart", [this] {
-        static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
-        sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
-        int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
-        bool paused = false;
-        for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
-            mWindow.Key("Pause");
-            paused = mWindow.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
-        }
-        ASSERT_TRUE(paused) << "the menu key did not pause the gunship's section\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
-            << "Restart did not take the pause menu away\n" << mWindow.ConsoleTail();
-        auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kStart); };
-        ASSERT_TRUE(mWindow.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << mWindow.ConsoleTail();
-        ASSERT_TRUE(mWindow.TapInUntil(kStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
-            << "Start did not take the loading screen away\n" << mWindow.ConsoleTail();
-    });
+    ExpectTheFirstSightAfter("after the restart", [this] { ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow)); });
 }
 
 } // namespace

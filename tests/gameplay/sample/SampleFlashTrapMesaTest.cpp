@@ -2,6 +2,7 @@
 // from the frames the game draws: the player who steps back onto it sees the view whiten as the
 // flash's curve gives it over 5 s (each pixel mixed toward white by the curve's amount), then
 // the view is plain again, and the spent tripwire does not go off a second time.
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -120,36 +121,22 @@ TEST(SampleFlashTrapMesa, SteppingBackOntoTheTripwireWhitensTheViewAlongTheFlash
 
     // Each pixel the flash's mix of the plain one toward white, in the parts of the view clear
     // of the HUD, which is drawn over the effect.
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    int changed = 0, matched = 0, worst = 0;
-    std::string first;
     double sumWant = 0, sumSeen = 0;
-    for (auto const& part : kViewParts)
-        for (int top = part[1]; top < part[3]; ++top)
-            for (int x = part[0]; x < part[2]; ++x) {
-                std::size_t const p = (static_cast<std::size_t>(h - 1 - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
-                int d = 0, moved = 0;
-                for (std::size_t c = 0; c < 3; ++c) {
-                    float const as = s.plain[p + c];
-                    float const want = std::clamp(as + s.threshold * (255.0f - as), 0.0f, 255.0f);
-                    moved = std::max(moved, static_cast<int>(std::lround(want - as)));
-                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - static_cast<float>(s.flashed[p + c])))));
-                    sumWant += want;
-                    sumSeen += s.flashed[p + c];
-                }
-                if (moved <= 24)
-                    continue;
-                ++changed;
-                // The frame keeps five bits of red and blue, dithered.
-                if (d <= 12)
-                    ++matched;
-                else if (first.empty())
-                    first = std::to_string(x) + ", " + std::to_string(top) + " by " + std::to_string(d);
-                worst = std::max(worst, d);
-            }
-    ASSERT_GT(changed, 50000) << "the flash shows too little";
-    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the flash gives them at " << s.threshold
-                                << ", the worst off by " << worst << ", the first at " << first;
+    // The frame keeps five bits of red and blue, dithered.
+    sampletest::EffectMatch const m = sampletest::MatchEffect(kViewParts, 12, [&](int x, int top, int& moved, int& d) {
+        std::size_t const p = sampletest::FrameIndex(x, top);
+        for (std::size_t c = 0; c < 3; ++c) {
+            float const as = s.plain[p + c];
+            float const want = std::clamp(as + s.threshold * (255.0f - as), 0.0f, 255.0f);
+            moved = std::max(moved, static_cast<int>(std::lround(want - as)));
+            d = std::max(d, static_cast<int>(std::lround(std::fabs(want - static_cast<float>(s.flashed[p + c])))));
+            sumWant += want;
+            sumSeen += s.flashed[p + c];
+        }
+    });
+    ASSERT_GT(m.changed, 50000) << "the flash shows too little";
+    EXPECT_EQ(m.matched, m.changed) << m.matched << " of " << m.changed << " as the flash gives them at " << s.threshold
+                                    << ", the worst off by " << m.worst << ", the first at " << m.first;
     EXPECT_NEAR(sumSeen / sumWant, 1.0, 0.02) << "the view's brightness is not the flash's";
 }
 

@@ -373,36 +373,54 @@ TEST(SampleGrenadeMesa, TheMissionShowsNoGrenadeButton)
     EXPECT_EQ(later, 0) << "the grenade button came back in the mission";
 }
 
+// A player who took grenades at the rack, and one who carries none: whether the button shows
+// for him out of a ride.
+struct RideCase {
+    int grenades;
+    bool shown;
+};
+constexpr RideCase kRideCases[] = {{2, true}, {0, false}};
+
+// The mission played on Mesa, the player, its HUD and the ride's object (by name) found, a few
+// frames settled and the player given `grenades` as the rack's refill gives them, with the button
+// it brings; then `ride(game, player, hud, object)`. `missing` names what the game lacked.
+template <typename Ride>
+sampletest::MesaRun RideWithGrenades(int grenades, char const* object, char const* what, std::string& missing, Ride const& ride)
+{
+    return sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+        auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
+        GameObject* rideObject = objects ? objects->GetGameObjectByName(object) : nullptr;
+        if (!hud || !player || !rideObject) {
+            missing = !hud ? "no HUD" : !player ? "no player" : std::string("no ") + what;
+            return;
+        }
+        for (int i = 0; i < 10; ++i)
+            game.Frame();
+        player->SetNumGrenades(grenades, 0);
+        if (grenades > 0)
+            hud->ActivateElement(7);
+        ride(game, *player, *hud, *rideObject);
+    });
+}
+
 // Back from the gunship the button follows his grenades: a player who took some at the rack can
 // throw them, one who carries none sees no button.
 TEST(SampleGrenadeMesa, BackFromTheGunshipTheGrenadeButtonShowsOnlyForAPlayerWithGrenades)
 {
-    struct Case {
-        int grenades;
-        bool shown;
-    };
-    for (Case const c : {Case{2, true}, Case{0, false}}) {
+    for (RideCase const c : kRideCases) {
         std::string missing;
         bool flew = false, landed = false;
         int onGunship = -1, back = -1;
-        sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-            auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
-            Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-            GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-            GameObject* zone = objects ? objects->GetGameObjectByName(sample::kGunshipZoneName) : nullptr;
-            HudDisplayModes* modes = hud ? hud->GetDisplayModes() : nullptr;
-            if (!player || !zone || !modes) {
-                missing = !player ? "no player" : !zone ? "no gunship zone" : "no display modes";
+        auto const fly = [&](sampletest::SampleGame& game, Character& player, Hud& hud, GameObject& zone) {
+            HudDisplayModes* modes = hud.GetDisplayModes();
+            if (!modes) {
+                missing = "no display modes";
                 return;
             }
-            for (int i = 0; i < 10; ++i)
-                game.Frame();
-            // As the rack's refill gives them, with the button it brings.
-            player->SetNumGrenades(c.grenades, 0);
-            if (c.grenades > 0)
-                hud->ActivateElement(7);
-            zone->SetPosition(player->GetPosition());
+            zone.SetPosition(player.GetPosition());
             for (int i = 0; i < 90 && !modes->m_ac130; ++i)
                 game.Frame();
             flew = modes->m_ac130;
@@ -415,7 +433,8 @@ TEST(SampleGrenadeMesa, BackFromTheGunshipTheGrenadeButtonShowsOnlyForAPlayerWit
             for (int i = 0; i < 20; ++i)
                 game.Frame();
             back = GrenadeButtonPixels();
-        });
+        };
+        sampletest::MesaRun const run = RideWithGrenades(c.grenades, sample::kGunshipZoneName, "gunship zone", missing, fly);
         if (!run.ready)
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
         SCOPED_TRACE(c.grenades);
@@ -435,39 +454,20 @@ TEST(SampleGrenadeMesa, BackFromTheGunshipTheGrenadeButtonShowsOnlyForAPlayerWit
 // him out keeps it for a player who took some at the rack and takes it away from one without.
 TEST(SampleGrenadeMesa, OutOfTheRideTheGrenadeButtonShowsOnlyForAPlayerWithGrenades)
 {
-    struct Case {
-        int grenades;
-        bool shown;
-    };
-    for (Case const c : {Case{2, true}, Case{0, false}}) {
+    for (RideCase const c : kRideCases) {
         std::string missing;
         bool gotIn = false, out = false;
         int before = -1, back = -1, kept = -1;
-        sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
-            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-            auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
-            Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-            GameObjectManager* objects = world ? world->GetGameObjectManager() : nullptr;
-            GameObject* vehicle = objects ? objects->GetGameObjectByName(sample::kVehicleName) : nullptr;
-            if (!hud || !player || !vehicle) {
-                missing = !hud ? "no HUD" : !player ? "no player" : "no vehicle";
-                return;
-            }
-            for (int i = 0; i < 10; ++i)
-                game.Frame();
-            // As the rack's refill gives them, with the button it brings.
-            player->SetNumGrenades(c.grenades, 0);
-            if (c.grenades > 0)
-                hud->ActivateElement(7);
+        auto const drive = [&](sampletest::SampleGame& game, Character& player, Hud&, GameObject& vehicle) {
             game.Frame();
             game.Frame();
             before = GrenadeButtonPixels();
             // Into the ride's zone, beside the vehicle.
-            player->SetPosition({860.0f, player->GetPosition().Y, 130.0f});
-            player->UpdateFloor(false);
+            player.SetPosition({860.0f, player.GetPosition().Y, 130.0f});
+            player.UpdateFloor(false);
             for (int ms = 0; ms < 12000 && !out; ms += sampletest::SampleGame::kFrameMs) {
                 game.Frame();
-                bool const riding = player->m_followObject == vehicle;
+                bool const riding = player.m_followObject == &vehicle;
                 gotIn = gotIn || riding;
                 out = gotIn && !riding;
             }
@@ -479,7 +479,8 @@ TEST(SampleGrenadeMesa, OutOfTheRideTheGrenadeButtonShowsOnlyForAPlayerWithGrena
             for (int i = 0; i < 60; ++i)
                 game.Frame();
             kept = GrenadeButtonPixels();
-        });
+        };
+        sampletest::MesaRun const run = RideWithGrenades(c.grenades, sample::kVehicleName, "vehicle", missing, drive);
         if (!run.ready)
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
         SCOPED_TRACE(c.grenades);

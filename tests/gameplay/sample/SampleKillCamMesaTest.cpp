@@ -3,6 +3,7 @@
 // the camera's field of view and out again, blurred towards its middle by the scale the game's
 // curve gives for the camera's time (each pixel the mean of four samples stepping towards the
 // middle), for 1.2 s of the world's time; then all is as it was.
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Arms/FPArms.h"
@@ -33,19 +34,7 @@ using sampletest::SampleGame;
 // Parts of the start's view clear of the HUD (left, top, right, bottom, from the top left).
 constexpr int kKillCamViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}};
 
-float KillCamFrameAt(std::vector<unsigned char> const& f, float x, float y, int k)
-{
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
-    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
-    };
-    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
+constexpr auto& KillCamFrameAt = sampletest::FilteredAt;
 
 // The blur's scale for the camera's time t (s), as the game's curve gives it.
 float KillCamScale(float t)
@@ -181,38 +170,25 @@ TEST(SampleKillCamMesa, ASecondFarHeadShotKillSlowsTheWorldZoomsInAndBlursTheVie
     // Each pixel as the blur gives it from the plain frame: the mean of four samples stepping
     // from it towards the middle by the scale times its distance each.
     int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    int changed = 0, matched = 0, worst = 0;
-    std::string firstAt;
-    for (auto const& part : kKillCamViewParts)
-        for (int top = part[1]; top < part[3]; ++top)
-            for (int x = part[0]; x < part[2]; ++x) {
-                int const y = h - 1 - top;
-                float const u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
-                float const v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
-                float const du = (u - s.centre.X) * s.scale, dv = (v - s.centre.Y) * s.scale;
-                int d = 0, moved = 0;
-                for (int c = 0; c < 3; ++c) {
-                    float want = 0;
-                    for (int step = 0; step < 4; ++step)
-                        want += 0.25f * KillCamFrameAt(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
-                                                       (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
-                    float const as = KillCamFrameAt(s.plain, static_cast<float>(x), static_cast<float>(y), c);
-                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
-                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - KillCamFrameAt(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
-                }
-                if (moved <= 24)
-                    continue;
-                ++changed;
-                // Within the frame's dither: it keeps five bits of red and blue.
-                if (d <= 9)
-                    ++matched;
-                else if (firstAt.empty())
-                    firstAt = std::to_string(x) + ", " + std::to_string(top) + " by " + std::to_string(d);
-                worst = std::max(worst, d);
-            }
-    ASSERT_GT(changed, 200) << "the blur shows nowhere";
-    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them, the worst off by " << worst
-                                << ", the first at " << firstAt;
+    // Within the frame's dither: it keeps five bits of red and blue.
+    sampletest::EffectMatch const m = sampletest::MatchEffect(kKillCamViewParts, 9, [&](int x, int top, int& moved, int& d) {
+        int const y = h - 1 - top;
+        float const u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
+        float const v = (static_cast<float>(y) + 0.5f) / static_cast<float>(h);
+        float const du = (u - s.centre.X) * s.scale, dv = (v - s.centre.Y) * s.scale;
+        for (int c = 0; c < 3; ++c) {
+            float want = 0;
+            for (int step = 0; step < 4; ++step)
+                want += 0.25f * KillCamFrameAt(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                                               (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
+            float const as = KillCamFrameAt(s.plain, static_cast<float>(x), static_cast<float>(y), c);
+            moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+            d = std::max(d, static_cast<int>(std::lround(std::fabs(want - KillCamFrameAt(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
+        }
+    });
+    ASSERT_GT(m.changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(m.matched, m.changed) << m.matched << " of " << m.changed << " as the blur gives them, the worst off by " << m.worst
+                                    << ", the first at " << m.first;
 }
 
 } // namespace

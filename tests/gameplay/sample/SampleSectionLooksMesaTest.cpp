@@ -6,6 +6,7 @@
 // - the freeze after the guard's fall: the view holds the frame drawn as it began, whatever the
 //   player does, for the script's time; then the section ends.
 // - the checkpoint screen the section loaded under: gone as it plays, not drawn at its end.
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -43,21 +44,7 @@ using Frame = std::vector<unsigned char>;
 // bottom, from the top left).
 constexpr int kSectionViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}, {370, 400, 690, 530}};
 
-// Channel k of the frame at (x, y) in its own rows, read between pixels as an effect's linear
-// filter reads its texture, clamped at the borders.
-float SectionFrameAt(Frame const& f, float x, float y, int k)
-{
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
-    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
-    };
-    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
+using sampletest::FilteredAt;
 
 // The mission's guard shot dead and its end awaited: the second section loaded and playing,
 // its title put away. False with why when a step does not come.
@@ -175,37 +162,22 @@ TEST(SampleSectionWakeUpMesa, TheSectionStartsBlurredAsTheWakeUpsCurveGivesAndCl
     int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
     float const mix = 0.2f * s.strength;
     float const dx = s.offset * static_cast<float>(w), dy = s.offset * static_cast<float>(h);
-    int changed = 0, matched = 0, worst = 0;
-    std::string first;
-    for (auto const& part : kSectionViewParts)
-        for (int top = part[1]; top < part[3]; ++top)
-            for (int x = part[0]; x < part[2]; ++x) {
-                int const y = h - 1 - top;
-                float const fx = static_cast<float>(x), fy = static_cast<float>(y);
-                int d = 0, moved = 0;
-                for (int c = 0; c < 3; ++c) {
-                    float const as = SectionFrameAt(s.plain, fx, fy, c);
-                    float const around = SectionFrameAt(s.plain, fx + dx, fy, c) + SectionFrameAt(s.plain, fx - dx, fy, c) +
-                                         SectionFrameAt(s.plain, fx, fy + dy, c) + SectionFrameAt(s.plain, fx, fy - dy, c);
-                    float const want = std::clamp(as * (1.0f - 4.0f * mix) + around * mix, 0.0f, 255.0f);
-                    moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
-                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - SectionFrameAt(s.blurred, fx, fy, c)))));
-                }
-                // Only where the blur shows: a pixel it changes by more than the frame's dither.
-                if (moved <= 24)
-                    continue;
-                ++changed;
-                // The frame keeps five bits of red and blue, dithered: each of the five samples
-                // carries its dither.
-                if (d <= 12)
-                    ++matched;
-                else if (first.empty())
-                    first = std::to_string(x) + ", " + std::to_string(top) + " by " + std::to_string(d);
-                worst = std::max(worst, d);
-            }
-    ASSERT_GT(changed, 200) << "the blur shows nowhere";
-    EXPECT_EQ(matched, changed) << matched << " of " << changed << " as the blur gives them at " << s.t
-                                << " s, the worst off by " << worst << ", the first at " << first;
+    // Only where the blur shows: a pixel it changes by more than the frame's dither. The frame
+    // keeps five bits of red and blue, dithered: each of the five samples carries its dither.
+    sampletest::EffectMatch const m = sampletest::MatchEffect(kSectionViewParts, 12, [&](int x, int top, int& moved, int& d) {
+        float const fx = static_cast<float>(x), fy = static_cast<float>(h - 1 - top);
+        for (int c = 0; c < 3; ++c) {
+            float const as = FilteredAt(s.plain, fx, fy, c);
+            float const around = FilteredAt(s.plain, fx + dx, fy, c) + FilteredAt(s.plain, fx - dx, fy, c) +
+                                 FilteredAt(s.plain, fx, fy + dy, c) + FilteredAt(s.plain, fx, fy - dy, c);
+            float const want = std::clamp(as * (1.0f - 4.0f * mix) + around * mix, 0.0f, 255.0f);
+            moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
+            d = std::max(d, static_cast<int>(std::lround(std::fabs(want - FilteredAt(s.blurred, fx, fy, c)))));
+        }
+    });
+    ASSERT_GT(m.changed, 200) << "the blur shows nowhere";
+    EXPECT_EQ(m.matched, m.changed) << m.matched << " of " << m.changed << " as the blur gives them at " << s.t
+                                    << " s, the worst off by " << m.worst << ", the first at " << m.first;
 }
 
 struct FreezeSeen {
@@ -221,12 +193,11 @@ struct FreezeSeen {
 
 int SectionPixelsApart(Frame const& a, Frame const& b, int tolerance, int* worst = nullptr)
 {
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
     int apart = 0;
     for (auto const& part : kSectionViewParts)
         for (int top = part[1]; top < part[3]; ++top)
             for (int x = part[0]; x < part[2]; ++x) {
-                std::size_t const i = (static_cast<std::size_t>(h - 1 - top) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+                std::size_t const i = sampletest::FrameIndex(x, top);
                 int d = 0;
                 for (std::size_t c = 0; c < 3; ++c)
                     d = std::max(d, std::abs(static_cast<int>(a[i + c]) - static_cast<int>(b[i + c])));

@@ -5,6 +5,7 @@
 // starts and ends, in a match as well.
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
 
 #include "Arms/FPArms.h"
 #include "Sound/SoundManager.h"
@@ -13,10 +14,14 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
+#include "Level/CheckPointRecord.h"
+#include "vnf/app/App.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,17 @@ struct SoundLog : SoundManager {
     void StopAllAmbientSounds() override { calls.push_back("StopAllAmbientSounds"); }
 };
 
+// The framework's save folder pointed at a folder of the test's own for its life: the mission's
+// end saves the next section's checkpoint there, not in the folder the tests were run from.
+struct OwnSaveFolder {
+    vntest::TempDir folder;
+    std::string const old = vnf::m_savePath;
+    OwnSaveFolder() { std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s/", folder.Path().c_str()); }
+    ~OwnSaveFolder() { std::snprintf(vnf::m_savePath, sizeof vnf::m_savePath, "%s", old.c_str()); }
+    OwnSaveFolder(OwnSaveFolder const&) = delete;
+    OwnSaveFolder& operator=(OwnSaveFolder const&) = delete;
+};
+
 class MissionEndHud : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,6 +108,7 @@ protected:
         return hud->m_scriptCalls;
     }
 
+    OwnSaveFolder saves;
     gametest::LevelFolder folder;
     Gameplay gameplay{gametest::Machine(), gametest::Record()};
     RecordingHud* hud = nullptr;
@@ -149,6 +166,8 @@ TEST_F(MissionEndHud, TheMissionsEndEndsASkippedCutsceneFirstAndGivesTheNameTags
             }
             EXPECT_EQ(calls.back(), "ReInitDisplayNames 0");
         }
+    EXPECT_TRUE(std::filesystem::exists(saves.folder / CheckPointRecord::kFileName))
+        << "the next section's checkpoint is not in the save folder";
 }
 
 TEST_F(MissionEndHud, TheArmsTellTheHudOfCutscenesAndKillCameras)
