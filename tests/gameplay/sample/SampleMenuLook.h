@@ -5,6 +5,9 @@
 #include "Effects/EffectParam.h"
 #include "Effects/PostEffects.h"
 
+// An effect object owns its material.
+#include "lumora/video/material/CMaterial.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
