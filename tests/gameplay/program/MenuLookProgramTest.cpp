@@ -2,7 +2,8 @@
 // drawn in the graded look the start menu asks for, each of its flat colours (the far wall, the
 // ground, the pillar; the window's margins beside the stage too) the look's mix of the scene's
 // own colour, while the menu's panel and buttons, drawn over it, keep theirs. The look stays on
-// under the mission list pushed over the start menu.
+// under the mission list pushed over the start menu, and comes again with the main menu after the
+// mission (beside the stage, whose own background the menu then shows).
 #include "gameplay/sample/SampleMenuLook.h"
 #include "support/ProgramWindow.h"
 
@@ -40,11 +41,22 @@ std::vector<ScenePoint> ScenePoints()
             {"pillar", 15, 250, sample::kMenuPillarColour}};
 }
 
+// The window's margins beside the stage: the wall, the pillar and the ground at the left, the wall
+// and the ground at the right.
+std::vector<ScenePoint> MarginPoints()
+{
+    return {{"wall in the left margin", 10, 100, sample::kMenuSkyColour},
+            {"pillar", 15, 250, sample::kMenuPillarColour},
+            {"ground in the left margin", 10, 520, sample::kMenuGroundColour},
+            {"wall in the right margin", 1010, 100, sample::kMenuSkyColour},
+            {"ground in the right margin", 1010, 520, sample::kMenuGroundColour}};
+}
+
 // Each scene point in the look's colour (empty), else what is off.
-std::string OffTheLook(WindowPicture const& s)
+std::string OffTheLook(WindowPicture const& s, std::vector<ScenePoint> const& points = ScenePoints())
 {
     std::string off;
-    for (ScenePoint const& p : ScenePoints()) {
+    for (ScenePoint const& p : points) {
         Rgb const want = sampletest::MenuLookOf(p.plain);
         Rgb const got = s.At(p.x, p.y);
         if (!CloseColour(got, want, 6))
@@ -95,6 +107,49 @@ TEST(MenuLookProgram, PastTheTitleTheMenusSceneIsDrawnInTheStartMenusLookUnderTh
     window.Show("menu-look-missions");
     EXPECT_TRUE(MissionListShown(list));
     EXPECT_EQ(OffTheLook(list), "") << "under the mission list";
+    EXPECT_EQ(window.Stop(), 0);
+}
+
+// The pause menu's Resume and Quit, and the loading screen's Start.
+int const kResume[4] = {330, 200, 630, 270};
+int const kQuit[4] = {330, 400, 630, 470};
+int const kStart[4] = {330, 440, 630, 520};
+
+bool PauseMenuShown(WindowPicture const& s)
+{
+    return s.HasButton(kResume) && s.HasButton(kQuit);
+}
+
+TEST(MenuLookProgram, BackFromTheMissionTheMainMenusSceneComesInTheLookAgain)
+{
+    ProgramWindow window;
+    if (!window.Available())
+        GTEST_SKIP() << window.WhyNot();
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    ASSERT_TRUE(window.ChooseTheMission()) << window.WhyNot() << "\n" << window.ConsoleTail();
+    ASSERT_TRUE(window.TapInUntil(kStart, [](WindowPicture const& s) { return s.HasButton(kStart); },
+                                  [](WindowPicture const& s) { return !s.HasButton(kStart); }, 60s, 20s))
+        << "the loading screen's Start did not start the mission";
+    // The intro holds the keys for its time, which a loaded machine may stretch: asked again.
+    bool paused = false;
+    for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
+        window.Key("Pause");
+        paused = window.WaitFor(10s, PauseMenuShown);
+    }
+    ASSERT_TRUE(paused) << "the menu key did not pause\n" << window.ConsoleTail();
+    window.TapIn(kQuit);
+
+    // Back from a level the main menu comes without the title screen over the stage's own
+    // background, its scene in the look beside the stage.
+    bool const graded =
+        window.WaitFor(60s, [](WindowPicture const& s) { return MainMenuShown(s) && OffTheLook(s, MarginPoints()).empty(); });
+    WindowPicture const menu = window.Read();
+    window.Show("menu-look-back");
+    EXPECT_TRUE(graded) << "back from the mission the main menu's scene is not in its look:" << OffTheLook(menu, MarginPoints())
+                        << "\n" << window.ConsoleTail();
+    EXPECT_EQ(OffTheLook(menu, MarginPoints()), "") << "a later frame";
+    EXPECT_TRUE(PanelAsDrawn(menu));
     EXPECT_EQ(window.Stop(), 0);
 }
 
