@@ -1,9 +1,10 @@
 // On Mesa, the sample's front end as a player meets it: the program started on the sample data
 // shows the main menu movie's first screen with its button where the movie puts it (the 960 x
 // 640 stage fitted into the 1024 x 600 window), and taps through the framework's touch events
-// go from the logo to the start menu (over the 3-D scene the logo's button turns on), the
-// mission list (its row from the game's chapter table) and the mission's loading; the start
-// menu's version line comes from the game.
+// go from the logo to the start menu (over the 3-D scene the logo's button turns on, in the
+// start menu's look), the mission list (its row from the game's chapter table) and the
+// mission's loading; the start menu's version line comes from the game.
+#include "gameplay/sample/SampleMenuLook.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -181,9 +182,10 @@ TEST(SampleMenusMesa, TheMainMenuShowsItsButtonsAndTapsLeadThroughTheMissionsLoa
     // its version marker resolved and its bracketed release marker gone, drawn.
     EXPECT_EQ(seen.version, "Version 1.0.0 ");
     EXPECT_GT(seen.versionLabel, 50);
-    EXPECT_TRUE(NearColour(seen.sky, sample::kMenuSkyColour)) << PixelText(seen.sky);
-    EXPECT_TRUE(NearColour(seen.margin, sample::kMenuSkyColour)) << PixelText(seen.margin);
-    EXPECT_TRUE(NearColour(seen.ground, sample::kMenuGroundColour)) << PixelText(seen.ground);
+    // The scene in the look the start menu asks for.
+    EXPECT_TRUE(NearColour(seen.sky, sampletest::MenuLookOf(sample::kMenuSkyColour))) << PixelText(seen.sky);
+    EXPECT_TRUE(NearColour(seen.margin, sampletest::MenuLookOf(sample::kMenuSkyColour))) << PixelText(seen.margin);
+    EXPECT_TRUE(NearColour(seen.ground, sampletest::MenuLookOf(sample::kMenuGroundColour))) << PixelText(seen.ground);
     EXPECT_FLOAT_EQ(seen.overlayFov, 1.05f);
     EXPECT_EQ(seen.tops[2], "menu_MissionSelect");
     // The list is the game's: the campaign's one chapter, named from its level's descriptor.

@@ -524,6 +524,13 @@ static std::string MissionListScript()
     return {b.begin(), b.end()};
 }
 
+// The main menu asks for its graded look of the 3-D scene behind it each time it shows: the
+// flag goes with the scene's next load, and the effect comes on at once over a scene loaded.
+void MenuLookOn(sw::As2Assembler& a)
+{
+    a.callFunction("NativeSetPostEffectActive", {sw::PushItem::boolean(true)}).op(sw::As2Assembler::kPop);
+}
+
 std::vector<MenuScreen> MainMenuScreens()
 {
     MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
@@ -548,6 +555,7 @@ std::vector<MenuScreen> MainMenuScreens()
         a.pushString(kVersionLine).op(A::kGetMember).pushString("text");
         a.pushInt(VersionTextId()).pushInt(1).pushString("NativeGetVersionText").op(A::kCallFunction);
         a.op(A::kSetMember);
+        MenuLookOn(a);
         sw::Bytes const b = a.finish();
         start.showScript.assign(b.begin(), b.end());
     }
