@@ -527,17 +527,25 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         return seen.pixels > 0 && seen.x >= kWidth / 2 - 12;
     };
     ASSERT_TRUE(walk(-reach / 2, 0, 30s, middle)) << "stepping aside did not bring the console to the middle of the view";
-    // A step that carried him past the middle is made good in short ones, its zone being narrow.
+    // A step that carried him past the middle is made good in short ones, its zone being narrow:
+    // each held for its time within one run of xdotool (a step held until a picture showed him
+    // there went on as long as a loaded machine took to start the lift, past it again); shorter
+    // after one that carried him past, longer after one no frame saw or while it stands far.
     bool before = false;
-    for (int step = 0; step < 8 && !before; ++step) {
+    std::chrono::milliseconds stepHold = 150ms;
+    int lastOff = 0;
+    for (auto const deadline = std::chrono::steady_clock::now() + 90s; std::chrono::steady_clock::now() < deadline && !before;) {
         mWindow.Run(300ms);
         int const off = ConsoleSeen(mWindow.Read()).x - kWidth / 2;
         before = std::abs(off) <= 12;
-        if (!before)
-            walk(off < 0 ? -reach / 4 : reach / 4, 0, 2s, [off](WindowPicture const& s) {
-                int const now = ConsoleSeen(s).x - kWidth / 2;
-                return std::abs(now) <= 12 || (now < 0) != (off < 0);
-            });
+        if (before)
+            break;
+        if (lastOff != 0 && (off < 0) != (lastOff < 0))
+            stepHold = std::max(stepHold / 2, std::chrono::milliseconds(40));
+        else if (off == lastOff || std::abs(off) > 60)
+            stepHold = std::min(stepHold * 2, std::chrono::milliseconds(800));
+        lastOff = off;
+        ASSERT_TRUE(mWindow.Nudge(x, y, off < 0 ? -reach / 4 : reach / 4, 0, stepHold, 100ms));
     }
     ASSERT_TRUE(before) << "the console did not come to the middle of the view";
     mWindow.Run(300ms);
