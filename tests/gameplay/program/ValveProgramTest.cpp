@@ -116,13 +116,6 @@ protected:
         mWindow.Run(150ms);
     }
 
-    void TapAt(int x, int y)
-    {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(120ms);
-        ASSERT_TRUE(mWindow.Release());
-    }
-
     // The view turned left by the camera stick until the valve stands in the middle (seen on
     // two pictures); pushes that left the view as it was are held longer. Whether it came.
     bool TurnToValve()
@@ -149,17 +142,27 @@ protected:
     }
 
     // The use button tapped until the cutscene's slider is up (a tap the game did not take is
-    // tried again); the picture with the slider in `shown`.
+    // tried again, held longer: a loaded machine's frames come so far apart that a short tap's
+    // press and lift reach the game in one frame); the picture that showed the slider in
+    // `shown`, not a later one (a loaded machine may draw the next frame long after).
     bool UseUntilSlider(WindowPicture& shown)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        std::chrono::milliseconds press = 120ms;
+        for (int attempt = 0; attempt < 3; ++attempt, press *= 3) {
             if (!mWindow.WaitFor(20s, UseButtonShown))
                 return false;
-            TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
-            if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && SliderShown(s); }))
-                continue;
-            shown = mWindow.Read();
-            if (SliderShown(shown))
+            if (!mWindow.Press(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1])))
+                return false;
+            mWindow.Run(press);
+            if (!mWindow.Release())
+                return false;
+            bool const up = mWindow.WaitFor(15s, [&shown](WindowPicture const& s) {
+                if (!CutsceneBarShown(s) || !SliderShown(s))
+                    return false;
+                shown = s;
+                return true;
+            });
+            if (up)
                 return true;
         }
         return false;
