@@ -408,11 +408,11 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     // The use button starts the cutscene: its bar, no HUD controls, the prompt. A tap the game
     // did not take (or a prompt that timed out before it was answered, which gives the console
     // back) is tried again.
-    bool answered = false;
+    bool answered = false, measured = false;
     bool barSeen = false, promptSeen = false, hudGone = true;
     int widest = 0;
     std::string pullBack = "no cutscene watched";
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+    for (int attempt = 0; attempt < 4 && !answered; ++attempt) {
         if (!mWindow.WaitFor(20s, UseButtonShown))
             break;
         TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
@@ -424,26 +424,37 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         mWindow.Show("console-camera-start");
         // Watched until the view has pulled back and is seen coming again (the clip runs in the
         // game's time, which a loaded machine's late frames stretch past the clock's), or the
-        // cutscene ends. The prompt is measured on the picture where its blink is nearest full
-        // (over the dark ceiling a faded prompt loses its amber).
+        // cutscene ends. Once that was seen, a later cutscene is watched only for its prompt, a
+        // second at most: a loaded machine sees the view come again so late that the tap may
+        // miss the event, which gives the console back. The prompt is measured on the picture
+        // where its blink is nearest full (over the dark ceiling a faded prompt loses its amber).
+        bool const measuring = !measured;
         std::vector<ViewRead> reads;
         WindowPicture cutscene, back;
         Prompt prompt;
         double farthest = -1e9, nearest = 1e9;
         bool nearerFirst = false, turned = false;
-        for (auto const end = Clock::now() + 30s; Clock::now() < end && !turned; mWindow.Run(40ms)) {
+        auto promptSince = Clock::time_point::max();
+        for (auto const end = Clock::now() + 30s; Clock::now() < end; mWindow.Run(40ms)) {
             WindowPicture const next = mWindow.Read();
             auto const at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tapped);
             if (!next.Valid())
                 continue;
             if (!CutsceneBarShown(next))
                 break;
-            int const w = ConsoleTopWidth(next);
-            reads.push_back({at, w});
             if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
                 prompt = p;
                 cutscene = next;
             }
+            if (prompt.pixels > 3000)
+                promptSince = std::min(promptSince, Clock::now());
+            if (!measuring) {
+                if (prompt.pixels >= 6000 || Clock::now() - promptSince > 1s)
+                    break;
+                continue;
+            }
+            int const w = ConsoleTopWidth(next);
+            reads.push_back({at, w});
             if (w <= 0)
                 continue;
             double const pull = PullSeen(w);
@@ -454,17 +465,22 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
                 back = next;
             }
             turned = nearerFirst && pull < farthest - 20.0;
+            if (turned)
+                break;
         }
-        if (!turned)
-            continue;
-        pullBack = JudgePullBack(reads);
+        if (measuring) {
+            if (!turned)
+                continue;
+            measured = true;
+            pullBack = JudgePullBack(reads);
+            mWindow.Keep(back, "console-camera-back");
+        }
         if (!cutscene.Valid() || !PromptShown(cutscene))
             continue;
         barSeen = barSeen || CutsceneBarShown(cutscene);
         hudGone = hudGone && !FireButtonShown(cutscene);
         promptSeen = true;
         mWindow.Keep(cutscene, "console-prompt");
-        mWindow.Keep(back, "console-camera-back");
         // The prompt is 86 pixels square here.
         EXPECT_NEAR(prompt.x, PromptPoint()[0], 20) << "the prompt stands away from the event's point";
         EXPECT_NEAR(prompt.y, PromptPoint()[1], 20) << "the prompt stands away from the event's point";
