@@ -181,12 +181,17 @@ double EyeToTheConsolesFarEdge(int ms)
     return sample::kConsoleDepth / 2.0 - sample::ConsoleCameraOffset(ms)[2] - sample::kArmsEyeAhead;
 }
 
+// The view's focal length in pixels: the arms' camera's field of view over the window's height.
+double Focal()
+{
+    return (kHeight / 2.0) / std::tan(sample::kArmsFieldOfView / 2.0);
+}
+
 // How far the view stands pulled back from the clip's start when the console's far edge is
-// `width` pixels wide in it (the arms' camera's field of view over the window's height).
+// `width` pixels wide in it.
 double PullSeen(int width)
 {
-    double const focal = (kHeight / 2.0) / std::tan(sample::kArmsFieldOfView / 2.0);
-    return focal * sample::kConsoleWidth / width - EyeToTheConsolesFarEdge(0);
+    return Focal() * sample::kConsoleWidth / width - EyeToTheConsolesFarEdge(0);
 }
 
 // A picture of the cutscene read: when (since the use button's tap) and the console's far edge's
@@ -255,11 +260,11 @@ std::string JudgePullBack(std::vector<ViewRead> const& reads)
 // `every` from `from` until `until` of its clip.
 std::vector<ViewRead> ReadsOfAPath(double scale, int from, int every, int until)
 {
-    double const focal = (kHeight / 2.0) / std::tan(sample::kArmsFieldOfView / 2.0);
     std::vector<ViewRead> reads;
     for (int ms = from; ms <= until; ms += every) {
         double const pull = scale * (EyeToTheConsolesFarEdge(ms) - EyeToTheConsolesFarEdge(0));
-        reads.push_back({std::chrono::milliseconds(ms), static_cast<int>(std::lround(focal * sample::kConsoleWidth / (EyeToTheConsolesFarEdge(0) + pull)))});
+        double const width = Focal() * sample::kConsoleWidth / (EyeToTheConsolesFarEdge(0) + pull);
+        reads.push_back({std::chrono::milliseconds(ms), static_cast<int>(std::lround(width))});
     }
     return reads;
 }

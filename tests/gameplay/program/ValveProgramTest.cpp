@@ -143,10 +143,18 @@ protected:
 
     // The use button tapped until the cutscene's slider is up (a tap the game did not take is
     // tried again, held longer: a loaded machine's frames come so far apart that a short tap's
-    // press and lift reach the game in one frame); the picture that showed the slider in
-    // `shown`, not a later one (a loaded machine may draw the next frame long after).
+    // press and lift reach the game in one frame); the picture that showed the slider settled in
+    // `shown`: one a moment after the first that showed it (which may catch it coming in), and
+    // waited for, not read once (a loaded machine may not draw it again at once, and while the
+    // cutscene runs no use button comes for another try).
     bool UseUntilSlider(WindowPicture& shown)
     {
+        auto const up = [&shown](WindowPicture const& s) {
+            if (!CutsceneBarShown(s) || !SliderShown(s))
+                return false;
+            shown = s;
+            return true;
+        };
         std::chrono::milliseconds press = 120ms;
         for (int attempt = 0; attempt < 3; ++attempt, press *= 3) {
             if (!mWindow.WaitFor(20s, UseButtonShown))
@@ -156,14 +164,10 @@ protected:
             mWindow.Run(press);
             if (!mWindow.Release())
                 return false;
-            bool const up = mWindow.WaitFor(15s, [&shown](WindowPicture const& s) {
-                if (!CutsceneBarShown(s) || !SliderShown(s))
-                    return false;
-                shown = s;
-                return true;
-            });
-            if (up)
-                return true;
+            if (!mWindow.WaitFor(15s, up))
+                continue;
+            mWindow.Run(300ms);
+            return mWindow.WaitFor(10s, up);
         }
         return false;
     }
