@@ -571,19 +571,32 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
     ASSERT_TRUE(before) << "the console did not come to the middle of the view";
     mWindow.Run(300ms);
     mWindow.Show("console-before-it");
-    bool const inZone = walk(0, -reach / 2, 20s, HintShown);
-    // The hint comes in at its "show" over a few frames: read once its panel stands.
+    // Walked on until a picture shows the hint's panel with the console's hint read on it: it
+    // comes in at its "show" over a few frames, and a loaded machine's slow reads may catch it
+    // only near the end of its time, so it is read on the pictures the walk waits on. Neither
+    // that picture nor a later one shows the objective.
     std::string text;
-    bool const hinted = inZone && mWindow.WaitFor(10s, [&text](WindowPicture const& s) {
+    bool panel = false;
+    WindowPicture hint;
+    bool const hinted = walk(0, -reach / 2, 30s, [&](WindowPicture const& s) {
+        panel = panel || HintShown(s);
         text = HintShown(s) ? HintText(s) : "";
-        return text == sample::kConsoleHint;
+        if (text != sample::kConsoleHint)
+            return false;
+        hint = s;
+        return true;
     });
+    mWindow.Run(300ms);
     WindowPicture const s = mWindow.Read();
+    if (hinted)
+        mWindow.Keep(hint, "console-hint");
     mWindow.Show("console-hint-objective-away");
-    EXPECT_TRUE(hinted) << "the console's hint is not seen: its panel " << (HintShown(s) ? "up" : "not up") << ", read \""
+    EXPECT_TRUE(hinted) << "the console's hint is not seen: its panel " << (panel ? "came up" : "never came up") << ", read \""
                         << text << "\"\n" << mWindow.ConsoleTail();
-    EXPECT_FALSE(ObjectiveShown(s)) << "the hint brought the objective's strip back";
-    EXPECT_FALSE(ObjectiveLineShown(s)) << "the hint brought the objective's line back without its strip";
+    for (WindowPicture const* p : {static_cast<WindowPicture const*>(&hint), &s}) {
+        EXPECT_FALSE(ObjectiveShown(*p)) << "the hint brought the objective's strip back";
+        EXPECT_FALSE(ObjectiveLineShown(*p)) << "the hint brought the objective's line back without its strip";
+    }
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
