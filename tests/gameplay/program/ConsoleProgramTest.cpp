@@ -21,9 +21,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace vntest::console {
 namespace {
@@ -146,6 +149,155 @@ int ConsoleWidth(WindowPicture const& s)
     return x1 >= x0 ? x1 - x0 : 0;
 }
 
+// The width of the console's top face's far edge in the view: the cutscene's view looks down on
+// the console from above its top, so the topmost row of its colour is that edge, wherever the
+// bar and the hands cut the rest of it off. 0 when the console is not seen.
+int ConsoleTopWidth(WindowPicture const& s)
+{
+    int top = -1;
+    for (int y = 0; s.Valid() && y < kHeight && top < 0; y += 2)
+        for (int x = 0; x < kWidth && top < 0; x += 2)
+            if (CloseColour(s.At(x, y), sample::kConsoleColour, 16))
+                top = std::max(y - 2, 0);
+    for (int y = top; top >= 0 && y < std::min(top + 6, kHeight); ++y) {
+        int x0 = kWidth, x1 = -1, n = 0;
+        for (int x = 0; x < kWidth; ++x)
+            if (CloseColour(s.At(x, y), sample::kConsoleColour, 16)) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                ++n;
+            }
+        if (n >= 4)
+            return x1 - x0 + 1;
+    }
+    return 0;
+}
+
+// The cutscene's view as the console's clip writes it: the eye rides the console's camera node,
+// ahead of it by the rig's eye, so the far edge of the console's top stands this far ahead of it
+// at a time of the clip (scene units).
+double EyeToTheConsolesFarEdge(int ms)
+{
+    return sample::kConsoleDepth / 2.0 - sample::ConsoleCameraOffset(ms)[2] - sample::kArmsEyeAhead;
+}
+
+// The view's focal length in pixels: the arms' camera's field of view over the window's height.
+double Focal()
+{
+    return (kHeight / 2.0) / std::tan(sample::kArmsFieldOfView / 2.0);
+}
+
+// How far the view stands pulled back from the clip's start when the console's far edge is
+// `width` pixels wide in it.
+double PullSeen(int width)
+{
+    return Focal() * sample::kConsoleWidth / width - EyeToTheConsolesFarEdge(0);
+}
+
+// A picture of the cutscene read: when (since the use button's tap) and the console's far edge's
+// width in it.
+struct ViewRead {
+    std::chrono::milliseconds at;
+    int width = 0;
+};
+
+// How far the pictures read may stand from the written path: a pixel or two of the edge's width.
+constexpr double kPullTolerance = 12.0;
+// How much later than the clock a picture may show the clip: the frame it shows was drawn before
+// it was read, and a loaded machine draws few.
+constexpr std::chrono::milliseconds kPictureLag = 300ms;
+
+// Whether the pictures read follow the cutscene's written path, "" when they do: none nearer the
+// console than its start nor farther than it goes; pulled back from nearer ones to the farthest
+// and seen to come back after it; and that farthest as far as the path stands at least between
+// the pictures either side of it (the path's farthest lies between them, it rising to it and
+// falling after), which pictures read far apart ask less of.
+std::string JudgePullBack(std::vector<ViewRead> const& reads)
+{
+    std::vector<ViewRead> seen;
+    for (ViewRead const& r : reads)
+        if (r.width > 0)
+            seen.push_back(r);
+    std::ostringstream why;
+    if (seen.size() < 3) {
+        why << seen.size() << " pictures of the console in the cutscene";
+        return why.str();
+    }
+    std::size_t far = 0;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        double const pull = PullSeen(seen[i].width);
+        if (pull < -kPullTolerance || pull > sample::kConsoleCameraPull + kPullTolerance) {
+            why << "at " << seen[i].at.count() << " ms the console is " << seen[i].width << " px wide: the view stands " << pull
+                << " back from the cutscene's start, which goes 0 to " << sample::kConsoleCameraPull;
+            return why.str();
+        }
+        if (pull > PullSeen(seen[far].width))
+            far = i;
+    }
+    double const farthest = PullSeen(seen[far].width);
+    auto const nearerThanFarthest = [&](std::size_t i) { return PullSeen(seen[i].width) < farthest - 20.0; };
+    bool before = false, after = false;
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        (i < far ? before : after) |= nearerThanFarthest(i);
+    if (!before || !after || far == 0 || far + 1 == seen.size()) {
+        why << "the view was not seen to pull back and come again: " << (before ? "" : "nothing nearer before ")
+            << (after ? "" : "nothing nearer after ") << "its farthest, " << farthest << " back at " << seen[far].at.count() << " ms";
+        return why.str();
+    }
+    auto const gap = std::max(seen[far].at - seen[far - 1].at, seen[far + 1].at - seen[far].at) + kPictureLag;
+    double const half = sample::kConsoleCameraPullMs / 2.0;
+    double const off = std::min(static_cast<double>(gap.count()), half);
+    double const asked = sample::kConsoleCameraPull * std::cos(off / half * std::acos(0.0)) - kPullTolerance;
+    if (farthest < asked) {
+        why << "the view pulled back " << farthest << " at the farthest (" << seen[far].width << " px at " << seen[far].at.count()
+            << " ms), the cutscene " << asked << " at least within " << gap.count() << " ms of it";
+        return why.str();
+    }
+    return {};
+}
+
+// Pictures of a cutscene whose view goes back `scale` times as far as the console's, read every
+// `every` from `from` until `until` of its clip.
+std::vector<ViewRead> ReadsOfAPath(double scale, int from, int every, int until)
+{
+    std::vector<ViewRead> reads;
+    for (int ms = from; ms <= until; ms += every) {
+        double const pull = scale * (EyeToTheConsolesFarEdge(ms) - EyeToTheConsolesFarEdge(0));
+        double const width = Focal() * sample::kConsoleWidth / (EyeToTheConsolesFarEdge(0) + pull);
+        reads.push_back({std::chrono::milliseconds(ms), static_cast<int>(std::lround(width))});
+    }
+    return reads;
+}
+
+// The judge of the pictures passes the written pull back, read often or seldom, and fails a view
+// that does not pull back, comes towards the console, goes half as far or too far, or whose
+// return was not seen.
+TEST(ConsoleCutsceneView, TheJudgeOfItsPicturesPassesTheWrittenPathOnly)
+{
+    struct Case {
+        char const* what;
+        double scale;
+        int from, every, until;
+        bool passes;
+    };
+    int const end = sample::kConsoleCameraPullMs;
+    Case const cases[] = {
+        {"written, read often", 1.0, 60, 180, end, true},
+        {"written, read seldom", 1.0, 400, 700, end, true},
+        {"written, first read late", 1.0, 900, 250, end, true},
+        {"no pull back", 0.0, 60, 180, end, false},
+        {"towards the console", -0.3, 60, 180, end, false},
+        {"half as far", 0.5, 60, 180, end, false},
+        {"too far", 1.4, 60, 180, end, false},
+        {"return not seen", 1.0, 60, 180, end / 2 + 100, false},
+        {"too few pictures", 1.0, 600, 1500, end, false},
+    };
+    for (Case const& c : cases) {
+        std::string const why = JudgePullBack(ReadsOfAPath(c.scale, c.from, c.every, c.until));
+        EXPECT_EQ(why.empty(), c.passes) << c.what << ": " << why;
+    }
+}
+
 class ConsoleProgram : public ::testing::Test {
 protected:
     void SetUp() override
@@ -171,6 +323,23 @@ protected:
     {
         ASSERT_TRUE(mWindow.Press(x, y));
         mWindow.Run(120ms);
+        ASSERT_TRUE(mWindow.Release());
+    }
+
+    // A tap held until the window shows a frame drawn since the finger went down (the cutscene's
+    // view moves every frame), at most two seconds: a loaded machine's frames come so far apart
+    // that a short tap's press and lift reach the game in one frame, which sees no tap.
+    void TapSeen(int x, int y)
+    {
+        WindowPicture const before = mWindow.Read();
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(120ms);
+        for (auto const end = std::chrono::steady_clock::now() + 2s; std::chrono::steady_clock::now() < end;) {
+            WindowPicture const now = mWindow.Read();
+            if (now.Valid() && before.Valid() && now.rgb != before.rgb)
+                break;
+            mWindow.Run(40ms);
+        }
         ASSERT_TRUE(mWindow.Release());
     }
 
@@ -244,49 +413,83 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     // The use button starts the cutscene: its bar, no HUD controls, the prompt. A tap the game
     // did not take (or a prompt that timed out before it was answered, which gives the console
     // back) is tried again.
-    bool answered = false;
+    bool answered = false, measured = false;
     bool barSeen = false, promptSeen = false, hudGone = true;
-    int widest = 0, narrowest = kWidth;
-    for (int attempt = 0; attempt < 3 && !answered; ++attempt) {
+    int widest = 0;
+    std::string pullBack = "no cutscene watched";
+    for (int attempt = 0; attempt < 4 && !answered; ++attempt) {
         if (!mWindow.WaitFor(20s, UseButtonShown))
             break;
         TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
+        auto const tapped = Clock::now();
         // The cutscene's first view, before its camera has pulled back far.
         if (!mWindow.WaitFor(15s, CutsceneBarShown))
             continue;
         widest = std::max(widest, ConsoleWidth(mWindow.Read()));
         mWindow.Show("console-camera-start");
-        if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && PromptShown(s); }))
-            continue;
-        // Measured on a picture where its blink is near full (over the dark ceiling a faded
-        // prompt loses its amber), or the brightest seen in a moment.
-        WindowPicture cutscene = mWindow.Read();
-        Prompt prompt = FindPrompt(cutscene);
-        // Watched for a second at least: the view pulls back from the console meanwhile.
-        WindowPicture back = cutscene;
-        narrowest = std::min(narrowest, ConsoleWidth(cutscene));
-        auto const watched = Clock::now() + 1000ms;
-        for (auto const end = Clock::now() + 1500ms; Clock::now() < end && (prompt.pixels < 6000 || Clock::now() < watched);) {
-            mWindow.Run(40ms);
+        // Watched until the view has pulled back and is seen coming again (the clip runs in the
+        // game's time, which a loaded machine's late frames stretch past the clock's), or the
+        // cutscene ends. Once that was seen, a later cutscene is watched only for its prompt, a
+        // second at most: a loaded machine sees the view come again so late that the tap may
+        // miss the event, which gives the console back. The prompt is measured on the picture
+        // where its blink is nearest full (over the dark ceiling a faded prompt loses its amber).
+        bool const measuring = !measured;
+        std::vector<ViewRead> reads;
+        WindowPicture cutscene, back;
+        Prompt prompt;
+        double farthest = -1e9, nearest = 1e9;
+        bool nearerFirst = false, turned = false;
+        auto promptSince = Clock::time_point::max();
+        for (auto const end = Clock::now() + 30s; Clock::now() < end; mWindow.Run(40ms)) {
             WindowPicture const next = mWindow.Read();
-            if (int const w = ConsoleWidth(next); w > 0 && w < narrowest && CutsceneBarShown(next)) {
-                narrowest = w;
-                back = next;
-            }
-            if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels && CutsceneBarShown(next)) {
+            auto const at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tapped);
+            if (!next.Valid())
+                continue;
+            if (!CutsceneBarShown(next))
+                break;
+            if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
                 prompt = p;
                 cutscene = next;
             }
+            if (prompt.pixels > 3000)
+                promptSince = std::min(promptSince, Clock::now());
+            if (!measuring) {
+                if (prompt.pixels >= 6000 || Clock::now() - promptSince > 1s)
+                    break;
+                continue;
+            }
+            int const w = ConsoleTopWidth(next);
+            reads.push_back({at, w});
+            if (w <= 0)
+                continue;
+            double const pull = PullSeen(w);
+            nearest = std::min(nearest, pull);
+            if (pull > farthest) {
+                nearerFirst = nearerFirst || pull > nearest + 20.0;
+                farthest = pull;
+                back = next;
+            }
+            turned = nearerFirst && pull < farthest - 20.0;
+            if (turned)
+                break;
         }
+        if (measuring) {
+            if (!turned)
+                continue;
+            measured = true;
+            pullBack = JudgePullBack(reads);
+            mWindow.Keep(back, "console-camera-back");
+        }
+        if (!cutscene.Valid() || !PromptShown(cutscene))
+            continue;
         barSeen = barSeen || CutsceneBarShown(cutscene);
         hudGone = hudGone && !FireButtonShown(cutscene);
         promptSeen = true;
         mWindow.Keep(cutscene, "console-prompt");
-        mWindow.Keep(back, "console-camera-back");
         // The prompt is 86 pixels square here.
         EXPECT_NEAR(prompt.x, PromptPoint()[0], 20) << "the prompt stands away from the event's point";
         EXPECT_NEAR(prompt.y, PromptPoint()[1], 20) << "the prompt stands away from the event's point";
-        TapAt(prompt.x, prompt.y);
+        ASSERT_NO_FATAL_FAILURE(TapSeen(prompt.x, prompt.y));
         answered = mWindow.WaitFor(15s, [](WindowPicture const& s) {
             return !CutsceneBarShown(s) && !PromptShown(s) && FireButtonShown(s) && RadioShown(s);
         });
@@ -296,8 +499,7 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
     EXPECT_TRUE(promptSeen) << "no quick-time prompt drawn";
     EXPECT_TRUE(hudGone) << "the HUD's controls stayed over the cutscene";
     EXPECT_GT(widest, 0) << "the console is not in the cutscene's first view";
-    EXPECT_LT(narrowest, widest * 7 / 10) << "the cutscene's view did not pull back from the console (" << widest << " px wide at its start, "
-                                          << narrowest << " px at the narrowest)";
+    EXPECT_EQ(pullBack, "") << "the cutscene's view did not pull back from the console as its clip writes";
     EXPECT_TRUE(answered) << "the prompt's tap did not end the cutscene with the radio's line\n" << mWindow.ConsoleTail();
     // Used: the console offers itself no more.
     mWindow.Run(500ms);
@@ -346,34 +548,55 @@ TEST_F(ConsoleProgram, WithTheObjectiveTappedAwayTheConsolesHintStillShows)
         return seen.pixels > 0 && seen.x >= kWidth / 2 - 12;
     };
     ASSERT_TRUE(walk(-reach / 2, 0, 30s, middle)) << "stepping aside did not bring the console to the middle of the view";
-    // A step that carried him past the middle is made good in short ones, its zone being narrow.
+    // A step that carried him past the middle is made good in short ones, its zone being narrow:
+    // each held for its time within one run of xdotool (a step held until a picture showed him
+    // there went on as long as a loaded machine took to start the lift, past it again); shorter
+    // after one that carried him past, longer after one no frame saw or while it stands far.
     bool before = false;
-    for (int step = 0; step < 8 && !before; ++step) {
+    std::chrono::milliseconds stepHold = 150ms;
+    int lastOff = 0;
+    for (auto const deadline = std::chrono::steady_clock::now() + 90s; std::chrono::steady_clock::now() < deadline && !before;) {
         mWindow.Run(300ms);
         int const off = ConsoleSeen(mWindow.Read()).x - kWidth / 2;
         before = std::abs(off) <= 12;
-        if (!before)
-            walk(off < 0 ? -reach / 4 : reach / 4, 0, 2s, [off](WindowPicture const& s) {
-                int const now = ConsoleSeen(s).x - kWidth / 2;
-                return std::abs(now) <= 12 || (now < 0) != (off < 0);
-            });
+        if (before)
+            break;
+        if (lastOff != 0 && (off < 0) != (lastOff < 0))
+            stepHold = std::max(stepHold / 2, std::chrono::milliseconds(40));
+        else if (off == lastOff || std::abs(off) > 60)
+            stepHold = std::min(stepHold * 2, std::chrono::milliseconds(800));
+        lastOff = off;
+        ASSERT_TRUE(mWindow.Nudge(x, y, off < 0 ? -reach / 4 : reach / 4, 0, stepHold, 100ms));
     }
     ASSERT_TRUE(before) << "the console did not come to the middle of the view";
     mWindow.Run(300ms);
     mWindow.Show("console-before-it");
-    bool const inZone = walk(0, -reach / 2, 20s, HintShown);
-    // The hint comes in at its "show" over a few frames: read once its panel stands.
+    // Walked on until a picture shows the hint's panel with the console's hint read on it: it
+    // comes in at its "show" over a few frames, and a loaded machine's slow reads may catch it
+    // only near the end of its time, so it is read on the pictures the walk waits on. Neither
+    // that picture nor a later one shows the objective.
     std::string text;
-    bool const hinted = inZone && mWindow.WaitFor(10s, [&text](WindowPicture const& s) {
+    bool panel = false;
+    WindowPicture hint;
+    bool const hinted = walk(0, -reach / 2, 30s, [&](WindowPicture const& s) {
+        panel = panel || HintShown(s);
         text = HintShown(s) ? HintText(s) : "";
-        return text == sample::kConsoleHint;
+        if (text != sample::kConsoleHint)
+            return false;
+        hint = s;
+        return true;
     });
+    mWindow.Run(300ms);
     WindowPicture const s = mWindow.Read();
+    if (hinted)
+        mWindow.Keep(hint, "console-hint");
     mWindow.Show("console-hint-objective-away");
-    EXPECT_TRUE(hinted) << "the console's hint is not seen: its panel " << (HintShown(s) ? "up" : "not up") << ", read \""
+    EXPECT_TRUE(hinted) << "the console's hint is not seen: its panel " << (panel ? "came up" : "never came up") << ", read \""
                         << text << "\"\n" << mWindow.ConsoleTail();
-    EXPECT_FALSE(ObjectiveShown(s)) << "the hint brought the objective's strip back";
-    EXPECT_FALSE(ObjectiveLineShown(s)) << "the hint brought the objective's line back without its strip";
+    for (WindowPicture const* p : {static_cast<WindowPicture const*>(&hint), &s}) {
+        EXPECT_FALSE(ObjectiveShown(*p)) << "the hint brought the objective's strip back";
+        EXPECT_FALSE(ObjectiveLineShown(*p)) << "the hint brought the objective's line back without its strip";
+    }
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

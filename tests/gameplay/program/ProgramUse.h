@@ -265,27 +265,30 @@ inline void TapRetry(ProgramWindow& window)
         << "Retry did not take the failure away\n" << window.ConsoleTail();
 }
 
-// Walked straight ahead (three tries) until the use button shows on two pictures, and still
-// once he stands: `inReach` says whether it did.
+// Walked straight ahead in pushes of the move stick until the use button shows on two pictures
+// while he stands: `inReach` says whether it did. Each push is held for its time within one run
+// of xdotool: a walk held until a picture showed the button went on as long as a loaded machine
+// took to read it and start the lift, past the object. A push that left the view as it was (no
+// frame drawn in it) is held longer.
 inline void WalkUpUntilUseShows(ProgramWindow& window, bool& inReach)
 {
+    using Clock = std::chrono::steady_clock;
     int const reach = Hud(sample::kHudStickReach + 20);
-    auto const useShownTwice = [&window](WindowPicture const& s) {
-        if (!UseButtonShown(s))
-            return false;
-        window.Run(200ms);
-        return UseButtonShown(window.Read());
-    };
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    std::chrono::milliseconds hold = 300ms;
     inReach = false;
-    for (int attempt = 0; attempt < 3 && !inReach; ++attempt) {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(window.Press(x, y));
-        window.Run(100ms);
-        ASSERT_TRUE(window.MoveTo(x, y - reach * 3 / 4));
-        inReach = window.WaitFor(20s, useShownTwice);
-        ASSERT_TRUE(window.Release());
-        window.Run(300ms);
-        inReach = inReach && UseButtonShown(window.Read());
+    for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !inReach;) {
+        WindowPicture const before = window.Read();
+        if (UseButtonShown(before)) {
+            window.Run(300ms);
+            inReach = UseButtonShown(window.Read());
+            if (inReach)
+                break;
+        }
+        ASSERT_TRUE(window.Nudge(x, y, 0, -reach * 3 / 4, hold));
+        window.Run(150ms);
+        WindowPicture const after = window.Read();
+        hold = after.Valid() && before.Valid() && after.rgb == before.rgb ? std::min(hold * 2, std::chrono::milliseconds(1200)) : 300ms;
     }
 }
 

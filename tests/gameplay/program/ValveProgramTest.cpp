@@ -116,13 +116,6 @@ protected:
         mWindow.Run(150ms);
     }
 
-    void TapAt(int x, int y)
-    {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(120ms);
-        ASSERT_TRUE(mWindow.Release());
-    }
-
     // The view turned left by the camera stick until the valve stands in the middle (seen on
     // two pictures); pushes that left the view as it was are held longer. Whether it came.
     bool TurnToValve()
@@ -149,18 +142,32 @@ protected:
     }
 
     // The use button tapped until the cutscene's slider is up (a tap the game did not take is
-    // tried again); the picture with the slider in `shown`.
+    // tried again, held longer: a loaded machine's frames come so far apart that a short tap's
+    // press and lift reach the game in one frame); the picture that showed the slider settled in
+    // `shown`: one a moment after the first that showed it (which may catch it coming in), and
+    // waited for, not read once (a loaded machine may not draw it again at once, and while the
+    // cutscene runs no use button comes for another try).
     bool UseUntilSlider(WindowPicture& shown)
     {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        auto const up = [&shown](WindowPicture const& s) {
+            if (!CutsceneBarShown(s) || !SliderShown(s))
+                return false;
+            shown = s;
+            return true;
+        };
+        std::chrono::milliseconds press = 120ms;
+        for (int attempt = 0; attempt < 3; ++attempt, press *= 3) {
             if (!mWindow.WaitFor(20s, UseButtonShown))
                 return false;
-            TapAt(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1]));
-            if (!mWindow.WaitFor(15s, [](WindowPicture const& s) { return CutsceneBarShown(s) && SliderShown(s); }))
+            if (!mWindow.Press(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1])))
+                return false;
+            mWindow.Run(press);
+            if (!mWindow.Release())
+                return false;
+            if (!mWindow.WaitFor(15s, up))
                 continue;
-            shown = mWindow.Read();
-            if (SliderShown(shown))
-                return true;
+            mWindow.Run(300ms);
+            return mWindow.WaitFor(10s, up);
         }
         return false;
     }

@@ -392,7 +392,7 @@ lsdb::Database ArmsDatabase()
     cutscene.Name = std::string("FPSCamCutscene");
     cutscene.Position[0] = kArmsEyeAcross;
     cutscene.Position[1] = 160.0f;
-    cutscene.Position[2] = 30.0f;
+    cutscene.Position[2] = kArmsEyeAhead;
     // Straight above the eye: the weapon camera's up.
     lsdb::Node up;
     up.Id = "UpVector";

@@ -60,6 +60,7 @@ inline constexpr char const* kArmsWeaponCamera = "FPSCamWeapon";
 // their size.
 inline constexpr float kArmsSpineHeight = 100.0f;
 inline constexpr float kArmsEyeAcross = 5.0f;
+inline constexpr float kArmsEyeAhead = 30.0f;
 inline constexpr std::array<float, 3> kArmsRightForearm = {-12.0f, 134.0f, 100.0f};
 inline constexpr std::array<float, 3> kArmsLeftForearm = {22.0f, 134.0f, 100.0f};
 inline constexpr float kArmsForearmLength = 40.0f;
