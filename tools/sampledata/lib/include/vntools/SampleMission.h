@@ -1193,4 +1193,33 @@ static_assert(kSupplyPosition[0] - kSupplyZoneSize / 2 > kGuardPatrol[1][0] + 20
                   kSupplyPosition[1] + kSupplyZoneSize / 2 < static_cast<std::int32_t>(kPortalNear),
               "the supply point lies beyond the patrol and clear of the portals");
 
+// The flash grenade rack in room b's far corner, between the cache and the grenade rack
+// (kFlashRackName, offering the second kind, kFlashRackCount of them): the player who comes
+// within kFlashRackReach of it with another kind selected swaps his kind for the rack's (level
+// instruction 430), the HUD's grenade button comes on, and a later visit swaps again once he
+// selects another kind. The grenades of the kind he gave up lie where the rack stands (a pile,
+// kFragPileMetatype for the first kind).
+inline constexpr char const* kFlashRackName = "flash_rack_b";
+inline constexpr std::array<std::int32_t, 2> kFlashRackPosition = {1700, 880};
+inline constexpr std::int32_t kFlashRackReach = 60;
+inline constexpr std::int32_t kFlashRackCount = 2;
+inline constexpr std::int32_t kFlashGrenadeType = 1;
+inline constexpr char const* kFlashRackMachineFile = "s1_flash_rack.sm";
+static_assert(kFlashRackPosition[0] - kFlashRackReach > kCachePosition[0] + kCacheZoneSize / 2 &&
+                  kFlashRackPosition[0] + kFlashRackReach < kGrenadeRackPosition[0] - 50,
+              "the flash rack's reach lies between the cache and the grenade rack's refill");
+// The flash grenade (the second kind's metatype): thrown as the frag grenade is, it goes off
+// kFlashGrenadeFuseMs after it is taken in hand and blinds every flashable character within
+// kFlashGrenadeRadius of it whose head it sees (level instruction 70): a soldier for 6.5 s,
+// the player facing it for up to 4 s, the nearer the longer, and not at all with it off his
+// screen. The player and the objective's guard can be flashed (character flag bit 16).
+enum : std::int32_t { kFlashGrenadeMetatype = 213, kFragPileMetatype = 197 };
+inline constexpr std::int32_t kFlashGrenadePool = 2;
+inline constexpr std::int32_t kFlashGrenadeFuseMs = 1000;
+inline constexpr std::int32_t kFlashGrenadeRadius = 800;
+inline constexpr std::int32_t kFlashSoldierMs = 6500;
+inline constexpr std::int32_t kFlashPlayerMaxMs = 4000;
+inline constexpr std::int32_t kFlashableCharacter = 0x10000;
+inline constexpr char const* kFlashGrenadeMachineFile = "s1_flash_grenade.sm";
+
 } // namespace vntools::sample
