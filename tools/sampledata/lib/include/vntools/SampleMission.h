@@ -1201,7 +1201,7 @@ static_assert(kSupplyPosition[0] - kSupplyZoneSize / 2 > kGuardPatrol[1][0] + 20
 // kFragPileMetatype for the first kind).
 inline constexpr char const* kFlashRackName = "flash_rack_b";
 inline constexpr std::array<std::int32_t, 2> kFlashRackPosition = {1700, 880};
-inline constexpr std::int32_t kFlashRackReach = 60;
+inline constexpr std::int32_t kFlashRackReach = 120;
 inline constexpr std::int32_t kFlashRackCount = 2;
 inline constexpr std::int32_t kFlashGrenadeType = 1;
 inline constexpr char const* kFlashRackMachineFile = "s1_flash_rack.sm";
@@ -1221,5 +1221,29 @@ inline constexpr std::int32_t kFlashSoldierMs = 6500;
 inline constexpr std::int32_t kFlashPlayerMaxMs = 4000;
 inline constexpr std::int32_t kFlashableCharacter = 0x10000;
 inline constexpr char const* kFlashGrenadeMachineFile = "s1_flash_grenade.sm";
+
+// The weapon rack in room b by the wall at z 0, beyond the supply point (kWeaponRackName, a rack
+// with one button): it offers the carbine (kCarbineMetatype, weapon id kCarbineWeaponId, the
+// player's last weapon, locked until he takes it) with kWeaponRackRounds rounds. The player who
+// comes within kWeaponRackReach of it without the weapon its button shows unlocked exchanges
+// the weapon in his hands for it (level instruction 428 on button 0): his weapon and the rounds
+// in its magazine go onto the button, the carbine comes loaded from the rack's rounds, the rest
+// to his reserve; a later visit exchanges them back.
+inline constexpr char const* kWeaponRackName = "weapon_rack_b";
+inline constexpr std::array<std::int32_t, 2> kWeaponRackPosition = {1750, 230};
+inline constexpr std::int32_t kWeaponRackReach = 60;
+inline constexpr char const* kWeaponRackMachineFile = "s1_weapon_rack.sm";
+enum : std::int32_t { kCarbineMetatype = 309 };
+inline constexpr std::int32_t kCarbineWeaponId = 5;
+inline constexpr std::int32_t kCarbineClass = 3;
+inline constexpr std::int32_t kCarbineIconFrame = 5;
+inline constexpr std::int32_t kCarbineAmmoType = 7;
+inline constexpr std::int32_t kCarbineMagazine = 20;
+inline constexpr std::int32_t kCarbineReserveRoom = 60;
+inline constexpr std::int32_t kWeaponRackRounds = 50;
+static_assert(kWeaponRackPosition[1] - kWeaponRackReach > kSupplyPosition[1] + kSupplyZoneSize / 2 &&
+                  kWeaponRackPosition[1] + kWeaponRackReach < static_cast<std::int32_t>(kPortalNear) &&
+                  kWeaponRackPosition[0] - kWeaponRackReach > kGuardPatrol[1][0] + 200,
+              "the weapon rack's reach lies clear of the supply point, the way through the room and the patrol");
 
 } // namespace vntools::sample
