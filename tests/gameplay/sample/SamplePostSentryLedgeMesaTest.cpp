@@ -8,6 +8,7 @@
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
+#include "InGame/GameWorldScene.h"
 #include "Scene/Objects/SceneObject.h"
 #include "StateMachine/StateAutomat.h"
 #include "World/Objects/GameObjectManager.h"

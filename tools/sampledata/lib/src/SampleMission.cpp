@@ -1739,6 +1739,133 @@ gd::ObjectRecord GrenadeRefill()
     return r;
 }
 
+// The flash rack's machine (see kFlashRackName): with the player within reach and another kind
+// selected (condition 262 false), he swaps his kind for the rack's (430); once he holds it the
+// HUD's grenade button comes on (324), and the rack waits for him to step away.
+std::string FlashRackMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kPlayerDistance = 238, kHoldsRackKind = 262, kSwapGrenade = 430, kGrenadeButton = 324;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kFlashRackReach), sm::Not, kHoldsRackKind, 1}},
+                         gd::ObjectStateFields()),
+         gd::ObjectState(9, {{kHoldsRackKind, 2}}, MachineStep(kSwapGrenade, 0)),
+         gd::ObjectState(9, {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kFlashRackReach), 0}},
+                         MachineStep(kGrenadeButton, 1))});
+}
+
+// The flash rack: the second kind offered, no refill of its own, kFlashRackCount of them.
+gd::ObjectRecord FlashRack(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(3, kFlashRackName, kFlashRackPosition[0], kFlashRackPosition[1]);
+    r.head.flags = kActive;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = 0;
+    r.ints[2] = kFlashGrenadeType;
+    r.ints[3] = -1;
+    r.ints[4] = kFlashRackCount;
+    return r;
+}
+
+// The flash grenade's machine: live until its fuse is out (condition 343), then it blinds the
+// characters about it (70) and goes.
+std::string FlashGrenadeMachine()
+{
+    constexpr std::int32_t kShouldExplode = 343, kFlashInRange = 70, kGone = 92;
+    gd::ObjectStateFields gone;
+    gone.instruction = kGone;
+    return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, gd::ObjectStateFields()),
+                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(kFlashInRange, kFlashGrenadeRadius)),
+                                 gd::ObjectState(9, {}, gone)});
+}
+
+// The flash grenade (see kFlashGrenadeMetatype): the hand grenade's size and flight, its own
+// fuse and no damage.
+gd::ObjectRecord FlashGrenade(std::int32_t machine)
+{
+    gd::ObjectRecord r = MatchGrenade(machine);
+    r.head.name = "grenade_flash";
+    r.head.metatype = kFlashGrenadeMetatype;
+    r.head.damage = 0;
+    r.ints[3] = kFlashGrenadeFuseMs;
+    return r;
+}
+
+// The frag grenades given up at the flash rack: a pick-up of the first kind, whose count the
+// rack sets.
+gd::ObjectRecord FragPile()
+{
+    gd::ObjectRecord r = GrenadeRefill();
+    r.head.name = "grenade_pile";
+    return r;
+}
+
+// A character a flash grenade blinds.
+void MakeFlashable(gd::ObjectRecord& r)
+{
+    r.ints[23] |= kFlashableCharacter;
+}
+
+// The weapon rack's machine (see kWeaponRackName): with the player within reach and the
+// weapon of its button not unlocked (condition 262 false), its buttons come on (295) and he
+// exchanges his weapon for the button's (428), which then shows his; the buttons go (296) and
+// the rack waits for him to step away.
+std::string WeaponRackMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kPlayerDistance = 238, kHoldsButtonWeapon = 262, kButtonsOn = 295, kButtonsOff = 296,
+                           kSwapWeapon = 428;
+    return gd::StateMachineFile(
+        {gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kWeaponRackReach), sm::Not, kHoldsButtonWeapon, 1}},
+                         gd::ObjectStateFields()),
+         gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(kButtonsOn, 0)),
+         gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(kSwapWeapon, 0)),
+         gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(kButtonsOff, 0)),
+         gd::ObjectState(9, {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kWeaponRackReach), 0}}, gd::ObjectStateFields())});
+}
+
+// The weapon rack: one button showing the carbine with the rack's rounds for it.
+gd::ObjectRecord WeaponRack(std::int32_t machine)
+{
+    gd::ObjectRecord r = Object(2, kWeaponRackName, kWeaponRackPosition[0], kWeaponRackPosition[1]);
+    r.head.flags = kActive;
+    r.head.stateMachineIds = {machine};
+    r.ints[1] = -1;  // nothing laid for its user
+    r.intArrays[2] = {kWeaponRackRounds};
+    r.intArrays[3] = {kCarbineIconFrame};
+    r.intArrays[4] = {kCarbineWeaponId};
+    return r;
+}
+
+// The carbine the weapon rack offers: its own id, icon, rounds and magazine, the rifle's cone,
+// damage and reach; a class of its own, since the arms find a weapon's clips by its class.
+gd::ObjectRecord SampleCarbine()
+{
+    gd::ObjectRecord const rifle = SampleRifle();
+    gd::ObjectRecord r = gd::WeaponRecord("carbine", kCarbineClass, kCarbineWeaponId);
+    r.ints[WeaponField::iconFrame] = kCarbineIconFrame;
+    r.ints[WeaponField::ammoType] = kCarbineAmmoType;
+    r.ints[WeaponField::magazineSize] = kCarbineMagazine;
+    r.ints[WeaponField::attachmentOverride29] = -1;
+    r.ints[WeaponField::attachmentOverride40] = -1;
+    for (int stance = 0; stance < 4; ++stance)
+        r.intArrays[52 + stance] = rifle.intArrays.at(52 + stance);
+    for (int field : {9, 10, 11, 12, 25, 26, 56, 57, 58, 59, 66})
+        r.ints[field] = rifle.ints.at(field);
+    r.ints[WeaponField::pickupType] = -1;  // never dropped
+    r.ints[WeaponField::pickupTypeOther] = -1;
+    r.ints[WeaponField::rocketHoming] = 0;
+    r.ints[WeaponField::rocketHoming2] = 0;
+    return r;
+}
+
+// The player's carbine: last in his list, locked, with room for its rounds.
+void GiveLockedCarbine(gd::ObjectRecord& player)
+{
+    player.intArrays[92].push_back(kCarbineMetatype);
+    player.intArrays[57][static_cast<std::size_t>(kCarbineAmmoType)] = kCarbineReserveRoom;
+}
+
 // The checkpoint zone's machine: waits until something enters the zone, then saves the
 // checkpoint (instruction 123) once.
 std::string CheckpointMachine()
@@ -2571,6 +2698,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kTakedownRigModelFile, kTakedownRigMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
+    for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
+        names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -2665,6 +2794,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // No grenades, but room for the rack's.
     player.intArrays[CharacterField::ammoList2] = {kPlayerGrenadeRoom};
     PlayerMelee(player);
+    MakeFlashable(player);
+    GiveLockedCarbine(player);
     first.push_back(gd::ObjectRecordBytes(player));
     auto patrol = [](std::vector<std::string>& file, std::string const& prefix,
                      std::vector<std::array<std::int32_t, 2>> const& points) {
@@ -2682,6 +2813,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     soldierB.head.stateMachineIds = {id(kSoldierMachineName)};
     CoverSearch(soldierB);
     soldierB.head.flags |= kCastsShadow;
+    MakeFlashable(soldierB);
     first.push_back(gd::ObjectRecordBytes(soldierB));
     first.push_back(gd::ObjectRecordBytes(GuardCover()));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
@@ -2762,6 +2894,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(std::move(record));
     // The mine's tripwire.
     first.push_back(gd::ObjectRecordBytes(FlashTrap(id(kFlashTrapMachineFile))));
+    // The flash grenade rack.
+    first.push_back(gd::ObjectRecordBytes(FlashRack(id(kFlashRackMachineFile))));
+    // The weapon rack and its carbine.
+    first.push_back(gd::ObjectRecordBytes(WeaponRack(id(kWeaponRackMachineFile))));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -2914,6 +3050,15 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     metatype(MatchGrenade(id(kGrenadeMachineFile)), kMatchGrenadeMetatype);
     metatype(SoldierGrenade(id(kGrenadeMachineFile)), kSoldierGrenadeMetatype);
     metatype(GrenadeRefill(), kGrenadeRefillMetatype);
+    metatype(FlashGrenade(id(kFlashGrenadeMachineFile)), kFlashGrenadeMetatype);
+    metatype(FragPile(), kFragPileMetatype);
+    {
+        gd::ObjectRecord carbine = SampleCarbine();
+        carbine.head.meshId = id("rifle.lsdb");  // the rifle's model serves
+        carbine.head.flags = kVisible;
+        carbine.head.attachNodeName = kArmsGunHold;
+        metatype(carbine, kCarbineMetatype);
+    }
     metatype(AirstrikePlane(id(kAirstrikePlaneModelFile), id(kAirstrikePlaneMachineFile)), kAirstrikePlaneMetatype);
     metatype(AirstrikeBomb(id(kAirstrikeBombMachineFile)), kAirstrikeBombMetatype);
     metatype(AirstrikeBlast(id(kAirstrikeBlastMachineFile)), kAirstrikeBlastMetatype);
@@ -2944,6 +3089,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // sells them: the hand grenade and its blast are pooled for his throws.
     d.objectPools.push_back({kMatchGrenadePool, kMatchGrenadeMetatype});
     d.objectPools.push_back({kExplosionPool, kExplosionMetatype});
+    // The flash rack's grenades and the pile of those given up for them.
+    d.objectPools.push_back({kFlashGrenadePool, kFlashGrenadeMetatype});
+    d.objectPools.push_back({1, kFragPileMetatype});
     d.pooledMetatype = kPooledMetatype;
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
@@ -3063,6 +3211,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_sentry.sm", SentryMachine()},
         {"s1_mine.sm", MineMachine()},
         {kFlashTrapMachineFile, FlashTrapMachine()},
+        {kFlashRackMachineFile, FlashRackMachine()},
+        {kFlashGrenadeMachineFile, FlashGrenadeMachine()},
+        {kWeaponRackMachineFile, WeaponRackMachine()},
         {kGunshipMachineFile, GunshipMachine()},
         {kVehicleMachineFile, VehicleRideMachine()},
         {kRadioMachineFile, RadioMachine()},

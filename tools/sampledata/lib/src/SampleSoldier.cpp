@@ -310,7 +310,8 @@ std::string PlayerMachine()
     constexpr std::int32_t kMoving = CharacterCond::MOVING, kInSight = CharacterCond::IN_IRON_SIGHT;
     constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
     enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets,
-                          kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived, kTakedown, kTakedownRig };
+                          kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived, kTakedown, kTakedownRig,
+                          kSwapGrenade, kSwappedGrenade, kSwapWeapon, kSwappedWeapon };
     // Each gadget's action and the instruction that places it, in their states' order.
     constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
         {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
@@ -343,6 +344,11 @@ std::string PlayerMachine()
     }
     standing.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
     walking.push_back({CharacterCond::PERFORMING_RECEIVE_WEAPON, kReceive});
+    // A rack's swap of grenade kind or weapon, asked by its machine.
+    for (auto* from : {&standing, &walking}) {
+        from->push_back({CharacterCond::PERFORMING_SWAP_GRENADE, kSwapGrenade});
+        from->push_back({CharacterCond::PERFORMING_SWAP_WEAPON, kSwapWeapon});
+    }
     // A strike begun behind an enemy within reach is a takedown instead.
     std::vector<std::int32_t> const takesDown = {sm::And, CharacterCond::PERFORMING_MELEE, CharacterCond::TAKEDOWN_FROM_BEHIND,
                                                  kTakedown};
@@ -384,6 +390,16 @@ std::string PlayerMachine()
     rig.instruction = CharacterOp::TRIGGER_TAKEDOWN_RIG;
     states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kTakedownWarpMs), kTakedownRig}}, takedown));
     states.push_back(gd::ObjectState(14, {{sm::Not, CharacterCond::PERFORMING_MELEE, kStand}}, rig));
+    // The swaps at a rack: done at once, then ended.
+    for (auto const& [perform, end, done] : {std::array<std::int32_t, 3>{CharacterOp::PERFORM_SWAP_GRENADE, CharacterOp::END_SWAP_GRENADE, kSwappedGrenade},
+                                             std::array<std::int32_t, 3>{CharacterOp::PERFORM_SWAP_WEAPON, CharacterOp::END_SWAP_WEAPON, kSwappedWeapon}}) {
+        gd::ObjectStateFields swap = idle;
+        swap.instruction = perform;
+        gd::ObjectStateFields swapped = idle;
+        swapped.instruction = end;
+        states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), done}}, swap));
+        states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, swapped));
+    }
     return gd::StateMachineFile(states);
 }
 

@@ -1201,4 +1201,57 @@ static_assert(kSupplyPosition[0] - kSupplyZoneSize / 2 > kGuardPatrol[1][0] + 20
                   kSupplyPosition[1] + kSupplyZoneSize / 2 < static_cast<std::int32_t>(kPortalNear),
               "the supply point lies beyond the patrol and clear of the portals");
 
+// The flash grenade rack in room b's far corner, between the cache and the grenade rack
+// (kFlashRackName, offering the second kind, kFlashRackCount of them): the player who comes
+// within kFlashRackReach of it with another kind selected swaps his kind for the rack's (level
+// instruction 430), the HUD's grenade button comes on, and a later visit swaps again once he
+// selects another kind. The grenades of the kind he gave up lie where the rack stands (a pile,
+// kFragPileMetatype for the first kind).
+inline constexpr char const* kFlashRackName = "flash_rack_b";
+inline constexpr std::array<std::int32_t, 2> kFlashRackPosition = {1700, 880};
+inline constexpr std::int32_t kFlashRackReach = 120;
+inline constexpr std::int32_t kFlashRackCount = 2;
+inline constexpr std::int32_t kFlashGrenadeType = 1;
+inline constexpr char const* kFlashRackMachineFile = "s1_flash_rack.sm";
+static_assert(kFlashRackPosition[0] - kFlashRackReach > kCachePosition[0] + kCacheZoneSize / 2 &&
+                  kFlashRackPosition[0] + kFlashRackReach < kGrenadeRackPosition[0] - 50,
+              "the flash rack's reach lies between the cache and the grenade rack's refill");
+// The flash grenade (the second kind's metatype): thrown as the frag grenade is, it goes off
+// kFlashGrenadeFuseMs after it is taken in hand and blinds every flashable character within
+// kFlashGrenadeRadius of it whose head it sees (level instruction 70): a soldier for 6.5 s,
+// the player facing it for up to 4 s, the nearer the longer, and not at all with it off his
+// screen. The player and the objective's guard can be flashed (character flag bit 16).
+enum : std::int32_t { kFlashGrenadeMetatype = 213, kFragPileMetatype = 197 };
+inline constexpr std::int32_t kFlashGrenadePool = 2;
+inline constexpr std::int32_t kFlashGrenadeFuseMs = 1000;
+inline constexpr std::int32_t kFlashGrenadeRadius = 800;
+inline constexpr std::int32_t kFlashSoldierMs = 6500;
+inline constexpr std::int32_t kFlashPlayerMaxMs = 4000;
+inline constexpr std::int32_t kFlashableCharacter = 0x10000;
+inline constexpr char const* kFlashGrenadeMachineFile = "s1_flash_grenade.sm";
+
+// The weapon rack in room b by the wall at z 0, beyond the supply point (kWeaponRackName, a rack
+// with one button): it offers the carbine (kCarbineMetatype, weapon id kCarbineWeaponId, the
+// player's last weapon, locked until he takes it) with kWeaponRackRounds rounds. The player who
+// comes within kWeaponRackReach of it without the weapon its button shows unlocked exchanges
+// the weapon in his hands for it (level instruction 428 on button 0): his weapon and the rounds
+// in its magazine go onto the button, the carbine comes loaded from the rack's rounds, the rest
+// to his reserve; a later visit exchanges them back.
+inline constexpr char const* kWeaponRackName = "weapon_rack_b";
+inline constexpr std::array<std::int32_t, 2> kWeaponRackPosition = {1750, 230};
+inline constexpr std::int32_t kWeaponRackReach = 60;
+inline constexpr char const* kWeaponRackMachineFile = "s1_weapon_rack.sm";
+enum : std::int32_t { kCarbineMetatype = 309 };
+inline constexpr std::int32_t kCarbineWeaponId = 5;
+inline constexpr std::int32_t kCarbineClass = 3;
+inline constexpr std::int32_t kCarbineIconFrame = 5;
+inline constexpr std::int32_t kCarbineAmmoType = 7;
+inline constexpr std::int32_t kCarbineMagazine = 20;
+inline constexpr std::int32_t kCarbineReserveRoom = 60;
+inline constexpr std::int32_t kWeaponRackRounds = 50;
+static_assert(kWeaponRackPosition[1] - kWeaponRackReach > kSupplyPosition[1] + kSupplyZoneSize / 2 &&
+                  kWeaponRackPosition[1] + kWeaponRackReach < static_cast<std::int32_t>(kPortalNear) &&
+                  kWeaponRackPosition[0] - kWeaponRackReach > kGuardPatrol[1][0] + 200,
+              "the weapon rack's reach lies clear of the supply point, the way through the room and the patrol");
+
 } // namespace vntools::sample
