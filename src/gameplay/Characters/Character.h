@@ -889,7 +889,13 @@ public:
     bool StartAction_SwitchWeapon(bool next);
     bool StartAction_SwitchToWeapon(int index);
     void EndAction_SwitchWeapon();
-    void EndAction_Melee() { EndActionIf(ACTION_MELEE); }
+    // A takedown is over with the strike it began with: left set, a later strike or an object
+    // playing a clip at the arms' target would run the takedown's states again.
+    void EndAction_Melee()
+    {
+        m_inTakedown = false;
+        EndActionIf(ACTION_MELEE);
+    }
     void EndAction_Kick() { EndActionIf(ACTION_KICK); }
     void EndAction_Reload() { EndActionIf(ACTION_RELOAD); }
     void EndAction() override { m_action = ACTION_NONE; }

@@ -5,8 +5,10 @@
 // going with the clip's bone, then goes out of play. The guard dies
 // as a killed one does, the player's kill: counted in the mission's kills and melee kills, paid
 // as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
-// front of the guard is a plain strike.
+// front of the guard is a plain strike. Later, the console's cutscene having aimed the arms at the
+// console, they stay idle, not hung on it.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
@@ -307,6 +309,97 @@ TEST(SampleTakedownMesa, ATapOnTheMeleeButtonBehindTheGuardTakesItDownOnTheLevel
         EXPECT_NEAR(s.guardAt.X, kGuardX, 20.0f);
         EXPECT_NEAR(s.guardAt.Z, kGuardZ, 20.0f);
     }
+}
+
+// The arms' machine's first state: idle, playing their own clip.
+constexpr int kArmsIdle = 0;
+
+struct Later {
+    std::string missing;
+    bool tookDown = false, cutsceneRan = false, cutsceneOver = false, armsOnConsole = false, consolePlays = false;
+    bool idleAtEnd = false;
+};
+
+// The takedown, then the console's cutscene left unanswered: the arms' target is the console
+// then, resting on its own pose, a clip.
+Later AfterTheConsole(sampletest::SampleGame& game)
+{
+    Later l;
+    Seen const s = Strike(game, true);
+    l.tookDown = s.missing.empty() && s.guardDead && s.playerBackToStand;
+    if (!l.tookDown) {
+        l.missing = s.missing.empty() ? "no takedown" : s.missing;
+        return l;
+    }
+    sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+    World* world = game.Game()->GetWorld();
+    GameObject* console = world->GetGameObjectManager()->GetGameObjectByName(sample::kConsoleName);
+    GameObject* arms = m.player ? m.player->GetFPArms() : nullptr;
+    if (!m.hud || !m.player || !console || !arms) {
+        l.missing = "no HUD, player, console or arms";
+        return l;
+    }
+    sampletest::Fingers fingers(game);
+    auto const atConsole = [&] {
+        m.player->SetPosition({float(sample::kConsoleZonePosition[0]), m.player->GetPosition().Y,
+                               float(sample::kConsoleZonePosition[1])});
+        m.player->SetRotation({0.0f, 0.0f, 0.0f});
+        m.player->InitRoom();
+        m.player->InitFloor();
+    };
+    for (int i = 0; i < 60 && !m.hud->IsClickableIconActive(); ++i) {
+        atConsole();
+        game.Frame();
+    }
+    // The use button's tap, the player held where he stands while it lasts.
+    for (int i = 0; i < 4; ++i) {
+        atConsole();
+        game.Frame();
+    }
+    sampletest::ScreenPoint const use = sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1]));
+    std::uint32_t const finger = fingers.Down(use);
+    for (int i = 0; i < 3; ++i) {
+        atConsole();
+        game.Frame();
+    }
+    fingers.Up(finger, use);
+    for (int i = 0; i < 30 && !world->IsQteActive(); ++i)
+        game.Frame();
+    l.cutsceneRan = world->IsQteActive();
+    for (int i = 0; i < 300 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene()); ++i)
+        game.Frame();
+    l.cutsceneOver = world->GetCutsceneId() == 0 && !m.hud->IsInCutscene();
+    // Back at his start, out of the console's zone (where the arms would reach for it again).
+    m.player->SetPosition({float(sample::kPlayerStart[0]), m.player->GetPosition().Y, float(sample::kPlayerStart[2])});
+    m.player->InitRoom();
+    m.player->InitFloor();
+    fingers.Frames(20);
+    l.armsOnConsole = arms->GetTarget() == console;
+    l.consolePlays = console->IsPlayingAnim();
+    // Two seconds on, the arms are idle, ready for his next strike (hung on the console, which
+    // rests on its pose for good, they would never be).
+    fingers.Frames(2000 / sampletest::SampleGame::kFrameMs);
+    l.idleAtEnd = sampletest::StateIndex(*arms) == kArmsIdle;
+    return l;
+}
+
+// The takedown is over with its strike: the arms, later aimed at another object playing a clip,
+// do not hang on that object's bone as they did on the rig's.
+TEST(SampleTakedownMesa, AfterTheTakedownTheArmsDoNotHangOnTheConsoleItsCutsceneLeftThemAimedAt)
+{
+    Later l;
+    sampletest::MesaRun const run =
+        sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { l = AfterTheConsole(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(l.missing.empty()) << l.missing;
+    ASSERT_TRUE(l.cutsceneRan) << "the console's cutscene did not start";
+    ASSERT_TRUE(l.cutsceneOver);
+    // What makes the case: the arms left aimed at an object playing a clip.
+    ASSERT_TRUE(l.armsOnConsole);
+    ASSERT_TRUE(l.consolePlays);
+    EXPECT_TRUE(l.idleAtEnd) << "the arms hang on the console";
 }
 
 } // namespace sampletakedown
