@@ -84,6 +84,37 @@ TEST(GameObjectManager, FilesOfOneScopeMergeAsFilesLoadedOneByOne)
     EXPECT_EQ(Names(objects), (std::vector<std::string>{"before", "door", "Door", "new", "after"}));
 }
 
+// Each later record of a zone's name is a box of that zone, whatever the order the names come
+// in: names that sort next to each other, one the start of another, of another case, and long
+// enough to be kept off the string itself.
+TEST(GameObjectManager, EachLaterRecordOfAZoneNameIsABoxOfThatZone)
+{
+    std::vector<std::string> const names = {
+        "m", "a", "ab", "abc", "Ab", "z", "b", "aa", "door_of_the_eastern_courtyard_1",
+        "door_of_the_eastern_courtyard_2", "door_of_the_eastern_courtyard", "A", "", "0", "ba", "zz"};
+    auto const zone = [](std::string const& name) { return gd::ObjectRecordBytes(Named(1, name.c_str())); };
+    std::vector<std::string> first, second;
+    for (std::string const& name : names)
+        first.push_back(zone(name));
+    // The second file names them backwards, each twice.
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        second.push_back(zone(*it));
+        second.push_back(zone(*it));
+    }
+    GameObjectManager objects(nullptr);
+    {
+        GameObjectManager::FileLoadScope files(objects);
+        ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile(first))) << objects.Error();
+        ASSERT_TRUE(LoadBytes(objects, gd::ObjectFile(second))) << objects.Error();
+    }
+    ASSERT_EQ(Names(objects), names);
+    for (GameObject* o = objects.Head(); o; o = o->m_next) {
+        auto const* z = dynamic_cast<TriggerZone const*>(o);
+        ASSERT_NE(z, nullptr);
+        EXPECT_EQ(z->GetBoxCount(), 3) << '"' << o->m_name << '"';
+    }
+}
+
 TEST(GameObjectManager, DamagedFileStopsWithItsNameAndKeepsWhatItMade)
 {
     std::string record = gd::ObjectRecordBytes(Named(8, "soldier"));

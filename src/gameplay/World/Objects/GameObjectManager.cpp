@@ -117,8 +117,9 @@ bool GameObjectManager::Load(int resId)
 GameObject* GameObjectManager::FindTriggerZone(std::string const& name)
 {
     if (m_zoneIndexActive) {
-        auto const found = m_zoneIndex.find(name);
-        return found == m_zoneIndex.end() ? nullptr : found->second;
+        auto const found = std::lower_bound(m_zoneIndex.begin(), m_zoneIndex.end(), std::string_view(name),
+                                            [](auto const& entry, std::string_view n) { return entry.first < n; });
+        return found != m_zoneIndex.end() && found->first == name ? found->second : nullptr;
     }
     for (GameObject* o : InOrder())
         if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone && o->m_name == name)
@@ -146,8 +147,18 @@ void GameObjectManager::IndexTriggerZones()
     m_zoneIndex.clear();
     for (GameObject* o : InOrder())
         if (!o->IsUnspawned() && o->m_type == GameObject::kTypeTriggerZone)
-            m_zoneIndex.emplace(o->m_name, o);
+            IndexTriggerZone(o);
     m_zoneIndexActive = true;
+}
+
+// The first zone of a name keeps it, as the first in the list's order is the one a walk finds.
+void GameObjectManager::IndexTriggerZone(GameObject* zone)
+{
+    std::string_view const name = zone->m_name;
+    auto const at = std::lower_bound(m_zoneIndex.begin(), m_zoneIndex.end(), name,
+                                     [](auto const& entry, std::string_view n) { return entry.first < n; });
+    if (at == m_zoneIndex.end() || at->first != name)
+        m_zoneIndex.emplace(at, name, zone);
 }
 
 bool GameObjectManager::LoadFrom(LevelDataReader& in, std::string const& fileName)
@@ -234,7 +245,7 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
     GameObject* object = maker ? maker(type, parent, m_world) : NewObjectOfType(type, parent);
     object->Load(std::move(record));
     if (type == GameObject::kTypeTriggerZone && m_zoneIndexActive)
-        m_zoneIndex.emplace(object->m_name, object);
+        IndexTriggerZone(object);
     return object;
 }
 

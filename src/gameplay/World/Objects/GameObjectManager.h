@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class LevelDataReader;
@@ -111,15 +112,17 @@ private:
 
     // The first live trigger zone of each name while a file loads: a record of a known name adds a
     // box to that zone. Nothing unspawns during a file's load, so the index answers as a walk of
-    // the list would.
+    // the list would. Kept sorted by name, each name a view of its zone's own (no zone is renamed
+    // or freed while a file loads): no node nor copy of the name a zone.
     GameObject* FindTriggerZone(std::string const& name);
+    void IndexTriggerZone(GameObject* zone);
     void IndexTriggerZones();
     // The class of a record's type code.
     GameObject* NewObjectOfType(int type, GameObject* parent);
     bool LoadRecords(LevelDataReader& in, std::string const& fileName);
 
     World* m_world;
-    std::unordered_map<std::string, GameObject*> m_zoneIndex;
+    std::vector<std::pair<std::string_view, GameObject*>> m_zoneIndex;
     bool m_zoneIndexActive = false;
     std::unique_ptr<LevelFile> m_metatypes;
     int m_metatypesId = -1;
