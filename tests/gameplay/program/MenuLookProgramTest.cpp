@@ -3,7 +3,8 @@
 // ground, the pillar; the window's margins beside the stage too) the look's mix of the scene's
 // own colour, while the menu's panel and buttons, drawn over it, keep theirs. The look stays on
 // under the mission list pushed over the start menu, and comes again with the main menu after the
-// mission (beside the stage, whose own background the menu then shows).
+// mission across the stage as at the first start, the menu's own background shown at the stage's
+// foot.
 #include "gameplay/sample/SampleMenuLook.h"
 #include "support/ProgramWindow.h"
 
@@ -140,16 +141,19 @@ TEST(MenuLookProgram, BackFromTheMissionTheMainMenusSceneComesInTheLookAgain)
     ASSERT_TRUE(paused) << "the menu key did not pause\n" << window.ConsoleTail();
     window.TapIn(kQuit);
 
-    // Back from a level the main menu comes without the title screen over the stage's own
-    // background, its scene in the look beside the stage.
-    bool const graded =
-        window.WaitFor(60s, [](WindowPicture const& s) { return MainMenuShown(s) && OffTheLook(s, MarginPoints()).empty(); });
+    // Back from a level the main menu comes without the title screen, with its background shown:
+    // the scene in the look on the stage and beside it, the background's bar at the stage's foot.
+    auto const offTheLook = [](WindowPicture const& s) { return OffTheLook(s) + OffTheLook(s, MarginPoints()); };
+    bool const graded = window.WaitFor(60s, [&](WindowPicture const& s) { return MainMenuShown(s) && offTheLook(s).empty(); });
     WindowPicture const menu = window.Read();
     window.Show("menu-look-back");
-    EXPECT_TRUE(graded) << "back from the mission the main menu's scene is not in its look:" << OffTheLook(menu, MarginPoints())
-                        << "\n" << window.ConsoleTail();
-    EXPECT_EQ(OffTheLook(menu, MarginPoints()), "") << "a later frame";
+    EXPECT_TRUE(graded) << "back from the mission the main menu's scene is not in its look:" << offTheLook(menu) << "\n"
+                        << window.ConsoleTail();
+    EXPECT_EQ(offTheLook(menu), "") << "a later frame";
     EXPECT_TRUE(PanelAsDrawn(menu));
+    for (int const x : {40, 480, 920})
+        EXPECT_TRUE(CloseColour(menu.At(WindowPicture::X(x), WindowPicture::Y(sample::kMenuFootBarTop + 20)), sample::kMenuBackgroundColour, 6))
+            << "no background bar at " << x;
     EXPECT_EQ(window.Stop(), 0);
 }
 

@@ -533,7 +533,9 @@ void MenuLookOn(sw::As2Assembler& a)
 
 std::vector<MenuScreen> MainMenuScreens()
 {
-    MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, 0, 0, 0, {}, {}, {}};
+    // Shown under the start menu back from a level: a bar at the stage's foot, the 3-D scene
+    // above it as at the first start.
+    MenuScreen background{"menu_Background", kMenuBackgroundColour, 0, kMenuFootBarTop, kMenuStageWidth, kMenuStageHeight, {}, {}, {}};
     MenuScreen logo{"menu_Logo", kMenuBackgroundColour, 0, 0, 0, 0, "VEXMOOR", {}, {}};
     logo.buttons = {Button("btn_start", 330, 420, 630, 500, "Tap to start", "SwitchMenu", "menu_StartMenu")};
     logo.titleId = "title";

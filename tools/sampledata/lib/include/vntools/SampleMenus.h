@@ -6,7 +6,8 @@
 // "show" and "hide" labels the menus play, coloured panels and buttons whose release sends the
 // game's menu commands, labels in the sample's pixel font (the file it carries as "sans.ttf").
 //
-// Main menu: "menu_Background" behind everything; "menu_Logo" (first start) whose button turns
+// Main menu: "menu_Background" behind everything (a bar at the stage's foot, shown back from a
+// level); "menu_Logo" (first start) whose button turns
 // the 3-D background on and goes on to "menu_StartMenu" (its panels stand on the 3-D scene);
 // the start menu's "Play" and "Options"; the mission select's "Three Rooms" (LoadLevel 1: the
 // campaign's first chapter) and "Back"; the options' difficulty and language buttons and
@@ -252,6 +253,9 @@ inline constexpr int kMenuChoiceRim = 4;
 inline constexpr std::array<std::uint8_t, 3> kMenuStrikeColour = {60, 30, 10};
 inline constexpr int kMenuStrikeHeight = 8;
 inline constexpr int kMenuStrikeInset = 10;
+// The main menu's background, shown back from a level: a bar across the stage's foot, from
+// this row down, that leaves the rest of the stage to the 3-D scene.
+inline constexpr int kMenuFootBarTop = 600;
 // The 3-D scene behind the menus ("menu_act1.lsdb", which the logo's button asks for).
 inline constexpr std::array<std::uint8_t, 3> kMenuGroundColour = {70, 110, 70};
 inline constexpr std::array<std::uint8_t, 3> kMenuPillarColour = {150, 60, 60};
