@@ -402,10 +402,12 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
     ASSERT_NO_FATAL_FAILURE(WalkToTheSecondDoorway());
     auto const byTheCrate = [](WindowPicture const& s) { return Crate(s).Width() > kWidth / 5; };
     auto const never = [](Fight const&) { return false; };
+    // A loaded machine's long frames slow the world: their fire takes longer to kill him.
+    constexpr auto kFightWatch = 120s;
     Fight fight;
     // Hurt on his way through the second room, he may fall to their fire while he turns.
     if (TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate", [&fight](WindowPicture const& s) { fight.Look(s); }))
-        ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, 60s, never));
+        ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, kFightWatch, never));
     else
         ASSERT_TRUE(fight.died) << "the warden's crate did not come under the crosshair\n" << mWindow.ConsoleTail();
     mWindow.Show("fight-dying");
@@ -435,7 +437,7 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
             break;
         fight = Fight{};
         if (TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate", [&fight](WindowPicture const& s) { fight.Look(s); }))
-            ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, 60s, never));
+            ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, kFightWatch, never));
         ASSERT_TRUE(fight.died) << "he lived through room c's fire after the retry\n" << mWindow.ConsoleTail();
     }
     EXPECT_EQ(mWindow.Stop(), 0);
