@@ -438,6 +438,7 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
         fight = Fight{};
         if (TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate", [&fight](WindowPicture const& s) { fight.Look(s); }))
             ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, kFightWatch, never));
+        std::printf("fight %d: band %.2f; soldiers on %d pictures\n", death + 1, fight.band, fight.soldierPictures);
         ASSERT_TRUE(fight.died) << "he lived through room c's fire after the retry\n" << mWindow.ConsoleTail();
     }
     EXPECT_EQ(mWindow.Stop(), 0);
