@@ -78,6 +78,9 @@ void Character::UpdateKillCamTurn()
     float const e = GetAngleDeltaRad(m_rotation.Y, YawTo(m_position, m_killCamTargetPosition));
     float const limit = m_warpElapsed >= 0 ? 0.06981317f : 0.13962634f;
     m_rotation.Y += std::clamp(e, -limit, limit);
+    // The view is the rig's: without the turn, a kill camera zooms on wherever he last faced.
+    if (m_fpArms)
+        m_fpArms->m_rotation.Y = m_rotation.Y;
 }
 
 float Character::SlavePitchFromNibble(int nibble)

@@ -71,14 +71,22 @@ TEST_F(Update, DeadPlayerTurnsToItsKillerEightDegreesAFrame)
     Character* p = Player();
     Character* s = Soldier();
     s->m_position = {-1000, 0, 0};  // to the player's left: yaw pi/2
+    // The view is the arms rig's: it turns with him.
+    GameObject arms(GameObject::kTypeFPArms, nullptr, nullptr);
+    arms.m_rotation.X = 0.25f;
+    p->SetFPArms(&arms);
     p->SetHealthPoints(1.0f);
     p->DamageHealth(s, 10.0f, Character::DAMAGE_BULLET);
     ASSERT_TRUE(p->HasKillCamTarget());
     p->Update(33);
     EXPECT_NEAR(p->m_rotation.Y, 0.13962634f, 1e-5f);
+    EXPECT_EQ(arms.m_rotation.Y, p->m_rotation.Y);
     for (int i = 0; i < 20; ++i)
         p->Update(33);
     EXPECT_NEAR(p->m_rotation.Y, 1.5707964f, 1e-4f);
+    EXPECT_EQ(arms.m_rotation.Y, p->m_rotation.Y) << "the rig did not take his turn";
+    EXPECT_EQ(arms.m_rotation.X, 0.25f) << "the rig's own pitch was lost";
+    p->SetFPArms(nullptr);
 }
 
 TEST_F(Update, DeadCharactersStillCountTheirTimers)

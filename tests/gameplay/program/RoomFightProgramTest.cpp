@@ -186,11 +186,13 @@ struct DeathFilm {
     };
     std::vector<Frame> frames;  // the last living ones, then every one after
 
+    // Only what tells the death's steps apart is read at once: the kill camera's window is short,
+    // and a loaded machine reads few pictures in it. The rest is measured once the failure shows.
     void Look(WindowPicture const& s)
     {
         if (!frames.empty() && frames.back().failure)
             return;
-        Frame f{Clock::now(), FireButtonShown(s), CutsceneBarShown(s), FailureShown(s), SoldierInTheMiddle(s), BlocksOf(s), s};
+        Frame f{Clock::now(), FireButtonShown(s), CutsceneBarShown(s), FailureShown(s), 0, {}, s};
         if (f.controls && !f.bar) {
             // Alive: a blast's flash that hid the controls for a moment is forgotten, and only
             // the last few living pictures are kept.
@@ -200,6 +202,11 @@ struct DeathFilm {
                 frames.erase(frames.begin());
         }
         frames.push_back(std::move(f));
+        if (frames.back().failure)
+            for (Frame& g : frames) {
+                g.soldier = SoldierInTheMiddle(g.picture);
+                g.blocks = BlocksOf(g.picture);
+            }
     }
 
     void Print() const
@@ -275,10 +282,13 @@ protected:
 
     // From his death to the failure: the last picture with the HUD's controls, then the view
     // somewhere else (most of it changed from every picture he saw alive just before) under the
-    // cutscene's bar; the kill camera turns and zooms in on the soldier, whose colour fills more
-    // of the view's middle before the failure than as the bar came; then the failure.
-    void SeeTheDeath(DeathFilm const& film)
+    // cutscene's bar; the kill camera turns and zooms in on the soldier: under the bar his colour
+    // fills a third of the view's middle more on one picture than on another; then the failure.
+    // `judged` is false when too few pictures came under the bar to tell (the zoom unseen on
+    // them, and `last` not set): he is to die again.
+    void SeeTheDeath(DeathFilm const& film, bool last, bool& judged)
     {
+        judged = true;
         film.Print();
         auto const& f = film.frames;
         auto const lastLiving = std::find_if(f.rbegin(), f.rend(), [](DeathFilm::Frame const& g) { return g.controls && !g.bar; });
@@ -300,23 +310,33 @@ protected:
         double nearest = warp;
         for (auto it = f.begin(); it != living; ++it)
             nearest = std::min(nearest, ChangedShare(it->blocks, barred->blocks));
-        // A loaded machine may draw the camera's zoom in no picture under the bar: the view it
-        // leaves on the soldier until the failure counts as well.
-        int most = 0, bars = 0;
-        for (auto it = barred; it != f.end() && !it->failure; ++it) {
-            most = std::max(most, it->soldier);
-            bars += it->bar ? 1 : 0;
-        }
-        std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then at most %d "
+        // Only the pictures under the bar: after it the view at its own width may show him too.
+        int most = 0, least = kMiddleSamples, bars = 0;
+        for (auto it = barred; it != f.end() && !it->failure; ++it)
+            if (it->bar) {
+                most = std::max(most, it->soldier);
+                least = std::min(least, it->soldier);
+                ++bars;
+            }
+        std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then %d to %d "
                     "of %d of the middle, %d pictures under the bar\n",
-                    warp, nearest, barred->soldier, most, kMiddleSamples, bars);
+                    warp, nearest, barred->soldier, least, most, kMiddleSamples, bars);
         bool const moved = warp >= 0.45 && nearest >= 0.4;
-        bool const zoomed = most >= std::min(barred->soldier + kMiddleSamples / 20, kMiddleSamples * 9 / 10);
+        bool const zoomed = most - least >= kMiddleSamples / 3;
+        // Four pictures span the camera's turn, zoom and return; fewer may all fall in one.
+        if (!zoomed && bars < kBarPicturesToJudge && !last) {
+            std::printf("death: too few pictures under the bar to see the kill camera; he fights again\n");
+            judged = false;
+            EXPECT_TRUE(moved) << "the view did not move at his death";
+            return;
+        }
         if (!moved || !zoomed)
             keep();
         EXPECT_TRUE(moved) << "the view did not move at his death";
-        EXPECT_TRUE(zoomed) << "the kill camera did not zoom in on the soldier";
+        EXPECT_TRUE(zoomed) << "the kill camera did not zoom in on the soldier (" << bars << " pictures under the bar)";
     }
+
+    static constexpr int kBarPicturesToJudge = 4;
 
     // Every picture looked at until the failure shows (at most 30 s).
     void WatchUntilTheFailure(Fight& fight)
@@ -382,10 +402,12 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
     ASSERT_NO_FATAL_FAILURE(WalkToTheSecondDoorway());
     auto const byTheCrate = [](WindowPicture const& s) { return Crate(s).Width() > kWidth / 5; };
     auto const never = [](Fight const&) { return false; };
+    // A loaded machine's long frames slow the world: their fire takes longer to kill him.
+    constexpr auto kFightWatch = 120s;
     Fight fight;
     // Hurt on his way through the second room, he may fall to their fire while he turns.
     if (TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate", [&fight](WindowPicture const& s) { fight.Look(s); }))
-        ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, 60s, never));
+        ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, kFightWatch, never));
     else
         ASSERT_TRUE(fight.died) << "the warden's crate did not come under the crosshair\n" << mWindow.ConsoleTail();
     mWindow.Show("fight-dying");
@@ -403,9 +425,22 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
     ASSERT_TRUE(fight.died) << "he lived through room c's fire\n" << mWindow.ConsoleTail();
     EXPECT_GE(fight.soldierPictures, 3) << "no soldier in view in room c";
     EXPECT_GT(fight.band, 0.3) << "the soldiers' fire hardly hurt him before he died";
-    ASSERT_NO_FATAL_FAILURE(WatchUntilTheFailure(fight));
-    ASSERT_NO_FATAL_FAILURE(SeeTheDeath(fight.film));
-    ASSERT_NO_FATAL_FAILURE(RetryAtTheDoorway(fight));
+    // A loaded machine may read too few pictures under the kill camera's bar to see it zoom:
+    // then he goes for the crate again from the doorway and dies again, a few times at most.
+    constexpr int kDeaths = 3;
+    for (int death = 1;; ++death) {
+        ASSERT_NO_FATAL_FAILURE(WatchUntilTheFailure(fight));
+        bool judged = true;
+        ASSERT_NO_FATAL_FAILURE(SeeTheDeath(fight.film, death == kDeaths, judged));
+        ASSERT_NO_FATAL_FAILURE(RetryAtTheDoorway(fight));
+        if (judged)
+            break;
+        fight = Fight{};
+        if (TurnTo([](WindowPicture const& s) { return Crate(s).Middle(); }, "crate", [&fight](WindowPicture const& s) { fight.Look(s); }))
+            ASSERT_NO_FATAL_FAILURE(WalkOn(byTheCrate, fight, kFightWatch, never));
+        std::printf("fight %d: band %.2f; soldiers on %d pictures\n", death + 1, fight.band, fight.soldierPictures);
+        ASSERT_TRUE(fight.died) << "he lived through room c's fire after the retry\n" << mWindow.ConsoleTail();
+    }
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
