@@ -15,6 +15,7 @@
 #include "Hud/Layout/HudCustomLayout.h"
 #include "Data/FileStream.h"
 #include "Data/StringMgr.h"
+#include "Sound/SoundManager.h"
 #include "World/World.h"
 #include "lumora/video/driver/IVideoDriver.h"
 
@@ -395,7 +396,12 @@ void Hud::UpdateMovementControls(int ms)
     in.invertX = m_invertMoveX;
     in.invertZ = m_invertMoveZ;
     lumora::core::vector3df const move = HudCamera::MoveVector(in);
-    m_previousMoveMagnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    float const magnitude = std::sqrt(move.X * move.X + move.Z * move.Z);
+    // A walk that starts from standing starts its steps' event afresh.
+    if (m_previousMoveMagnitude == 0.0f && magnitude != 0.0f)
+        if (SoundManager* sounds = SoundManager::s_instance)
+            sounds->ResetEvent(kMoveStartSoundEvent);
+    m_previousMoveMagnitude = magnitude;
     if (!m_character->IsUsingTurret())
         UpdateExitCoverPush(ms, move);
     m_character->Move(move);

@@ -276,6 +276,8 @@ public:
     bool m_invertMoveZ = false;
     void SetMovementSwitch(int which, bool on) override;
     float m_previousMoveMagnitude = 0.0f;
+    // The sound event reset each time the player starts moving from standing.
+    static constexpr int kMoveStartSoundEvent = 6788;
 
     // At respawn and checkpoint reload: no alert, no quick-time target, no timer in single
     // player, an empty radar, no perk icon, movement not inverted.

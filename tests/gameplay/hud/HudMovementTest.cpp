@@ -89,6 +89,51 @@ TEST_F(HudMovement, ATouchOnTheStickMovesThePlayer)
     EXPECT_FALSE(player->IsMoving());
 }
 
+// Counts the sound events reset.
+class ResetCounting : public SoundManager {
+public:
+    int ResetEvent(int id) override
+    {
+        resets.push_back(id);
+        return 0;
+    }
+    std::vector<int> resets;
+};
+
+// The steps' event is reset each time the player starts moving from standing, not while he keeps
+// moving nor when he stops.
+TEST_F(HudMovement, StartingToMoveFromStandingResetsTheStepsEventOnce)
+{
+    Character* player = Player();
+    hud.AttachCharacter(player);
+    SoundManager* const own = SoundManager::s_instance;
+    ResetCounting sound;
+    SoundManager::s_instance = &sound;
+    struct Step {
+        char const* what;
+        void (*act)(Tracker&);
+        std::size_t resets;  // so far
+    };
+    Step const steps[] = {
+        {"standing", [](Tracker&) {}, 0},
+        {"a finger on the stick's middle", [](Tracker& t) { t.touchBegan({200, 400}, 1); }, 0},
+        {"pushed", [](Tracker& t) { t.touchMoved({255, 400}, 1); }, 1},
+        {"pushed further", [](Tracker& t) { t.touchMoved({300, 400}, 1); }, 1},
+        {"let go", [](Tracker& t) { t.touchEnded({300, 400}, 1); }, 1},
+        {"standing again", [](Tracker&) {}, 1},
+        {"touched and pushed again", [](Tracker& t) { t.touchBegan({200, 400}, 2); }, 1},
+        {"pushed again", [](Tracker& t) { t.touchMoved({200, 330}, 2); }, 2},
+    };
+    for (Step const& s : steps) {
+        s.act(tracker);
+        Frame();
+        EXPECT_EQ(sound.resets.size(), s.resets) << s.what;
+    }
+    SoundManager::s_instance = own;
+    EXPECT_EQ(sound.resets, (std::vector<int>{Hud::kMoveStartSoundEvent, Hud::kMoveStartSoundEvent}));
+    EXPECT_EQ(Hud::kMoveStartSoundEvent, 6788);
+}
+
 TEST_F(HudMovement, TheLevelsSwitchesMirrorTheStickUntilTheHudIsReset)
 {
     Character* player = Player();

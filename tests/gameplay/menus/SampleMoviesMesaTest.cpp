@@ -558,6 +558,8 @@ TEST_F(SampleMoviesMesa, TheMatchsErrorBoxShowsTheMessageAndCodeTheHudWritesAndO
 // The options' Advanced screen: "Advanced" opens it; shown, every mark takes its setting; each
 // button turns its setting over and its mark with it, the others' marks staying; the saved game
 // keeps every switch for the next start but the kill sounds' mute, which each run starts without.
+// The aim assist's, objective marker's, grenade aim's and blood's buttons show their setting on a
+// strip of their own, as the screen shows and after each turn.
 TEST_F(SampleMoviesMesa, TheAdvancedScreenMarksEverySwitchTurnsItOverAndTheNextStartKeepsIt)
 {
     std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
@@ -610,7 +612,33 @@ TEST_F(SampleMoviesMesa, TheAdvancedScreenMarksEverySwitchTurnsItOverAndTheNextS
             all += std::string(all.empty() ? "" : " ") + (settings.get()->*r.option ? "on" : "off");
         return all;
     };
+    // The strips along the bottom of the buttons that have one ("-" for the others).
+    auto strips = [&] {
+        Frame();
+        std::string all;
+        for (sample::AdvancedSwitch const& w : switches) {
+            std::string strip = "-";
+            if (w.stateCommand) {
+                sample::MenuButton const& b = sample::AdvancedButton(screens, w.button);
+                float const y = static_cast<float>(b.y1 - sample::kMenuStateBottom) - sample::kMenuStateHeight / 2.0f;
+                auto const p = At(static_cast<int>(std::lround(kLeft + (b.x0 + b.x1) / 2.0f * kScale)), static_cast<int>(std::lround(y * kScale)));
+                auto const& c = sample::kMenuToggleOnColour;
+                auto const& d = sample::kMenuToggleOffColour;
+                strip = Near(p, {c[0], c[1], c[2]}, 8) ? "on" : Near(p, {d[0], d[1], d[2]}, 8) ? "off" : "?";
+            }
+            all += (all.empty() ? "" : " ") + strip;
+        }
+        return all;
+    };
+    auto expectedStrips = [&] {
+        std::string all;
+        for (std::size_t i = 0; i < std::size(kRows); ++i)
+            all += std::string(all.empty() ? "" : " ") +
+                   (!switches[i].stateCommand ? "-" : settings.get()->*kRows[i].option ? "on" : "off");
+        return all;
+    };
     EXPECT_EQ(marks(), expected()) << "as the screen shows";
+    EXPECT_EQ(strips(), expectedStrips()) << "as the screen shows";
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         SCOPED_TRACE(kRows[i].button);
         ASSERT_STREQ(switches[i].button, kRows[i].button);
@@ -618,6 +646,7 @@ TEST_F(SampleMoviesMesa, TheAdvancedScreenMarksEverySwitchTurnsItOverAndTheNextS
         Tap(sample::AdvancedButton(screens, kRows[i].button));
         EXPECT_NE(settings.get()->*kRows[i].option, before);
         EXPECT_EQ(marks(), expected());
+        EXPECT_EQ(strips(), expectedStrips());
     }
     GameSettings restored(dir.Path() + "/");
     ASSERT_TRUE(restored.LoadSettings());

@@ -1,5 +1,6 @@
 // The options' Advanced screen in the program, as a player uses it: each switch's button turns
-// its mark over, the next start shows every switch as it was left (the kill sounds' mute starts
+// its mark over (the aim assist's, objective marker's, grenade aim's and blood's their own strip
+// too), the next start shows every switch as it was left (the kill sounds' mute starts
 // off on every run), and the radar and the objective's marker turned off there are gone from the
 // mission's HUD, which a fresh player's shows.
 #include "gameplay/program/ProgramMenus.h"
@@ -65,6 +66,22 @@ std::string MarkOf(WindowPicture const& s, char const* mark)
     return "?";
 }
 
+// A switch's strip along its button's bottom edge, as MarkOf; "-" for a switch whose button
+// has none.
+std::string StripOf(WindowPicture const& s, sample::AdvancedSwitch const& w)
+{
+    if (!w.stateCommand)
+        return "-";
+    sample::MenuButton const& b = sample::AdvancedButton(MainScreens(), w.button);
+    int const y = b.y1 - sample::kMenuStateBottom - sample::kMenuStateHeight / 2;
+    auto const p = s.At(WindowPicture::X((b.x0 + b.x1) / 2), WindowPicture::Y(y));
+    if (CloseColour(p, sample::kMenuToggleOnColour, 20))
+        return "on";
+    if (CloseColour(p, sample::kMenuToggleOffColour, 20))
+        return "off";
+    return "?";
+}
+
 // Every switch's button and a mark beside it, and none of the options' difficulty buttons
 // (whose row falls between two of the screen's).
 bool AdvancedShown(WindowPicture const& s)
@@ -90,6 +107,34 @@ std::string Marks(WindowPicture const& s)
     for (sample::AdvancedSwitch const& w : sample::AdvancedSwitches())
         marks.push_back(MarkOf(s, w.mark));
     return Joined(marks);
+}
+
+// The buttons' strips in the screen's order, as "on - off ...".
+std::string Strips(WindowPicture const& s)
+{
+    std::vector<std::string> strips;
+    for (sample::AdvancedSwitch const& w : sample::AdvancedSwitches())
+        strips.push_back(StripOf(s, w));
+    return Joined(strips);
+}
+
+// The strips a button with one shows for those marks: each its switch's mark.
+std::string StripsFor(std::vector<std::string> const& marks)
+{
+    std::vector<std::string> strips;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        strips.push_back(sample::AdvancedSwitches()[i].stateCommand ? marks[i] : "-");
+    return Joined(strips);
+}
+
+std::vector<std::string> Split(std::string const& joined)
+{
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t at; (at = joined.find(' ', from)) != std::string::npos; from = at + 1)
+        parts.push_back(joined.substr(from, at - from));
+    parts.push_back(joined.substr(from));
+    return parts;
 }
 
 // The pixels of the radar's own colour in its square.
@@ -145,7 +190,8 @@ protected:
         sample::MenuButton const& open = Button(Options(), "btn_advanced");
         ASSERT_TRUE(mWindow.TapUntil((open.x0 + open.x1) / 2, (open.y0 + open.y1) / 2, OptionsShown, AdvancedShown, 120s, 45s))
             << "Advanced did not show its switches\n" << mWindow.ConsoleTail();
-        auto const marked = [&](WindowPicture const& s) { return AdvancedShown(s) && Marks(s) == marks; };
+        std::string const strips = StripsFor(Split(marks));
+        auto const marked = [&](WindowPicture const& s) { return AdvancedShown(s) && Marks(s) == marks && Strips(s) == strips; };
         bool const ok = mWindow.WaitFor(30s, marked);
         mWindow.Run(300ms);
         WindowPicture const s = mWindow.Read();
@@ -153,6 +199,7 @@ protected:
             mWindow.Keep(s, std::string("advanced-") + when);
         ASSERT_TRUE(ok) << when << ": the marks show \"" << Marks(s) << "\", not \"" << marks << "\"\n" << mWindow.ConsoleTail();
         EXPECT_EQ(Marks(s), marks) << when << ", a later frame";
+        EXPECT_EQ(Strips(s), strips) << when << ", the buttons' strips";
         sample::MenuScreen const& advanced = Screen(MainScreens(), sample::kAdvancedScreen);
         EXPECT_EQ(Misaligned(s, advanced), "") << when;
         std::vector<Labelled> labels;
@@ -168,15 +215,15 @@ protected:
         sample::MenuButton const& b = sample::AdvancedButton(MainScreens(), w.button);
         std::vector<std::string> turned = marks;
         turned[index] = turned[index] == "on" ? "off" : "on";
-        auto const shows = [](std::string const& m) {
-            return [m](WindowPicture const& s) { return AdvancedShown(s) && Marks(s) == m; };
+        auto const shows = [](std::vector<std::string> const& m) {
+            return [m](WindowPicture const& s) { return AdvancedShown(s) && Marks(s) == Joined(m) && Strips(s) == StripsFor(m); };
         };
-        bool const ok = mWindow.TapUntil((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, shows(Joined(marks)), shows(Joined(turned)), 60s, 20s);
+        bool const ok = mWindow.TapUntil((b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2, shows(marks), shows(turned), 60s, 20s);
         WindowPicture const s = mWindow.Read();
         if (!ok)
             mWindow.Keep(s, std::string("advanced-") + w.button);
         ASSERT_TRUE(ok) << w.button << " did not turn its mark: the marks show \"" << Marks(s) << "\", not \"" << Joined(turned)
-                        << "\"\n" << mWindow.ConsoleTail();
+                        << "\"; the strips \"" << Strips(s) << "\", not \"" << StripsFor(turned) << "\"\n" << mWindow.ConsoleTail();
         marks = turned;
     }
 
@@ -226,7 +273,7 @@ protected:
 };
 
 // A fresh player's marks: every switch on but the kill sounds' mute. Each button turns its mark
-// over; the next start shows them all as left, but the mute, which every run starts without;
+// over (and its strip, where it has one); the next start shows them all as left, but the mute, which every run starts without;
 // in the mission the radar and the objective's marker, turned off, are nowhere on the HUD.
 TEST_F(AdvancedOptionsProgram, EverySwitchTurnedIsMarkedKeptAtTheNextStartAndTheRadarAndMarkerOffLeaveTheHud)
 {

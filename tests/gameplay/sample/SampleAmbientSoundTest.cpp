@@ -1,6 +1,7 @@
 // Room a's ambient sound object as the player hears it through the sound engine's capture sink:
 // silent from the start, outside its ring; the hum's tone heard once the player stands beside it,
-// again and again with the replay delay's silence between; silent once he walks off again.
+// again and again with the replay delay's silence between; silent once he walks off again. Room
+// a's chorus of six: more than may sound at once, the lowest priority's farthest kept silent.
 #include "gameplay/sample/SampleCapture.h"
 #include "gameplay/sample/SampleHeardMission.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -120,6 +122,75 @@ TEST_F(SampleAmbience, RoomAsHumIsHeardBesideItReplayedAfterItsDelayAndNotFromAf
     s = Play(3 * kSecond / 2);
     EXPECT_EQ(RunsOf(Hum(s, from)).count, 0) << "the hum is still heard from afar";
     EXPECT_FALSE(hum->IsRegistered());
+}
+
+// Room a's chorus: from its approach both near ones sound; beside it, with all six in earshot,
+// the farther near one (the lowest priority's farthest) falls silent while the nearer one and
+// the four others sound; back at the approach the four others go and the silenced one stays so
+// (a lone paused sound is not resumed).
+TEST_F(SampleAmbience, RoomAsChorusSilencesItsLowestPrioritysFarthestWhenSixAreInEarshot)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    Character* player = Character::Cast(world->GetPlayer());
+    ASSERT_NE(player, nullptr);
+    std::vector<AmbientSound*> chorus;
+    for (char const* name : sample::kChorusNames) {
+        chorus.push_back(dynamic_cast<AmbientSound*>(world->GetGameObjectManager()->GetGameObjectByName(name)));
+        ASSERT_NE(chorus.back(), nullptr) << name;
+    }
+    EXPECT_EQ(chorus[0]->GetAmbientPriority(), 0);
+    EXPECT_EQ(chorus[2]->GetAmbientPriority(), 1);
+    constexpr std::size_t kSecond = 32000;
+    // Of the windows after `from`, those each tone is heard in.
+    struct Heard {
+        int far = 0, nearOne = 0, others = 0, windows = 0;
+    };
+    auto const heard = [](std::vector<int16_t> const& s, std::size_t from) {
+        Heard h;
+        for (std::size_t at = from; at + kAmbienceWindow <= s.size() / 2; at += kAmbienceWindow / 2) {
+            std::initializer_list<double> const beside = {0.6, 0.75, 1.3, 1.5};
+            h.far += sampletest::ToneHeard(s, at, kAmbienceWindow, sample::kChorusFarTone, beside);
+            h.nearOne += sampletest::ToneHeard(s, at, kAmbienceWindow, sample::kChorusNearTone, beside);
+            h.others += sampletest::ToneHeard(s, at, kAmbienceWindow, sample::kChorusTone, beside);
+            ++h.windows;
+        }
+        return h;
+    };
+    std::size_t from = Play(kSecond / 2).size() / 2;
+    std::vector<int16_t> s = Play(kSecond);
+    Heard const start = heard(s, from);
+    EXPECT_EQ(start.far + start.nearOne + start.others, 0) << "the chorus is heard from the start";
+
+    struct Stand {
+        char const* where;
+        std::array<std::int32_t, 2> at;
+        bool far, nearOne, others;
+    };
+    Stand const stands[] = {
+        {"at the approach", sample::kChorusApproach, true, true, false},
+        {"beside it", sample::kChorusListenAt, false, true, true},
+        {"back at the approach", sample::kChorusApproach, false, true, false},
+    };
+    for (Stand const& st : stands) {
+        MovePlayer(*player, static_cast<float>(st.at[0]), static_cast<float>(st.at[1]));
+        from = Play(kSecond / 4).size() / 2;
+        s = Play(kSecond);
+        Heard const h = heard(s, from);
+        ASSERT_GT(h.windows, 100) << st.where;
+        // Heard: in nearly every window; not: in none.
+        auto const check = [&](int n, bool expected, char const* which) {
+            if (expected)
+                EXPECT_GE(n * 10, h.windows * 9) << st.where << ": " << which << " heard in " << n << " of " << h.windows;
+            else
+                EXPECT_EQ(n, 0) << st.where << ": " << which << " heard in " << n << " of " << h.windows;
+        };
+        check(h.far, st.far, "the farther near one");
+        check(h.nearOne, st.nearOne, "the nearer near one");
+        check(h.others, st.others, "the four others");
+    }
+    EXPECT_TRUE(chorus[0]->IsRegistered());
+    EXPECT_FALSE(chorus[2]->IsRegistered());
 }
 
 } // namespace

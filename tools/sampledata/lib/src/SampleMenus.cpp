@@ -287,6 +287,8 @@ public:
         } else {
             a.getUrl("FSCommand:" + b.command, b.argument);
         }
+        for (auto const& [command, argument] : b.thenCommands)
+            a.getUrl("FSCommand:" + command, argument);
         if (!b.method.empty()) {
             using A = sw::As2Assembler;
             a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
@@ -309,9 +311,29 @@ public:
             frames.insert(frames.end(), {sw::frameLabel("idle"), Stop(), sw::showFrame(), sw::frameLabel("disabled"),
                                          sw::placeObject2(Place(4, strike)), Stop(), sw::showFrame()});
         }
+        if (b.stateBox)
+            frames.insert(frames.begin() + 3, sw::placeObject2(Place(5, StateBoxClip(b), "txtbox")));
         frames.push_back(sw::endTag());
         Add(sw::defineSprite(clip, static_cast<std::uint16_t>(b.disabledFrame ? 3 : 1), sw::concat(frames)));
         return clip;
+    }
+
+    // A button's "txtbox": the strip dark at "off", green at "on".
+    std::uint16_t StateBoxClip(MenuButton const& b)
+    {
+        int const x0 = b.x0 + kMenuStateInset, x1 = b.x1 - kMenuStateInset;
+        int const y1 = b.y1 - kMenuStateBottom, y0 = y1 - kMenuStateHeight;
+        std::uint16_t const off = NextId();
+        Add(Rectangle(off, x0, y0, x1, y1, Rgba(kMenuToggleOffColour)));
+        std::uint16_t const on = NextId();
+        Add(Rectangle(on, x0, y0, x1, y1, Rgba(kMenuToggleOnColour)));
+        sw::PlaceObject2 turnOn = Place(1, on);
+        turnOn.move = true;
+        std::uint16_t const box = NextId();
+        Add(sw::defineSprite(box, 2,
+                             sw::concat({sw::frameLabel("off"), sw::placeObject2(Place(1, off)), Stop(), sw::showFrame(),
+                                         sw::frameLabel("on"), sw::placeObject2(turnOn), Stop(), sw::showFrame(), sw::endTag()})));
+        return box;
     }
 
     // A slider: its clip holds "sliderBar", whose track and fill (the fill as wide as

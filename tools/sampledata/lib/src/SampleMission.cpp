@@ -2057,6 +2057,29 @@ gd::ObjectRecord AmbientHum()
     return r;
 }
 
+// Room a's chorus (see kChorusNames): its two near ones, then its four others.
+std::vector<gd::ObjectRecord> Chorus()
+{
+    std::vector<gd::ObjectRecord> chorus;
+    for (std::size_t i = 0; i < kChorusNames.size(); ++i) {
+        bool const near = i < 2;
+        std::int32_t const x = kChorusPosition[0] + (near ? kChorusNearOffsets[i][0] : 0);
+        std::int32_t const z = kChorusPosition[2] + (near ? kChorusNearOffsets[i][1] : 0);
+        gd::ObjectRecord r = Object(20, kChorusNames[i], x, z);
+        r.head.posY = kChorusPosition[1];
+        r.head.flags = kActive;
+        r.ints[1] = kChorusFullVolumeRadius;
+        r.ints[2] = 0;
+        r.ints[3] = near ? kChorusNearRing : kChorusRing;
+        r.ints[4] = near ? 0 : 1;  // priority
+        r.ints[5] = -1;  // loops
+        r.ints[6] = -1;
+        r.ints[7] = near ? (i == 0 ? kChorusFarSound : kChorusNearSound) : kChorusSound;
+        chorus.push_back(r);
+    }
+    return chorus;
+}
+
 std::string RoomDescriptors()
 {
     std::vector<gd::RoomDescriptorRecord> rooms;
@@ -2854,6 +2877,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The mine behind the player's start.
     first.push_back(gd::ObjectRecordBytes(Mine(id("s1_mine.sm"))));
     first.push_back(gd::ObjectRecordBytes(AmbientHum()));
+    for (gd::ObjectRecord const& r : Chorus())
+        first.push_back(gd::ObjectRecordBytes(r));
     first.push_back(gd::ObjectRecordBytes(LodCrate(id(kLodCrateModelFile))));
     first.push_back(gd::ObjectRecordBytes(LampGlow(id(kLampGlowModelFile))));
     first.push_back(gd::ObjectRecordBytes(GrenadeRack(id(kGrenadeRackMachineFile))));

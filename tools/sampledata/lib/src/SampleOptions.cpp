@@ -1,7 +1,10 @@
 #include "vntools/SampleOptions.h"
 
+#include "swfwriter/As2Assembler.h"
+
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace vntools::sample {
 
@@ -16,11 +19,11 @@ constexpr int kButtonWidth = 260, kMarkGap = 12, kMarkSide = 40;
 std::vector<AdvancedSwitch> const& AdvancedSwitches()
 {
     static std::vector<AdvancedSwitch> const switches = {
-        {"btn_aim_assist", "Aim assist", "aim_assist", "OnOffAimAssist", "ToggleAutoAim"},
-        {"btn_objective_marker", "Objective marker", "objective_marker", "OnOffObjArrow", "ToggleObjectiveArrow"},
+        {"btn_aim_assist", "Aim assist", "aim_assist", "OnOffAimAssist", "ToggleAutoAim", "SetAutoAimButton"},
+        {"btn_objective_marker", "Objective marker", "objective_marker", "OnOffObjArrow", "ToggleObjectiveArrow", "SetObjectiveArrowButton"},
         {"btn_hit_mark", "Hit mark", "hit_mark", "OnOffCrossair", "ToggleHitMark"},
-        {"btn_grenade_aim", "Grenade aim", "grenade_aim", "OnOffAutoGrenade", "ToggleAutoAimGrenade"},
-        {"btn_blood", "Blood", "blood", "OnOffBlood", "ToggleBlood"},
+        {"btn_grenade_aim", "Grenade aim", "grenade_aim", "OnOffAutoGrenade", "ToggleAutoAimGrenade", "SetAutoAimGrenadeButton"},
+        {"btn_blood", "Blood", "blood", "OnOffBlood", "ToggleBlood", "SetBloodButton"},
         {"btn_mute_kill_sounds", "Mute kill sounds", "mute_kill_sounds", "OnOffMuteKillSounds", "ToggleMuteKillSignAudio"},
         {"btn_radar", "Radar", "radar", "OnOffRadar", "ToggleRadar"},
         {"btn_hints", "Hints", "hints", "OnOffHints", "ToggleHints"},
@@ -37,6 +40,7 @@ MenuScreen AdvancedScreen()
                  "Advanced", {}, {}};
     s.titleId = "advanced";
     std::vector<AdvancedSwitch> const& switches = AdvancedSwitches();
+    swfwriter::As2Assembler state;
     for (std::size_t i = 0; i < switches.size(); ++i) {
         AdvancedSwitch const& w = switches[i];
         int const x = kColumns[i / kRows];
@@ -46,14 +50,26 @@ MenuScreen AdvancedScreen()
         MenuButton b = ButtonAt(w.button, r, w.label, "SetAdvancedDisplay");
         b.firstCommand = w.command;
         b.textId = w.key;
+        if (w.stateCommand) {
+            b.stateBox = true;
+            b.thenCommands.push_back({w.stateCommand, AdvancedButtonPath(w)});
+            state.getUrl(std::string("FSCommand:") + w.stateCommand, AdvancedButtonPath(w));
+        }
         s.buttons.push_back(b);
         int const markY = y + (kHeight - kMarkSide) / 2;
         int const markX = x + kButtonWidth + kMarkGap;
         s.toggles.push_back({w.mark, markX, markY, markX + kMarkSide, markY + kMarkSide});
     }
     s.showCommand = "SetAdvancedDisplay";
+    swfwriter::Bytes const strips = state.finish();
+    s.showScript.assign(strips.begin(), strips.end());
     s.buttons.push_back(BackAtCorner());
     return s;
+}
+
+std::string AdvancedButtonPath(AdvancedSwitch const& w)
+{
+    return std::string(kAdvancedScreen) + "." + w.button;
 }
 
 void AddAdvancedEntry(MenuScreen& options)

@@ -140,6 +140,16 @@ std::vector<std::int16_t> AmbientHum()
     return out;
 }
 
+// A chorus voice: a steady tone, looped as it stands.
+std::vector<std::int16_t> ChorusVoice(double hz, double peak)
+{
+    int const frames = kSoundRate * kChorusMs / 1000;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i)
+        out.push_back(Clamp16(peak * std::sin(2.0 * kPi * hz * i / kSoundRate)));
+    return out;
+}
+
 // Room c's siren: a steady tone, looped as it stands.
 std::vector<std::int16_t> AlarmSiren()
 {
@@ -236,6 +246,12 @@ std::vector<gd::File> SoundFiles()
         {{"data/sounds/bomb_defused.wav", gd::ShortName("bomb_defused.wav")}, PcmWav(Ping(kBombDefusedTone, 500), 1, kSoundRate),
          gd::Storage::Plain},
     };
+    files.push_back({{"data/sounds/chorus_far.wav", gd::ShortName("chorus_far.wav")},
+                     PcmWav(ChorusVoice(kChorusFarTone, kEffectTonePeak), 1, kSoundRate), gd::Storage::Plain});
+    files.push_back({{"data/sounds/chorus_near.wav", gd::ShortName("chorus_near.wav")},
+                     PcmWav(ChorusVoice(kChorusNearTone, kEffectTonePeak), 1, kSoundRate), gd::Storage::Plain});
+    files.push_back({{"data/sounds/chorus.wav", gd::ShortName("chorus.wav")},
+                     PcmWav(ChorusVoice(kChorusTone, kEffectTonePeak / 4), 1, kSoundRate), gd::Storage::Plain});
     for (int k = 0; k < 5; ++k)
         files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
                          PcmWav(SpottedLine(kSpottedTones[k]), 1, kSoundRate), gd::Storage::Plain});
@@ -270,6 +286,9 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kBombBeepSound, "bomb_beep", id("bomb_beep.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBombExplodedSound, "bomb_exploded", id("explosion.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBombDefusedSound, "bomb_defused", id("bomb_defused.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kChorusFarSound, "chorus_far", id("chorus_far.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kChorusNearSound, "chorus_near", id("chorus_near.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kChorusSound, "chorus", id("chorus.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBriefingMusicSound, "briefing_music", id("briefing_music.wav"), "pcm", 0, "load and decode");
     xml += "</sounds>\n<groups size=\"8\">\n";
     for (int g = 0; g <= 8; ++g)

@@ -69,7 +69,17 @@ struct MenuButton {
     // The clip has the frames "idle" (as drawn) and "disabled" (its label struck through by a bar of
     // kMenuStrikeColour), which the game plays; false: one frame.
     bool disabledFrame = false;
+    // The clip holds "txtbox", whose frames "off" and "on" show a strip along the button's
+    // bottom edge (kMenuToggleOffColour, kMenuToggleOnColour) that the game sets; it starts off.
+    bool stateBox = false;
+    // Commands sent after its command, in order, each with its argument.
+    std::vector<std::pair<std::string, std::string>> thenCommands{};
 };
+// The strip of a button's "txtbox" (stage pixels): inset from the button's sides and above its
+// bottom edge.
+inline constexpr int kMenuStateInset = 14;
+inline constexpr int kMenuStateBottom = 4;
+inline constexpr int kMenuStateHeight = 6;
 
 // A named white text line of a screen (stage pixels: its left, top and width), which the
 // game or the screen's script writes.

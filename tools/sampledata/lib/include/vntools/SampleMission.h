@@ -933,6 +933,27 @@ static_assert((kPlayerStart[0] - kAmbientSoundPosition[0]) * (kPlayerStart[0] - 
                   (kAmbientListenRadius + 200) * (kAmbientListenRadius + 200),
               "the hum is not heard from the start");
 
+// Room a's chorus by the far wall, between the crate and the hum (out of both's way and of the
+// hum's ring): six looping ambient sound objects (kChorusNames) in one spot, more than the five
+// the game lets sound at once. The two near ones (priority 0, their own tones, heard within
+// kChorusNearRing) stand a little apart, the second nearer the spot the player is heard from
+// (kChorusListenAt); the four others (priority 1, one tone, heard within kChorusRing) stand on
+// the spot. Beside it the six are in earshot: the game silences the lowest priority's farthest,
+// the first near one; from kChorusApproach only the two near ones are, and both sound.
+inline constexpr std::array<char const*, 6> kChorusNames = {"chorus_far", "chorus_near", "chorus_1",
+                                                            "chorus_2", "chorus_3", "chorus_4"};
+inline constexpr std::array<std::int32_t, 3> kChorusPosition = {420, 120, 880};
+inline constexpr std::array<std::int32_t, 2> kChorusNearOffsets[2] = {{-40, 0}, {40, 0}};
+inline constexpr std::int32_t kChorusFullVolumeRadius = 300;
+inline constexpr std::int32_t kChorusNearRing = 250;
+inline constexpr std::int32_t kChorusRing = 100;
+inline constexpr std::array<std::int32_t, 2> kChorusListenAt = {440, 830};
+inline constexpr std::array<std::int32_t, 2> kChorusApproach = {420, 680};
+static_assert((kChorusPosition[0] - kAmbientSoundPosition[0]) * (kChorusPosition[0] - kAmbientSoundPosition[0]) +
+                      (kChorusPosition[2] - kAmbientSoundPosition[2]) * (kChorusPosition[2] - kAmbientSoundPosition[2]) >
+                  (kAmbientListenRadius + 20) * (kAmbientListenRadius + 20),
+              "the chorus stands outside the hum's ring");
+
 // The warden of room c's far side and its alarm. The warden (kWardenName) walks between two
 // points along the far wall (kWardenPatrol), a look round at each; its sight is short
 // (kWardenSight), so that it sees only who comes into that side of the room. Seeing an enemy it

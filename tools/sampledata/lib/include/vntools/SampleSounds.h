@@ -38,6 +38,10 @@ enum SampleSound {
     kSpottedRocketFileSound = 11,
     kExplosionSound = 12,
     kAmbientSound = 13,
+    // Room a's chorus: its two near ones' and its four others' (one sound, four objects).
+    kChorusFarSound = 800,
+    kChorusNearSound = 801,
+    kChorusSound = 802,
     kAlarmSound = 780,
     // The bomb's: the beep of a planted bomb's last minute (one for each bomb mode), and the
     // match's end by its explosion or its defuse.
@@ -89,6 +93,13 @@ inline constexpr int kSpottedMs = 600;
 // of kAmbientMs at kAmbientTone, apart from the other tones.
 inline constexpr double kAmbientTone = 1850.0;
 inline constexpr int kAmbientMs = 400;
+// Room a's chorus: steady tones, each a whole number of cycles in kChorusMs so that its loop
+// joins without a click, an octave apart (no pair near the factors a tone is told by); the four
+// of kChorusTone quieter, so that together they stay within range.
+inline constexpr double kChorusFarTone = 2150.0;
+inline constexpr double kChorusNearTone = 4300.0;
+inline constexpr double kChorusTone = 8600.0;
+inline constexpr int kChorusMs = 400;
 // Room c's alarm siren (kAlarmSound, looped by the alarm while it is up): a steady tone at
 // kAlarmTone, apart from the other tones, a whole number of cycles in its kAlarmMs so that the
 // loop joins without a click.
