@@ -3,6 +3,7 @@
 #include "World/Objects/GameObject.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
+#include "Sound/SoundManager.h"
 #include "World/GameplayHud.h"
 #include "World/Zones/AreaEffectTarget.h"
 #include "AI/AwarenessInfo.h"
@@ -23,6 +24,8 @@ constexpr float kEffectRaise = 70.0f;
 constexpr int kStunMs = 7500;
 constexpr int kFlashOthersMs = 6500;
 constexpr int kFlashPlayerMs = 4000;
+// The ringing the player hears when a stun or flash reaches him; the HUD fades it with the flash.
+constexpr int kRingingSound = 11;
 // A blast set off by another object (its target), which is credited to that object's thrower.
 constexpr int kGuidedBlastMetatype = 166;
 
@@ -41,6 +44,12 @@ void ForEachCharacter(World* world, F&& f)
     for (GameObject* o = manager->Head(); o != nullptr; o = o->m_next)
         if (o->IsCharacter())
             f(*o);
+}
+
+void PlayRinging()
+{
+    if (SoundManager* sounds = SoundManager::s_instance)
+        sounds->Play(kRingingSound, false, 0);
 }
 
 // The characters a stun or flash can reach: spawned, in play, human, flashable (or the main
@@ -184,6 +193,7 @@ void GameObject::StunCharactersInRange(int radius)
         if (!(d < static_cast<float>(radius)))
             return;
         if (c.IsMainCharacter()) {
+            PlayRinging();
             int const ms = vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kStunMs);
             if (ms > 0)
                 target->StunFromArea(this, ms);
@@ -214,12 +224,12 @@ void GameObject::FlashCharactersInRange(int radius)
             return;
         int ms = kFlashOthersMs;
         if (c.IsMainCharacter()) {
-            // Off screen, a single player's flash does nothing.
+            // Off screen, a single player's flash blinds him not, though he hears it.
             CustomSceneManager* scene = m_world ? m_world->GetRoomScene() : nullptr;
             lumora::core::vector2d<int> screen;
-            if (scene != nullptr && !scene->GetScreenPosition(m_position, screen, false))
-                return;
-            ms = vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kFlashPlayerMs);
+            bool const seen = scene == nullptr || scene->GetScreenPosition(m_position, screen, false);
+            ms = seen ? vnf::SaturateCast<int>((1.0f - d / static_cast<float>(radius)) * kFlashPlayerMs) : 0;
+            PlayRinging();
             if (ms <= 0)
                 return;
         }

@@ -1,5 +1,6 @@
 // Explosions, stuns and flashes: damage falloff over the outer half of the range, who is hit,
 // kill counting, and which characters a stun or flash reaches and for how long.
+#include "Sound/SoundManager.h"
 #include "World/Zones/AreaEffectTarget.h"
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
@@ -64,6 +65,19 @@ TEST(AreaDamage, FullInsideHalfTheRangeFallingToOneAtItsEdgeAndNoneBeyond)
     for (Case const& c : cases)
         EXPECT_EQ(GameObject::RangeDamage(c.damage, 200.0f, c.d), c.dealt) << c.d;
 }
+
+// The sounds asked for, in order.
+class HeardSounds : public SoundManager {
+public:
+    HeardSounds() { s_instance = this; }
+    ~HeardSounds() override { s_instance = nullptr; }
+    int PlayEx(int id, vector3d const*, bool, float, float, int, bool, void*, int, float, float) override
+    {
+        played.push_back(id);
+        return 0;
+    }
+    std::vector<int> played;
+};
 
 struct Effects : ::testing::Test {
     Victim* Add(vec3 position, int flags, int type = GameObject::kTypeCharacter)
@@ -131,6 +145,42 @@ TEST_F(Effects, FlashesLastLongerForThePlayerTheNearerHeStands)
     EXPECT_TRUE(player->flashFacing);
     EXPECT_EQ(guard->flashMs, 6500);
     EXPECT_EQ(blind->flashMs, 0);
+}
+
+TEST_F(Effects, TheRingingIsForThePlayerReachedOncePerBangAndNeverForTheGuardAlone)
+{
+    struct Case {
+        char const* what;
+        bool stun;
+        vec3 playerAt;
+        int playerFlags;
+        std::vector<int> heard;
+    } const cases[] = {
+        {"flash, both in range", false, vec3(0, 0, 200), 1 | GameObject::kCanBeFlashed, {11}},
+        {"flash, the player beyond it", false, vec3(0, 0, 600), 1 | GameObject::kCanBeFlashed, {}},
+        {"flash, the player not flashable", false, vec3(0, 0, 200), 1 | GameObject::kCanBeStunned, {}},
+        {"stun, both in range", true, vec3(0, 0, 200), 1 | GameObject::kCanBeStunned, {11}},
+        {"stun, the player beyond it", true, vec3(0, 0, 600), 1 | GameObject::kCanBeStunned, {}},
+    };
+    for (Case const& c : cases) {
+        WorldScene caseScene;
+        World caseWorld{caseScene};
+        GameObjectManager& objects = caseWorld.CreateGameObjectManager();
+        auto* player = new Victim(&caseWorld, c.playerAt, c.playerFlags);
+        objects.Add(player, false);
+        // Two guards the bang reaches, each flashed without a sound.
+        for (float x : {100.0f, -100.0f})
+            objects.Add(new Victim(&caseWorld, vec3(x, 0, 0), GameObject::kCanBeFlashed | GameObject::kCanBeStunned),
+                        false);
+        HeardSounds sounds;
+        GameObject bang(0, nullptr, &caseWorld);
+        if (c.stun)
+            bang.StunCharactersInRange(400);
+        else
+            bang.FlashCharactersInRange(400);
+        EXPECT_EQ(sounds.played, c.heard) << c.what;
+        EXPECT_EQ(player->flashMs > 0 || player->stunMs > 0, !c.heard.empty()) << c.what;
+    }
 }
 
 TEST_F(Effects, AZoneKillsTheCharactersInsideOfTheKindItIsTold)
