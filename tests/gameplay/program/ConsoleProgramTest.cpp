@@ -203,6 +203,9 @@ struct ViewRead {
 
 // How far the pictures read may stand from the written path: a pixel or two of the edge's width.
 constexpr double kPullTolerance = 12.0;
+// How much nearer than the farthest a picture shows the view coming again: a few pixels of the
+// edge's width there, early enough after the farthest to leave the prompt's tap its time.
+constexpr double kComingAgain = 8.0;
 // How much later than the clock a picture may show the clip: the frame it shows was drawn before
 // it was read, and a loaded machine draws few.
 constexpr std::chrono::milliseconds kPictureLag = 300ms;
@@ -235,7 +238,7 @@ std::string JudgePullBack(std::vector<ViewRead> const& reads)
             far = i;
     }
     double const farthest = PullSeen(seen[far].width);
-    auto const nearerThanFarthest = [&](std::size_t i) { return PullSeen(seen[i].width) < farthest - 20.0; };
+    auto const nearerThanFarthest = [&](std::size_t i) { return PullSeen(seen[i].width) < farthest - kComingAgain; };
     bool before = false, after = false;
     for (std::size_t i = 0; i < seen.size(); ++i)
         (i < far ? before : after) |= nearerThanFarthest(i);
@@ -440,13 +443,17 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
         double farthest = -1e9, nearest = 1e9;
         bool nearerFirst = false, turned = false;
         auto promptSince = Clock::time_point::max();
-        for (auto const end = Clock::now() + 30s; Clock::now() < end; mWindow.Run(40ms)) {
+        // Over once three pictures in a row show no bar (a loaded machine's picture may catch
+        // the HUD between two of its draws).
+        int barless = 0;
+        for (auto const end = Clock::now() + 30s; Clock::now() < end && barless < 3; mWindow.Run(40ms)) {
             WindowPicture const next = mWindow.Read();
             auto const at = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tapped);
             if (!next.Valid())
                 continue;
-            if (!CutsceneBarShown(next))
-                break;
+            barless = CutsceneBarShown(next) ? 0 : barless + 1;
+            if (barless > 0)
+                continue;
             if (Prompt const p = FindPrompt(next); p.pixels > prompt.pixels) {
                 prompt = p;
                 cutscene = next;
@@ -465,11 +472,11 @@ TEST_F(ConsoleProgram, TheConsolesUseButtonStartsTheCutsceneWhosePromptATapAnswe
             double const pull = PullSeen(w);
             nearest = std::min(nearest, pull);
             if (pull > farthest) {
-                nearerFirst = nearerFirst || pull > nearest + 20.0;
+                nearerFirst = nearerFirst || pull > nearest + kComingAgain;
                 farthest = pull;
                 back = next;
             }
-            turned = nearerFirst && pull < farthest - 20.0;
+            turned = nearerFirst && pull < farthest - kComingAgain;
             if (turned)
                 break;
         }
