@@ -119,29 +119,45 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
     ASSERT_NO_FATAL_FAILURE(FlyTheGunship());
     // The guard stands at the view's edge: the camera stick turns the view a little at a time
-    // towards his white until he stands clear of the edges on two pictures.
+    // towards his white until he stands clear of the edges on two pictures. Each turn is one
+    // run of xdotool, held as long as asked (a loaded machine holds a drag of three runs as long
+    // as the last took to start, turning him past the other edge), and is read once a picture
+    // shows it; a turn no picture shows is held longer, and one that carried him past the
+    // middle is held half as long back.
     int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
     auto const inView = [](Hot const& h) { return h.x >= 0 && std::abs(h.x + 8 - kWidth / 2) < kWidth / 3; };
     int side = -1;
+    std::chrono::milliseconds hold = 100ms;
     std::optional<WindowPicture> seen;
-    for (int step = 0; step < 30 && !seen; ++step) {
-        WindowPicture const s = mWindow.Read();
+    WindowPicture s = mWindow.Read();
+    for (int step = 0; step < 40 && !seen; ++step) {
         Hot const h = HotColumn(s);
         if (inView(h)) {
             mWindow.Run(200ms);
             WindowPicture again = mWindow.Read();
             if (inView(HotColumn(again)) && GunshipShown(again))
                 seen = std::move(again);
+            else
+                s = std::move(again);
             continue;
         }
-        if (h.x >= 0)
-            side = h.x < kWidth / 2 ? -1 : 1;
-        ASSERT_TRUE(mWindow.Press(cx, cy));
+        if (h.x >= 0) {
+            int const now = h.x < kWidth / 2 ? -1 : 1;
+            if (step > 0 && now != side)
+                hold = std::max(hold / 2, std::chrono::milliseconds(20));
+            side = now;
+        }
+        ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
+        WindowPicture after = mWindow.Read();
+        for (auto const end = std::chrono::steady_clock::now() + 2s;
+             std::chrono::steady_clock::now() < end && !programrooms::ViewMoved(s, after);) {
+            mWindow.Run(50ms);
+            after = mWindow.Read();
+        }
+        if (!programrooms::ViewMoved(s, after))
+            hold = std::min(hold * 2, std::chrono::milliseconds(480));
         mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(cx + side * 30, cy));
-        mWindow.Run(60ms);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(100ms);
+        s = mWindow.Read();
     }
     if (!seen)
         mWindow.Show("thermal-no-guard");
@@ -150,7 +166,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
 
     // His figure: the bright pixels about his column whose neighbours a few pixels to either side
     // are bright too (clear of the blur at his outline), all of the hot white.
-    WindowPicture const& s = *seen;
+    s = *seen;
     int const hot = HotGrey(), x0 = HotColumn(s).x;
     std::size_t inner = 0, white = 0;
     int top = kHeight, bottom = -1, left = kWidth, right = -1;
@@ -259,8 +275,33 @@ void ThermalProgram::ExpectTheFirstSightAfter(char const* how, std::function<voi
               static_cast<long>(thermal.size()) * 9)
         << "the gunship's view is not thermal";
     ASSERT_NO_FATAL_FAILURE(leave());
-    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
-        << "no play " << how << "\n" << mWindow.ConsoleTail();
+    // Play again: the HUD, the intro gone. A Start tap a loaded machine did not take leaves the
+    // loading screen offering it: tapped again (twice at most) when it still shows after as long
+    // as a busy program may go on showing the screen it left.
+    using Clock = std::chrono::steady_clock;
+    bool played = false;
+    int taps = 0;
+    std::optional<Clock::time_point> offered;
+    WindowPicture last;
+    for (auto const end = Clock::now() + 150s; Clock::now() < end && !played;) {
+        last = mWindow.Read();
+        played = last.Valid() && !IntroShown(last) && programuse::FireButtonShown(last);
+        if (played)
+            break;
+        if (!last.HasButton(programuse::kMissionStart))
+            offered.reset();
+        else if (!offered)
+            offered = Clock::now();
+        else if (Clock::now() - *offered > 45s && taps < 2) {
+            mWindow.TapIn(programuse::kMissionStart);
+            ++taps;
+            offered = Clock::now();
+        }
+        mWindow.Run(250ms);
+    }
+    if (!played)
+        mWindow.Keep(last);
+    ASSERT_TRUE(played) << "no play " << how << " (Start tapped again " << taps << " times)\n" << mWindow.ConsoleTail();
     mWindow.Run(1s);
     WindowPicture const again = mWindow.Read();
     mWindow.Show("thermal-played-again");
