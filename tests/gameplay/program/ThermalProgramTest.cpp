@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vntest::thermal {
@@ -121,14 +122,19 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     // The guard stands at the view's edge: the camera stick turns the view a little at a time
     // towards his white until he stands clear of the edges on two pictures. Each turn is one
     // run of xdotool, held as long as asked (a loaded machine holds a drag of three runs as long
-    // as the last took to start, turning him past the other edge), and is read once a picture
-    // shows it; a turn no picture shows is held longer, and one that carried him past the
-    // middle is held half as long back.
+    // as the last took to start, turning him past the other edge), and is read once his column
+    // has moved; a turn that did not move him is held longer, and one that carried him past
+    // the middle is held half as long back.
     int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
     auto const inView = [](Hot const& h) { return h.x >= 0 && std::abs(h.x + 8 - kWidth / 2) < kWidth / 3; };
+    // The section is short: each turn is held as long as the turns before it say it takes to
+    // bring him halfway from the edge to the middle.
     int side = -1;
+    bool sideSeen = false;
+    double rate = 0.2; // pixels his column moves a millisecond of a turn
     std::chrono::milliseconds hold = 100ms;
     std::optional<WindowPicture> seen;
+    std::string turns;
     WindowPicture s = mWindow.Read();
     for (int step = 0; step < 40 && !seen; ++step) {
         Hot const h = HotColumn(s);
@@ -141,27 +147,41 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
                 s = std::move(again);
             continue;
         }
+        int target = -1;
         if (h.x >= 0) {
             int const now = h.x < kWidth / 2 ? -1 : 1;
-            if (step > 0 && now != side)
-                hold = std::max(hold / 2, std::chrono::milliseconds(20));
+            if (sideSeen && now != side)
+                rate *= 2;
             side = now;
+            sideSeen = true;
+            target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
+            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 1500));
         }
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
-        WindowPicture after = mWindow.Read();
-        for (auto const end = std::chrono::steady_clock::now() + 2s;
-             std::chrono::steady_clock::now() < end && !programrooms::ViewMoved(s, after);) {
-            mWindow.Run(50ms);
-            after = mWindow.Read();
-        }
-        if (!programrooms::ViewMoved(s, after))
-            hold = std::min(hold * 2, std::chrono::milliseconds(480));
-        mWindow.Run(100ms);
+        // Read once his column has moved and stands (a little over half a second for it).
         s = mWindow.Read();
+        int column = HotColumn(s).x;
+        for (auto const end = std::chrono::steady_clock::now() + 700ms; h.x >= 0 && std::chrono::steady_clock::now() < end;) {
+            mWindow.Run(50ms);
+            s = mWindow.Read();
+            int const again = HotColumn(s).x;
+            if (again != h.x && again == column)
+                break;
+            column = again;
+        }
+        if (h.x >= 0) {
+            int const towards = (column - h.x) * (side < 0 ? 1 : -1);
+            if (column >= 0 && towards > 0)
+                rate = (rate + towards / double(hold.count())) / 2;
+            else if (column >= 0)
+                rate /= 2;
+        }
+        turns += " " + std::to_string(h.x) + ">" + std::to_string(column) + "/" + std::to_string(hold.count());
     }
     if (!seen)
         mWindow.Show("thermal-no-guard");
-    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white (his column before and after each turn, and its hold:"
+                      << turns << ")\n" << mWindow.ConsoleTail();
     mWindow.Show("thermal-guard");
 
     // His figure: the bright pixels about his column whose neighbours a few pixels to either side
