@@ -131,7 +131,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     // bring him halfway from the edge to the middle.
     int side = -1;
     bool sideSeen = false;
-    double rate = 0.2; // pixels his column moves a millisecond of a turn
+    double rate = 0.6; // pixels his column moves a millisecond of a turn
     std::chrono::milliseconds hold = 100ms;
     std::optional<WindowPicture> seen;
     std::string turns;
@@ -155,7 +155,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
             side = now;
             sideSeen = true;
             target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
-            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 1500));
+            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 300));
         }
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
         // Read once his column has moved and stands (a little over half a second for it).
