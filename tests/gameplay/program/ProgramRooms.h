@@ -103,24 +103,66 @@ inline bool WalkAheadInto(ProgramWindow& window, int room, WindowPicture& last,
     return inside;
 }
 
-// The first room's far corner, where the gunship is flown, lies ahead and to one side of the
-// start, about 30 degrees off: the movement stick pushed that way, one side and then the other,
-// until `flying` holds for a picture. `reached` says whether it did.
+// Whether the view moved between two pictures: over a twentieth of a grid of points in the
+// view's middle, clear of the HUD's controls, changed by more than a shade.
+inline bool ViewMoved(WindowPicture const& a, WindowPicture const& b)
+{
+    if (!a.Valid() || !b.Valid())
+        return false;
+    int changed = 0, points = 0;
+    for (int y = WindowPicture::kHeight / 4; y < WindowPicture::kHeight * 3 / 4; y += 8)
+        for (int x = WindowPicture::kWidth / 4; x < WindowPicture::kWidth * 3 / 4; x += 8) {
+            ++points;
+            auto const p = a.At(x, y), q = b.At(x, y);
+            changed += std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) + std::abs(int(p[2]) - int(q[2])) > 30 ? 1 : 0;
+        }
+    return changed * 20 > points;
+}
+
+// The first room's far corner, where the gunship is flown, lies ahead and to the right of the
+// start, about 30 degrees off: the movement stick pushed that way until `flying` holds for a
+// picture, its walls leading him into the corner from anywhere on the way (at most two and a
+// half minutes: a loaded machine walks him slowly). A push a loaded
+// machine did not take, or one he no longer walks by, leaves the view standing: it is pushed
+// again, three times, before the other side is tried. `reached` says whether it came.
 inline void WalkToTheGunship(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& flying, bool& reached)
 {
     using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
     int const reach = HudPx(sample::kHudStickReach + 20);
     int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
     reached = false;
+    auto const deadline = Clock::now() + 150s;
     for (int side : {1, -1}) {
+        for (int still = 0; still < 3 && !reached && Clock::now() < deadline;) {
+            WindowPicture last = window.Read();
+            ASSERT_TRUE(window.Press(x, y));
+            window.Run(100ms);
+            ASSERT_TRUE(window.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
+            // Held while the view goes on moving; four seconds of one picture end the push.
+            auto standing = Clock::now();
+            bool moved = false;
+            for (auto const end = Clock::now() + 60s; Clock::now() < end && !reached && Clock::now() - standing < 4s;) {
+                WindowPicture now = window.Read();
+                reached = now.Valid() && flying(now);
+                if (ViewMoved(last, now)) {
+                    moved = true;
+                    standing = Clock::now();
+                    last = std::move(now);
+                }
+                window.Run(100ms);
+            }
+            ASSERT_TRUE(window.Release());
+            window.Run(200ms);
+            still = moved ? 0 : still + 1;
+            if (!reached && moved)
+                reached = flying(window.Read());
+            // Pushed on and stopped by the walls elsewhere than the corner: the other side.
+            if (!reached && moved && Clock::now() - standing >= 4s)
+                break;
+        }
         if (reached)
             break;
-        ASSERT_TRUE(window.Press(x, y));
-        window.Run(100ms);
-        ASSERT_TRUE(window.MoveTo(x + side * reach / 2, y - reach * 7 / 8));
-        reached = window.WaitFor(25s, flying);
-        ASSERT_TRUE(window.Release());
-        window.Run(200ms);
     }
 }
 

@@ -229,18 +229,24 @@ inline bool PauseMenuShown(WindowPicture const& s)
     return s.HasButton(kPauseResume) && s.HasButton(kPauseQuit);
 }
 
-// The menu key pauses (pressed again until the pause menu shows its Restart, which a loaded
-// machine may be slow to take), Restart is tapped until the menu goes; the level loads again and
-// its loading screen's Start, offered as at the first start, is tapped until the screen goes.
+// The menu key pauses (pressed again until the pause menu shows its Restart and still does a
+// second later, which a loaded machine may be slow to take), Restart is tapped until the menu
+// goes; the level loads again and its loading screen's Start, offered as at the first start, is
+// tapped until the screen goes.
 inline void RestartFromThePauseMenu(ProgramWindow& window)
 {
     static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
     sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
     int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
     bool paused = false;
+    auto const pausedShown = [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); };
     for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
         window.Key("Pause");
-        paused = window.WaitFor(10s, [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); });
+        // Still paused a second later: a key pressed again while the first was on its way
+        // resumes at once.
+        paused = window.WaitFor(10s, pausedShown);
+        window.Run(1s);
+        paused = paused && pausedShown(window.Read());
     }
     ASSERT_TRUE(paused) << "the menu key did not pause\n" << window.ConsoleTail();
     ASSERT_TRUE(window.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace vntest::thermal {
@@ -119,38 +120,73 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     ASSERT_NO_FATAL_FAILURE(StartTheMission());
     ASSERT_NO_FATAL_FAILURE(FlyTheGunship());
     // The guard stands at the view's edge: the camera stick turns the view a little at a time
-    // towards his white until he stands clear of the edges on two pictures.
+    // towards his white until he stands clear of the edges on two pictures. Each turn is one
+    // run of xdotool, held as long as asked (a loaded machine holds a drag of three runs as long
+    // as the last took to start, turning him past the other edge), and is read once his column
+    // has moved; a turn that did not move him is held longer, and one that carried him past
+    // the middle is held half as long back.
     int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
     auto const inView = [](Hot const& h) { return h.x >= 0 && std::abs(h.x + 8 - kWidth / 2) < kWidth / 3; };
+    // The section is short: each turn is held as long as the turns before it say it takes to
+    // bring him halfway from the edge to the middle.
     int side = -1;
+    bool sideSeen = false;
+    double rate = 0.6; // pixels his column moves a millisecond of a turn
+    std::chrono::milliseconds hold = 100ms;
     std::optional<WindowPicture> seen;
-    for (int step = 0; step < 30 && !seen; ++step) {
-        WindowPicture const s = mWindow.Read();
+    std::string turns;
+    WindowPicture s = mWindow.Read();
+    for (int step = 0; step < 40 && !seen; ++step) {
         Hot const h = HotColumn(s);
         if (inView(h)) {
             mWindow.Run(200ms);
             WindowPicture again = mWindow.Read();
             if (inView(HotColumn(again)) && GunshipShown(again))
                 seen = std::move(again);
+            else
+                s = std::move(again);
             continue;
         }
-        if (h.x >= 0)
-            side = h.x < kWidth / 2 ? -1 : 1;
-        ASSERT_TRUE(mWindow.Press(cx, cy));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(cx + side * 30, cy));
-        mWindow.Run(60ms);
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(100ms);
+        int target = -1;
+        if (h.x >= 0) {
+            int const now = h.x < kWidth / 2 ? -1 : 1;
+            if (sideSeen && now != side)
+                rate *= 2;
+            side = now;
+            sideSeen = true;
+            target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
+            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 300));
+        }
+        ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
+        // Read once his column has moved and stands (a little over half a second for it).
+        s = mWindow.Read();
+        int column = HotColumn(s).x;
+        for (auto const end = std::chrono::steady_clock::now() + 700ms; h.x >= 0 && std::chrono::steady_clock::now() < end;) {
+            mWindow.Run(50ms);
+            s = mWindow.Read();
+            int const again = HotColumn(s).x;
+            if (again != h.x && again == column)
+                break;
+            column = again;
+        }
+        if (h.x >= 0) {
+            int const towards = (column - h.x) * (side < 0 ? 1 : -1);
+            if (column >= 0 && towards > 0)
+                rate = (rate + towards / double(hold.count())) / 2;
+            else if (column >= 0)
+                rate /= 2;
+        }
+        turns += " " + std::to_string(h.x) + ">" + std::to_string(column) + "/" + std::to_string(hold.count());
     }
     if (!seen)
         mWindow.Show("thermal-no-guard");
-    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white (his column before and after each turn, and its hold:"
+                      << turns << ")\n" << mWindow.ConsoleTail();
     mWindow.Show("thermal-guard");
 
     // His figure: the bright pixels about his column whose neighbours a few pixels to either side
     // are bright too (clear of the blur at his outline), all of the hot white.
-    WindowPicture const& s = *seen;
+    s = *seen;
     int const hot = HotGrey(), x0 = HotColumn(s).x;
     std::size_t inner = 0, white = 0;
     int top = kHeight, bottom = -1, left = kWidth, right = -1;
@@ -259,8 +295,33 @@ void ThermalProgram::ExpectTheFirstSightAfter(char const* how, std::function<voi
               static_cast<long>(thermal.size()) * 9)
         << "the gunship's view is not thermal";
     ASSERT_NO_FATAL_FAILURE(leave());
-    ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
-        << "no play " << how << "\n" << mWindow.ConsoleTail();
+    // Play again: the HUD, the intro gone. A Start tap a loaded machine did not take leaves the
+    // loading screen offering it: tapped again (twice at most) when it still shows after as long
+    // as a busy program may go on showing the screen it left.
+    using Clock = std::chrono::steady_clock;
+    bool played = false;
+    int taps = 0;
+    std::optional<Clock::time_point> offered;
+    WindowPicture last;
+    for (auto const end = Clock::now() + 150s; Clock::now() < end && !played;) {
+        last = mWindow.Read();
+        played = last.Valid() && !IntroShown(last) && programuse::FireButtonShown(last);
+        if (played)
+            break;
+        if (!last.HasButton(programuse::kMissionStart))
+            offered.reset();
+        else if (!offered)
+            offered = Clock::now();
+        else if (Clock::now() - *offered > 45s && taps < 2) {
+            mWindow.TapIn(programuse::kMissionStart);
+            ++taps;
+            offered = Clock::now();
+        }
+        mWindow.Run(250ms);
+    }
+    if (!played)
+        mWindow.Keep(last);
+    ASSERT_TRUE(played) << "no play " << how << " (Start tapped again " << taps << " times)\n" << mWindow.ConsoleTail();
     mWindow.Run(1s);
     WindowPicture const again = mWindow.Read();
     mWindow.Show("thermal-played-again");
