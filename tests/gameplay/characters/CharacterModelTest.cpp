@@ -1,4 +1,4 @@
-// The character's defaults, kinds, teams, names and the tables shared with the other Parts.
+// The character's defaults, kinds, teams, names and the tables shared with the rest of the game.
 #include "CharacterFixture.h"
 
 namespace {

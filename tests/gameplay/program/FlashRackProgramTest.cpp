@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using programuse::Hud;
 
-// Parts of the view clear of the HUD (left, top, right, bottom, window pixels).
+// Regions of the view clear of the HUD (left, top, right, bottom, window pixels).
 constexpr int kViewParts[][4] = {{150, 60, 740, 140}, {280, 240, 375, 370}, {420, 340, 600, 450}, {880, 250, 1024, 470}};
 
 // The mean brightness (0 to 255) of the view's parts clear of the HUD; -1 for no picture.

@@ -35,7 +35,7 @@ using sampletest::SampleGame;
 using vec3 = lumora::core::vector3df;
 using Frame = std::vector<unsigned char>;
 
-// Parts of the view clear of the HUD (left, top, right, bottom, from the top left).
+// Regions of the view clear of the HUD (left, top, right, bottom, from the top left).
 constexpr int kViewParts[][4] = {{150, 60, 740, 140}, {280, 240, 375, 370}, {420, 340, 600, 450}, {880, 250, 1024, 470}, {380, 480, 540, 565}};
 
 // Where the player throws from: room b's middle, across from the guard's patrol.

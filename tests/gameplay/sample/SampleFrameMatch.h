@@ -45,8 +45,8 @@ struct EffectMatch {
 // Every pixel of the parts (left, top, right, bottom, window rows from the top) is given to
 // `pixel(x, top, moved, off)`, which says by how much the effect moves it from the plain frame
 // and by how much the drawn frame is off what the test computes (the most of its channels).
-template <typename Parts, typename PixelRule>
-EffectMatch MatchEffect(Parts const& parts, int tolerance, PixelRule const& pixel)
+template <typename Regions, typename PixelRule>
+EffectMatch MatchEffect(Regions const& parts, int tolerance, PixelRule const& pixel)
 {
     EffectMatch m;
     for (auto const& part : parts)

@@ -31,7 +31,7 @@ namespace {
 namespace sample = vntools::sample;
 using sampletest::SampleGame;
 
-// Parts of the start's view clear of the HUD (left, top, right, bottom, from the top left).
+// Regions of the start's view clear of the HUD (left, top, right, bottom, from the top left).
 constexpr int kKillCamViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 520}, {280, 380, 360, 470}};
 
 constexpr auto& KillCamFrameAt = sampletest::FilteredAt;

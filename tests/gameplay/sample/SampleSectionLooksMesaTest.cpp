@@ -38,7 +38,7 @@ namespace sample = vntools::sample;
 using sampletest::SampleGame;
 using Frame = std::vector<unsigned char>;
 
-// Parts of the view clear of the HUD, which is drawn over the effect (its controls and the
+// Regions of the view clear of the HUD, which is drawn over the effect (its controls and the
 // section's checkpoint notice, should it stand, in the middle): the ceiling's edge on the back wall, the crate at
 // the right, the floor's edge left of the doorway, the arms and the rifle (left, top, right,
 // bottom, from the top left).
