@@ -6,6 +6,7 @@
 // Back from the level the scene comes in the look across the stage again, the menu's background
 // shown only as its bar at the stage's foot.
 #include "gameplay/sample/SampleMenuLook.h"
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleProgram.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -48,22 +49,6 @@ struct LookSeen {
     std::vector<unsigned char> gradedBack, plainBack;
     Pixel panelBack{-1, -1, -1}, barBack{-1, -1, -1};
 };
-
-// The frame's channel k at (x, y) in its own rows, read between pixels as the effect's linear
-// filter reads its texture, clamped at the borders.
-float Filtered(std::vector<unsigned char> const& f, float x, float y, int k)
-{
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
-    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
-    };
-    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
 
 // The main menu's start screen shown with its scene loaded, a few frames on.
 bool StartMenuOverItsScene(sampletest::SampleGame& game)
@@ -196,13 +181,13 @@ Comparison CompareWithTheLook(LookSeen const& s, std::vector<unsigned char> cons
             for (int k = 0; k < 3; ++k)
                 for (int step = 0; step < 4; ++step)
                     mean[static_cast<std::size_t>(k)] +=
-                        0.25f * Filtered(plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                        0.25f * sampletest::FilteredAt(plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
                                          (v - static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, k);
             std::array<float, 3> const want = sampletest::MenuLookOf(mean);
             int d = 0, moved = 0;
             for (int k = 0; k < 3; ++k) {
-                float const as = Filtered(plain, static_cast<float>(x), static_cast<float>(y), k);
-                float const got = Filtered(graded, static_cast<float>(x), static_cast<float>(y), k);
+                float const as = sampletest::FilteredAt(plain, static_cast<float>(x), static_cast<float>(y), k);
+                float const got = sampletest::FilteredAt(graded, static_cast<float>(x), static_cast<float>(y), k);
                 moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want[static_cast<std::size_t>(k)] - as))));
                 d = std::max(d, static_cast<int>(std::lround(std::fabs(want[static_cast<std::size_t>(k)] - got))));
             }

@@ -15,6 +15,7 @@
 //   with the time sprinted; inside the ring it is the plain frame.
 // - what an effect leaves as it is: a copy of the scene, and the middle of the sprint's blur, are
 //   the plain frame pixel for pixel, no edge softened.
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -389,22 +390,6 @@ struct SprintSeen {
     std::vector<unsigned char> blurred, plain;
 };
 
-// The frame's colour channel k at (x, y) in the frame's own rows, read between pixels as the
-// effect's linear filter reads its texture, clamped at the borders.
-float Filtered(std::vector<unsigned char> const& f, float x, float y, int k)
-{
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
-    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
-    };
-    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
-
 TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerRing)
 {
     SprintSeen s;
@@ -485,12 +470,12 @@ TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerR
                 for (int c = 0; c < 3; ++c) {
                     float radial = 0;
                     for (int step = 0; step < 4; ++step)
-                        radial += 0.25f * Filtered(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
+                        radial += 0.25f * sampletest::FilteredAt(s.plain, (u + static_cast<float>(step) * du) * static_cast<float>(w) - 0.5f,
                                                    (v + static_cast<float>(step) * dv) * static_cast<float>(h) - 0.5f, c);
-                    float const as = Filtered(s.plain, static_cast<float>(x), static_cast<float>(y), c);
+                    float const as = sampletest::FilteredAt(s.plain, static_cast<float>(x), static_cast<float>(y), c);
                     float const want = as + k * (radial - as);
                     moved = std::max(moved, static_cast<int>(std::lround(std::fabs(want - as))));
-                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - Filtered(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(want - sampletest::FilteredAt(s.blurred, static_cast<float>(x), static_cast<float>(y), c)))));
                 }
                 // Only where the blur shows: a pixel it changes by more than the frame's dither.
                 if (moved <= 24)

@@ -3,6 +3,7 @@
 // draws the view with the turn's blur alone, each pixel the mean of the plain frame at it and
 // shifted either way by 0.019 times the turn, not blurred towards the middle as well; the
 // sprint's blur stays switched on and shows again once the turn stops.
+#include "gameplay/sample/SampleFrameMatch.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -29,22 +30,6 @@ namespace sprintturnmesa {
 namespace {
 
 namespace sample = vntools::sample;
-
-// The frame's channel k at (x, y) in its own rows, read between pixels as an effect's linear
-// filter reads its texture, clamped at the borders.
-float Filtered(std::vector<unsigned char> const& f, float x, float y, int k)
-{
-    int const w = sampletest::kMesaWidth, h = sampletest::kMesaHeight;
-    x = std::clamp(x, 0.0f, static_cast<float>(w - 1));
-    y = std::clamp(y, 0.0f, static_cast<float>(h - 1));
-    int const x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    int const x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-    float const fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int px, int py) {
-        return static_cast<float>(f[(static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)) * 4 + static_cast<std::size_t>(k)]);
-    };
-    return (at(x0, y0) * (1 - fx) + at(x1, y0) * fx) * (1 - fy) + (at(x0, y1) * (1 - fx) + at(x1, y1) * fx) * fy;
-}
 
 struct Seen {
     std::string why;
@@ -158,7 +143,7 @@ TEST(SampleSprintTurnMesa, AFastTurnWhileSprintingShowsTheTurnsBlurAloneAndTheSp
     constexpr int kClear[][4] = {{240, 150, 600, 280}, {880, 250, 1024, 520}, {280, 380, 375, 470}};
     // An effect's second coordinate runs down the screen: in the frame's rows it steps the other way.
     auto plainAt = [&](float u, float v, int k) {
-        return Filtered(s.plain, u * static_cast<float>(w) - 0.5f, v * static_cast<float>(h) - 0.5f, k);
+        return sampletest::FilteredAt(s.plain, u * static_cast<float>(w) - 0.5f, v * static_cast<float>(h) - 0.5f, k);
     };
     for (auto const& part : kClear)
         for (int top = part[1]; top < part[3]; ++top)
@@ -183,7 +168,7 @@ TEST(SampleSprintTurnMesa, AFastTurnWhileSprintingShowsTheTurnsBlurAloneAndTheSp
                     }
                     float const both = turned + ring * (radial - turned);
                     apart = std::max(apart, static_cast<int>(std::lround(std::fabs(both - turned))));
-                    d = std::max(d, static_cast<int>(std::lround(std::fabs(turned - Filtered(s.turned, static_cast<float>(x), static_cast<float>(y), k)))));
+                    d = std::max(d, static_cast<int>(std::lround(std::fabs(turned - sampletest::FilteredAt(s.turned, static_cast<float>(x), static_cast<float>(y), k)))));
                 }
                 ++compared;
                 sprintWouldShow += apart > 24 ? 1 : 0;
