@@ -164,6 +164,40 @@ TEST_F(SoundTagsTest, SampleCountBeyondTheDataIsCut)
     EXPECT_EQ(host.errorCount(), 2);
 }
 
+// A damaged movie's sound tag claiming about 2 GB and 2^31 - 1 stereo samples, with a packet and
+// a few codes in the file: what is there is decoded, and no storage is sized from the claims
+// (the count times the channels once wrapped and the samples were written into nothing).
+TEST_F(SoundTagsTest, ATagClaimingGigabytesDecodesOnlyTheSamplesTheFileHolds)
+{
+    set_sound_handler(&handler);
+    AdpcmWriter w(2);
+    w.packet(100, 0);
+    w.packet(-100, 0);
+    for (int i = 1; i < 40; ++i)
+        w.code(0b0101, 4);
+    // DefineSound in the long form: the length, the id, ADPCM at 44 kHz, 16-bit stereo, the count.
+    Bytes tag{0xBF, 0x03, 0x00, 0xFF, 0xFF, 0x7F, 0x01, 0x00, 0x1F, 0xFF, 0xFF, 0xFF, 0x7F};
+    Bytes const data = w.w.data();
+    tag.insert(tag.end(), data.begin(), data.end());
+    // Compressed, with the header claiming the most a movie's length can say: the reader takes
+    // the tag as inside the movie, and only the inflated data tells where it ends.
+    Bytes movie = swf(tag, true);
+    movie[4] = movie[5] = movie[6] = 0xFF;
+    movie[7] = 0x7F;
+    load(movie);
+    ASSERT_EQ(handler.created.size(), 1u);
+    auto const& created = handler.created[0];
+    EXPECT_TRUE(created.stereo);
+    EXPECT_GE(created.sampleCount, 1);
+    // The end of the data is looked for every 256 samples.
+    EXPECT_LE(created.sampleCount, 256);
+    EXPECT_EQ(created.samples.size(), 2u * static_cast<std::size_t>(created.sampleCount));
+    ASSERT_GE(created.samples.size(), 2u);
+    EXPECT_EQ(created.samples[0], 100);
+    EXPECT_EQ(created.samples[1], -100);
+    EXPECT_GE(host.errorCount(), 1);
+}
+
 TEST_F(SoundTagsTest, SixteenBitLittleEndianArrivesAsFormat7)
 {
     set_sound_handler(&handler);

@@ -39,8 +39,9 @@ void decodeAdpcmCode(int code, int bits, int* sample, int* stepIndex)
     *stepIndex = i < 0 ? 0 : (i > 88 ? 88 : i);
 }
 
-int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int endPosition)
+int decodeAdpcm(Stream* in, array<std::int16_t>* samples, int sampleCount, bool stereo, int endPosition)
 {
+    samples->clear();
     // Bits left before the end: whole bytes after the position plus the current byte's rest.
     auto available = [&] {
         return (static_cast<long long>(endPosition) - in->getPosition()) * 8 + in->getPendingBits();
@@ -56,7 +57,11 @@ int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int
         int n = sampleCount - done < 4096 ? sampleCount - done : 4096;
         long long left = available();
         if (left < 22LL * channels || in->hasEnded())
-            return done;
+            break;
+        samples->resize((done + n) * channels);
+        if (samples->size() != (done + n) * channels)
+            break;
+        std::int16_t* out = samples->data() + done * channels;
         left -= 22LL * channels;
         int sample[2] = {0, 0};
         int index[2] = {0, 0};
@@ -67,10 +72,13 @@ int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int
         }
         ++done;
         long long const perSample = static_cast<long long>(bits) * channels;
+        bool ended = false;
         for (int k = 1; k < n; ++k) {
             // A tag that claims more bytes than the movie holds ends with the movie's data.
-            if (left < perSample || ((k & 255) == 0 && in->hasEnded()))
-                return done;
+            if (left < perSample || ((k & 255) == 0 && in->hasEnded())) {
+                ended = true;
+                break;
+            }
             left -= perSample;
             for (int c = 0; c < channels; ++c) {
                 decodeAdpcmCode(static_cast<int>(in->readUInt(bits)), bits, &sample[c], &index[c]);
@@ -78,7 +86,10 @@ int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int
             }
             ++done;
         }
+        if (ended)
+            break;
     }
+    samples->resize(done * channels);
     return done;
 }
 

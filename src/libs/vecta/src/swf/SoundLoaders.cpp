@@ -78,20 +78,21 @@ void define_sound_loader(Stream* in, int, MovieDefinitionSub* target)
     if (format == SoundHandler::kADPCM) {
         // Every sample after a packet's first costs at least two bits per channel, so a
         // count the tag cannot hold is cut to what it can.
+        int channels = stereo ? 2 : 1;
         long long bytesLeft = static_cast<long long>(in->getTagEndPosition()) - in->getPosition();
         long long possible = bytesLeft > 0 ? bytesLeft * 4 + 4096 : 0;
+        // The sound's bytes are counted in an int.
+        long long const most = 0x7FFFFFFF / (2 * channels);
+        possible = possible < most ? possible : most;
         if (sampleCount > possible) {
             logError("define_sound_loader: %u ADPCM samples cannot fit in %lld bytes\n", sampleCount, bytesLeft);
             sampleCount = static_cast<std::uint32_t>(possible);
         }
-        int channels = stereo ? 2 : 1;
         array<std::int16_t> samples;
-        samples.resize(static_cast<int>(sampleCount) * channels);
-        int decoded = decodeAdpcm(in, samples.data(), static_cast<int>(sampleCount), stereo, in->getTagEndPosition());
+        int decoded = decodeAdpcm(in, &samples, static_cast<int>(sampleCount), stereo, in->getTagEndPosition());
         if (static_cast<std::uint32_t>(decoded) < sampleCount) {
             logError("define_sound_loader: ADPCM data ends after %d of %u samples\n", decoded, sampleCount);
             sampleCount = static_cast<std::uint32_t>(decoded);
-            samples.resize(decoded * channels);
         }
         data.resize(samples.size() * 2);
         for (int i = 0; i < samples.size(); ++i) {

@@ -52,6 +52,8 @@ public:
     {
         if (mFixed)
             return;
+        if (n > kMaxCapacity)
+            n = kMaxCapacity;
         if (n <= 0) {
             destroyRange(0, mSize);
             mSize = 0;
@@ -88,9 +90,14 @@ public:
             logError("array: fixed storage of %d elements cannot hold %d\n", int(mCapacity), n);
             n = mCapacity;
         }
+        if (n > kMaxCapacity) {
+            // A count read from a damaged file: keep what an array can hold.
+            logError("array: %d elements are more than an array holds\n", n);
+            n = kMaxCapacity;
+        }
         destroyRange(n, mSize);
         if (n != 0 && mCapacity < n)
-            reserve(n + n / 2);
+            reserve(grown(n));
         for (int i = mSize; i < n; ++i)
             new (mData + i) T();
         mSize = n;
@@ -140,10 +147,14 @@ public:
             logError("array: fixed storage of %d elements is full\n", int(mCapacity));
             return;
         }
+        if (s > kMaxCapacity) {
+            logError("array: %d elements are more than an array holds\n", s);
+            return;
+        }
         if (mCapacity < s) {
             // The value may live in this array's storage.
             T copy(value);
-            reserve(s + s / 2);
+            reserve(grown(s));
             new (mData + mSize) T(std::move(copy));
         } else {
             new (mData + mSize) T(value);
@@ -214,7 +225,11 @@ public:
     }
 
 private:
+    // The most elements the capacity's 31 bits count.
+    static constexpr int kMaxCapacity = (1 << 30) - 1;
     static std::size_t bytes(int n) { return static_cast<std::size_t>(n) * sizeof(T); }
+    // Half as much again, without passing what the capacity counts.
+    static int grown(int n) { return n > kMaxCapacity - n / 2 ? kMaxCapacity : n + n / 2; }
     void destroyRange(int from, int to)
     {
         for (int i = from; i < to; ++i)

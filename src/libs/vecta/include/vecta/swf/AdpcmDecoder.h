@@ -4,14 +4,17 @@
 // Samples and indexes are clamped; stereo output interleaves left and right.
 #include <cstdint>
 
+#include "vecta/core/Array.h"
+
 namespace vecta {
 
 class Stream;
 
-// Decodes up to sampleCount samples per channel into out (sampleCount x channels values) from
-// the data before endPosition; answers the samples per channel decoded, fewer when the data
-// ends first.
-int decodeAdpcm(Stream* in, std::int16_t* out, int sampleCount, bool stereo, int endPosition);
+// Decodes up to sampleCount samples per channel into out (resized to the samples decoded times
+// the channels) from the data before endPosition; answers the samples per channel decoded,
+// fewer when the data ends first. out grows packet by packet with the data actually read, so a
+// count a damaged file claims costs no storage the file does not fill.
+int decodeAdpcm(Stream* in, array<std::int16_t>* out, int sampleCount, bool stereo, int endPosition);
 
 // One code of bits bits applied to a channel's sample and step index.
 void decodeAdpcmCode(int code, int bits, int* sample, int* stepIndex);
