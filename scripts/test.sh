@@ -28,10 +28,17 @@ export TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:sup
 unset DISPLAY
 
 status=0
+# failed STAGE: marks the run failed and names the stage in the closing line, which a reader of
+# the output's tail sees even when the stage's own report scrolled away.
+failed_stages=()
+failed() {
+  status=1
+  failed_stages+=("$1")
+}
 
 # The layers first: a few greps, and a crossing is worth knowing before a long build.
 echo "== Layers of the engine and the libraries"
-bash scripts/check-layers.sh || status=1
+bash scripts/check-layers.sh || failed "layers"
 
 # took START: the time since START (a value of $SECONDS), as "12m05s"; each step prints it so a
 # slow run shows where its time went.
@@ -137,9 +144,10 @@ if build build/asan; then
   displays=$(( jobs / 3 > 2 ? jobs / 3 : 2 ))
   printf '{"version":{"major":1,"minor":0},"local":[{"displays":[{"id":"0","slots":%d}]}]}\n' \
     "$displays" > "$PWD/build/asan/displays.json"
-  run_ctest build/asan --repeat until-pass:2 --resource-spec-file "$PWD/build/asan/displays.json" || status=1
+  run_ctest build/asan --repeat until-pass:2 --resource-spec-file "$PWD/build/asan/displays.json" \
+    || failed "AddressSanitizer tests"
 else
-  status=1
+  failed "AddressSanitizer build"
 fi
 
 echo "== ThreadSanitizer build of the threaded tests and the benchmarks (GCC)"
@@ -150,10 +158,10 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=thread 
       -DVN_BUILD_BENCH=ON -DVN_WERROR=ON -DVN_SHARED_LIBS=ON "${debug[@]}" "${unity[@]}" > /dev/null
 if build build/tsan --target threaded_tests benchmarks; then
   if ctest --test-dir build/tsan -N -L 'threaded|bench' | grep -q "Total Tests: [1-9]"; then
-    run_ctest build/tsan -L 'threaded|bench' || status=1
+    run_ctest build/tsan -L 'threaded|bench' || failed "ThreadSanitizer tests"
   fi
 else
-  status=1
+  failed "ThreadSanitizer build"
 fi
 
 if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
@@ -176,19 +184,31 @@ if [ -n "$(find fuzz -name '*_fuzz.cpp' 2>/dev/null | head -n 1)" ]; then
     summaries=$(find "$FUZZ_WORK" -maxdepth 1 -name '*.summary' | sort)
     if [ "$(wc -w <<< "$summaries")" -ne "$(wc -w <<< "$targets")" ]; then
       echo "-- FAILED: $(wc -w <<< "$targets") fuzz targets, $(wc -w <<< "$summaries") summaries"
-      status=1
+      failed "fuzz targets (a run left no summary)"
     fi
+    # The passing targets' lines first, then the failing ones' reports, so a failure stays in
+    # the output's tail.
+    bad=()
     for summary in $summaries; do
-      cat "$summary"
       if grep -q '^-- [^ ]* FAILED' "$summary"; then
-        status=1
+        bad+=("$summary")
+      else
+        cat "$summary"
       fi
+    done
+    for summary in "${bad[@]}"; do
+      cat "$summary"
+      failed "fuzz target $(basename "$summary" .summary)"
     done
     echo "(fuzz runs took $(took $fuzz_start))"
   else
-    status=1
+    failed "fuzz build"
   fi
 fi
 
-echo "== Done in $(took 0)"
+if [ $status -eq 0 ]; then
+  echo "== Done in $(took 0): every stage passed"
+else
+  echo "== Done in $(took 0): FAILED: $(IFS=,; sed 's/,/, /g' <<< "${failed_stages[*]}")"
+fi
 exit $status
