@@ -144,6 +144,21 @@ Figure See(WindowPicture const& s)
     return f;
 }
 
+// The other player's figure once two pictures in a row agree on it: a loaded machine's window
+// may still show a frame from before the last step.
+Figure SteadyFigure(ProgramWindow& p)
+{
+    Figure last = See(p.Read());
+    for (auto const end = Clock::now() + 3s; Clock::now() < end;) {
+        p.Run(150ms);
+        Figure const next = See(p.Read());
+        if (next.seen == last.seen && next.x0 == last.x0 && next.y0 == last.y0 && next.x1 == last.x1 && next.y1 == last.y1)
+            break;
+        last = next;
+    }
+    return last;
+}
+
 // The match's results: the stats screen's panel and its Leave button.
 bool ResultsShown(WindowPicture const& s)
 {
@@ -777,12 +792,25 @@ TEST_F(MatchProgram, TheGuestsChargeSetOffByTheSecondTapHurtsTheHostStandingNear
     // Placed by a tap.
     Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
     Run(1500ms);
-    // A few steps back, not as far as his side's gun (which he would mount), then the second tap.
-    for (int step = 0; step < 2; ++step)
-        Hold(mGuest, sample::kHudMoveStick, 0, 60, 300ms);
+    // A few steps back, then the second tap. Not as far as his side's gun, which would mount
+    // him: he may have spawned beside the host, with the gun close behind. Short steps, each
+    // held within one run of xdotool (a loaded machine stretches a hold made of several), until
+    // the host's figure stands a quarter farther off: its top a fifth nearer the view's middle
+    // row (tall as it is, its feet are under the view), as the picture after the step shows it.
+    auto const rise = [](Figure const& f) { return f.seen ? kHeight / 2 - f.y0 : 0; };
+    int const riseNear = rise(SteadyFigure(mGuest));
+    ASSERT_GT(riseNear, 0) << "the host's figure does not stand over the guest's view's middle";
+    int riseBack = riseNear, steps = 0;
+    for (auto const end = Clock::now() + 60s; Clock::now() < end && riseBack > riseNear * 4 / 5; ++steps) {
+        ASSERT_TRUE(mGuest.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), 0, 60, 200ms));
+        riseBack = rise(SteadyFigure(mGuest));
+    }
     mGuest.Show("match-charge-placed");
     WindowPicture const placed = mGuest.Read();
-    ASSERT_TRUE(WalkStickShown(placed) && PerkButtonShown(placed)) << "the guest is no longer on foot\n" << mGuest.ConsoleTail();
+    ASSERT_TRUE(WalkStickShown(placed) && PerkButtonShown(placed))
+        << "the guest is no longer on foot (" << steps << " steps back, the host's figure " << riseNear << " then " << riseBack
+        << " pixels over the view's middle)\n" << mGuest.ConsoleTail();
+    EXPECT_LE(riseBack, riseNear * 4 / 5) << "the guest did not step back";
     EXPECT_LT(RedEdgeShare(mHost.Read()), edgeBefore + 0.1) << "the host was hurt before the charge went off";
     Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
 
