@@ -144,6 +144,21 @@ Figure See(WindowPicture const& s)
     return f;
 }
 
+// The other player's figure once two pictures in a row agree on it: a loaded machine's window
+// may still show a frame from before the last step.
+Figure SteadyFigure(ProgramWindow& p)
+{
+    Figure last = See(p.Read());
+    for (auto const end = Clock::now() + 3s; Clock::now() < end;) {
+        p.Run(150ms);
+        Figure const next = See(p.Read());
+        if (next.seen == last.seen && next.x0 == last.x0 && next.y0 == last.y0 && next.x1 == last.x1 && next.y1 == last.y1)
+            break;
+        last = next;
+    }
+    return last;
+}
+
 // The match's results: the stats screen's panel and its Leave button.
 bool ResultsShown(WindowPicture const& s)
 {
@@ -777,12 +792,25 @@ TEST_F(MatchProgram, TheGuestsChargeSetOffByTheSecondTapHurtsTheHostStandingNear
     // Placed by a tap.
     Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
     Run(1500ms);
-    // A few steps back, not as far as his side's gun (which he would mount), then the second tap.
-    for (int step = 0; step < 2; ++step)
-        Hold(mGuest, sample::kHudMoveStick, 0, 60, 300ms);
+    // A few steps back, then the second tap. Not as far as his side's gun, which would mount
+    // him: he may have spawned beside the host, with the gun close behind. Short steps, each
+    // held within one run of xdotool (a loaded machine stretches a hold made of several), until
+    // the host's figure stands a quarter farther off: its top a fifth nearer the view's middle
+    // row (tall as it is, its feet are under the view), as the picture after the step shows it.
+    auto const rise = [](Figure const& f) { return f.seen ? kHeight / 2 - f.y0 : 0; };
+    int const riseNear = rise(SteadyFigure(mGuest));
+    ASSERT_GT(riseNear, 0) << "the host's figure does not stand over the guest's view's middle";
+    int riseBack = riseNear, steps = 0;
+    for (auto const end = Clock::now() + 60s; Clock::now() < end && riseBack > riseNear * 4 / 5; ++steps) {
+        ASSERT_TRUE(mGuest.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), 0, 60, 200ms));
+        riseBack = rise(SteadyFigure(mGuest));
+    }
     mGuest.Show("match-charge-placed");
     WindowPicture const placed = mGuest.Read();
-    ASSERT_TRUE(WalkStickShown(placed) && PerkButtonShown(placed)) << "the guest is no longer on foot\n" << mGuest.ConsoleTail();
+    ASSERT_TRUE(WalkStickShown(placed) && PerkButtonShown(placed))
+        << "the guest is no longer on foot (" << steps << " steps back, the host's figure " << riseNear << " then " << riseBack
+        << " pixels over the view's middle)\n" << mGuest.ConsoleTail();
+    EXPECT_LE(riseBack, riseNear * 4 / 5) << "the guest did not step back";
     EXPECT_LT(RedEdgeShare(mHost.Read()), edgeBefore + 0.1) << "the host was hurt before the charge went off";
     Hold(mGuest, sample::kHudPerkButton, 0, 0, 100ms);
 
@@ -2157,11 +2185,14 @@ protected:
     // short time standing between them) and leans it as each new frame asks, to keep the flag
     // `beside` units off the view's line on the side it is on: a heading a little off the
     // level's line would otherwise take him into the openings' walls over the rooms' length.
-    bool WalkTo(int tall, double beside, std::chrono::seconds limit)
+    // From a pole `stepFrom` pixels tall on (none when 0) he goes on in short steps instead,
+    // each seen in a picture before the next: held while a loaded machine's slow pictures are
+    // read, the walk would carry him past the height asked, into the flag's zone or beyond it.
+    bool WalkTo(int tall, double beside, std::chrono::seconds limit, int stepFrom = 0)
     {
         int const reach = HudPixel(sample::kHudStickReach);
         int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
-        bool down = false, reached = false;
+        bool down = false, reached = false, stepping = false;
         double lean = 0.0;
         auto lift = [&] {
             if (!down)
@@ -2196,6 +2227,13 @@ protected:
                 double const off = SideOffset(b);
                 double const error = off - (off < 0 ? -beside : beside);
                 want = std::abs(error) > 20.0 ? std::clamp(error / 100.0, -0.5, 0.5) : 0.0;
+            }
+            stepping = stepping || (stepFrom > 0 && b.pixels > 0 && b.Height() >= stepFrom);
+            if (stepping) {
+                lift();
+                EXPECT_TRUE(mHost.Nudge(x, y, static_cast<int>(want * reach), -reach, 250ms));
+                FlagAfterStep(b);
+                continue;
             }
             if (!down) {
                 EXPECT_TRUE(mHost.Press(x, y));
@@ -2660,21 +2698,23 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
-    // that shows it: a round without it takes him a few steps aside, and round again.
-    bool found = TurnToAFlag(30s);
+    // that shows it: a round without it takes him a few steps aside, and round again. A loaded
+    // machine's slow pictures make a round take the best part of a minute.
+    bool found = TurnToAFlag(60s);
     for (int tries = 0; !found && tries < 2; ++tries) {
         for (int i = 0; i < 4; ++i)
             Step(1.0, 0.0, 100ms);
-        found = TurnToAFlag(30s);
+        found = TurnToAFlag(60s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
-    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";
+    ASSERT_TRUE(SideStep(130.0, 90s, true)) << "could not step aside of the crown's line";
     WindowPicture s = mHost.Read();
     Blob const far = FlagIn(s);
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no crown ahead of the host";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the crown";
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s, far.Height() * 5 / 2))
+        << "the walk did not reach the crown" << (ResultsShown(mHost.Read()) ? " (the match ended first)" : "");
     ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the crown's line";
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ended before he reached the crown";
     IntoTheZone();
