@@ -347,23 +347,35 @@ protected:
     }
 
     // Killed: Retry, as a player would, and from the start into the second room again, the
-    // doorway and the rounds read anew.
+    // doorway and the rounds read anew. The guard, roused before, may come to meet him on the way
+    // and kill him there: he retries again, twice at most.
     void RetryIntoTheSecondRoom(int& doorway, std::pair<int, int>& ammo)
     {
-        ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
-            << "Retry did not take the failure away";
-        auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
-        ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return FireButtonShown(s) || startShown(s); }))
-            << "neither the HUD nor the loading screen's Start after Retry";
-        if (startShown(mWindow.Read()))
-            ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, FireButtonShown)) << "the HUD did not show after Retry";
-        mWindow.Run(500ms);
-        doorway = DoorwayWidth(mWindow.Read(), 1);
-        ammo = SteadyAmmo(20s);
-        WindowPicture last;
-        bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
-        if (!inRoomB)
-            mWindow.Keep(last);
+        bool inRoomB = false;
+        for (int attempt = 0; attempt < 3 && !inRoomB; ++attempt) {
+            if (attempt > 0) {
+                if (!Died())
+                    break;
+                std::printf("killed on the way into the second room: Retry\n");
+            }
+            mWindow.Show("retry-failure");
+            ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
+                << "Retry did not take the failure away";
+            mWindow.Show("retry-tapped");
+            auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
+            ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return FireButtonShown(s) || startShown(s); }))
+                << "neither the HUD nor the loading screen's Start after Retry";
+            if (startShown(mWindow.Read()))
+                ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, FireButtonShown)) << "the HUD did not show after Retry";
+            mWindow.Run(500ms);
+            mWindow.Show("retry-hud");
+            doorway = DoorwayWidth(mWindow.Read(), 1);
+            ammo = SteadyAmmo(20s);
+            WindowPicture last;
+            inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
+            if (!inRoomB)
+                mWindow.Keep(last, "retry-walk");
+        }
         ASSERT_TRUE(inRoomB) << "after Retry the walk did not reach the second room";
     }
 
