@@ -194,14 +194,15 @@ protected:
     }
 
     // The rounds the HUD reads, the same on two pictures running, both with the HUD up (the
-    // player standing); {-1, -1} when none were, the HUD gone meanwhile or the limit passed.
-    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit)
+    // player standing); {-1, -1} when none were within the limit or, `untilKilled`, before the
+    // HUD went.
+    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit, bool untilKilled = false)
     {
         std::pair<int, int> last{-1, -1}, seen{-1, -1};
         mWindow.WaitFor(limit, [&](WindowPicture const& s) {
             if (!FireButtonShown(s)) {
                 last = {-1, -1};
-                return true;
+                return untilKilled;
             }
             std::pair<int, int> const now = programhudtext::AmmoShown(s);
             bool const steady = now == last && now.first >= 0 && now.second >= 0;
@@ -340,7 +341,7 @@ protected:
         // The rounds the HUD reads once the bar has gone, on pictures of him standing: killed
         // before they were read, he tries again.
         if (v.gone)
-            v.given = SteadyAmmo(20s);
+            v.given = SteadyAmmo(20s, true);
         mWindow.Show("cache-given");
         v.read = v.given.first >= 0 && v.given.second >= 0;
         v.killed = !v.read && Died();
@@ -362,12 +363,24 @@ protected:
             ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
                 << "Retry did not take the failure away";
             mWindow.Show("retry-tapped");
+            // The HUD of the level as he left it may show a moment before the reload: he stands at
+            // the start once the HUD shows over the first room, the doorway ahead, the intro gone,
+            // and still does a moment later.
             auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
-            ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return FireButtonShown(s) || startShown(s); }))
-                << "neither the HUD nor the loading screen's Start after Retry";
-            if (startShown(mWindow.Read()))
-                ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, FireButtonShown)) << "the HUD did not show after Retry";
-            mWindow.Run(500ms);
+            auto const atStart = [](WindowPicture const& s) {
+                return FireButtonShown(s) && !programuse::IntroPanelShown(s) && programrooms::EdgesOfRoom(s, 0) &&
+                       DoorwayWidth(s, 1) > kWidth / 8;
+            };
+            bool standing = false;
+            for (auto const end = Clock::now() + 180s; Clock::now() < end && !standing;) {
+                ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return atStart(s) || startShown(s); }))
+                    << "neither the HUD at the start nor the loading screen's Start after Retry";
+                if (startShown(mWindow.Read()))
+                    ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, atStart)) << "the HUD did not show after Retry";
+                mWindow.Run(1000ms);
+                standing = atStart(mWindow.Read());
+            }
+            ASSERT_TRUE(standing) << "after Retry he did not stand at the start";
             mWindow.Show("retry-hud");
             doorway = DoorwayWidth(mWindow.Read(), 1);
             ammo = SteadyAmmo(20s);
@@ -395,7 +408,7 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     int marked = 0, unmarked = 0, judged = 0, misplaced = 0;
     bool seen = false, dead = false;
     WindowPicture markedPicture, misplacedPicture;
-    std::chrono::milliseconds turnHold = 60ms;
+    std::chrono::milliseconds turnHold = 60ms, lastTurn = 0ms;
     int lastOff = 0, lastPush = 0, lives = 1;
     for (auto const deadline = Clock::now() + 300s; Clock::now() < deadline && !dead;) {
         WindowPicture const s = mWindow.Read();
@@ -431,12 +444,14 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
                 markedPicture = s;
                 // Where it stands is judged on a later picture with the guard where he was (the
                 // view and he standing still): a picture read as the view turns may show the
-                // marker placed for the frame before.
+                // marker placed for the frame before. Not after a turn held longer than the
+                // least: a loaded machine's frames may still be catching up with it, two
+                // pictures showing the one frame.
                 mWindow.Run(120ms);
                 WindowPicture const again = mWindow.Read();
                 Soldier const still = NearestSoldier(again);
                 Patch const placed = Marker(again);
-                if (std::abs(still.x - at.x) <= 3 && placed.pixels > side * side / 2) {
+                if (lastTurn <= 60ms && std::abs(still.x - at.x) <= 3 && placed.pixels > side * side / 2) {
                     ++judged;
                     if (std::abs(placed.x - still.x) > 40 || placed.y < still.top - 2 * side || placed.y > still.top + 4 * side) {
                         ++misplaced;
@@ -473,9 +488,11 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
             lastOff = guard ? off : 0;
             lastPush = px;
             ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudCameraStick, px, 0, turnHold));
+            lastTurn = turnHold;
             continue;
         }
         lastOff = lastPush = 0;
+        lastTurn = 0ms;
         ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudFireButton, 0, 0, 150ms));
     }
     if (markedPicture.Valid())
