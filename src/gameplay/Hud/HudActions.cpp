@@ -280,6 +280,8 @@ void Hud::UpdateMeleeButton()
     } else {
         if (melee && !melee->IsActive()) {
             melee->Activate();
+            // Gone, it was made deaf to touches: shown again, it takes them again.
+            melee->SetAutoTouchMapping(true);
             melee->SetVisible(true);
         }
         // A strike takes the place of using an object.

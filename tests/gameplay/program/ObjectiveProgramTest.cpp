@@ -193,11 +193,17 @@ protected:
         mWindow.Run(100ms);
     }
 
-    // The rounds the HUD reads, the same on two pictures running.
-    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit)
+    // The rounds the HUD reads, the same on two pictures running, both with the HUD up (the
+    // player standing); {-1, -1} when none were within the limit or, `untilKilled`, before the
+    // HUD went.
+    std::pair<int, int> SteadyAmmo(std::chrono::seconds limit, bool untilKilled = false)
     {
         std::pair<int, int> last{-1, -1}, seen{-1, -1};
         mWindow.WaitFor(limit, [&](WindowPicture const& s) {
+            if (!FireButtonShown(s)) {
+                last = {-1, -1};
+                return untilKilled;
+            }
             std::pair<int, int> const now = programhudtext::AmmoShown(s);
             bool const steady = now == last && now.first >= 0 && now.second >= 0;
             last = now;
@@ -209,23 +215,27 @@ protected:
     }
 
     // The movement stick held pushed by (dx, dy) window pixels until a picture shows `there`, at
-    // most for `limit`; whether one did.
+    // most for `limit`, or the HUD goes (he is killed); whether one did.
     bool WalkUntil(int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there)
     {
         int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
         if (!mWindow.Press(x, y))
             return false;
         mWindow.Run(100ms);
-        bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
-        return mWindow.Release() && came;
+        bool came = false;
+        bool const moved = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, [&](WindowPicture const& s) {
+            came = FireButtonShown(s) && there(s);
+            return came || !FireButtonShown(s);
+        });
+        return mWindow.Release() && moved && came;
     }
 
     // What a visit to the cache showed: the task bar's first and fullest fill, its caption's
-    // width, whether it went and was full first, the rounds the HUD then read; killed, the
-    // failure screen showed instead.
+    // width, whether it went and was full first, the rounds the HUD then read (and whether it
+    // was, the player standing); killed before, the failure screen showed instead.
     struct Visit {
         int first = -1, fullest = -1, captionWidth = 0;
-        bool gone = false, filled = false, killed = false;
+        bool gone = false, filled = false, killed = false, read = false;
         std::pair<int, int> given{-1, -1};
     };
     static bool Killed(WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); }
@@ -271,6 +281,8 @@ protected:
                 WalkUntil(0, half / 2, 10s, [backWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) <= backWidth; });
             else
                 WalkUntil(0, -half / 2, 10s, [deepWidth](WindowPicture const& s) { return DoorwayWidth(s, 2) >= deepWidth; });
+            if ((v.killed = Died()))
+                return;
         }
         mWindow.Show("cache-deep");
         if ((v.killed = Died()))
@@ -284,16 +296,22 @@ protected:
         auto const barUp = [](WindowPicture const& s) { return TaskBarFill(s) >= 0; };
         int const length = Hud(sample::kHudTaskBarLength);
         bool inside = WalkUntil(half, 0, 30s, barUp);
+        if ((v.killed = Died()))
+            return;
         // A loaded machine's long frames may carry him on out of it before the search's end, which
         // stops the bar: he steps back in, and the search starts over.
         for (int visit = 0; visit < 3 && inside && !v.filled; ++visit) {
             if (visit > 0)
                 inside = WalkUntil(visit % 2 == 1 ? -half / 2 : half / 2, 0, 3s, barUp);
+            if ((v.killed = Died()))
+                return;
             mWindow.Run(300ms);
             for (int attempt = 0; attempt < 3 && inside && !barUp(mWindow.Read()); ++attempt) {
                 inside = WalkUntil(-half / 2, 0, 3s, barUp);
                 mWindow.Run(300ms);
             }
+            if ((v.killed = Died()))
+                return;
             WindowPicture const started = mWindow.Read();
             mWindow.Show("cache-started");
             if (!inside || !barUp(started))
@@ -302,11 +320,14 @@ protected:
             // It fills while he stands there, its caption over it, and then goes.
             v.first = v.fullest = TaskBarFill(started);
             v.gone = false;
-            for (auto const end = Clock::now() + 30s; Clock::now() < end && !v.gone;) {
+            bool standing = true;
+            for (auto const end = Clock::now() + 30s; Clock::now() < end && !v.gone && standing;) {
                 mWindow.Run(150ms);
                 WindowPicture const s = mWindow.Read();
                 int const fill = TaskBarFill(s);
-                v.gone = s.Valid() && fill < 0;
+                // Killed meanwhile, the HUD goes with the bar: that is no end of the search.
+                standing = FireButtonShown(s);
+                v.gone = standing && fill < 0;
                 if (fill > v.fullest) {
                     v.fullest = fill;
                     if (fill > length / 2)
@@ -314,33 +335,60 @@ protected:
                 }
             }
             v.filled = v.fullest > length * 3 / 4;
+            if (!standing)
+                break;
         }
-        // The rounds the HUD reads once the bar has gone, read before the guard's fire can end
-        // it: killed first, he tries again.
+        // The rounds the HUD reads once the bar has gone, on pictures of him standing: killed
+        // before they were read, he tries again.
         if (v.gone)
-            v.given = SteadyAmmo(20s);
+            v.given = SteadyAmmo(20s, true);
         mWindow.Show("cache-given");
-        v.killed = Died();
+        v.read = v.given.first >= 0 && v.given.second >= 0;
+        v.killed = !v.read && Died();
     }
 
     // Killed: Retry, as a player would, and from the start into the second room again, the
-    // doorway and the rounds read anew.
+    // doorway and the rounds read anew. The guard, roused before, may come to meet him on the way
+    // and kill him there: he retries again, twice at most.
     void RetryIntoTheSecondRoom(int& doorway, std::pair<int, int>& ammo)
     {
-        ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
-            << "Retry did not take the failure away";
-        auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
-        ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return FireButtonShown(s) || startShown(s); }))
-            << "neither the HUD nor the loading screen's Start after Retry";
-        if (startShown(mWindow.Read()))
-            ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, FireButtonShown)) << "the HUD did not show after Retry";
-        mWindow.Run(500ms);
-        doorway = DoorwayWidth(mWindow.Read(), 1);
-        ammo = SteadyAmmo(20s);
-        WindowPicture last;
-        bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
-        if (!inRoomB)
-            mWindow.Keep(last);
+        bool inRoomB = false;
+        for (int attempt = 0; attempt < 3 && !inRoomB; ++attempt) {
+            if (attempt > 0) {
+                if (!Died())
+                    break;
+                std::printf("killed on the way into the second room: Retry\n");
+            }
+            mWindow.Show("retry-failure");
+            ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
+                << "Retry did not take the failure away";
+            mWindow.Show("retry-tapped");
+            // The HUD of the level as he left it may show a moment before the reload: he stands at
+            // the start once the HUD shows over the first room, the doorway ahead, the intro gone,
+            // and still does a moment later.
+            auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
+            auto const atStart = [](WindowPicture const& s) {
+                return FireButtonShown(s) && !programuse::IntroPanelShown(s) && programrooms::EdgesOfRoom(s, 0) &&
+                       DoorwayWidth(s, 1) > kWidth / 8;
+            };
+            bool standing = false;
+            for (auto const end = Clock::now() + 180s; Clock::now() < end && !standing;) {
+                ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return atStart(s) || startShown(s); }))
+                    << "neither the HUD at the start nor the loading screen's Start after Retry";
+                if (startShown(mWindow.Read()))
+                    ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, atStart)) << "the HUD did not show after Retry";
+                mWindow.Run(1000ms);
+                standing = atStart(mWindow.Read());
+            }
+            ASSERT_TRUE(standing) << "after Retry he did not stand at the start";
+            mWindow.Show("retry-hud");
+            doorway = DoorwayWidth(mWindow.Read(), 1);
+            ammo = SteadyAmmo(20s);
+            WindowPicture last;
+            inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
+            if (!inRoomB)
+                mWindow.Keep(last, "retry-walk");
+        }
         ASSERT_TRUE(inRoomB) << "after Retry the walk did not reach the second room";
     }
 
@@ -360,11 +408,22 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
     int marked = 0, unmarked = 0, judged = 0, misplaced = 0;
     bool seen = false, dead = false;
     WindowPicture markedPicture, misplacedPicture;
-    std::chrono::milliseconds turnHold = 60ms;
-    int lastOff = 0;
-    for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !dead;) {
+    std::chrono::milliseconds turnHold = 60ms, lastTurn = 0ms;
+    int lastOff = 0, lastPush = 0, lives = 1;
+    for (auto const deadline = Clock::now() + 300s; Clock::now() < deadline && !dead;) {
         WindowPicture const s = mWindow.Read();
         if (!FireButtonShown(s)) {
+            // Killed by the guard's fire, which a loaded machine gives the time: Retry, and into
+            // the second room again, three times at most.
+            if (lives < 4 && Died()) {
+                ++lives;
+                std::printf("killed by the guard: Retry\n");
+                int doorway = 0;
+                std::pair<int, int> ammo;
+                ASSERT_NO_FATAL_FAILURE(RetryIntoTheSecondRoom(doorway, ammo));
+                lastOff = lastPush = 0;
+                continue;
+            }
             mWindow.Run(100ms);
             continue;
         }
@@ -372,8 +431,10 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
         int const health = TargetHealthBar(s);
         seen = seen || health > 20;
         if (seen && health == 0) {
+            // Judged on one later picture: the mission's end takes the HUD away soon after.
             mWindow.Run(100ms);
-            dead = FireButtonShown(mWindow.Read()) && TargetHealthBar(mWindow.Read()) == 0;
+            WindowPicture const later = mWindow.Read();
+            dead = FireButtonShown(later) && TargetHealthBar(later) == 0;
             continue;
         }
         if (at.pixels > kGuardNear && health > 0) {
@@ -383,12 +444,14 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
                 markedPicture = s;
                 // Where it stands is judged on a later picture with the guard where he was (the
                 // view and he standing still): a picture read as the view turns may show the
-                // marker placed for the frame before.
+                // marker placed for the frame before. Not after a turn held longer than the
+                // least: a loaded machine's frames may still be catching up with it, two
+                // pictures showing the one frame.
                 mWindow.Run(120ms);
                 WindowPicture const again = mWindow.Read();
                 Soldier const still = NearestSoldier(again);
                 Patch const placed = Marker(again);
-                if (std::abs(still.x - at.x) <= 3 && placed.pixels > side * side / 2) {
+                if (lastTurn <= 60ms && std::abs(still.x - at.x) <= 3 && placed.pixels > side * side / 2) {
                     ++judged;
                     if (std::abs(placed.x - still.x) > 40 || placed.y < still.top - 2 * side || placed.y > still.top + 4 * side) {
                         ++misplaced;
@@ -408,14 +471,28 @@ TEST_F(ObjectiveProgram, TheMarkerStandsOverTheGuardUntilHeIsDown)
         // Turned the short way (to the left along the near wall with none in view), then fired.
         int const off = at.pixels > kGuardNear ? at.x - kWidth / 2 : -kWidth;
         if (std::abs(off) > 8) {
-            // A turn no frame saw left him where he stood: held longer until one does.
-            turnHold = at.pixels > kGuardNear && off == lastOff ? std::min(turnHold * 2, std::chrono::milliseconds(480)) : 60ms;
-            lastOff = off;
             int const px = (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
+            // A turn no frame saw left him where he stood: held longer until one does. One that
+            // brought him nearer to the middle is held, at the same push, for the rest of the way
+            // by the rate it turned at (less a third, so as not to swing past): a loaded
+            // machine's few frames turn the view a little a push, and a picture a push there kept
+            // him under the guard's fire for half a minute.
+            bool const guard = at.pixels > kGuardNear;
+            int const came = guard && lastOff != 0 && (lastOff < 0) == (off < 0) ? std::abs(lastOff) - std::abs(off) : 0;
+            if (guard && off == lastOff)
+                turnHold = std::min(turnHold * 2, std::chrono::milliseconds(480));
+            else if (px == lastPush && came > 4)
+                turnHold = std::clamp(turnHold * std::abs(off) * 2 / (3 * came), std::chrono::milliseconds(60), std::chrono::milliseconds(480));
+            else
+                turnHold = 60ms;
+            lastOff = guard ? off : 0;
+            lastPush = px;
             ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudCameraStick, px, 0, turnHold));
+            lastTurn = turnHold;
             continue;
         }
-        lastOff = 0;
+        lastOff = lastPush = 0;
+        lastTurn = 0ms;
         ASSERT_NO_FATAL_FAILURE(Drag(sample::kHudFireButton, 0, 0, 150ms));
     }
     if (markedPicture.Valid())
@@ -461,15 +538,20 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     ASSERT_GT(doorway, kWidth / 8) << "the doorway is not ahead at the start";
     ASSERT_GE(before.first, 0) << "the HUD's rounds are not read: \"" << programhudtext::AmmoLine(mWindow.Read()) << "\"";
     // The guard fights him on the way and in the cache: a loaded machine, whose test reads a
-    // picture in a second or more, gives him the time. Killed, he retries, four times at most.
+    // picture in a second or more, gives him the time. Killed before the rounds given were read,
+    // he retries from the start (no checkpoint lies on the way), five times at most, and all is
+    // judged on that visit.
+    constexpr int kLives = 6;
     Visit v;
-    for (int life = 0; life < 5; ++life) {
+    int life = 0;
+    for (;; ++life) {
         ASSERT_NO_FATAL_FAILURE(VisitTheCache(doorway, v));
-        if (!v.killed)
+        if (!v.killed || life + 1 == kLives)
             break;
         std::printf("killed on the way to the cache: Retry\n");
         ASSERT_NO_FATAL_FAILURE(RetryIntoTheSecondRoom(doorway, before));
     }
+    ASSERT_FALSE(v.killed) << "the guard killed him on each of " << kLives << " visits";
     int const length = Hud(sample::kHudTaskBarLength);
     int const first = v.first, fullest = v.fullest, captionWidth = v.captionWidth;
     bool const gone = v.gone, filled = v.filled;
@@ -481,7 +563,7 @@ TEST_F(ObjectiveProgram, StandingInTheCacheFillsTheTaskBarAndGivesItsRounds)
     EXPECT_GT(fullest, first) << "the task bar did not fill: " << first << " then " << fullest << " px";
     EXPECT_TRUE(filled) << "the task bar went before it was full: " << fullest << " of " << length << " px";
     std::pair<int, int> const given = v.given;
-    ASSERT_TRUE(FireButtonShown(mWindow.Read())) << "the guard killed him before the HUD's rounds were read";
+    ASSERT_TRUE(v.read) << "the guard killed him before the HUD's rounds were read";
     EXPECT_EQ(given.first, before.first) << "the magazine changed";
     EXPECT_EQ(given.second, before.second + sample::kCacheRounds) << "the reserve did not take the cache's rounds";
     EXPECT_EQ(mWindow.Stop(), 0);

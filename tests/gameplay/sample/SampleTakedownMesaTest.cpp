@@ -6,7 +6,8 @@
 // as a killed one does, the player's kill: counted in the mission's kills and melee kills, paid
 // as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
 // front of the guard is a plain strike. Later, the console's cutscene having aimed the arms at the
-// console, they stay idle, not hung on it.
+// console, they stay idle, not hung on it. After it the melee button, shown again in front of
+// room a's post sentry, takes the tap: a plain strike.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -400,6 +401,101 @@ TEST(SampleTakedownMesa, AfterTheTakedownTheArmsDoNotHangOnTheConsoleItsCutscene
     ASSERT_TRUE(l.armsOnConsole);
     ASSERT_TRUE(l.consolePlays);
     EXPECT_TRUE(l.idleAtEnd) << "the arms hang on the console";
+}
+
+// A tap on the melee button in front of room a's post sentry, with or without a takedown of room
+// c's guard first: whether the button was offered, the sentry his melee target, a strike started
+// and the sentry's health before and after it.
+struct PostStrike {
+    std::string missing;
+    bool offered = false, sentryTargeted = false, struck = false;
+    float healthBefore = 0, healthAfter = 0;
+};
+
+PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst)
+{
+    PostStrike p;
+    if (takedownFirst) {
+        Seen const s = Strike(game, true);
+        if (!s.missing.empty() || !s.guardDead || !s.playerBackToStand) {
+            p.missing = s.missing.empty() ? "no takedown" : s.missing;
+            return p;
+        }
+    } else {
+        for (int i = 0; i < 45; ++i)
+            game.Frame();
+    }
+    sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+    World* world = game.Game()->GetWorld();
+    Character* sentry = Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kPostSentryName));
+    if (!m.hud || !m.player || !sentry) {
+        p.missing = "no HUD, player or post sentry";
+        return p;
+    }
+    // The sentry faces +z at its post; the player stands in front of it within his reach, facing it.
+    auto const hold = [&] {
+        sentry->SetPosition({float(sample::kPostSentryPosition[0]), sentry->GetPosition().Y, float(sample::kPostSentryPosition[1])});
+        sentry->SetRotation({sentry->GetRotation().X, 0.0f, sentry->GetRotation().Z});
+        sentry->InitRoom();
+        m.player->SetPosition(
+            {float(sample::kPostSentryPosition[0]), m.player->GetPosition().Y, float(sample::kPostSentryPosition[1]) + kReach});
+        m.player->SetRotation({m.player->GetRotation().X, 3.1415927f, m.player->GetRotation().Z});
+        m.player->InitRoom();
+    };
+    hold();
+    sentry->InitFloor();
+    m.player->InitFloor();
+    HUDControl const* melee = m.hud->GetEngine()->FindControlByName("MeleeBack");
+    for (int i = 0; i < 60 && !(melee && melee->IsActive() && m.player->GetMeleeTarget() == sentry); ++i) {
+        hold();
+        game.Frame();
+    }
+    // Shown a few frames before the finger comes, as a player sees it first.
+    for (int i = 0; i < 5; ++i) {
+        hold();
+        game.Frame();
+    }
+    p.offered = melee && melee->IsActive();
+    p.sentryTargeted = m.player->GetMeleeTarget() == sentry;
+    p.healthBefore = sentry->GetHealthPoints();
+    sampletest::Fingers fingers(game);
+    sampletest::ScreenPoint const button =
+        sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
+    std::uint32_t const finger = fingers.Down(button);
+    for (int i = 0; i < 3; ++i) {
+        hold();
+        game.Frame();
+    }
+    fingers.Up(finger, button);
+    for (int i = 0; i < 1500 / sampletest::SampleGame::kFrameMs; ++i) {
+        hold();
+        game.Frame();
+        p.struck = p.struck || m.player->CurrentAction() == Character::ACTION_MELEE;
+    }
+    p.healthAfter = sentry->GetHealthPoints();
+    return p;
+}
+
+// After the takedown the player strikes as before: a tap in front of the post sentry starts a
+// plain strike and takes the player's blow off its health, as the same tap does with no takedown
+// before it.
+TEST(SampleTakedownMesa, AfterTheTakedownATapInFrontOfThePostSentryStrikesIt)
+{
+    for (bool const takedownFirst : {false, true}) {
+        SCOPED_TRACE(takedownFirst ? "after a takedown" : "with no takedown before");
+        PostStrike p;
+        sampletest::MesaRun const run =
+            sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { p = StrikeThePostSentry(game, takedownFirst); });
+        if (!run.ready)
+            GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+        ASSERT_TRUE(run.played) << run.why;
+        ASSERT_TRUE(p.missing.empty()) << p.missing;
+        EXPECT_TRUE(p.offered) << "the melee button is not offered in front of the post sentry";
+        EXPECT_TRUE(p.sentryTargeted) << "the post sentry is not the melee target";
+        EXPECT_EQ(p.healthBefore, static_cast<float>(sample::kPostSentryHealth));
+        EXPECT_TRUE(p.struck) << "the tap started no strike";
+        EXPECT_NEAR(p.healthAfter, p.healthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
+    }
 }
 
 } // namespace sampletakedown
