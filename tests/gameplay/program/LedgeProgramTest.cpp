@@ -71,15 +71,21 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
+    // A stick pushed by (dx, dy) and held for `hold`, or until a picture read meanwhile shows what
+    // `until` asks; every picture is looked at.
     void Drag(std::array<int, 2> const& stick, int dx, int dy, std::chrono::milliseconds hold,
-              std::function<void(WindowPicture const&)> const& look)
+              std::function<void(WindowPicture const&)> const& look,
+              std::function<bool(WindowPicture const&)> const& until = nullptr)
     {
         int const x = HudPx(stick[0]), y = HudPx(stick[1]);
         ASSERT_TRUE(mWindow.Press(x, y));
         mWindow.Run(100ms);
         ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
         for (auto const end = Clock::now() + hold; Clock::now() < end;) {
-            look(mWindow.Read());
+            WindowPicture const s = mWindow.Read();
+            look(s);
+            if (until && until(s))
+                break;
             mWindow.Run(10ms);
         }
         ASSERT_TRUE(mWindow.Release());
@@ -87,8 +93,11 @@ protected:
         look(mWindow.Read());
     }
 
-    // Turned until the column `target` finds stands under the crosshair (turned right while it
-    // finds none); a turn that moved nothing is held twice as long the next time.
+    // Turned until the column `target` finds stands under the crosshair; a turn that moved nothing
+    // is held twice as long the next time. While it finds none the view turns right, the stick
+    // held until a picture shows the column: on a loaded machine a picture's reading takes
+    // longer than a short push, and pushes with readings between them came round too slowly
+    // for what they look for.
     bool TurnTo(std::function<int(WindowPicture const&)> const& target, std::chrono::seconds limit,
                 std::function<void(WindowPicture const&)> const& look = [](WindowPicture const&) {})
     {
@@ -100,12 +109,18 @@ protected:
             look(s);
             int const at = target(s);
             int const off = at < 0 ? kWidth : at + 8 - kWidth / 2;
+            std::printf("turn: at %d, off %d, hold %d ms, %.1f s left\n", at, off, static_cast<int>(hold.count()),
+                        std::chrono::duration<double>(deadline - Clock::now()).count());
             if (std::abs(off) <= 24)
                 return true;
             int const reach = HudPx(sample::kHudStickReach);
+            if (at < 0) {
+                Drag(sample::kHudCameraStick, reach / 2, 0, 4000ms, look, [&target](WindowPicture const& p) { return target(p) >= 0; });
+                continue;
+            }
             int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
-            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold, look);
-            if (at >= 0 && target(mWindow.Read()) == at)
+            Drag(sample::kHudCameraStick, off < 0 ? -dx : dx, 0, hold, look);
+            if (target(mWindow.Read()) == at)
                 hold = std::min(hold * 2, std::chrono::milliseconds(480));
         }
         return false;
@@ -126,9 +141,11 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
     int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
     ASSERT_TRUE(mWindow.Press(x, y));
     mWindow.Run(100ms);
+    auto const walkStart = Clock::now();
     ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
     mWindow.Run(2500ms);
     ASSERT_TRUE(mWindow.Release());
+    std::printf("walk: %.1f s\n", std::chrono::duration<double>(Clock::now() - walkStart).count());
     mWindow.Run(300ms);
     mWindow.Show("ledge-below");
 
@@ -144,6 +161,7 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
             return;
         if (above < 0 && lowest > kHeight / 2 - 40 && lowest < kHeight / 2 + 30) {
             above = lowest;
+            std::printf("above: %d\n", lowest);
             mWindow.Keep(s, "sentry-above");
         }
         if (above >= 0 && below < 0 && lowest > kHeight / 2 + 100) {

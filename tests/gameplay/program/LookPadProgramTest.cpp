@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace vntest::lookpad {
@@ -39,6 +40,22 @@ int MarkOnPad(WindowPicture const& s)
 {
     auto const& p = sample::kHudLookPad;
     return PixelsNear(s, sample::kHudLookPadFingerColour, 16, Hud(p[0]), Hud(p[1]), Hud(p[2]), Hud(p[3]));
+}
+
+// The mark's centre on the pad within 2 pixels of a window point: the program has taken the
+// finger's moves up to there, and its smoothing of them has reached it.
+bool MarkCentredAt(WindowPicture const& s, int x, int y)
+{
+    auto const& p = sample::kHudLookPad;
+    long sx = 0, sy = 0, n = 0;
+    for (int py = Hud(p[1]); s.Valid() && py < Hud(p[3]); ++py)
+        for (int px = Hud(p[0]); px < Hud(p[2]); ++px)
+            if (CloseColour(s.At(px, py), sample::kHudLookPadFingerColour, 16)) {
+                sx += px;
+                sy += py;
+                ++n;
+            }
+    return n > 0 && std::abs(sx / n - x) <= 2 && std::abs(sy / n - y) <= 2;
 }
 
 // The console's colour in the view: its pixels and their mean column.
@@ -90,9 +107,9 @@ TEST_F(LookPadProgram, ASwipeOnThePadTurnsTheViewTowardsTheConsoleAndItsMarkFoll
     // swipe that left the console where it was is tried again.
     auto const& pad = sample::kHudLookPad;
     int const y = Hud((pad[1] + pad[3]) / 2);
-    Seen before, after, still;
+    Seen before, after, still, later;
     int direction = 0, markHeld = 0;
-    bool turned = false;
+    bool turned = false, centred = false;
     for (int attempt = 0; attempt < 4 && !turned; ++attempt) {
         before = ConsoleSeen(mWindow.Read());
         ASSERT_GT(before.pixels, 0) << "the console went out of the view";
@@ -105,13 +122,26 @@ TEST_F(LookPadProgram, ASwipeOnThePadTurnsTheViewTowardsTheConsoleAndItsMarkFoll
             ASSERT_TRUE(mWindow.MoveTo(x, y));
             mWindow.Run(60ms);
         }
-        // Held still where it stopped: the mark under it, the view standing.
+        // Held still where it stopped: the mark under it, the view standing. A loaded machine's
+        // program takes the last steps frames later, turning on meanwhile: the view is read
+        // from the first picture whose mark stands centred on the finger's last point.
         mWindow.Run(400ms);
-        WindowPicture const held = mWindow.Read();
+        WindowPicture held = mWindow.Read();
+        int waited = 0;
+        for (auto const end = std::chrono::steady_clock::now() + 10s;
+             !MarkCentredAt(held, x, y) && std::chrono::steady_clock::now() < end; ++waited) {
+            mWindow.Run(50ms);
+            held = mWindow.Read();
+        }
+        centred = MarkCentredAt(held, x, y);
+        std::printf("attempt %d: the mark %s the finger's last point %d pictures later\n", attempt,
+                    centred ? "reached" : "had not reached", waited);
         markHeld = MarkAt(held, x, y);
         after = ConsoleSeen(held);
         mWindow.Run(500ms);
         still = ConsoleSeen(mWindow.Read());
+        mWindow.Run(1000ms);
+        later = ConsoleSeen(mWindow.Read());
         if (attempt == 0)
             mWindow.Keep(held, "look-pad-held");
         ASSERT_TRUE(mWindow.Release());
@@ -123,8 +153,11 @@ TEST_F(LookPadProgram, ASwipeOnThePadTurnsTheViewTowardsTheConsoleAndItsMarkFoll
     EXPECT_LT(std::abs(after.x - kWidth / 2), std::abs(before.x - kWidth / 2) + 4);
     EXPECT_GT(markHeld, Hud(sample::kHudLookPadFingerRadius) * Hud(sample::kHudLookPadFingerRadius))
         << "no finger mark under the finger";
+    EXPECT_TRUE(centred) << "the finger mark never came to the finger's last point";
     EXPECT_GT(still.pixels, 0);
+    EXPECT_GT(later.pixels, 0);
     EXPECT_LT(std::abs(still.x - after.x), 4) << "the view kept turning under a finger held still";
+    EXPECT_LT(std::abs(later.x - after.x), 4) << "the view turned on later under a finger held still";
     // Lifted, the mark goes.
     EXPECT_TRUE(mWindow.WaitFor(5s, [](WindowPicture const& s) { return MarkOnPad(s) == 0; }))
         << "the finger mark stayed after the finger was lifted";

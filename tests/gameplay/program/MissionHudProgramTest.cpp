@@ -697,6 +697,32 @@ public:
 
     static int Reach() { return Hud(sample::kHudStickReach); }
 
+    // The move stick pushed ahead and held for at most `hold`, until a picture read meanwhile
+    // shows what `stop` asks or the nearest soldier no longer stands near the crosshair's column
+    // (to be aimed at again). Held across the readings: on a loaded machine a picture's reading
+    // takes far longer than a short push, and pushes with readings between them left the player
+    // standing in the sentry's fire most of the way.
+    void WalkAheadUntil(std::chrono::milliseconds hold, std::function<bool(WindowPicture const&)> const& stop)
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Reach()));
+        for (auto const end = Clock::now() + hold; Clock::now() < end;) {
+            WindowPicture const s = mWindow.Read();
+            if (!s.Valid())
+                continue;
+            if (stop(s))
+                break;
+            SoldierSpot const at = NearestSoldier(s);
+            if (at.x < 0 || std::abs(at.x - kWidth / 2) > kWidth / 8)
+                break;
+            mWindow.Run(10ms);
+        }
+        ASSERT_TRUE(mWindow.Release());
+        mWindow.Run(100ms);
+    }
+
     // A soldier standing within a few hundred units is over a third of the window's height and
     // reaches above its middle, the eye's height; fallen, he lies below it.
     static constexpr int kTall = kHeight / 3;
@@ -1075,6 +1101,7 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         return MeleeButtonShown(mWindow.Read());
     };
     bool inReach = false;
+    int pushes = 0;
     for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !inReach;) {
         WindowPicture const s = mWindow.Read();
         if (!s.Valid() || NearestSoldier(s).x < 0)
@@ -1085,7 +1112,12 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         }
         if (!approach.Aim(s))
             continue;
-        approach.Drag(sample::kHudMoveStick, 0, -SentryApproach::Reach(), 150ms);
+        ++pushes;
+        approach.WalkAheadUntil(1500ms, [&](WindowPicture const& p) {
+            band = std::max(band, HealthBandAlpha(p));
+            return MeleeButtonShown(p);
+        });
+        std::printf("push %d: band %.2f, soldier %d tall\n", pushes, band, NearestSoldier(mWindow.Read()).height);
         for (int i = 0; i < 4 && !inReach; ++i) {
             mWindow.Run(100ms);
             inReach = meleeTwice(mWindow.Read());
@@ -1095,10 +1127,11 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
     ASSERT_TRUE(inReach) << "walking up to the sentry showed no melee button\n" << mWindow.ConsoleTail();
     // In reach, it fights him: its hit awaited before he strikes, since two quick strikes can
     // fell it before it answers on a machine whose frames run slower than the clock.
-    mWindow.WaitFor(20s, [&](WindowPicture const& p) {
+    bool const answered = mWindow.WaitFor(20s, [&](WindowPicture const& p) {
         band = std::max(band, HealthBandAlpha(p));
         return band > bandBefore + 0.03;
     });
+    std::printf("in reach; answered %d, band %.2f\n", answered ? 1 : 0, band);
 
     // Struck while the button shows, until the sentry lies before him (two pictures running):
     // its health takes two of his strikes.
@@ -1117,7 +1150,10 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         auto const gone = [](WindowPicture const& p) { return !SentryApproach::SentryAhead(p) && !MeleeButtonShown(p); };
         if (strikes > 0 && gone(s)) {
             mWindow.Run(300ms);
-            down = gone(mWindow.Read());
+            WindowPicture const again = mWindow.Read();
+            down = gone(again);
+            SoldierSpot const at = NearestSoldier(again);
+            std::printf("gone after %d strikes: down %d, soldier at %d top %d height %d\n", strikes, down ? 1 : 0, at.x, at.top, at.height);
             continue;
         }
         if (!MeleeButtonShown(s)) {
@@ -1126,6 +1162,7 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         }
         TapHud(sample::kHudMeleeButton);
         ++strikes;
+        std::printf("strike %d: band %.2f\n", strikes, band);
         // The strike's clip runs before the next one.
         mWindow.Run(std::chrono::milliseconds(sample::kArmsMeleeClipMs + 200));
     }
