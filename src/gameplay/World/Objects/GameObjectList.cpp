@@ -412,8 +412,14 @@ void GameObjectList::ExtendNameIndex()
     std::size_t const indexed = m_nameIndex.size();
     // Only appends since the index was made: what it holds is the start of the list.
     std::vector<GameObject*> const& objects = InOrder();
-    m_byOrder.reserve(objects.size());
-    m_nameIndex.reserve(indexed + (objects.size() - m_byOrder.size()));
+    // Sized for what comes at once (a level's objects); a few appended later grow them as
+    // usual, not to the size asked each time (each time a copy of the whole index).
+    auto const grow = [](auto& list, std::size_t size) {
+        if (size > list.capacity())
+            list.reserve(std::max(size, list.capacity() * 2));
+    };
+    grow(m_nameIndex, indexed + (objects.size() - m_byOrder.size()));
+    grow(m_byOrder, objects.size());
     for (std::size_t i = m_byOrder.size(); i < objects.size(); ++i) {
         GameObject* o = objects[i];
         int const order = static_cast<int>(m_byOrder.size());
