@@ -223,10 +223,6 @@ public:
         return length;
     }
 
-private:
-    static constexpr int kShortList = 16;
-    static constexpr std::size_t kShortText = 32;
-    static constexpr std::size_t kLongRunBytes = 256;
     // count ints of the file's order (the machine's) to out, in moves of a constant width: a
     // copy of a size unknown here is expanded as a string move, whose start-up costs more than
     // the few ints of a run.
@@ -250,6 +246,10 @@ private:
         if (bytes != 0)
             std::memcpy(to, from, 4);
     }
+private:
+    static constexpr int kShortList = 16;
+    static constexpr std::size_t kShortText = 32;
+    static constexpr std::size_t kLongRunBytes = 256;
     // Little-endian ints in memory, walked as the elements of a list being made (random access:
     // the list takes its size from the distance at once instead of counting the elements first).
     struct MemoryInts {

@@ -46,105 +46,90 @@ static_assert(kCharacterRuns[1] == 8 && kCharacterRuns[9] == 0 && kCharacterRuns
 static_assert(kWeaponRuns[1] == 7 && kWeaponRuns[19] == 0 && kWeaponRuns[Weapon::kFields] == 0);
 
 // A record's bytes in memory walked with the cursor in a register: the reader's own steps check
-// the reader's state again for every field (a store to the record may have changed it). Any
-// bound or count the reader would refuse ends the walk (ok false) and the reader's own steps
-// read the record instead, from the same place, with the same answers.
-struct MemoryWalk {
+// the reader's state and the bytes left again for every field. The walk starts only where the
+// least bytes the fields can take remain (every int, count and length 4 bytes, no text nor
+// element): those it reads without a check, and only what a count or length adds beyond them
+// is checked, against the slack past that least. A count or length the reader would refuse, or
+// one that leaves less than the fields after it need, ends the walk (ok false); the reader's own
+// steps then read the record instead, from the same place, with the same answers. The cursor
+// never passes the bytes there are: it moves past a list or text only when the slack held it.
+struct SizedWalk {
     unsigned char const* at;
-    unsigned char const* end;
+    std::ptrdiff_t slack;
     bool ok = true;
 
     static std::int32_t Load(unsigned char const* b) { return LevelDataReader::LittleInt(b); }
     std::int32_t Int()
     {
-        if (end - at < 4) {
-            ok = false;
-            return 0;
-        }
         std::int32_t const v = Load(at);
         at += 4;
         return v;
     }
     void Ints(std::int32_t* out, int count)
     {
-        if (end - at < std::ptrdiff_t{count} * 4) {
-            ok = false;
-            return;
-        }
-        // The file's order is the machine's: the run is copied as it stands.
+        // The file's order is the machine's: the run is copied as it stands, in moves of a
+        // constant width (a record's runs are a few ints to a few dozen).
         if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(out, at, static_cast<std::size_t>(count) * 4);
+            LevelDataReader::CopyInts(out, at, count);
         else
             for (int i = 0; i < count; ++i)
                 out[i] = Load(at + i * 4);
         at += count * 4;
     }
-    // The record's int fields, stored in a row; none written (false) when they do not all follow.
-    template <std::size_t N>
-    bool Fields(GameObjectBasic& r, std::int32_t GameObjectBasic::* const (&fields)[N])
+    // The elements' bytes past a count: each element's least (its first 4 bytes, when it is a
+    // list or text) is taken from the slack here.
+    bool Takes(std::int32_t count, int minBytes)
     {
-        std::int32_t v[N];
-        Ints(v, static_cast<int>(N));
-        if (!ok)
+        if (count < 0 || std::int64_t{count} * minBytes > slack) {
+            ok = false;
             return false;
-        for (std::size_t i = 0; i < N; ++i)
-            r.*fields[i] = v[i];
+        }
+        slack -= std::ptrdiff_t{count} * minBytes;
         return true;
     }
-    // A count of elements of minBytes each that can all follow it.
     int Count(int minBytes)
     {
         std::int32_t const count = Int();
-        if (count < 0 || std::int64_t{count} * minBytes > end - at) {
-            ok = false;
-            return 0;
-        }
-        return count;
+        return Takes(count, minBytes) ? count : 0;
     }
-    // Most of a head's strings are absent (a length of 0): taken here, where the walk is.
+    // Most of a record's texts are absent (a length of 0).
     [[gnu::always_inline]] void String(std::string& out)
     {
-        if (end - at >= 4 && Load(at) == 0) {
-            at += 4;
-            out.clear();
-            return;
-        }
-        Text(out);
-    }
-    [[gnu::noinline]] void Text(std::string& out)
-    {
-        int const length = Count(1);
+        std::int32_t const length = Int();
         if (length == 0) {
             out.clear();
             return;
         }
+        Text(out, length);
+    }
+    [[gnu::noinline]] void Text(std::string& out, std::int32_t length)
+    {
+        out.clear();
+        if (!Takes(length, 1))
+            return;
         auto const* text = reinterpret_cast<char const*>(at);
         at += length;
-        // The game keeps C strings: a stored zero ends the text there.
-        std::size_t const kept = LevelDataReader::TextLength(text, static_cast<std::size_t>(length));
-        // Emptied and appended to: a fresh record's string takes a short text in place without
-        // the checks a replacement makes.
-        out.clear();
-        out.append(text, kept);
+        // The game keeps C strings: a stored zero ends the text there. Appended to the emptied
+        // string: a fresh record's string takes a short text in place without the checks a
+        // replacement makes.
+        out.append(text, LevelDataReader::TextLength(text, static_cast<std::size_t>(length)));
     }
-    // A counted list of 32-bit values, each made an element by `element`. Most are empty: taken
-    // here, where the walk is.
+    // A counted list of 32-bit values, each made an element by `element`. Most are empty.
     template <class List, class Element>
     [[gnu::always_inline]] void Array(List& out, Element element)
     {
-        if (end - at >= 4 && Load(at) == 0) {
-            at += 4;
+        std::int32_t const count = Int();
+        if (count == 0) {
             out.clear();
             return;
         }
-        Values(out, element);
+        Values(out, count, element);
     }
     template <class List, class Element>
-    [[gnu::noinline]] void Values(List& out, Element element)
+    [[gnu::noinline]] void Values(List& out, std::int32_t count, Element element)
     {
-        int const count = Count(4);
         out.clear();
-        if (count == 0)
+        if (!Takes(count, 4))
             return;
         // A list that can be sized without values (a record's) is not filled with zeros first.
         if constexpr (requires { out.Overwrite(std::size_t{}); }) {
@@ -170,17 +155,55 @@ struct MemoryWalk {
     }
 };
 
-// A record's own fields (after its head) read by read(walk) from the bytes in memory, with the
-// cursor in a register; false (some fields written, nothing consumed) where the reader's steps
-// must read them, from the same place, with the same answers.
+// Counts the least bytes a record's fields take (each int, count and length 4, every list and
+// text empty), read through the same steps as the bytes are: no separate table to keep in step.
+struct LeastBytes {
+    std::ptrdiff_t bytes = 0;
+    std::int32_t Int()
+    {
+        bytes += 4;
+        return 0;
+    }
+    void Ints(std::int32_t* out, int count)
+    {
+        std::fill_n(out, count, 0);
+        bytes += std::ptrdiff_t{count} * 4;
+    }
+    int Count(int)
+    {
+        bytes += 4;
+        return 0;
+    }
+    void String(std::string& out)
+    {
+        out.clear();
+        bytes += 4;
+    }
+    template <class List>
+    void IntArray(List& out)
+    {
+        out.clear();
+        bytes += 4;
+    }
+    template <class List>
+    void FixedArray(List& out)
+    {
+        out.clear();
+        bytes += 4;
+    }
+};
+
+// read(walk) over the bytes in memory at the reader's cursor, when at least least of them
+// remain (fewer cannot hold the fields: the reader's steps refuse them); false (some fields
+// written, nothing consumed) where the reader's steps must read them.
 template <class Read>
-bool WalkInMemory(LevelDataReader& in, Read read)
+bool WalkInMemory(LevelDataReader& in, std::ptrdiff_t least, Read read)
 {
     int left = 0;
     unsigned char const* const start = in.MemoryAt(left);
-    if (!start)
+    if (!start || left < least)
         return false;
-    MemoryWalk w{start, start + left};
+    SizedWalk w{start, left - least};
     read(w);
     if (!w.ok)
         return false;
@@ -347,51 +370,80 @@ void ReadOwn(Weapon& r, In& in)
     }
 }
 
+// The least bytes of a record's own fields (after its head), counted once.
+template <class Record>
+std::ptrdiff_t LeastOwnBytes()
+{
+    static std::ptrdiff_t const least = [] {
+        Record r;
+        LeastBytes count;
+        ReadOwn(r, count);
+        return count.bytes;
+    }();
+    return least;
+}
+
 // A record's own fields from memory when they are there, else through the reader's steps.
 template <class Record>
 void ReadOwnFields(Record& r, LevelDataReader& in)
 {
-    if (!WalkInMemory(in, [&r](MemoryWalk& w) { ReadOwn(r, w); }))
+    if (!WalkInMemory(in, LeastOwnBytes<Record>(), [&r](SizedWalk& w) { ReadOwn(r, w); }))
         ReadOwn(r, in);
 }
 
-// The head's fields from the walk; false (some fields written, the walk's bytes not consumed)
-// where the reader's steps must read it.
-bool ReadHeadInMemory(GameObjectBasic& r, LevelDataReader& in)
+// The head's fields, the same from the walk, the count of its least bytes and the reader.
+template <class In>
+void ReadHead(GameObjectBasic& r, In& in)
 {
-    int left = 0;
-    unsigned char const* const start = in.MemoryAt(left);
-    if (!start)
-        return false;
-    MemoryWalk w{start, start + left};
-    r.type = w.Int();
-    r.metatype = w.Int();
-    w.String(r.name);
-    w.String(r.animPrefix);
-    w.String(r.attachNodeName);
-    if (!w.ok)
-        return false;
-    w.IntArray(r.stateMachineIds);
-    r.scriptValue = w.Int();
-    w.String(r.baseAnim);
-    using R = GameObjectBasic;
-    if (!w.Fields(r, {&R::damage, &R::scriptArg, &R::flags}))
-        return false;
-    w.FixedArray(r.lodDistances);
-    if (!w.Fields(r, {&R::targetListWraps, &R::sizeHeight, &R::sizeDepth, &R::sizeWidth, &R::meshId, &R::moduleMask}))
-        return false;
-    w.String(r.collisionMeshName);
-    if (!w.Fields(r, {&R::localObstructor, &R::posX, &R::posY, &R::posZ, &R::rotX, &R::rotY, &R::rotZ, &R::scaleX,
-                      &R::scaleZ, &R::scaleY}))
-        return false;
-    w.IntArray(r.stateMachineIdsMP);
-    w.String(r.targetName);
-    r.movementType = w.Int();
-    r.publicValue = w.Int();
-    if (!w.ok)
-        return false;
-    in.Skip(static_cast<int>(w.at - start));
-    return true;
+    r.type = in.Int();
+    r.metatype = in.Int();
+    in.String(r.name);
+    in.String(r.animPrefix);
+    in.String(r.attachNodeName);
+    in.IntArray(r.stateMachineIds);
+    r.scriptValue = in.Int();
+    in.String(r.baseAnim);
+    // Runs of ints with one bounds check each (in the reader).
+    std::int32_t v[10];
+    in.Ints(v, 3);
+    r.damage = v[0];
+    r.scriptArg = v[1];
+    r.flags = v[2];
+    in.FixedArray(r.lodDistances);
+    in.Ints(v, 6);
+    r.targetListWraps = v[0];
+    r.sizeHeight = v[1];
+    r.sizeDepth = v[2];
+    r.sizeWidth = v[3];
+    r.meshId = v[4];
+    r.moduleMask = v[5];
+    in.String(r.collisionMeshName);
+    in.Ints(v, 10);
+    r.localObstructor = v[0];
+    r.posX = v[1];
+    r.posY = v[2];
+    r.posZ = v[3];
+    r.rotX = v[4];
+    r.rotY = v[5];
+    r.rotZ = v[6];
+    r.scaleX = v[7];
+    r.scaleZ = v[8];
+    r.scaleY = v[9];
+    in.IntArray(r.stateMachineIdsMP);
+    in.String(r.targetName);
+    r.movementType = in.Int();
+    r.publicValue = in.Int();
+}
+
+std::ptrdiff_t LeastHeadBytes()
+{
+    static std::ptrdiff_t const least = [] {
+        GameObjectBasic r;
+        LeastBytes count;
+        ReadHead(r, count);
+        return count.bytes;
+    }();
+    return least;
 }
 
 } // namespace
@@ -410,46 +462,8 @@ bool GameObjectBasic::Read(LevelDataReader& in)
 
 void GameObjectBasic::ReadFrom(LevelDataReader& in)
 {
-    if (ReadHeadInMemory(*this, in))
-        return;
-    type = in.Int();
-    metatype = in.Int();
-    in.String(name);
-    in.String(animPrefix);
-    in.String(attachNodeName);
-    in.IntArray(stateMachineIds);
-    scriptValue = in.Int();
-    in.String(baseAnim);
-    // Runs of ints with one bounds check each.
-    std::int32_t v[10];
-    in.Ints(v, 3);
-    damage = v[0];
-    scriptArg = v[1];
-    flags = v[2];
-    in.FixedArray(lodDistances);
-    in.Ints(v, 6);
-    targetListWraps = v[0];
-    sizeHeight = v[1];
-    sizeDepth = v[2];
-    sizeWidth = v[3];
-    meshId = v[4];
-    moduleMask = v[5];
-    in.String(collisionMeshName);
-    in.Ints(v, 10);
-    localObstructor = v[0];
-    posX = v[1];
-    posY = v[2];
-    posZ = v[3];
-    rotX = v[4];
-    rotY = v[5];
-    rotZ = v[6];
-    scaleX = v[7];
-    scaleZ = v[8];
-    scaleY = v[9];
-    in.IntArray(stateMachineIdsMP);
-    in.String(targetName);
-    movementType = in.Int();
-    publicValue = in.Int();
+    if (!WalkInMemory(in, LeastHeadBytes(), [this](SizedWalk& w) { ReadHead(*this, w); }))
+        ReadHead(*this, in);
 }
 
 template <class Base, int N>

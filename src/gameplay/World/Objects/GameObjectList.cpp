@@ -58,6 +58,14 @@ std::uint64_t FoldedHead(char const* text, std::size_t length)
     return word;
 }
 
+// FoldedCompare of two names whose heads are equal: their first eight bytes are alike folded (a
+// name shorter than that has a NUL there, so the other is as long), and are not compared again.
+int TailCompare(char const* a, std::size_t aLength, char const* b, std::size_t bLength)
+{
+    std::size_t const skip = std::min({aLength, bLength, std::size_t{8}});
+    return FoldedCompare(a + skip, aLength - skip, b + skip, bLength - skip);
+}
+
 // The order of the index: as FoldedCompare orders the names (bytes past a name's end count
 // as 0, below every byte a name holds).
 bool NameBefore(std::uint64_t aHead, char const* a, std::size_t aLength, std::uint64_t bHead, char const* b,
@@ -65,7 +73,7 @@ bool NameBefore(std::uint64_t aHead, char const* a, std::size_t aLength, std::ui
 {
     if (aHead != bHead)
         return aHead < bHead;
-    return FoldedCompare(a, aLength, b, bLength) < 0;
+    return TailCompare(a, aLength, b, bLength) < 0;
 }
 
 } // namespace
@@ -404,6 +412,14 @@ void GameObjectList::ExtendNameIndex()
     std::size_t const indexed = m_nameIndex.size();
     // Only appends since the index was made: what it holds is the start of the list.
     std::vector<GameObject*> const& objects = InOrder();
+    // Sized for what comes at once (a level's objects); a few appended later grow them as
+    // usual, not to the size asked each time (each time a copy of the whole index).
+    auto const grow = [](auto& list, std::size_t size) {
+        if (size > list.capacity())
+            list.reserve(std::max(size, list.capacity() * 2));
+    };
+    grow(m_nameIndex, indexed + (objects.size() - m_byOrder.size()));
+    grow(m_byOrder, objects.size());
     for (std::size_t i = m_byOrder.size(); i < objects.size(); ++i) {
         GameObject* o = objects[i];
         int const order = static_cast<int>(m_byOrder.size());
@@ -416,16 +432,24 @@ void GameObjectList::ExtendNameIndex()
             m_nameIndex.push_back(NameEntry{FoldedHead(name, length), name, static_cast<std::uint32_t>(length), order});
         }
     }
-    auto const before = [](NameEntry const& a, NameEntry const& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        int const c = FoldedCompare(a.name, a.length, b.name, b.length);
-        return c != 0 ? c < 0 : a.order < b.order;
-    };
+    SortNames(m_nameIndex.data() + indexed, m_nameIndex.size() - indexed);
     auto const added = m_nameIndex.begin() + static_cast<std::ptrdiff_t>(indexed);
-    std::sort(added, m_nameIndex.end(), before);
-    std::inplace_merge(m_nameIndex.begin(), added, m_nameIndex.end(), before);
+    std::inplace_merge(m_nameIndex.begin(), added, m_nameIndex.end(),
+                       [](NameEntry const& a, NameEntry const& b) { return EntryBefore(a, b); });
     m_indexAppends = m_appends;
+}
+
+bool GameObjectList::EntryBefore(NameEntry const& a, NameEntry const& b)
+{
+    if (a.head != b.head)
+        return a.head < b.head;
+    int const c = TailCompare(a.name, a.length, b.name, b.length);
+    return c != 0 ? c < 0 : a.order < b.order;
+}
+
+void GameObjectList::SortNames(NameEntry* first, std::size_t count)
+{
+    std::sort(first, first + count, [](NameEntry const& a, NameEntry const& b) { return EntryBefore(a, b); });
 }
 
 GameObject* GameObjectList::GetGameObjectByPrefix(char const* prefix)

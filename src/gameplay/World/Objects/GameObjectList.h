@@ -141,6 +141,11 @@ private:
         int order; // place in the list
     };
 
+    // The index's order: by head, then the whole folded name, then place in the list.
+    static bool EntryBefore(NameEntry const& a, NameEntry const& b);
+    // The count entries from first into the index's order.
+    static void SortNames(NameEntry* first, std::size_t count);
+
     GameObject* m_head = nullptr;
     GameObject* m_tail = nullptr;
     std::vector<std::vector<GameObject*>> m_caches;
