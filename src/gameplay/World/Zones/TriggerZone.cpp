@@ -21,9 +21,6 @@
 
 namespace {
 
-// Most zones are triggered by a few objects.
-constexpr std::size_t kTriggerListBlock = 8;
-
 // A level file's list of exactly one absent string counts as no list; records give at most eight.
 std::span<std::string const> Prefixes(Structs::Texts const& list)
 {
@@ -289,15 +286,7 @@ void TriggerZone::CacheObjectsToTest()
 
 void TriggerZone::CacheTriggers()
 {
-    // The matches and the zone itself in one block of a few, made once: a block of the matches
-    // alone, exactly as long as they are, was made again for the zone.
-    GameObjectManager* manager = m_world ? m_world->GetGameObjectManager() : nullptr;
-    if (m_triggers.empty() || manager == nullptr) {
-        m_triggerList = MatchingObjects(m_triggers);
-    } else {
-        m_triggerList.reserve(kTriggerListBlock);
-        manager->FindByPrefixes(m_triggers, m_triggerList);
-    }
+    m_triggerList = MatchingObjects(m_triggers);
     m_triggerList.push_back(this);
 }
 
