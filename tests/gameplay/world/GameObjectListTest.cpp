@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -223,6 +224,56 @@ TEST(GameObjectList, FiltersCachedTogetherMatchFiltersCachedOneByOne)
     }
     EXPECT_EQ(o.Fill(&together[1], true).size(), 3u);
     EXPECT_EQ(o.Fill(&byMetatype[1], true).size(), 3u);
+}
+
+// Metatype filters cached in one walk hold what each holds cached alone, whatever the spread of
+// their metatypes: close together, 63 and 64 apart, far apart, below zero and repeated, with
+// objects of metatypes at, between, just outside and far from theirs.
+TEST(GameObjectList, MetatypeFiltersOfAnySpreadCacheWhatEachCachesAlone)
+{
+    std::vector<int> const objectMetatypes = {-70, -65, -6, -5, -1, 0,  1,  9,   10,  11,   12,   40,
+                                              57,  72,  73, 74, 75, 76, 137, 138, 139, 1500, 1630, 1631,
+                                              74,  9,   0,  -5, 75, 1630};
+    struct Case {
+        char const* what;
+        std::vector<int> metatypes;
+    } const cases[] = {
+        {"one", {75}},
+        {"the world's pools", {75, 76, 83, 79, 78, 81, 82, 75, 74, 77}},
+        {"63 apart", {10, 73}},
+        {"64 apart", {10, 74}},
+        {"65 apart", {73, 138, 10}},
+        {"far apart", {1630, 9, 1500}},
+        {"below zero", {-5, -70, 0, -6}},
+        {"repeated", {12, 12, 11}},
+        {"none of the objects'", {2, 3, 4}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        Objects o;
+        for (int metatype : objectMetatypes)
+            o.Add(0, "x")->m_metatype = metatype;
+        std::vector<IterationConditionMetatype> alone, together;
+        for (int metatype : c.metatypes) {
+            alone.emplace_back(metatype);
+            together.emplace_back(metatype);
+        }
+        for (IterationConditionMetatype& filter : alone)
+            o.list.CreateCache(filter);
+        std::vector<IterationConditionMetatype*> filters;
+        for (IterationConditionMetatype& filter : together)
+            filters.push_back(&filter);
+        o.list.CreateCaches(filters.data(), filters.size());
+        for (std::size_t i = 0; i < c.metatypes.size(); ++i) {
+            SCOPED_TRACE(c.metatypes[i]);
+            ASSERT_GE(together[i].m_cacheIndex, 0);
+            std::vector<GameObject*> const want = o.Fill(&alone[i], true);
+            EXPECT_EQ(o.Fill(&together[i], true), want);
+            std::size_t const count = static_cast<std::size_t>(
+                std::count(objectMetatypes.begin(), objectMetatypes.end(), c.metatypes[i]));
+            EXPECT_EQ(want.size(), count);
+        }
+    }
 }
 
 // The walk that caches filters also shows every object to a visitor, once, in list order

@@ -124,9 +124,23 @@ void GameObject::InitFloor()
 {
     m_floorTestedFrom = m_position;
     vec3 const point = m_position + vec3(0.0f, k_raise, 0.0f);
-    m_floor = CollideSafeFloor(point, nullptr, -1, false);
     PhysicalMap const* map = m_world ? m_world->GetFloorMap() : nullptr;
-    if (!IsHit(m_floor) && map != nullptr)
+    if (map == nullptr || map->GetNumFloors() == 0) {
+        // No floor meshes: the grids' tiles under the point are the floor, as the safe floor
+        // would find after its meshes missed (a level's every object comes this way).
+        std::uint32_t tile = 0;
+        m_floor = CollideGridFloor(point, tile, -1);
+        if (IsHit(m_floor))
+            return;
+        // A tile at the point's own height is no hit; a map without floors has no highest floor
+        // either: its miss is the empty result.
+        m_floor = CollisionResult();
+        if (map == nullptr)
+            m_floor.m_position = point;
+        return;
+    }
+    m_floor = CollideSafeFloor(point, nullptr, -1, false);
+    if (!IsHit(m_floor))
         m_floor = map->CollideHighestFloor(point);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -234,9 +235,34 @@ void GameObjectList::CreateCaches(IterationCondition* const* filters, std::size_
 void GameObjectList::CreateCaches(IterationConditionMetatype* const* filters, std::size_t count,
                                   void (*visit)(GameObject& object, void* context), void* context)
 {
-    CacheInOneWalk(filters, count,
-                   [](IterationConditionMetatype const& f, GameObject const& o) { return o.m_metatype == f.m_metatype; },
-                   visit, context);
+    // Nearly every object is of none of the filters' metatypes: a bit for each metatype within
+    // 64 of the lowest settles those with one test, not one a filter. Wider sets test them all.
+    int low = 0;
+    std::uint64_t bits = 0;
+    bool narrow = count > 0;
+    for (std::size_t i = 0; i < count && narrow; ++i)
+        low = i == 0 ? filters[i]->m_metatype : std::min(low, filters[i]->m_metatype);
+    for (std::size_t i = 0; i < count && narrow; ++i) {
+        std::int64_t const at = std::int64_t{filters[i]->m_metatype} - low;
+        narrow = at < 64;
+        if (narrow)
+            bits |= std::uint64_t{1} << at;
+    }
+    std::size_t const first = m_caches.size();
+    m_caches.resize(first + count);
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->m_cacheIndex = -1;
+    for (GameObject* object : InOrder()) {
+        std::int64_t const at = std::int64_t{object->m_metatype} - low;
+        if (!narrow || (at >= 0 && at < 64 && (bits >> at & 1u) != 0))
+            for (std::size_t i = 0; i < count; ++i)
+                if (object->m_metatype == filters[i]->m_metatype)
+                    m_caches[first + i].push_back(object);
+        if (visit)
+            visit(*object, context);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        filters[i]->m_cacheIndex = static_cast<int>(first + i);
 }
 
 GameObject* GameObjectList::FirstMatch(IterationCondition* filter, bool includeRemoved)

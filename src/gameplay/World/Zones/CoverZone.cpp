@@ -76,7 +76,15 @@ void CoverZone::Initialize()
                      vec3(std::max(c0.X, c1.X), p.Y + half.Y, std::max(c0.Z, c1.Z)));
     if (m_type == kTypeCoverZone)
         TriggerZone::FillTile(m_zoneBox);
-    m_spots.assign(static_cast<std::size_t>(spots), nullptr);
+    std::size_t const count = static_cast<std::size_t>(spots);
+    if (count <= kHeldSpots) {
+        m_moreSpots.reset();
+        m_spots = std::span<GameObject*>(m_heldSpots.data(), count);
+    } else {
+        m_moreSpots = std::make_unique<GameObject*[]>(count);
+        m_spots = std::span<GameObject*>(m_moreSpots.get(), count);
+    }
+    std::fill(m_spots.begin(), m_spots.end(), nullptr);
     m_usedSpots = 0;
     m_farthest = nullptr;
 }

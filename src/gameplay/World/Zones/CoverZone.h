@@ -5,7 +5,10 @@
 // 100-unit tiles. A trigger-switched zone starts off: trigger 1 switches it on, trigger 0 off.
 #include "World/Objects/GameObject.h"
 
-#include <vector>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <span>
 
 class CoverZone;
 class InteractionZone;
@@ -77,7 +80,12 @@ protected:
     bool m_playerOnly = false;
     bool m_playerExcluded = false;
     bool m_lowCover = false;
-    std::vector<GameObject*> m_spots;
+    // A zone of a few spots (nearly all of them) holds them itself; a longer wall's are on the
+    // heap. m_spots views whichever holds them.
+    static constexpr std::size_t kHeldSpots = 4;
+    std::array<GameObject*, kHeldSpots> m_heldSpots{};
+    std::unique_ptr<GameObject*[]> m_moreSpots;
+    std::span<GameObject*> m_spots;
     int m_usedSpots = 0;
     GameObject* m_farthest = nullptr;
     box3 m_zoneBox;

@@ -6,6 +6,7 @@
 #include "World/Objects/GameObject.h"
 #include "World/Objects/GameObjectManager.h"
 #include "AI/PathFinding.h"
+#include "Scene/Rooms/PhysicalMap.h"
 #include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
@@ -77,6 +78,76 @@ TEST_F(Floors, GridFloorIsTheHighestAtOrBelowThePoint)
     EXPECT_EQ(o->m_floor.m_floor, 1);
     EXPECT_TRUE(o->SnapOnFloor(false));
     EXPECT_EQ(o->m_position.Y, 300.0f);
+}
+
+// The floor an object finds where it stands is what the safe search from 50 above it gives, or,
+// where that misses and a floor map is there, the map's highest floor: with no map and with a map
+// of no floor meshes, at heights on, above and below the tiles, on tile edges and off the grids.
+TEST_F(Floors, AnObjectsFloorIsTheSafeSearchsFromAboveIt)
+{
+    GameObject* o = Add(0, {0, 0, 0});
+    using Hit = GameObject::CollisionResult;
+    auto const reference = [&](PhysicalMap const* map) {
+        vec3 const point = o->m_position + vec3(0, 50, 0);
+        Hit r = o->CollideSafeFloor(point, nullptr, -1, false);
+        if (!(r.m_distance > 0.0f) && map != nullptr)
+            r = map->CollideHighestFloor(point);
+        return r;
+    };
+    struct Case {
+        char const* what;
+        vec3 position;
+        int floor;  // -1: no hit
+    } const cases[] = {
+        {"above the balcony", {300, 400, 100}, 1},
+        {"under the balcony", {300, 100, 100}, 0},
+        {"the balcony over the wall", {250, 400, 50}, 1},
+        {"under the balcony over the wall", {250, 100, 50}, -1},
+        {"the point at the ground's height", {300, -50, 100}, -1},
+        {"the point at the balcony's height, ground below", {300, 250, 100}, -1},
+        {"just above the ground", {300, -49.5f, 100}, 0},
+        {"below every floor", {300, -200, 100}, -1},
+        {"on the edge between two columns", {100, 100, 0}, 0},
+        {"just short of the wall", {199.9f, 100, 250}, 0},
+        {"the far corner", {599.5f, 100, 299.5f}, 0},
+        {"past the grid", {600, 100, 0}, -1},
+        {"far off", {5000, 100, 0}, -1},
+        {"below the origin", {-50, 100, -50}, -1},
+    };
+    PhysicalMap empty(static_cast<lumora::scene::ISceneNode*>(nullptr), nullptr);
+    ASSERT_EQ(empty.GetNumFloors(), 0);
+    for (PhysicalMap const* map : {static_cast<PhysicalMap const*>(nullptr), static_cast<PhysicalMap const*>(&empty)}) {
+        world.SetFloorMap(map);
+        for (Case const& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (map ? ", empty map" : ", no map"));
+            o->m_position = c.position;
+            o->InitFloor();
+            Hit const want = reference(map);
+            Hit const& got = o->m_floor;
+            EXPECT_EQ(got.m_position, want.m_position);
+            EXPECT_EQ(got.m_distance, want.m_distance);
+            EXPECT_EQ(got.m_type, want.m_type);
+            EXPECT_EQ(got.m_floor, want.m_floor);
+            EXPECT_EQ(got.m_owner, want.m_owner);
+            EXPECT_EQ(got.m_triangle.pointA, want.m_triangle.pointA);
+            EXPECT_EQ(got.m_triangle.pointB, want.m_triangle.pointB);
+            EXPECT_EQ(got.m_triangle.pointC, want.m_triangle.pointC);
+            EXPECT_EQ(got.m_material, want.m_material);
+            // And what that is.
+            if (c.floor >= 0) {
+                EXPECT_GT(got.m_distance, 0.0f);
+                EXPECT_EQ(got.m_floor, c.floor);
+            } else {
+                EXPECT_EQ(got.m_type, Hit::k_none);
+                EXPECT_EQ(got.m_distance, -1.0f);
+                // A miss without a map is at the point; a map's highest floor search misses at
+                // the origin.
+                EXPECT_EQ(got.m_position, map ? vec3(0, 0, 0) : c.position + vec3(0, 50, 0));
+            }
+            EXPECT_EQ(o->m_floorTestedFrom, c.position);
+        }
+    }
+    world.SetFloorMap(nullptr);
 }
 
 TEST(ObjectMotion, TileEdgeStopsTwoUnitsShortOfTheBoundary)

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -95,6 +96,43 @@ TEST_F(Cover, SpotsFollowTheZonesLengthAndSideZonesHaveOne)
         EXPECT_TRUE(zone->IsLowCover());
     }
     EXPECT_EQ(world.GetCoverZones().size(), 5u);
+}
+
+// A zone made again (a respawn, a restart) has its new length's spots, all free, whatever it had
+// before: from a few spots to many and back, each filled before it is made again.
+TEST_F(Cover, AZoneMadeAgainHasItsNewSpotsAllFree)
+{
+    CoverZone* zone = Plain({}, vec3(0, 0, 0), vec3(100, 100, 100));
+    std::vector<std::unique_ptr<Soldier>> soldiers;
+    for (int i = 0; i < 12; ++i)
+        soldiers.push_back(std::make_unique<Soldier>(&world, vec3(0, 0, 300.0f + 50.0f * static_cast<float>(i))));
+    struct Case {
+        float lengthPercent;
+        int spots;
+    } const cases[] = {{100, 1}, {500, 4}, {650, 5}, {1500, 12}, {400, 3}, {1500, 12}, {250, 2}, {650, 5}, {100, 1}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.lengthPercent);
+        zone->m_scale = vec3(c.lengthPercent, 100, 100) * 0.01f;
+        zone->Initialize();
+        ASSERT_EQ(zone->GetSpotCount(), c.spots);
+        EXPECT_EQ(zone->GetUsedSpots(), 0);
+        EXPECT_EQ(zone->GetFarthestOccupant(), nullptr);
+        for (int i = 0; i < c.spots; ++i)
+            EXPECT_EQ(zone->GetSpot(i), nullptr) << i;
+        // Every spot taken, in order, and none more.
+        for (int i = 0; i < c.spots; ++i)
+            ASSERT_TRUE(zone->TakeCoverSpot(soldiers[static_cast<std::size_t>(i)].get(), false)) << i;
+        for (int i = 0; i < c.spots; ++i)
+            EXPECT_EQ(zone->GetSpot(i), soldiers[static_cast<std::size_t>(i)].get()) << i;
+        EXPECT_EQ(zone->GetUsedSpots(), c.spots);
+        EXPECT_FALSE(zone->HasRoom(nullptr));
+        // The last one leaves: its spot alone is free.
+        Soldier* last = soldiers[static_cast<std::size_t>(c.spots - 1)].get();
+        zone->FreeCoverSpot(last);
+        EXPECT_EQ(zone->GetSpot(c.spots - 1), nullptr);
+        EXPECT_TRUE(zone->HasRoom(nullptr));
+        ASSERT_TRUE(zone->TakeCoverSpot(last, false));
+    }
 }
 
 TEST_F(Cover, APlainZonesBoxIsWidenedToWholeTiles)

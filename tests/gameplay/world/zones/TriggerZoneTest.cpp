@@ -188,6 +188,34 @@ TEST_F(Zones, AFixedIndexIsRaisedOnTheZoneItsListAndTheEnteringObject)
     EXPECT_EQ(Raised(zone), BitList{3});
 }
 
+// The zone's list is the objects its prefixes name, in list order, then the zone itself, once:
+// made at its initialisation and again as each named object is made, from none to many.
+TEST_F(Zones, ATriggerListIsItsNamedObjectsInOrderThenTheZone)
+{
+    ZoneSetup setup;
+    setup.triggers = {"door", "lamp"};
+    TriggerZone* zone = AddZone(setup);
+    Start(zone);
+    std::vector<GameObject*> named;
+    auto const expected = [&] {
+        std::vector<GameObject*> list = named;
+        list.push_back(zone);
+        return list;
+    };
+    EXPECT_EQ(zone->GetTriggerList(), expected());
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        Add("crate", kOutside);
+        GameObject* o = Add(i % 3 == 2 ? "LAMP" : ("door_" + std::to_string(i)).c_str(), kOutside);
+        named.push_back(o);
+        zone->OnObjectCreated(o);
+        EXPECT_EQ(zone->GetTriggerList(), expected());
+    }
+    // A respawn finds the same list again.
+    zone->Respawn();
+    EXPECT_EQ(zone->GetTriggerList(), expected());
+}
+
 TEST_F(Zones, BoxFacesAreOutside)
 {
     GameObject* g = Add("guard", vec3(100, 0, 0));
