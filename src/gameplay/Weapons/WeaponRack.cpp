@@ -1,5 +1,6 @@
 #include "Weapons/WeaponRack.h"
 
+#include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Weapons/RackUser.h"
 #include "Weapons/Weapon.h"
@@ -77,6 +78,24 @@ int WeaponRack::ProcessScriptInstruction(int opcode, int arg)
         return 0;
     }
     return GameObject::ProcessScriptInstruction(opcode, arg);
+}
+
+int WeaponRack::SA_CheckCondition(StateAutomat::State const& state, int id)
+{
+    if (id == 262) {
+        auto const* player = m_world ? dynamic_cast<Character const*>(m_world->GetPlayer()) : nullptr;
+        int const wanted = GetWeaponIdFromButton(0);
+        if (!player || wanted < 0)
+            return 0;
+        std::vector<GameObject*> const& weapons = player->GetWeapons();
+        for (std::size_t i = 0; i < weapons.size(); ++i) {
+            auto const* weapon = dynamic_cast<Weapon const*>(weapons[i]);
+            if (weapon && weapon->GetWeaponId() == wanted && player->GetWeaponUnlockedAt(static_cast<int>(i)))
+                return 1;
+        }
+        return 0;
+    }
+    return GameObject::SA_CheckCondition(state, id);
 }
 
 void WeaponRack::DisplayButtons(GameplayHud& hud) const

@@ -28,6 +28,8 @@ public:
     // 295: the buttons on (shown when the rack is active); 296: off, the HUD's buttons gone;
     // 297: an object of the user type placed at the rack, its user.
     int ProcessScriptInstruction(int opcode, int arg) override;
+    // 262: the player has the weapon of the first button unlocked.
+    int SA_CheckCondition(StateAutomat::State const& state, int id) override;
     static constexpr std::uint32_t kButtonsOn = 1u << 24;
     // The HUD shows a button per weapon of an active rack, 80 pixels apart about the screen's
     // middle; the update moves them for the present viewport.

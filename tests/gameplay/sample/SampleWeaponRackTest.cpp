@@ -1,10 +1,14 @@
-// The sample's weapon rack in room b: the player who walks up to it exchanges the weapon in his
-// hands for the carbine on its button, his weapon and its magazine's rounds taking the button's
-// place; the carbine comes loaded from the rack's rounds, the rest in his reserve; the next visit
-// exchanges them back, each weapon with the rounds it was left with.
+// The sample's weapon rack in room b: the player who walks up to it sees its button on the HUD
+// and, tapping it, exchanges the weapon in his hands for the carbine on it, his weapon and its
+// magazine's rounds taking the button's place; the carbine comes loaded from the rack's rounds,
+// the rest in his reserve; the next visit's tap exchanges them back, each weapon with the rounds
+// it was left with.
 #include "gameplay/sample/SampleMissionFixture.h"
 
 #include "Characters/Character.h"
+#include "Hud/Controls/HUDControl.h"
+#include "Hud/Hud.h"
+#include "InGame/Gameplay.h"
 #include "Weapons/Weapon.h"
 #include "Weapons/WeaponRack.h"
 #include "World/Objects/GameObjectManager.h"
@@ -12,6 +16,7 @@
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
+
 
 namespace weaponrack {
 namespace {
@@ -35,13 +40,24 @@ protected:
         for (int i = 0; i < n; ++i)
             mGame->Frame();
     }
-    void Visit(Character& player)
+    // Up to the rack, and its button's event (6, as a tap on it raises: the null driver has no
+    // screen to tap; the Mesa test taps it); false when no button came up.
+    bool Visit(Character& player, bool tap = true)
     {
         float const x = static_cast<float>(sample::kWeaponRackPosition[0]), z = static_cast<float>(sample::kWeaponRackPosition[1]);
         StandAt(player, x - 300.0f, z + 200.0f);
         Frames(5);
         StandAt(player, x, z);
         Frames(kFramesPerSecond / 2);
+        auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+        HUDControl* button = hud ? hud->GetWeaponRackButton(0) : nullptr;
+        if (!button || !button->IsVisible() || !button->IsActive() || hud->GetRackButton(0).weapon < 0)
+            return false;
+        if (tap) {
+            hud->SetEvent(6);
+            Frames(kFramesPerSecond / 2);
+        }
+        return true;
     }
 };
 
@@ -72,7 +88,12 @@ TEST_F(SampleWeaponRack, ItExchangesTheWeaponInHisHandsForTheCarbineAndBackEachW
     Frames(kFramesPerSecond);
     EXPECT_EQ(player->GetCurrentWeapon(), rifle) << "exchanged from afar";
 
-    Visit(*player);
+    // At it, without a tap, nothing is exchanged.
+    ASSERT_TRUE(Visit(*player, false)) << "no button at the rack";
+    Frames(kFramesPerSecond);
+    EXPECT_EQ(player->GetCurrentWeapon(), rifle) << "exchanged without a tap";
+
+    ASSERT_TRUE(Visit(*player));
     Weapon* carbine = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
     ASSERT_NE(carbine, nullptr);
     ASSERT_EQ(carbine->GetWeaponId(), sample::kCarbineWeaponId) << "no exchange at the rack";
@@ -83,7 +104,7 @@ TEST_F(SampleWeaponRack, ItExchangesTheWeaponInHisHandsForTheCarbineAndBackEachW
     EXPECT_EQ(rack->GetWeaponIdFromButton(0), sample::kRifleWeaponId) << "the button does not show what he left";
     EXPECT_EQ(rack->GetWeaponFrameFromButton(0), rifle->m_iconFrame);
     EXPECT_EQ(rack->GetButtonAmmo(0), kLeft);
-    // Still standing there: no second exchange.
+    // Still standing there, without another tap: no second exchange.
     Frames(kFramesPerSecond);
     EXPECT_EQ(player->GetCurrentWeapon(), carbine);
 
@@ -91,7 +112,7 @@ TEST_F(SampleWeaponRack, ItExchangesTheWeaponInHisHandsForTheCarbineAndBackEachW
     // with what was left in its magazine.
     constexpr int kCarbineLeft = 8;
     carbine->SetAmmo(kCarbineLeft);
-    Visit(*player);
+    ASSERT_TRUE(Visit(*player));
     ASSERT_EQ(player->GetCurrentWeapon(), rifle) << "no exchange back";
     EXPECT_EQ(rifle->GetAmmo(), kLeft);
     EXPECT_EQ(carbine->GetAmmo(), 0);

@@ -5,6 +5,9 @@
 #include "Weapons/PickableObject.h"
 #include "Weapons/WeaponRack.h"
 #include "World/GameplayHud.h"
+#include "World/States/GameObjectState.h"
+
+#include <algorithm>
 
 struct RackTest : WeaponWorld {
     WeaponRack* Rack(std::vector<std::int32_t> ammo, std::vector<std::int32_t> frames, std::vector<std::int32_t> ids,
@@ -231,4 +234,33 @@ TEST_F(RackTest, TheUserInstructionPlacesAPickUpTheRackOwnsAndTakesAlong)
     rack->ProcessScriptInstruction(297, 0);
     rack->Respawn();
     EXPECT_EQ(rack->m_user, nullptr);
+}
+
+// Condition 262 asks whether the player has the first button's weapon unlocked: carried but
+// locked, or another weapon unlocked, does not count; no player or no button answers 0.
+TEST_F(RackTest, TheConditionAsksWhetherThePlayerHasTheFirstButtonsWeaponUnlocked)
+{
+    auto const ask = [](WeaponRack* rack) {
+        Structs::GameObjectState record;
+        GameObjectState const state{record};
+        return rack->SA_CheckCondition(state, 262);
+    };
+    EXPECT_EQ(ask(Rack({40}, {20}, {2})), 0) << "no player";
+    Character* p = Player();
+    for (auto [id, frame] : {std::pair{5, 50}, std::pair{2, 20}}) {
+        gd::ObjectRecord r = gd::WeaponRecord("gun", 2, id);
+        r.ints[76] = frame;
+        Give(p, r);
+    }
+    struct Case {
+        std::vector<bool> unlocked;
+        std::vector<std::int32_t> ids;
+        int want;
+    };
+    for (Case const& k : {Case{{true, false}, {2}, 0}, Case{{false, true}, {2}, 1}, Case{{true, true}, {5, 2}, 1},
+                          Case{{true, false}, {2, 5}, 0}, Case{{true, true}, {}, 0}, Case{{true, true}, {7}, 0}}) {
+        CharacterInventory(*p).SetUnlockFlags(k.unlocked);
+        EXPECT_EQ(ask(Rack({40}, std::vector<std::int32_t>(std::max<std::size_t>(k.ids.size(), 1), 20), k.ids)), k.want)
+            << k.unlocked[0] << k.unlocked[1] << " ids " << k.ids.size();
+    }
 }

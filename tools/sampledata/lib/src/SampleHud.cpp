@@ -136,6 +136,9 @@ constexpr int kUseDepth = 96;
 // The drag quick-time event's slider (the rest of that range).
 enum : std::uint16_t { kDragRimShape = 1772, kDragTrackShape, kDragText, kDragKnobShape, kDragKnobSprite, kDragFaceSprite,
                        kDragSprite };
+// The weapon rack's buttons' clip (the last id of that range) and their depths.
+enum : std::uint16_t { kWeaponRackButtonSprite = 1779 };
+constexpr int kWeaponRackButtonDepth = 1760;
 // The grenade warning's characters and depth.
 enum : std::uint16_t { kGrenadeWarningShape = 741, kGrenadeWarningSprite };
 constexpr int kGrenadeWarningDepth = 66;
@@ -834,6 +837,75 @@ std::vector<sw::Bytes> ConsoleControlTags()
             Rectangle(kQteShape, -qte, -qte, qte, qte, kHudQteColour), HudText(kQteText, 2 * qte, 18, "TAP"),
             Sprite(kQteFaceSprite, {Place(kQteRimShape, 1), Place(kQteShape, 2), Place(kQteText, 3, {}, -qte, -12)}),
             Sprite(kQteSprite, {Place(kQteFaceSprite, 1, "face")})};
+}
+
+std::string WeaponRackClip(int k)
+{
+    return "weapon_rack" + std::to_string(k);
+}
+
+// The weapon rack's button clip: made of the use button's rim and face, a button of the same
+// size, and the ammunition panel's hint line (small and wide enough for a weapon's name) centred
+// on it. Frame k gives the face the colour of weapon icon k.
+sw::Bytes WeaponRackButtonSprite()
+{
+    sw::Bytes const stop = sw::doAction(sw::concat({sw::actionStop(), sw::Bytes{0}}));
+    auto const face = [](int k) {
+        sw::PlaceObject2 p = Place(kUseShape, 2);
+        if (k > 0) {
+            p.move = true;
+            p.characterId = -1;
+        }
+        p.hasCxForm = true;
+        p.cxform.hasMult = true;
+        p.cxform.hasAdd = true;
+        HudColour const& c = kHudWeaponRackIconColours[static_cast<std::size_t>(k)];
+        for (std::size_t i = 0; i < 3; ++i) {
+            p.cxform.mult[i] = 0;
+            p.cxform.add[i] = c[i];
+        }
+        return sw::placeObject2(p);
+    };
+    std::vector<sw::Bytes> tags = {sw::placeObject2(Place(kUseRimShape, 1)), face(0),
+                                   sw::placeObject2(Place(kHintText, 3, "label", -kHudAmmoHalfWidth, -8)), stop,
+                                   sw::showFrame()};
+    for (int k = 1; k < kHudWeaponRackIcons; ++k) {
+        tags.push_back(face(k));
+        tags.push_back(stop);
+        tags.push_back(sw::showFrame());
+    }
+    tags.push_back(sw::endTag());
+    return sw::defineSprite(kWeaponRackButtonSprite, static_cast<std::uint16_t>(kHudWeaponRackIcons), sw::concat(tags));
+}
+
+// Each rack button's "setFrame": the HUD sends the weapon's icon; the clip shows its frame and
+// the weapon's name.
+sw::Bytes WeaponRackButtonScript()
+{
+    using A = sw::As2Assembler;
+    A a;
+    for (int b = 0; b < 3; ++b) {
+        std::string const clip = WeaponRackClip(b);
+        DefineHudMethod(a, clip, "setFrame", {"n"}, [&] {
+            a.pushString("n").op(A::kGetVariable).pushInt(1).op(A::kAdd2).pushInt(1);
+            a.pushString("this").op(A::kGetVariable).pushString("gotoAndStop").op(A::kCallMethod).op(A::kPop);
+            auto const setLabel = [&](char const* name) {
+                a.pushString("this").op(A::kGetVariable).pushString("label").op(A::kGetMember);
+                a.pushString("text").pushString(name).op(A::kSetMember);
+            };
+            setLabel("");
+            for (int k = 0; k < kHudWeaponRackIcons; ++k) {
+                char const* name = kHudWeaponRackIconNames[static_cast<std::size_t>(k)];
+                if (!*name)
+                    continue;
+                std::string const other = clip + "_not" + std::to_string(k);
+                a.pushString("n").op(A::kGetVariable).pushInt(k).op(A::kEquals2).op(A::kNot).branchIfTrue(other);
+                setLabel(name);
+                a.label(other);
+            }
+        });
+    }
+    return a.finish();
 }
 
 // The prompt's animations: the HUD ends an event with "Success" or "Fail", which take its face
@@ -1541,6 +1613,8 @@ std::string HudMovie()
     screen.push_back(Place(kGunshipInvertSprite, kGunshipInvertDepth, "AC130_InvertColor", kHudGunshipInvertButton[0],
                            kHudGunshipInvertButton[1]));
     screen.push_back(Place(kUseSprite, kUseDepth, "use_target", kHudUseButton[0], kHudUseButton[1]));
+    for (int k = 0; k < 3; ++k)
+        screen.push_back(Place(kWeaponRackButtonSprite, kWeaponRackButtonDepth + k, WeaponRackClip(k), kHudReticle[0], 220));
     sw::MovieHeader header;
     header.frame = {0, 960 * kTwips, 0, 640 * kTwips};
     std::vector<sw::Bytes> const turretTags = TurretDisplayTags();
@@ -1628,6 +1702,7 @@ std::string HudMovie()
         sw::concat(GunshipTags()),
         sw::concat(ConsoleControlTags()),
         sw::concat(DragQteControlTags()),
+        WeaponRackButtonSprite(),
         // Each clip stands where its control puts it; until then, where the layout does.
         Sprite(kScreenSprite, screen),
         sw::placeObject2(Place(kScreenSprite, 1, "menu_newHUD")),
@@ -1663,6 +1738,7 @@ std::string HudMovie()
         sw::doAction(DragQteScript()),
         sw::doAction(TaskBarScript()),
         sw::doAction(SplatterLooksScript()),
+        sw::doAction(WeaponRackButtonScript()),
         sw::showFrame(),
         sw::endTag(),
     });
@@ -1956,10 +2032,28 @@ std::string DragQteMachine()
                                  gd::HudControlState("dragged", {{sm::Not, kHasTouch, 0}}, dragged)});
 }
 
+// The weapon rack's buttons, off until a rack brings them in (it places them); over the look
+// pad and the look stick, whose boxes they stand in.
+void AddWeaponRackControls(gd::HudLayoutControl& root, std::array<int, 3> const& rackMachines)
+{
+    int const box = 2 * kHudWeaponRackHalfSize + 12;
+    for (int k = 0; k < 3; ++k) {
+        std::string const name = "Weapon" + std::to_string(k), clip = WeaponRackClip(k);
+        gd::HudLayoutControl c = Button(name.c_str(), {kHudReticle[0], 220}, clip.c_str(), box, box,
+                                        rackMachines[static_cast<std::size_t>(k)]);
+        c.visibleAtStart = false;
+        c.activeAtStart = false;
+        c.autoTouchMapping = false;
+        c.touchPriority = 2;
+        root.children.push_back(c);
+    }
+}
+
 std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exitTurretMachine, int killChainMachine,
                    int sightMachine, int debugMachine, int crouchMachine, int perkMachine, bool leftHanded,
                    int grenadeMachine, int invertMachine, std::array<int, 3> const& gunMachines, int useMachine,
-                   int throwBackMachine, int objectiveMachine, int meleeMachine, int lookPadMachine, int dragQteMachine)
+                   int throwBackMachine, int objectiveMachine, int meleeMachine, int lookPadMachine, int dragQteMachine,
+                   std::array<int, 3> const& rackMachines)
 {
     gd::HudLayoutControl root = Control("HUD", {0, 0}, nullptr);
     root.autoTouchMapping = false;
@@ -2065,6 +2159,7 @@ std::string Layout(int fireMachine, int reloadMachine, int pauseMachine, int exi
     AddObjectiveControl(root, objectiveMachine);
     AddLookPadControl(root, lookPadMachine);
     AddDragQteControl(root, dragQteMachine);
+    AddWeaponRackControls(root, rackMachines);
     return gd::HudLayoutFile(root);
 }
 
@@ -2083,6 +2178,9 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
     std::array<int, 3> gunMachines{};
     for (std::size_t k = 0; k < gunMachines.size(); ++k)
         gunMachines[k] = id(kHudGunshipSlotMachineFiles[k]);
+    std::array<int, 3> rackMachines{};
+    for (std::size_t k = 0; k < rackMachines.size(); ++k)
+        rackMachines[k] = id(kHudWeaponRackMachineFiles[k]);
     return {// One layout for each hand.
             {kHudLayoutListFile, gd::HudLayoutListFile({id(kHudLayoutFile)}, {id(kHudLeftLayoutFile)})},
             {kHudMovieFile, HudMovie()},
@@ -2092,14 +2190,14 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
                                     id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                     id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
                                     id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile),
-                                    id(kHudDragQteMachineFile))},
+                                    id(kHudDragQteMachineFile), rackMachines)},
             {kHudLeftLayoutFile, Layout(id(kHudFireMachineFile), id(kHudReloadMachineFile), id(kHudPauseMachineFile),
                                         id(kHudExitTurretMachineFile), id(kHudKillChainMachineFile), id(kHudSightMachineFile),
                                         id(kHudDebugMachineFile), id(kHudCrouchMachineFile), id(kHudPerkMachineFile), true,
                                         id(kHudGrenadeMachineFile), id(kHudGunshipInvertMachineFile), gunMachines,
                                         id(kHudUseMachineFile), id(kHudThrowBackMachineFile),
                                         id(kHudObjectiveMachineFile), id(kHudMeleeMachineFile), id(kHudLookPadMachineFile),
-                                    id(kHudDragQteMachineFile))},
+                                    id(kHudDragQteMachineFile), rackMachines)},
             // The fire button raises the fire event (0) while pressed, the ammunition panel the
             // reload event (14), the pause button the pause event (30).
             {kHudFireMachineFile, gd::HudButtonMachine(0)},
@@ -2136,7 +2234,11 @@ std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<in
             // The kill-chain strip uses (35) or cycles (36) the kill chain held.
             {kHudKillChainMachineFile, KillChainMachine()},
             // The drag quick-time event's slider raises the interaction event (34).
-            {kHudDragQteMachineFile, DragQteMachine()}};
+            {kHudDragQteMachineFile, DragQteMachine()},
+            // The weapon rack's buttons raise the events that pick its weapons (6 to 8).
+            {kHudWeaponRackMachineFiles[0], gd::HudButtonMachine(6)},
+            {kHudWeaponRackMachineFiles[1], gd::HudButtonMachine(7)},
+            {kHudWeaponRackMachineFiles[2], gd::HudButtonMachine(8)}};
 }
 
 } // namespace vntools::sample

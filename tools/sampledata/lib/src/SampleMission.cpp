@@ -178,6 +178,7 @@ gd::ObjectRecord SampleRifle()
 {
     gd::ObjectRecord r = gd::WeaponRecord("rifle", 2, kRifleWeaponId);
     r.ints[WeaponField::magazineSize] = kRifleMagazine;
+    r.ints[WeaponField::iconFrame] = kRifleIconFrame;  // a rack's button shows it
     // The armory's own sights, not sights of the rifle's (0 would name metatype 0).
     r.ints[WeaponField::attachmentOverride29] = -1;
     r.ints[WeaponField::attachmentOverride40] = -1;
@@ -1806,22 +1807,29 @@ void MakeFlashable(gd::ObjectRecord& r)
     r.ints[23] |= kFlashableCharacter;
 }
 
-// The weapon rack's machine (see kWeaponRackName): with the player within reach and the
-// weapon of its button not unlocked (condition 262 false), its buttons come on (295) and he
-// exchanges his weapon for the button's (428), which then shows his; the buttons go (296) and
-// the rack waits for him to step away.
+// The weapon rack's machine (see kWeaponRackName), its target the player: with him within
+// reach and the weapon of its button not unlocked (condition 262 false), its buttons come on
+// (295); when he picks button k (281 + k) he exchanges his weapon for the button's (428 on k),
+// and once that is done the buttons show again, his own weapon on the button. Walked away
+// beyond the wider leaving reach, the buttons go (296).
 std::string WeaponRackMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kPlayerDistance = 238, kHoldsButtonWeapon = 262, kButtonsOn = 295, kButtonsOff = 296,
-                           kSwapWeapon = 428;
-    return gd::StateMachineFile(
-        {gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kWeaponRackReach), sm::Not, kHoldsButtonWeapon, 1}},
-                         gd::ObjectStateFields()),
-         gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(kButtonsOn, 0)),
-         gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(kSwapWeapon, 0)),
-         gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(kButtonsOff, 0)),
-         gd::ObjectState(9, {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kWeaponRackReach), 0}}, gd::ObjectStateFields())});
+                           kSwapWeapon = 428, kPicksButton = 281;
+    constexpr std::int32_t kWait = 0, kShown = 1, kGone = 2, kSwap = 3;
+    std::vector<std::vector<std::int32_t>> shown = {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kWeaponRackLeaveReach), kGone}};
+    for (std::int32_t k = 0; k < 3; ++k)
+        shown.push_back({kPicksButton + k, kSwap + k});
+    std::vector<gd::MachineState> states = {
+        gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kWeaponRackReach), sm::Not, kHoldsButtonWeapon, kShown}},
+                        gd::ObjectStateFields()),
+        gd::ObjectState(9, shown, MachineStep(kButtonsOn, 0)),
+        gd::ObjectState(9, {AtOnceTo(kWait)}, MachineStep(kButtonsOff, 0))};
+    for (std::int32_t k = 0; k < 3; ++k)
+        states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kWeaponRackSwapMs), kShown}},
+                                         MachineStep(kSwapWeapon, k)));
+    return gd::StateMachineFile(states);
 }
 
 // The weapon rack: one button showing the carbine with the rack's rounds for it.
@@ -1830,6 +1838,7 @@ gd::ObjectRecord WeaponRack(std::int32_t machine)
     gd::ObjectRecord r = Object(2, kWeaponRackName, kWeaponRackPosition[0], kWeaponRackPosition[1]);
     r.head.flags = kActive;
     r.head.stateMachineIds = {machine};
+    r.head.targetName = "player";  // whose picks it answers
     r.ints[1] = -1;  // nothing laid for its user
     r.intArrays[2] = {kWeaponRackRounds};
     r.intArrays[3] = {kCarbineIconFrame};
@@ -2661,6 +2670,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                        InData(kHudUseMachineFile), InData(kHudObjectiveMachineFile),
                                        InData(kHudMeleeMachineFile), InData(kHudLookPadMachineFile),
                                        InData(kHudDragQteMachineFile)};
+    for (char const* f : kHudWeaponRackMachineFiles)
+        names.push_back(InData(f));
     out.tableOnly.push_back(InData("ab.pad"));
     // The soundpack description lands just before the application's machine; the multiplayer
     // menus' movie and the match level take the places of their ids among the entries before

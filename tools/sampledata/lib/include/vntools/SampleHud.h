@@ -452,6 +452,25 @@ inline constexpr int kHudDragKnobHalfSize = 24;
 inline constexpr HudColour kHudDragTrackColour = {40, 20, 70};
 inline constexpr HudColour kHudDragKnobColour = {250, 60, 140};
 
+// The weapon rack's buttons ("Weapon0" to "Weapon2"), off until a rack brings them in for the
+// player standing at it (see kWeaponRackName in SampleMission.h): each a rimmed square of the
+// use button's size whose face shows the weapon icon the rack gives it (its animation frame) by
+// its colour, kHudWeaponRackIconColours[frame], with kHudWeaponRackIconNames[frame] over it. The
+// rack lays them out in a row about the screen's middle, 80 pixels apart, 220 pixels from its
+// top. A tap on button k (machine kHudWeaponRackMachineFiles[k]) raises HUD event 6 + k, which
+// picks the rack's weapon k.
+inline constexpr std::array<char const*, 3> kHudWeaponRackMachineFiles = {"hud_weapon_rack0.sm", "hud_weapon_rack1.sm",
+                                                                          "hud_weapon_rack2.sm"};
+inline constexpr int kHudWeaponRackHalfSize = kHudUseHalfSize;
+inline constexpr int kHudWeaponRackIcons = 8;
+// The rifle shows icon 0, the carbine icon 5 (see kRifleIconFrame and kCarbineIconFrame in
+// SampleMission.h); the icon after a weapon's is its empty one.
+inline constexpr std::array<HudColour, kHudWeaponRackIcons> kHudWeaponRackIconColours = {
+    {{40, 110, 230}, {70, 80, 110}, {120, 120, 120}, {120, 120, 120}, {120, 120, 120}, {225, 200, 30}, {110, 100, 60},
+     {120, 120, 120}}};
+inline constexpr std::array<char const*, kHudWeaponRackIcons> kHudWeaponRackIconNames = {"RIFLE", "EMPTY", "", "", "",
+                                                                                         "CARBINE", "EMPTY", ""};
+
 // The HUD's files (short file name, bytes); id gives the resource id of a file of the data set
 // by its file name (the layout names the machine, the list the layout by id).
 std::vector<std::pair<std::string, std::string>> SampleHudFiles(std::function<int(std::string const&)> const& id);

@@ -1,0 +1,165 @@
+// The weapon rack as a player meets it in the program's window: walked into the second room and
+// on across it toward the rack by the wall on his left, he sees its button come up in the
+// screen's middle, the carbine's yellow; the ammunition panel still shows his rifle's rounds. A
+// tap on the button puts the carbine in his hands, loaded from the rack's rounds ("20 / 30"),
+// and the button turns the rifle's blue; a second tap gives him his rifle back with its rounds.
+#include "gameplay/program/ProgramHudText.h"
+#include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramUse.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace vntest::weaponrack {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using programuse::Hud;
+
+// The rack's one button: in the window's middle, 220 pixels from its top.
+constexpr int kButtonX = WindowPicture::kWidth / 2, kButtonY = 220;
+
+// Whether the button shows weapon icon `icon` by its face's colour, at two points clear of its
+// label.
+bool ButtonShows(WindowPicture const& s, int icon)
+{
+    auto const colour = sample::kHudWeaponRackIconColours[static_cast<std::size_t>(icon)];
+    int const off = Hud(sample::kHudWeaponRackHalfSize - 8);
+    return s.Valid() && CloseColour(s.At(kButtonX - off, kButtonY + off), colour, 14) &&
+           CloseColour(s.At(kButtonX + off, kButtonY - off), colour, 14);
+}
+
+// The ammunition panel's "magazine / reserve", without its spaces.
+std::string Rounds(WindowPicture const& s)
+{
+    if (!s.Valid())
+        return {};
+    int const x = sample::kHudAmmoPanel[0], y = sample::kHudAmmoPanel[1] - sample::kHudAmmoHalfHeight;
+    std::string text = programhudtext::ReadText(s, Hud(x - sample::kHudAmmoHalfWidth) + 2, Hud(y),
+                                                Hud(x + sample::kHudAmmoHalfWidth) - 2, Hud(y + 28), U"0123456789/");
+    std::erase(text, ' ');
+    return text;
+}
+
+class WeaponRackProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    // The movement stick held pushed by (dx, dy) window pixels until a picture shows `there`, at
+    // most for `limit`; whether one did.
+    bool WalkUntil(int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there)
+    {
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        if (!mWindow.Press(x, y))
+            return false;
+        mWindow.Run(100ms);
+        bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
+        return mWindow.Release() && came;
+    }
+
+    // With the HUD gone, whether the failure screen comes (the guard's fire on the way).
+    bool Died()
+    {
+        if (programuse::FireButtonShown(mWindow.Read()))
+            return false;
+        mWindow.WaitFor(60s, [](WindowPicture const& s) { return programuse::FailureShown(s) || programuse::FireButtonShown(s); });
+        return programuse::FailureShown(mWindow.Read());
+    }
+
+    // Into the second room, then on across it about 21 degrees to the left, straight at the
+    // rack, until its button shows the carbine. Killed on the way, he retries.
+    bool ComeToTheRack()
+    {
+        int const full = Hud(sample::kHudStickReach + 20);
+        auto const carbine = [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); };
+        for (int life = 0; life < 5; ++life) {
+            if (life > 0) {
+                std::printf("killed on the way to the weapon rack: Retry\n");
+                programuse::TapRetry(mWindow);
+            }
+            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
+                continue;
+            WindowPicture last;
+            if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
+                mWindow.Keep(last, "weapon-rack-not-in-room-b");
+                if (Died())
+                    continue;
+                return false;
+            }
+            if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s, carbine))
+                return true;
+            mWindow.Show("weapon-rack-missed");
+            if (!Died())
+                return false;
+        }
+        return false;
+    }
+
+    // A finger on the button held a few frames, as a tap is.
+    bool TapTheButton()
+    {
+        if (!mWindow.Press(kButtonX, kButtonY))
+            return false;
+        mWindow.Run(300ms);
+        return mWindow.Release();
+    }
+
+    ProgramWindow mWindow;
+};
+
+TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
+    WindowPicture const start = mWindow.Read();
+    EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
+    ASSERT_TRUE(ComeToTheRack()) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
+    mWindow.Run(500ms);
+    // Still his rifle's rounds: nothing is exchanged before a tap.
+    std::string rifle;
+    mWindow.WaitFor(5s, [&](WindowPicture const& s) {
+        rifle = Rounds(s);
+        return ButtonShows(s, sample::kCarbineIconFrame) && rifle.find('/') != std::string::npos;
+    });
+    mWindow.Show("weapon-rack-button");
+    std::printf("rounds before the tap: %s\n", rifle.c_str());
+    ASSERT_NE(rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << rifle << "\"";
+    std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
+                                std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
+    EXPECT_NE(rifle, carbine);
+
+    ASSERT_TRUE(TapTheButton());
+    std::string rounds;
+    bool const swapped = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+        rounds = Rounds(s);
+        return rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
+    });
+    mWindow.Show("weapon-rack-carbine");
+    EXPECT_TRUE(swapped) << "after the tap the panel reads \"" << rounds << "\" and the button "
+                         << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
+
+    ASSERT_TRUE(TapTheButton());
+    bool const back = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+        rounds = Rounds(s);
+        return rounds == rifle && ButtonShows(s, sample::kCarbineIconFrame);
+    });
+    mWindow.Show("weapon-rack-rifle-again");
+    EXPECT_TRUE(back) << "after the second tap the panel reads \"" << rounds << "\", not \"" << rifle << "\"";
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::weaponrack
