@@ -3,6 +3,7 @@
 #include "vntools/GameData.h"
 #include "vntools/PixelFont.h"
 #include "vntools/SampleCareer.h"
+#include "vntools/SampleLobby.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
 #include "vntools/SampleStore.h"
@@ -955,6 +956,7 @@ std::vector<MenuScreen> InGameMatchScreens()
         sw::Bytes const b = a.finish();
         lobby.showScript.assign(b.begin(), b.end());
     }
+    AddLobbyDetails(lobby);
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     // A dead player's Play respawns him and leaves the armory as it goes, back to the game
