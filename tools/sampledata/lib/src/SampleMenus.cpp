@@ -4,6 +4,7 @@
 #include "vntools/PixelFont.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleLobby.h"
+#include "vntools/SampleMissionList.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
 #include "vntools/SampleStore.h"
@@ -594,6 +595,7 @@ std::vector<MenuScreen> MainMenuScreens()
     missions.titleId = "missions";
     missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
     missions.showScript = MissionListScript();
+    AddMissionRowStarts(missions);
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
     // Extreme is offered once the campaign is over at Hard: the screen asks the game to enable it.
     std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 340, 250, "Easy", "SetDifficulty", "Easy"),
