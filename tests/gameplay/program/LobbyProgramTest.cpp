@@ -1,7 +1,8 @@
 // The match lobby as a host reaches it in the program's window (Multiplayer, "Local Wi-Fi",
 // "Team match", Host): under the players, the match's mode and limits as Host saved them; under
 // Start, the seconds left of the lobby's wait, counted down to none; the lobby's Start then
-// starts the match.
+// starts the match. A player who joined sees the host's mode and limits in his lobby, and his
+// Start takes him from the lobby to the armory while the host's lobby stays.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramMenus.h"
 #include "support/FreePort.h"
@@ -35,6 +36,19 @@ bool LobbyShown(WindowPicture const& s)
 {
     return s.HasButton(kLobbyStart) && CloseColour(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour, 12) &&
            CloseColour(s.At(WindowPicture::X(940), WindowPicture::Y(620)), sample::kMenuPanelColour, 12);
+}
+
+// The match's armory: its Play where the lobby's Start is, on a panel that leaves the stage's
+// corners clear.
+bool ArmoryShown(WindowPicture const& s)
+{
+    return s.HasButton(kLobbyStart) && !CloseColour(s.At(WindowPicture::X(20), WindowPicture::Y(20)), sample::kMenuPanelColour, 12);
+}
+
+// The local match's list of hosts: "First host" and "Search again".
+bool HostListShown(WindowPicture const& s)
+{
+    return s.HasButton({330, 220, 630, 290}) && s.HasButton({330, 320, 630, 390}) && !LocalMatchShown(s);
 }
 
 // A lobby line read back in the given letters, its spaces left out, and "o" as "c" (the reader
@@ -180,6 +194,84 @@ TEST_F(LobbyProgram, TheLobbyShowsTheModeAndLimitsAndCountsItsWaitDownThenStartS
     EXPECT_TRUE(LobbyShown(last));
     EXPECT_TRUE(mWindow.TapInUntil(kLobbyStart, LobbyShown, [](WindowPicture const& s) { return !LobbyShown(s); }, 120s, 45s))
         << "the lobby's Start did not start the match\n" << mWindow.ConsoleTail();
+}
+
+// Two players' programs side by side on one display: one hosts a team match, the other joins it.
+class LobbyOfTwo : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mDisplay.Available())
+            GTEST_SKIP() << mDisplay.WhyNot();
+    }
+
+    void OpenBoth()
+    {
+        int const port = vntest::FreeLoopbackUdpPort();
+        ASSERT_GT(port, 0);
+        ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}}) && mHost.Place(0, 0)) << mHost.WhyNot();
+        ASSERT_TRUE(mGuest.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}}) && mGuest.Place(1060, 0)) << mGuest.WhyNot();
+    }
+
+    // Both to the local match screen; "Team match" and Host on the first, Join and "First host"
+    // on the second (picked again, as a player would, while no host has answered), to the lobby
+    // on both.
+    void HostAndJoin()
+    {
+        for (ProgramWindow* p : {&mHost, &mGuest}) {
+            ASSERT_TRUE(p->ReachMainMenu()) << p->WhyNot();
+            ASSERT_TRUE(p->TapInUntil(kMultiplayerButton, MainMenuShown, MultiplayerShown)) << "no multiplayer screen\n" << p->ConsoleTail();
+            ASSERT_TRUE(p->TapInUntil(kLocalMatch, MultiplayerShown, LocalMatchShown)) << "no local match screen\n" << p->ConsoleTail();
+        }
+        mHost.TapIn(sample::kTeamMatchButton);
+        mHost.Run(300ms);
+        ASSERT_TRUE(mHost.TapInUntil(kHost, LocalMatchShown, LobbyShown, 120s, 45s)) << "no match lobby\n" << mHost.ConsoleTail();
+        int const join[4] = {330, 320, 630, 390};
+        int const firstHost[4] = {330, 220, 630, 290};
+        ASSERT_TRUE(mGuest.TapInUntil(join, LocalMatchShown, HostListShown)) << "Join did not show the list of hosts";
+        bool in = false;
+        for (int attempt = 0; attempt < 4 && !in; ++attempt) {
+            mGuest.Run(2000ms);
+            if (HostListShown(mGuest.Read()))
+                mGuest.TapIn(firstHost);
+            in = mGuest.WaitFor(30s, LobbyShown);
+            if (!in && !HostListShown(mGuest.Read())) {
+                int const back[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
+                mGuest.TapIn(back);
+                mGuest.WaitFor(20s, HostListShown);
+            }
+        }
+        ASSERT_TRUE(in) << "the guest shows no match lobby\n" << mGuest.ConsoleTail();
+    }
+
+    // Wide enough for both windows side by side.
+    ProgramDisplay mDisplay{"3150x640x24"};
+    ProgramWindow mHost{mDisplay}, mGuest{mDisplay};
+};
+
+TEST_F(LobbyOfTwo, TheGuestsLobbyShowsTheHostsMatchAndItsStartLeadsToTheArmoryWhileTheHostsLobbyStays)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    // The host's mode and limits, which the guest's menus never saved.
+    std::string const limits =
+        std::string(sample::kLobbyGoalCaption) + sample::kMatchNoLimitText + sample::kLobbyTimeCaption + std::to_string(sample::kMatchTimeLimit);
+    std::u32string const letters = U"TeamdthScorlimNn0123456789";
+    WindowPicture seen;
+    EXPECT_TRUE(mGuest.WaitFor(30s, [&](WindowPicture const& s) {
+        seen = s;
+        return LobbyShown(s) && LineRead(s, sample::kLobbyDetailsY0, letters) == AsRead(sample::kTeamDeathmatchName) &&
+               LineRead(s, sample::kLobbyLimitsY0, letters) == AsRead(limits);
+    })) << "the guest's lobby reads \"" << LineRead(seen, sample::kLobbyDetailsY0, letters) << "\" and \""
+        << LineRead(seen, sample::kLobbyLimitsY0, letters) << "\"";
+    // The guest is no host: his Start sends him to choose his weapons.
+    EXPECT_TRUE(mGuest.TapInUntil(kLobbyStart, LobbyShown, ArmoryShown, 120s, 45s))
+        << "the guest's Start did not lead to the armory\n" << mGuest.ConsoleTail();
+    mHost.Run(1000ms);
+    WindowPicture const host = mHost.Read();
+    if (!LobbyShown(host))
+        mHost.Keep(host, "host");
+    EXPECT_TRUE(LobbyShown(host)) << "the guest's Start started the host's match";
 }
 
 } // namespace
