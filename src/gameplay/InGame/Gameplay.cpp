@@ -479,6 +479,11 @@ bool Gameplay::LoadWorld()
         if (m_matchLink && m_matchSettings.HasSettings() && m_matchSettings.Settings().GetWorldId() >= 0) {
             m_worldToLoad = m_matchSettings.Settings().GetWorldId();
             m_loadFromCheckpoint = false;
+            // A joined player's loading screen and lobby read the match's settings from the
+            // settings record: the host's, as his message gave them, not the player's own.
+            if (!m_matchLink->m_host)
+                if (GameSettings* saved = GameSettings::GetInstance())
+                    saved->GetMatchSettings() = m_matchSettings.Settings();
         }
         m_worldDescriptor = std::make_unique<WorldDescriptor>(m_worldToLoad);
         if (!m_worldDescriptor->Valid()) {

@@ -6,6 +6,8 @@
 
 #include "Menus/MenuBase.h"
 #include "Menus/MenuSounds.h"
+#include "Natives/GameNativeServices.h"
+#include "Natives/NativeTable.h"
 
 #include "Data/BufferStream.h"
 #include "Data/DataStream.h"
@@ -38,6 +40,16 @@ namespace {
 constexpr float kScale = 600.0f / 640.0f;
 constexpr float kLeft = (1024.0f - 960.0f * kScale) / 2.0f;
 
+// The game's natives over a campaign of one chapter of two sections, as the sample's: the menus
+// here run without the level's state that holds the campaign.
+class OneChapterNatives : public GameNativeServices {
+public:
+    GameSettings* GetSettings() override { return settings; }
+    int GetChapterCount() override { return 1; }
+    int GetSectionCount(int chapter) override { return chapter == 0 ? 2 : 0; }
+    GameSettings* settings = nullptr;
+};
+
 class SampleMoviesMesa : public MenuMesaFixture {
 public:
     void SetUp() override
@@ -47,9 +59,12 @@ public:
             return;
         settings = std::make_unique<GameSettings>(dir.Path() + "/");
         env.settings = settings.get();
+        natives.settings = settings.get();
+        SetNativeServices(&natives);
     }
     void TearDown() override
     {
+        SetNativeServices(nullptr);
         MenuMesaFixture::TearDown();
         settings.reset();
     }
@@ -58,8 +73,10 @@ public:
     {
         env.paths[id] = dir.Write("movie" + std::to_string(id) + ".swf", bytes);
         ASSERT_EQ(manager->LoadSWF(id, true, true, true), id);
-        // The music panel is the front end's own screen, registered as it loads the main menu.
+        // The music panel is the front end's own screen, registered as it loads the main menu,
+        // and so are the main menu's natives.
         if (id == sample::kMainMenuMovieId) {
+            RegisterNatives(kNativeSetMainMenu);
             auto* music = new MenuSounds;
             manager->RegisterMenu(music, MenuManager::kAllMovies);
             if (!music->IsRegistered())
@@ -111,6 +128,7 @@ public:
     }
 
     std::unique_ptr<GameSettings> settings;
+    OneChapterNatives natives;
 };
 
 struct Case {

@@ -3,6 +3,8 @@
 #include "vntools/GameData.h"
 #include "vntools/PixelFont.h"
 #include "vntools/SampleCareer.h"
+#include "vntools/SampleLobby.h"
+#include "vntools/SampleMissionList.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
 #include "vntools/SampleStore.h"
@@ -593,6 +595,7 @@ std::vector<MenuScreen> MainMenuScreens()
     missions.titleId = "missions";
     missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
     missions.showScript = MissionListScript();
+    AddMissionRowStarts(missions);
     MenuScreen options{"menu_Options", kMenuPanelColour, 200, 90, 760, 580, "Options", {}, {}};
     // Extreme is offered once the campaign is over at Hard: the screen asks the game to enable it.
     std::vector<MenuButton> difficulty = {Button("btn_easy", 220, 190, 340, 250, "Easy", "SetDifficulty", "Easy"),
@@ -955,6 +958,7 @@ std::vector<MenuScreen> InGameMatchScreens()
         sw::Bytes const b = a.finish();
         lobby.showScript.assign(b.begin(), b.end());
     }
+    AddLobbyDetails(lobby);
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     // A dead player's Play respawns him and leaves the armory as it goes, back to the game
