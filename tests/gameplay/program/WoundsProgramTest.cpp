@@ -21,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -38,6 +39,13 @@ using programuse::Hud;
 
 constexpr int kWidth = WindowPicture::kWidth;
 int const kStart[4] = {330, 440, 630, 520};
+// The failure screen's Retry.
+int const kRetry[4] = {330, 280, 630, 350};
+
+bool Killed(WindowPicture const& s)
+{
+    return s.Valid() && s.HasButton(kRetry);
+}
 
 std::vector<sample::MenuScreen> const& MainScreens()
 {
@@ -87,6 +95,7 @@ int SoldierX(WindowPicture const& s)
 
 struct Fight {
     bool seen = false, down = false;
+    int retries = 0;
     int markBeforeFire = -1;  // the most mark pixels on a picture before the first shot
     int markPictures = 0, heldPictures = 0, bloodMost = 0;
 };
@@ -130,6 +139,24 @@ protected:
         mWindow.TapIn(kStart);
         ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show after the intro\n"
                                                                        << mWindow.ConsoleTail();
+        ASSERT_NO_FATAL_FAILURE(WalkIntoTheSecondRoom());
+    }
+
+    // Killed by the guard on a loaded machine: Retry, as a player would, and into the room again.
+    void Retry()
+    {
+        ASSERT_TRUE(mWindow.TapInUntil(kRetry, Killed, [](WindowPicture const& s) { return s.Valid() && !Killed(s); }))
+            << "Retry did not take the failure away";
+        auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
+        ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return programuse::FireButtonShown(s) || startShown(s); }))
+            << "neither the HUD nor the loading screen's Start after Retry";
+        if (startShown(mWindow.Read()))
+            ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, programuse::FireButtonShown)) << "the HUD did not show after Retry";
+        ASSERT_NO_FATAL_FAILURE(WalkIntoTheSecondRoom());
+    }
+
+    void WalkIntoTheSecondRoom()
+    {
         mWindow.Run(500ms);
         WindowPicture last;
         bool const inRoomB = programrooms::WalkAheadInto(mWindow, 1, last);
@@ -144,16 +171,24 @@ protected:
         mWindow.Run(100ms);
     }
 
-    // The view turned onto the guard and the fire held on him a second at a time until his
-    // health bar has emptied: what the pictures showed meanwhile.
-    Fight ShootTheGuard(char const* shotName)
+    // The view turned onto the guard and the fire held on him for short bursts until his
+    // health bar has emptied (killed first, the player tries again): what the pictures showed
+    // meanwhile.
+    void ShootTheGuard(char const* shotName, Fight& f)
     {
-        Fight f;
+        f = Fight{};
         int const reach = Hud(sample::kHudStickReach);
         bool fired = false;
         WindowPicture markedPicture;
-        for (auto const deadline = Clock::now() + 240s; Clock::now() < deadline && !f.down;) {
+        for (auto deadline = Clock::now() + 240s; Clock::now() < deadline && !f.down;) {
             WindowPicture const s = mWindow.Read();
+            if (Killed(s) && f.retries < 3) {
+                ++f.retries;
+                ASSERT_NO_FATAL_FAILURE(Retry());
+                f.seen = false;
+                deadline = Clock::now() + 240s;
+                continue;
+            }
             if (!programuse::FireButtonShown(s)) {
                 mWindow.Run(100ms);
                 continue;
@@ -181,23 +216,29 @@ protected:
             fired = true;
             if (!mWindow.Press(Hud(sample::kHudFireButton[0]), Hud(sample::kHudFireButton[1])))
                 continue;
-            for (auto const end = Clock::now() + 1s; Clock::now() < end;) {
-                WindowPicture const held = mWindow.Read();
-                if (!held.Valid())
-                    continue;
-                ++f.heldPictures;
-                if (MarkPixels(held) > 30) {
-                    ++f.markPictures;
-                    markedPicture = held;
-                }
-                f.bloodMost = std::max(f.bloodMost, BloodPixels(held));
-            }
+            // The mark shows for the rifle's kick after each hit: the pictures are read as fast as
+            // they come and judged once the finger is up.
+            std::vector<WindowPicture> held;
+            for (auto const end = Clock::now() + 600ms; Clock::now() < end;)
+                if (WindowPicture p = mWindow.Read(); p.Valid())
+                    held.push_back(std::move(p));
             mWindow.Release();
+            for (WindowPicture const& p : held) {
+                ++f.heldPictures;
+                if (MarkPixels(p) > 30) {
+                    ++f.markPictures;
+                    markedPicture = p;
+                }
+                f.bloodMost = std::max(f.bloodMost, BloodPixels(p));
+            }
             mWindow.Run(100ms);
         }
         if (markedPicture.Valid())
             mWindow.Keep(markedPicture, shotName);
-        return f;
+        if (!f.down)
+            mWindow.Keep(mWindow.Read(), std::string(shotName) + "-last");
+        std::printf("%s: the guard %s after %d retries; the mark on %d of %d pictures of the fire held, blood over %d pixels at most\n",
+                    shotName, f.down ? "down" : "standing", f.retries, f.markPictures, f.heldPictures, f.bloodMost);
     }
 
     ProgramWindow mWindow;
@@ -206,7 +247,8 @@ protected:
 TEST_F(WoundsProgram, ShotsThatHitTheGuardShowTheHitMarkAndHisBlood)
 {
     ASSERT_NO_FATAL_FAILURE(PlayIntoTheSecondRoom());
-    Fight const f = ShootTheGuard("wounds-blood-on");
+    Fight f;
+    ASSERT_NO_FATAL_FAILURE(ShootTheGuard("wounds-blood-on", f));
     ASSERT_TRUE(f.seen) << "the guard's health bar never showed\n" << mWindow.ConsoleTail();
     ASSERT_TRUE(f.down) << "the guard was not brought down\n" << mWindow.ConsoleTail();
     EXPECT_EQ(f.markBeforeFire, 0) << "the hit mark's colour about the crosshair before any shot";
@@ -218,7 +260,8 @@ TEST_F(WoundsProgram, WithTheBloodSwitchedOffTheHitGuardShowsTheMarkAndNoBlood)
 {
     ASSERT_NO_FATAL_FAILURE(SwitchTheBloodOff());
     ASSERT_NO_FATAL_FAILURE(PlayIntoTheSecondRoom());
-    Fight const f = ShootTheGuard("wounds-blood-off");
+    Fight f;
+    ASSERT_NO_FATAL_FAILURE(ShootTheGuard("wounds-blood-off", f));
     ASSERT_TRUE(f.down) << "the guard was not brought down\n" << mWindow.ConsoleTail();
     EXPECT_GT(f.markPictures, 0) << "no hit mark in " << f.heldPictures << " pictures of the fire held on him";
     EXPECT_EQ(f.bloodMost, 0) << "blood with the option off";

@@ -1,8 +1,8 @@
 // On Mesa, the player's shot at a soldier shows what the hit did: the HUD's hit mark about the
 // reticle while the hit mark option is on (none with it off), and, while the blood option is on,
 // blood where the soldier was struck that leaves play with its time (none with it off). The
-// soldier recoils through its wound states by the hit's size, stops flinching once it has
-// recovered, and aims at the player again.
+// soldier recoils through its wound states by the hit's size (thrown forward when hit from
+// behind), stops flinching once it has recovered, and aims at the player again when it sees him.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -29,6 +29,7 @@ namespace sample = vntools::sample;
 struct Case {
     char const* name;
     bool blood, hitMark;
+    bool fromBehind = false;  // the soldier turned away from the player
 };
 
 // The pooled objects the shot takes for blood: effects of the blood's look, and any other kind
@@ -114,6 +115,8 @@ Shot ShootTheSoldier(sampletest::SampleGame& game, Case const& c)
     soldier->SetPosition({player->GetPosition().X + 400.0f, soldier->GetPosition().Y, player->GetPosition().Z});
     game.Frame();
     game.Frame();
+    if (c.fromBehind)
+        soldier->SetRotation({0.0f, -1.5707964f, 0.0f});
     s.markBefore = MarkPixels();
     s.bloodBefore = BloodPixels();
     s.healthBefore = soldier->GetHealthPoints();
@@ -160,7 +163,8 @@ bool Saw(Shot const& s, int woundState)
 
 TEST(SampleWoundsMesa, AShotSoldierShowsTheHitMarkAndBleedsByTheOptionsAndRecoils)
 {
-    for (Case const& c : {Case{"blood and mark on", true, true}, Case{"blood off", false, true}, Case{"mark off", true, false}}) {
+    for (Case const& c : {Case{"blood and mark on", true, true}, Case{"blood off", false, true}, Case{"mark off", true, false},
+                          Case{"from behind", true, true, true}}) {
         SCOPED_TRACE(c.name);
         Shot s;
         sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { s = ShootTheSoldier(game, c); });
@@ -194,12 +198,19 @@ TEST(SampleWoundsMesa, AShotSoldierShowsTheHitMarkAndBleedsByTheOptionsAndRecoil
         EXPECT_EQ(s.bloodPixelsLater, 0);
         // The rifle's 20 at this range is a medium flinch; a head shot's 40 a big one.
         EXPECT_TRUE(s.flinchAtHit == Character::FLINCH_MEDIUM || s.flinchAtHit == Character::FLINCH_BIG) << s.flinchAtHit;
-        EXPECT_TRUE(Saw(s, sample::kSoldierFlinch) || Saw(s, sample::kSoldierHitMedium) || Saw(s, sample::kSoldierHitBig));
-        EXPECT_TRUE(Saw(s, s.flinchAtHit == Character::FLINCH_BIG ? sample::kSoldierHitBig : sample::kSoldierHitMedium));
         EXPECT_FALSE(Saw(s, sample::kSoldierHitSmall));
+        if (c.fromBehind) {
+            EXPECT_TRUE(Saw(s, sample::kSoldierHitFromBehind));
+            EXPECT_FALSE(Saw(s, sample::kSoldierHitMedium) || Saw(s, sample::kSoldierHitBig));
+        } else {
+            EXPECT_TRUE(Saw(s, s.flinchAtHit == Character::FLINCH_BIG ? sample::kSoldierHitBig : sample::kSoldierHitMedium));
+            EXPECT_FALSE(Saw(s, sample::kSoldierHitFromBehind));
+        }
         // The recovery passes within its frame; the flinch it ends is over.
         EXPECT_EQ(s.flinchLater, Character::FLINCH_NONE);
-        EXPECT_TRUE(s.stateLater == sample::kSoldierAim || s.stateLater == sample::kSoldierFire) << s.stateLater;
+        EXPECT_LT(s.stateLater, sample::kSoldierWoundStates) << s.stateLater;
+        if (!c.fromBehind)
+            EXPECT_TRUE(s.stateLater == sample::kSoldierAim || s.stateLater == sample::kSoldierFire) << s.stateLater;
     }
 }
 

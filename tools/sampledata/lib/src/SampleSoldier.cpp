@@ -535,7 +535,8 @@ std::vector<gd::File> SoldierFiles()
     clip(kSoldierAnimFolder, throwClip, throwing);
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Die), SoldierDeathAnimation());
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierJumpClip, SoldierJumpAnimation());
-    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierHitClip, SoldierHitAnimation());
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierHitClip, SoldierHitAnimation(false));
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierHitBehindClip, SoldierHitAnimation(true));
     clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
     // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
     // the rifle's shoot clip fires the shot with its sound at once.

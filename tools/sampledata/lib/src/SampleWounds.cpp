@@ -40,9 +40,12 @@ std::vector<gd::MachineState> SoldierWoundStates(std::int32_t first)
         return hit;
     };
     gd::ObjectStateFields const recover = CharacterStateFields("idle", CharacterOp::STOP_FLINCH);
+    gd::ObjectStateFields thrown = recoil(100);
+    thrown.anim = kSoldierHitBehindClip;
     std::vector<std::int32_t> const played = {CharacterCond::ANIMATION_ENDED, at(kSoldierRecover)};
     return {
-        gd::ObjectState(9, {WoundDies(), {CharacterCond::FLINCH_BIG, at(kSoldierHitBig)},
+        gd::ObjectState(9, {WoundDies(), {gd::sm::Equal, CharacterCond::LAST_HIT_SIDE, gd::sm::Literal(1), at(kSoldierHitFromBehind)},
+                            {CharacterCond::FLINCH_BIG, at(kSoldierHitBig)},
                             {CharacterCond::FLINCH_MEDIUM, at(kSoldierHitMedium)}, {CharacterCond::FLINCH_SMALL, at(kSoldierHitSmall)},
                             RecoverAtOnceTo(at(kSoldierHitSmall))},
                         pick),
@@ -50,6 +53,7 @@ std::vector<gd::MachineState> SoldierWoundStates(std::int32_t first)
         gd::ObjectState(9, {WoundDies(), played}, recoil(100)),
         gd::ObjectState(9, {WoundDies(), played}, recoil(kSoldierHitBigPercent)),
         gd::ObjectState(9, {WoundDies(), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSoldierAim}, RecoverAtOnceTo(kSoldierIdle)}, recover),
+        gd::ObjectState(9, {WoundDies(), played}, thrown),
     };
 }
 
@@ -64,12 +68,12 @@ void FlinchFrom(std::vector<gd::MachineState>& states, std::int32_t first)
     }
 }
 
-lsdb::Database SoldierHitAnimation()
+lsdb::Database SoldierHitAnimation(bool fromBehind)
 {
     lsdb::Database d;
     lsdb::Node const hip = SoldierJoints();
     lsdb::VisualScene scene;
-    scene.Id = std::string(kSoldierAnimPrefix) + kSoldierHitClip;
+    scene.Id = std::string(kSoldierAnimPrefix) + (fromBehind ? kSoldierHitBehindClip : kSoldierHitClip);
     scene.Nodes = {hip};
     d.VisualScenes = {scene};
     std::string const hipTrack = hip.Id, chestTrack = hip.Children[0].Id;
@@ -80,7 +84,8 @@ lsdb::Database SoldierHitAnimation()
         float const through = static_cast<float>(frame) / static_cast<float>(frames);
         times.push_back(static_cast<std::int32_t>(std::lround(1000.0f * static_cast<float>(frame) / kFramesPerSecond)));
         hipValues.insert(hipValues.end(), {0.0f, 0.0f, 0.0f});
-        chestValues.insert(chestValues.end(), {0.0f, 90.0f, -kSoldierHitRecoil * std::sin(through * kPi)});
+        float const recoil = kSoldierHitRecoil * std::sin(through * kPi);
+        chestValues.insert(chestValues.end(), {0.0f, 90.0f, fromBehind ? recoil : -recoil});
     }
     SharedKeyTracks(d, kSoldierHitClipMs, times, {{hipTrack + "_track", hipTrack, hipValues}, {chestTrack + "_track", chestTrack, chestValues}});
     d.DefaultClip = {"all", 0, kSoldierHitClipMs};

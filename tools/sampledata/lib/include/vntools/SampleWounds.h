@@ -31,15 +31,18 @@ inline constexpr std::uint32_t kBleedsFlag = 1u << 18;
 inline constexpr std::int32_t kSoldierFlinchChance = 100;
 
 // The wound states, after the takedown's in the soldier's machine, by offset. A flinch (condition
-// 184) takes the soldier to kSoldierFlinch, which picks the recoil by the flinch's size: a big
-// one (188, a hit above 20) staggers it through the hit clip at kSoldierHitBigPercent, a medium
-// one (187, above 10) at its own pace, a small one (186) and any other at kSoldierHitSmallPercent; no further hit
-// makes it flinch while it recoils (instruction 83). Once the clip has played it recovers: the
-// flinch is over (467) and it aims again, or stands when no enemy is in sight. Dying leaves every
-// one of them first.
-enum SoldierWoundState : std::int32_t { kSoldierFlinch, kSoldierHitSmall, kSoldierHitMedium, kSoldierHitBig, kSoldierRecover };
+// 184) takes the soldier to kSoldierFlinch, which picks the recoil: hit from behind (192, the
+// hit's side, 1) it is thrown forward by the clip kSoldierHitBehindClip; otherwise by the
+// flinch's size a big one (188, a hit above 20) staggers it back through the hit clip at
+// kSoldierHitBigPercent, a medium one (187, above 10) at its own pace, a small one (186) and any
+// other at kSoldierHitSmallPercent. No further hit makes it flinch while it recoils (instruction
+// 83). Once the clip has played it recovers: the flinch is over (467) and it aims again, or stands
+// when no enemy is in sight. Dying leaves every one of them first.
+enum SoldierWoundState : std::int32_t { kSoldierFlinch, kSoldierHitSmall, kSoldierHitMedium, kSoldierHitBig, kSoldierRecover,
+                                        kSoldierHitFromBehind };
 inline constexpr std::int32_t kSoldierWoundStates = kSoldierTakenDown + 1;
 inline constexpr char const* kSoldierHitClip = "hit";
+inline constexpr char const* kSoldierHitBehindClip = "hit_behind";
 inline constexpr int kSoldierHitClipMs = 400;
 // The hit clip jerks the chest back this far and brings it up again.
 inline constexpr float kSoldierHitRecoil = 12.0f;
@@ -50,8 +53,9 @@ inline constexpr std::int32_t kSoldierHitSmallPercent = 200, kSoldierHitBigPerce
 // for them on a flinch, right after that death check.
 std::vector<gamedata::MachineState> SoldierWoundStates(std::int32_t first);
 void FlinchFrom(std::vector<gamedata::MachineState>& states, std::int32_t first);
-// The hit clip ("soldier_hit"): the chest's recoil.
-lsdb::Database SoldierHitAnimation();
+// The hit clip ("soldier_hit"): the chest's recoil; from behind ("soldier_hit_behind") it is
+// thrown forward as far.
+lsdb::Database SoldierHitAnimation(bool fromBehind);
 // A soldier record made to bleed and flinch.
 void MakeBleed(gamedata::ObjectRecord& soldier);
 // The blood's look (a cloud of kBloodColour sprites) and its machine: shown for kBloodMs, then out
