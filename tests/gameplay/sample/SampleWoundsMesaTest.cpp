@@ -30,6 +30,7 @@ struct Case {
     char const* name;
     bool blood, hitMark;
     bool fromBehind = false;  // the soldier turned away from the player
+    bool byWall = false;      // the two of them along room a's end wall, its wall behind the soldier
 };
 
 // The pooled objects the shot takes for blood: effects of the blood's look, and any other kind
@@ -45,6 +46,7 @@ struct Shot {
     int markBefore = -1, markAfter = -1;    // hit mark pixels about the reticle
     int bloodBefore = -1, bloodAfter = -1;  // blood pixels anywhere
     int bloodInPlay = -1, bloodLater = -1, bloodPixelsLater = -1;
+    int splashes = -1;  // blood on the wall behind the soldier just after the shot
     int flinchAtHit = -1, flinchLater = -1;
     std::set<int> states;  // the soldier's states from the shot on
     int stateLater = -1;
@@ -74,6 +76,14 @@ bool IsBlood(GameObject const& o)
     int const m = o.m_metatype;
     return m == sample::kBloodBodyMetatype || m == sample::kBloodHeadMetatype || m == sample::kBloodMarkMetatype ||
            m == sample::kHeadBloodMarkMetatype;
+}
+
+int SplashesInPlay(World& world)
+{
+    int n = 0;
+    for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+        n += (o->m_metatype == sample::kBloodMarkMetatype || o->m_metatype == sample::kHeadBloodMarkMetatype) && !o->IsUnspawned() ? 1 : 0;
+    return n;
 }
 
 int BloodInPlay(World& world)
@@ -111,8 +121,12 @@ Shot ShootTheSoldier(sampletest::SampleGame& game, Case const& c)
     settings->m_dismemberment = c.blood;
     settings->m_hitMark = c.hitMark;
     // Room c's soldier brought 400 units before the player, who faces +x: the reticle, at the
-    // view's centre, lies on it.
-    soldier->SetPosition({player->GetPosition().X + 400.0f, soldier->GetPosition().Y, player->GetPosition().Z});
+    // view's centre, lies on it. By the wall both stand 200 units from room a's end wall, the
+    // soldier 300 short of the far wall, which the shot's trace reaches past him.
+    if (c.byWall)
+        player->SetPosition({player->GetPosition().X, player->GetPosition().Y, 200.0f});
+    float const ahead = c.byWall ? 500.0f : 400.0f;
+    soldier->SetPosition({player->GetPosition().X + ahead, soldier->GetPosition().Y, player->GetPosition().Z});
     game.Frame();
     game.Frame();
     if (c.fromBehind)
@@ -131,6 +145,7 @@ Shot ShootTheSoldier(sampletest::SampleGame& game, Case const& c)
     s.roundsFired = rounds - weapon->GetAmmo();
     s.flinchAtHit = soldier->GetFlinchType();
     s.bloodInPlay = BloodInPlay(*world);
+    s.splashes = SplashesInPlay(*world);
     s.markAfter = MarkPixels();
     s.bloodAfter = BloodPixels();
     s.healthAfter = soldier->GetHealthPoints();
@@ -164,7 +179,7 @@ bool Saw(Shot const& s, int woundState)
 TEST(SampleWoundsMesa, AShotSoldierShowsTheHitMarkAndBleedsByTheOptionsAndRecoils)
 {
     for (Case const& c : {Case{"blood and mark on", true, true}, Case{"blood off", false, true}, Case{"mark off", true, false},
-                          Case{"from behind", true, true, true}}) {
+                          Case{"from behind", true, true, true}, Case{"by a wall", true, true, false, true}}) {
         SCOPED_TRACE(c.name);
         Shot s;
         sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) { s = ShootTheSoldier(game, c); });
@@ -187,8 +202,12 @@ TEST(SampleWoundsMesa, AShotSoldierShowsTheHitMarkAndBleedsByTheOptionsAndRecoil
         else
             EXPECT_EQ(s.markAfter, 0) << "a hit mark with the option off";
         if (c.blood) {
-            // The puff on the body at least (the bullet stopped in it: no splash behind).
+            // The puff on the body at least; a splash on the wall behind him where one stands near.
             EXPECT_GE(s.bloodInPlay, 1);
+            if (c.byWall)
+                EXPECT_EQ(s.splashes, 1) << "no blood on the wall behind him";
+            else
+                EXPECT_EQ(s.splashes, 0) << "a splash with no wall near behind him";
             EXPECT_GT(s.bloodAfter, 30) << "no blood where the soldier was hit";
         } else {
             EXPECT_EQ(s.bloodInPlay, 0);
