@@ -86,11 +86,24 @@ int BloodPixels(WindowPicture const& s)
     return programuse::PixelsNear(s, sample::kBloodColour, 12, 0, 0, WindowPicture::kWidth, WindowPicture::kHeight);
 }
 
-// The middle of the nearest soldier's colour (-1 when none is in view).
-int SoldierX(WindowPicture const& s)
+// The middle of the guard's colour about the column with most of it (-1 when he is not in view):
+// a soldier covering fewer pixels (every other row) than kGuardNear is the sentry beyond the far
+// doorway, who does not bleed.
+constexpr int kGuardNear = 600;
+int GuardX(WindowPicture const& s)
 {
     int const column = programsoldier::SoldierColumn(s);
-    return column < 0 ? -1 : column + 8;
+    if (column < 0)
+        return -1;
+    long sx = 0;
+    int pixels = 0;
+    for (int y = 0; y < WindowPicture::kHeight; y += 2)
+        for (int x = std::max(0, column - 40); x < std::min(kWidth, column + 56); ++x)
+            if (CloseColour(s.At(x, y), sample::kSoldierColour, 10)) {
+                ++pixels;
+                sx += x;
+            }
+    return pixels > kGuardNear ? static_cast<int>(sx / pixels) : -1;
 }
 
 struct Fight {
@@ -206,7 +219,7 @@ protected:
                 mWindow.Run(2000ms);
                 continue;
             }
-            int const x = SoldierX(s);
+            int const x = GuardX(s);
             int const off = x < 0 ? -kWidth : x - kWidth / 2;
             if (std::abs(off) > 8) {
                 int const px = (std::abs(off) > 100 ? reach / 2 : reach / 4) * (off < 0 ? -1 : 1);
