@@ -13,6 +13,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
+#include "vntools/SampleWounds.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -2734,6 +2735,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         names.push_back(InData(f));
     for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
         names.push_back(InData(f));
+    for (char const* f : {kBloodModelFile, kBloodMachineFile})
+        names.push_back(InData(f));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -2848,6 +2851,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     CoverSearch(soldierB);
     soldierB.head.flags |= kCastsShadow;
     MakeFlashable(soldierB);
+    MakeBleed(soldierB);
     first.push_back(gd::ObjectRecordBytes(soldierB));
     first.push_back(gd::ObjectRecordBytes(GuardCover()));
     gd::ObjectRecord pickup = Object(16, kPickupName, 600, 800);
@@ -2950,6 +2954,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Within the player's reach it may be struck, and taken down from behind (see
     // kTakedownRigName).
     soldierC.head.flags |= kMeleeStrikable;
+    MakeBleed(soldierC);
     second.push_back(gd::ObjectRecordBytes(soldierC));
     // The vehicle that drives up and down room c's near wall, on nobody's side.
     patrol(second, kPatrolVehicleWayPrefix, {kPatrolVehicleWay[0], kPatrolVehicleWay[1]});
@@ -3110,6 +3115,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     metatype(explosion, kBombExplosionMetatype);
     for (SampleAttachment const& a : kSampleAttachments)
         metatype(AttachmentRecord(a.attachment), a.metatype);
+    // The blood a hit soldier shows.
+    metatype(BloodRecord("blood_body", id(kBloodModelFile), id(kBloodMachineFile)), kBloodBodyMetatype);
+    metatype(BloodRecord("blood_head", id(kBloodModelFile), id(kBloodMachineFile)), kBloodHeadMetatype);
+    metatype(BloodRecord("blood_mark", id(kBloodModelFile), id(kBloodMachineFile)), kBloodMarkMetatype);
+    metatype(BloodRecord("blood_mark_head", id(kBloodModelFile), id(kBloodMachineFile)), kHeadBloodMarkMetatype);
 
     gd::LevelDescriptor d;
     d.models = {id("s1.lsdb")};
@@ -3129,6 +3139,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     d.objectPools.push_back({kFlashGrenadePool, kFlashGrenadeMetatype});
     d.objectPools.push_back({1, kFragPileMetatype});
     d.pooledMetatype = kPooledMetatype;
+    for (std::int32_t blood : {kBloodBodyMetatype, kBloodHeadMetatype, kBloodMarkMetatype, kHeadBloodMarkMetatype})
+        d.objectPools.push_back({kBloodPool, blood});
     d.objectives = id("s1_objectives.bin");
     d.titleText = MissionText(kTitle);
     d.engagementText = MissionText(kEngagement);
@@ -3293,6 +3305,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kExplosionModelFile, database(ExplosionDatabase())},
         {kExplosionMachineFile, ShownForAMomentMachine(kExplosionEffectMs)},
         {kTakedownRigModelFile, database(TakedownRigDatabase())},
+        {kBloodModelFile, database(BloodDatabase())},
+        {kBloodMachineFile, BloodMachine()},
         {kTakedownRigMachineFile, TakedownRigMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

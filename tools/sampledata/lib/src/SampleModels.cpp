@@ -6,6 +6,7 @@
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleWounds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1010,6 +1011,7 @@ std::vector<std::pair<std::string, std::string>> SampleShaders()
     add("muzzle", kMuzzleFlashColour);
     add("impact", kImpactColour);
     add("explosion", kExplosionColour);
+    add("blood", kBloodColour);
     add("sun_glow", kSunGlowColour);
     add("lens_flare", kLensFlareColour);
     add("arms", kArmsColour);

@@ -110,4 +110,10 @@ lsdb::Database MenuSceneDatabase();
 // "data/shaders/<name>" -> source of the shaders the effects above name.
 std::vector<std::pair<std::string, std::string>> SampleShaders();
 
+// A small cloud of flat sprites (see its definition for the arguments), and the node that shows
+// it in the database's material of that index.
+lsdb::Emitter SpriteCloud(std::string const& id, std::uint32_t count, float rate, float life, float size, float radius,
+                          float speed);
+lsdb::Node EmitterNode(std::string const& id, std::string const& emitter, std::int32_t material);
+
 } // namespace vntools::sample

@@ -6,6 +6,7 @@
 
 #include "vntools/SampleSounds.h"
 #include "vntools/SampleTakedown.h"
+#include "vntools/SampleWounds.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -206,6 +207,9 @@ std::string SoldierMachine()
     std::vector<gd::MachineState> const jump = JumpStates(kSoldierJumpStates);
     states.insert(states.end(), jump.begin(), jump.end());
     states.push_back(TakenDownState());
+    FlinchFrom(states, kSoldierWoundStates);
+    std::vector<gd::MachineState> const wounds = SoldierWoundStates(kSoldierWoundStates);
+    states.insert(states.end(), wounds.begin(), wounds.end());
     return gd::StateMachineFile(states);
 }
 
@@ -292,6 +296,9 @@ std::string GrenadierMachine()
     std::vector<gd::MachineState> const alarm = AlarmStates();
     states.insert(states.end(), alarm.begin(), alarm.end());
     states.push_back(TakenDownState());
+    FlinchFrom(states, kSoldierWoundStates);
+    std::vector<gd::MachineState> const wounds = SoldierWoundStates(kSoldierWoundStates);
+    states.insert(states.end(), wounds.begin(), wounds.end());
     return gd::StateMachineFile(states);
 }
 
@@ -528,6 +535,8 @@ std::vector<gd::File> SoldierFiles()
     clip(kSoldierAnimFolder, throwClip, throwing);
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + SoldierClipName(SoldierClip::Die), SoldierDeathAnimation());
     clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierJumpClip, SoldierJumpAnimation());
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierHitClip, SoldierHitAnimation(false));
+    clip(kSoldierAnimFolder, std::string(kSoldierAnimPrefix) + kSoldierHitBehindClip, SoldierHitAnimation(true));
     clip(kRifleAnimFolder, kRifleShootClip, RifleShootAnimation());
     // Event sheets, found by their clips' folder: the fire clip works the rifle part-way in;
     // the rifle's shoot clip fires the shot with its sound at once.

@@ -114,7 +114,7 @@ inline constexpr std::int32_t kRifleMagazine = 30;
 
 // Metatype ids of the mission's objects, and of the match's: the local player's body, the other
 // players' soldiers (one for each slot, in slot order) and the spawn points.
-enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 75, kPoolMetatype = 76,
+enum : std::int32_t { kRifleMetatype = 300, kReserveMetatype = 1631, kPooledMetatype = 58, kPoolMetatype = 76,
                       kPlayerMetatypeMP = 100, kSlaveMetatypeMP = 200, kStartPointMetatype = 1630, kArmsMetatype = 310,
                       kImpactMetatype = 77, kLauncherMetatype = 301,
                       kGiftMetatype = 302, kGiftAmmoMetatype = 303, kMetatypeCount = 1700 };
