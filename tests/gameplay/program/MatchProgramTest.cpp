@@ -2145,7 +2145,11 @@ protected:
         return n > side * side / 2;
     }
     // Sideways until the flag ahead stands `want` units (either side) off the view's line.
-    bool SideStep(double want, std::chrono::seconds limit, bool away)
+    // Away, `side` names the side to step to (right when positive) where the steps before
+    // took him off the level's line: stepped back across it, he would walk along a line that
+    // crosses the level's at an angle, through a gun's zone. Without one he keeps to the side
+    // the flag already is off.
+    bool SideStep(double want, std::chrono::seconds limit, bool away, double side = 0.0)
     {
         Blob b = FlagIn(mHost.Read());
         // Back onto the line: a step that went past it is followed by shorter ones (a loaded
@@ -2166,7 +2170,7 @@ protected:
             if (away ? std::abs(off) >= want : std::abs(off) <= want)
                 return true;
             // Away: keep to the side it already is on (right when ahead); back: towards it.
-            double const dir = away ? (off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
+            double const dir = away ? (side != 0.0 ? (side > 0 ? 1.0 : -1.0) : off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
             if (!away && lastOff != 0.0 && (off > 0) != (lastOff > 0))
                 push = std::max(0.35, push / 2.0);
             lastOff = off;
@@ -2700,14 +2704,28 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     // The guest may stand on the line between him and the crown, hiding it at the one heading
     // that shows it: a round without it takes him a few steps aside, and round again. A loaded
     // machine's slow pictures make a round take the best part of a minute.
+    // The steps aside are held within one run of xdotool each: made of several, a loaded
+    // machine stretches them, and a few take him across the room to its wall, facing it.
     bool found = TurnToAFlag(60s);
-    for (int tries = 0; !found && tries < 2; ++tries) {
+    int tries = 0;
+    int const reach = HudPixel(sample::kHudStickReach);
+    for (; !found && tries < 2; ++tries) {
         for (int i = 0; i < 4; ++i)
-            Step(1.0, 0.0, 100ms);
+            EXPECT_TRUE(mHost.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), reach, 0, 250ms));
         found = TurnToAFlag(60s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
-    ASSERT_TRUE(SideStep(130.0, 90s, true)) << "could not step aside of the crown's line";
+    // Stepped round the guest, he stands off the level's line, and the guest on it shows on
+    // that line's side of the crown: aside away from him.
+    double side = 0.0;
+    if (tries > 0) {
+        WindowPicture const round = mHost.Read();
+        Figure const guest = See(round);
+        Blob const crown = FlagIn(round);
+        if (guest.seen && crown.pixels > 0)
+            side = guest.CentreX() < crown.CentreX() ? 1.0 : -1.0;
+    }
+    ASSERT_TRUE(SideStep(130.0, 90s, true, side)) << "could not step aside of the crown's line";
     WindowPicture s = mHost.Read();
     Blob const far = FlagIn(s);
     if (far.pixels == 0)
