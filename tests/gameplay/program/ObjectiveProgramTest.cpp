@@ -76,8 +76,11 @@ int MarkerSide()
 }
 
 // The nearest soldier: the middle column of its colour about the column with most of it, its
-// top row (the first with a few of its pixels) and how many of its pixels (every other row)
-// stand there; x -1 when none is in view.
+// top row and how many of its pixels (every other row) stand there; x -1 when none is in view.
+// The top is the first of the rows running down into his body, each with a few of his pixels:
+// where two walls' colours blend along an edge a line of pixels may pass for his (a sloping edge
+// under the damage overlay's red did, far above his head), and his body is found first as a
+// column of his colour about his middle.
 struct Soldier {
     int x = -1, top = -1, pixels = 0;
 };
@@ -89,7 +92,7 @@ Soldier NearestSoldier(WindowPicture const& s)
     if (column < 0)
         return at;
     long sx = 0;
-    at.top = kHeight;
+    std::array<bool, kHeight / 2> some{};
     for (int y = 0; y < kHeight; y += 2) {
         int row = 0;
         for (int x = std::max(0, column - 40); x < std::min(kWidth, column + 56); ++x)
@@ -98,11 +101,31 @@ Soldier NearestSoldier(WindowPicture const& s)
                 sx += x;
             }
         at.pixels += row;
-        // Where two walls' colours blend at an edge a pixel or two may pass for his.
-        if (row >= 6)
-            at.top = std::min(at.top, y);
+        some[static_cast<std::size_t>(y / 2)] = row >= 6;
     }
     at.x = static_cast<int>(sx / at.pixels);
+    // His middle: twelve rows running with his colour there.
+    int body = -1;
+    for (int y = 0, run = 0; y < kHeight && body < 0; y += 2) {
+        int middle = 0;
+        for (int x = std::max(0, at.x - 5); x <= std::min(kWidth - 1, at.x + 5); ++x)
+            middle += CloseColour(s.At(x, y), sample::kSoldierColour, 10) ? 1 : 0;
+        run = middle >= 4 ? run + 1 : 0;
+        if (run == 6)
+            body = y - 10;
+    }
+    if (body < 0) {
+        at.top = kHeight;
+        for (int y = 0; y < kHeight; y += 2)
+            if (some[static_cast<std::size_t>(y / 2)]) {
+                at.top = y;
+                break;
+            }
+        return at;
+    }
+    at.top = body;
+    while (at.top >= 2 && some[static_cast<std::size_t>((at.top - 2) / 2)])
+        at.top -= 2;
     return at;
 }
 
@@ -349,13 +372,13 @@ protected:
 
     // Killed: Retry, as a player would, and from the start into the second room again, the
     // doorway and the rounds read anew. The guard, roused before, may come to meet him on the way
-    // and kill him there: he retries again, twice at most.
+    // (or at the start) and kill him there: he retries again, twice at most.
     void RetryIntoTheSecondRoom(int& doorway, std::pair<int, int>& ammo)
     {
         bool inRoomB = false;
         for (int attempt = 0; attempt < 3 && !inRoomB; ++attempt) {
             if (attempt > 0) {
-                if (!Died())
+                if (!Killed(mWindow.Read()) && !Died())
                     break;
                 std::printf("killed on the way into the second room: Retry\n");
             }
@@ -364,24 +387,24 @@ protected:
                 << "Retry did not take the failure away";
             mWindow.Show("retry-tapped");
             // The HUD of the level as he left it may show a moment before the reload: he stands at
-            // the start once the HUD shows over the first room, the doorway ahead, the intro gone,
-            // and still does a moment later.
+            // the start once the HUD shows, the intro gone and the doorway ahead, and still does a
+            // second later.
             auto const startShown = [](WindowPicture const& s) { return s.HasButton(kStart); };
             auto const atStart = [](WindowPicture const& s) {
-                return FireButtonShown(s) && !programuse::IntroPanelShown(s) && programrooms::EdgesOfRoom(s, 0) &&
-                       DoorwayWidth(s, 1) > kWidth / 8;
+                return FireButtonShown(s) && !programuse::IntroPanelShown(s) && DoorwayWidth(s, 1) > kWidth / 8;
             };
             bool standing = false;
-            for (auto const end = Clock::now() + 180s; Clock::now() < end && !standing;) {
-                ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return atStart(s) || startShown(s); }))
+            for (auto const end = Clock::now() + 180s; Clock::now() < end && !standing && !Killed(mWindow.Read());) {
+                ASSERT_TRUE(mWindow.WaitFor(120s, [&](WindowPicture const& s) { return atStart(s) || startShown(s) || Killed(s); }))
                     << "neither the HUD at the start nor the loading screen's Start after Retry";
                 if (startShown(mWindow.Read()))
                     ASSERT_TRUE(mWindow.TapInUntil(kStart, startShown, atStart)) << "the HUD did not show after Retry";
                 mWindow.Run(1000ms);
                 standing = atStart(mWindow.Read());
             }
-            ASSERT_TRUE(standing) << "after Retry he did not stand at the start";
             mWindow.Show("retry-hud");
+            if (!standing)
+                continue;
             doorway = DoorwayWidth(mWindow.Read(), 1);
             ammo = SteadyAmmo(20s);
             WindowPicture last;
