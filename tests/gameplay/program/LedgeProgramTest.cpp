@@ -150,7 +150,7 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
     mWindow.Show("ledge-below");
 
     // Back towards the sentry: above him on the upper floor, then, coming after him, below.
-    int above = -1, below = -1;
+    int above = -1, below = -1, sightings = 0, lastLowest = -100;
     // Only pictures of the play itself count: the HUD's fire button shows (not a death's view).
     auto const look = [&](WindowPicture const& s) {
         if (!programuse::FireButtonShown(s))
@@ -159,6 +159,12 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
         int const lowest = SoldierLowestRow(s, column);
         if (lowest < 0)
             return;
+        // What it saw, while it changes: a failure's output tells where the sentry stood.
+        if (sightings < 40 && std::abs(lowest - lastLowest) > 10) {
+            ++sightings;
+            lastLowest = lowest;
+            std::printf("seen: column %d, lowest row %d\n", column, lowest);
+        }
         if (above < 0 && lowest > kHeight / 2 - 40 && lowest < kHeight / 2 + 30) {
             above = lowest;
             std::printf("above: %d\n", lowest);
