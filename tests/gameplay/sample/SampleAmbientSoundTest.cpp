@@ -10,6 +10,7 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "audex/core/AudexEngine.h"
 #include "support/AudexTestSupport.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleSounds.h"
@@ -51,6 +52,37 @@ protected:
             heard.push_back(sampletest::ToneHeard(s, at, kAmbienceWindow, sample::kAmbientTone, {0.6, 0.75, 1.3, 1.5}));
         return heard;
     }
+    // Game frames until the sound engine's update thread, late on a loaded machine, has taken
+    // what the game asked of every emitter (no play, fade or pause waits for its step), then a
+    // tenth of a second more for what the device held already. False when it never did.
+    bool Settle()
+    {
+        audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+        auto const taken = [engine] {
+            audex::EmitterHandle handles[64];
+            int const n = engine ? engine->GetAllEmitters(handles, 64) : 0;
+            for (int i = 0; i < n && i < 64; ++i) {
+                int const status = engine->GetStatus(handles[i]);
+                bool const asked = status == kFadingIn || status == kFadingOut ||
+                                   (status == kStopped && engine->IsPlaying(handles[i]));
+                if (asked)
+                    return false;
+            }
+            return true;
+        };
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAmbienceGenerousMs);
+        bool settled = taken();
+        while (!settled && std::chrono::steady_clock::now() < until) {
+            Play(256);
+            settled = taken();
+        }
+        Play(3200);
+        return settled;
+    }
+    // An emitter's status: fading in, fading out (or asked to stop or pause), stopped.
+    static constexpr int kFadingIn = 17;
+    static constexpr int kFadingOut = 33;
+    static constexpr int kStopped = 4;
     void MovePlayer(Character& player, float x, float z)
     {
         player.SetPosition(Character::vec3(x, 0.0f, z));
@@ -174,7 +206,9 @@ TEST_F(SampleAmbience, RoomAsChorusSilencesItsLowestPrioritysFarthestWhenSixAreI
     };
     for (Stand const& st : stands) {
         MovePlayer(*player, static_cast<float>(st.at[0]), static_cast<float>(st.at[1]));
-        from = Play(kSecond / 4).size() / 2;
+        Play(kSecond / 4);
+        ASSERT_TRUE(Settle()) << st.where << ": the sound engine never took what the game asked";
+        from = mSink.Samples().size() / 2;
         s = Play(kSecond);
         Heard const h = heard(s, from);
         ASSERT_GT(h.windows, 100) << st.where;

@@ -184,16 +184,20 @@ constexpr int kSlowLoadFrameMs = 250;
 constexpr int kBriefingFadeMs = 500;
 constexpr int kBriefingFadeLimitS = 8;
 
-// The engine's emitter of the briefing's music (the sound's id is its user data).
-audex::EmitterHandle BriefingMusicEmitter(audex::AudexEngine* engine)
+// The engine's emitter of one of the briefing's sounds (the sound's id is its user data).
+audex::EmitterHandle BriefingEmitter(audex::AudexEngine* engine, int sound)
 {
     audex::EmitterHandle handles[64];
     int const n = engine ? engine->GetAllEmitters(handles, 64) : 0;
     for (int i = 0; i < n && i < 64; ++i)
-        if (engine->GetUserData(handles[i]).value == static_cast<std::uint32_t>(sample::kBriefingMusicSound))
+        if (engine->GetUserData(handles[i]).value == static_cast<std::uint32_t>(sound))
             return handles[i];
     return {};
 }
+
+// An emitter's status once asked to stop or fade out, until the engine's update has taken it
+// (playing, its fade not done, not to play on).
+constexpr int kFadingOutStatus = 33;
 
 double BriefingToneAt(std::vector<int16_t> const& s, std::size_t first, double hz)
 {
@@ -221,7 +225,11 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         std::string why;
         int musicAfterMs = -1, voiceAfterMs = -1, loadedAfterMs = -1, fadeMs = -1;
         std::size_t started = 0;
-        bool voiceAfterStart = false, musicPlayingAtLimit = true;
+        // The emitters' status once play has begun; the device's frame where the engine was
+        // first seen done with the voice.
+        int voiceAsked = -1, musicAsked = -1;
+        int64_t voiceStopTaken = -1;
+        bool voiceAtStart = false, voiceAfterStart = false, musicPlayingAtLimit = true;
         double musicBefore = 0.0, musicFading = 0.0, musicAfterFade = 0.0;
     } heard;
     audex::CaptureSink sink;
@@ -271,11 +279,13 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         // The music's emitter, watched in the engine: its fade runs on the sound thread's own
         // steps (0.1 s at most each), which a late thread spreads over more of the device's time.
         audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
-        audex::EmitterHandle const music = BriefingMusicEmitter(engine);
+        audex::EmitterHandle const music = BriefingEmitter(engine, sample::kBriefingMusicSound);
+        audex::EmitterHandle const voice = BriefingEmitter(engine, sample::kBriefingVoiceSound);
         if (music.GetId() == -1) {
             heard.why = "no briefing music emitter";
             return;
         }
+        heard.voiceAtStart = engine->IsPlaying(voice);
         // Play starts: the state's focus stops the voice at once and fades the music out.
         std::size_t const before = static_cast<std::size_t>(sink.FrameCount());
         AppMenuEnvironment().StartLevel();
@@ -286,13 +296,28 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
         // Counted from where the device is once play has begun: on a loaded machine the frames
         // up to it take a while of the device's time.
         heard.started = static_cast<std::size_t>(sink.FrameCount());
-        std::size_t const settle = heard.started + 32000 / 10;  // what the device held already
         // Frames until the engine has ended the fade, within a generous time of the device's.
+        // The game asks for the voice's stop and the music's fade at once; the engine's update
+        // thread takes both at its next step, which a loaded machine makes late while the
+        // output thread mixes on: the voice is counted from where the engine took its stop.
         auto const limit = static_cast<int64_t>(heard.started) + 32000 * kBriefingFadeLimitS;
-        while (engine->IsPlaying(music) && sink.FrameCount() < limit) {
+        heard.voiceAsked = engine->IsPlaying(voice) ? engine->GetStatus(voice) : kFadingOutStatus;
+        heard.musicAsked = engine->IsPlaying(music) ? engine->GetStatus(music) : kFadingOutStatus;
+        auto const taken = [&] {
+            int64_t const at = sink.FrameCount();
+            if (heard.voiceStopTaken < 0 && !engine->IsPlaying(voice))
+                heard.voiceStopTaken = at;
+        };
+        taken();
+        while ((engine->IsPlaying(music) || heard.voiceStopTaken < 0) && sink.FrameCount() < limit) {
             game.Frame();
+            taken();
             sink.WaitForFrames(sink.FrameCount() + 32 * SampleGame::kFrameMs, kBriefingWaitMs);
         }
+        taken();
+        // From there on only what the device held already, and the fragment being mixed.
+        std::size_t const settle =
+            heard.voiceStopTaken < 0 ? heard.started : static_cast<std::size_t>(heard.voiceStopTaken) + 32000 / 10;
         heard.musicPlayingAtLimit = engine->IsPlaying(music);
         // What the device held when the fade ended, and a fragment more, is still the fade.
         std::size_t const faded = static_cast<std::size_t>(sink.FrameCount()) + 32000 / 5;
@@ -334,7 +359,14 @@ TEST(SampleBriefingMesa, TheBriefingsMusicAndVoicePlayWhileTheLevelLoadsAndStopA
     // The voice waits until the screen has been up 1.5 s, while the level loads.
     EXPECT_GE(heard.voiceAfterMs, 1500);
     EXPECT_GT(heard.loadedAfterMs, 1500 + kSlowLoadFrameMs) << "a load long enough for the voice";
-    EXPECT_FALSE(heard.voiceAfterStart) << "the voice stops as play starts";
+    EXPECT_TRUE(heard.voiceAtStart) << "the voice plays on until play starts";
+    ASSERT_GE(heard.voiceStopTaken, 0) << "the engine still plays the voice " << kBriefingFadeLimitS << " s after the start";
+    // Both asked of the engine by the time play has begun.
+    EXPECT_EQ(heard.voiceAsked, kFadingOutStatus) << "the voice is not stopped as play starts";
+    EXPECT_EQ(heard.musicAsked, kFadingOutStatus) << "the music does not fade as play starts";
+    EXPECT_FALSE(heard.voiceAfterStart) << "the voice stops as play starts (the engine took it "
+                                        << (heard.voiceStopTaken - static_cast<int64_t>(heard.started)) * 1000 / 32000
+                                        << " ms of the device's time after play began)";
     // The music fades out: lower a tenth of a second in, not gone; gone after its half second.
     EXPECT_LT(heard.musicFading, 0.95 * heard.musicBefore);
     EXPECT_GT(heard.musicFading, 0.1 * heard.musicBefore) << "the music fades, it does not stop at once";

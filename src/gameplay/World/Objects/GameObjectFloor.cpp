@@ -127,7 +127,7 @@ void GameObject::InitFloor()
     PhysicalMap const* map = m_world ? m_world->GetFloorMap() : nullptr;
     if (map == nullptr || map->GetNumFloors() == 0) {
         // No floor meshes: the grids' tiles under the point are the floor, as the safe floor
-        // would find after its meshes missed (a level's every object comes this way).
+        // would find after its meshes missed, without asking the meshes.
         std::uint32_t tile = 0;
         m_floor = CollideGridFloor(point, tile, -1);
         if (IsHit(m_floor))

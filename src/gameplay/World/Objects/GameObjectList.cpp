@@ -240,7 +240,7 @@ void GameObjectList::CreateCaches(IterationConditionMetatype* const* filters, st
     int low = 0;
     std::uint64_t bits = 0;
     bool narrow = count > 0;
-    for (std::size_t i = 0; i < count && narrow; ++i)
+    for (std::size_t i = 0; i < count; ++i)
         low = i == 0 ? filters[i]->m_metatype : std::min(low, filters[i]->m_metatype);
     for (std::size_t i = 0; i < count && narrow; ++i) {
         std::int64_t const at = std::int64_t{filters[i]->m_metatype} - low;
