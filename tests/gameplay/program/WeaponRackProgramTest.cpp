@@ -3,6 +3,7 @@
 // screen's middle, the carbine's yellow; the ammunition panel still shows his rifle's rounds. A
 // tap on the button puts the carbine in his hands, loaded from the rack's rounds ("20 / 30"),
 // and the button turns the rifle's blue; a second tap gives him his rifle back with its rounds.
+// The guard by the rack may shoot him down on the way or at it: he retries.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
@@ -80,31 +81,19 @@ protected:
     }
 
     // Into the second room, then on across it about 21 degrees to the left, straight at the
-    // rack, until its button shows the carbine. Killed on the way, he retries.
+    // rack, until its button shows the carbine.
     bool ComeToTheRack()
     {
         int const full = Hud(sample::kHudStickReach + 20);
-        auto const carbine = [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); };
-        for (int life = 0; life < 5; ++life) {
-            if (life > 0) {
-                std::printf("killed on the way to the weapon rack: Retry\n");
-                programuse::TapRetry(mWindow);
-            }
-            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
-                continue;
-            WindowPicture last;
-            if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
-                mWindow.Keep(last, "weapon-rack-not-in-room-b");
-                if (Died())
-                    continue;
-                return false;
-            }
-            if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s, carbine))
-                return true;
-            mWindow.Show("weapon-rack-missed");
-            if (!Died())
-                return false;
+        WindowPicture last;
+        if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
+            mWindow.Keep(last, "weapon-rack-not-in-room-b");
+            return false;
         }
+        if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s,
+                      [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); }))
+            return true;
+        mWindow.Show("weapon-rack-missed");
         return false;
     }
 
@@ -117,6 +106,44 @@ protected:
         return mWindow.Release();
     }
 
+    struct Visit {
+        bool reached = false, swapped = false, back = false;
+        std::string rifle, rounds;
+    };
+
+    // Up to the rack, a tap for the carbine and a second one for the rifle: what each showed.
+    Visit TheTwoTaps()
+    {
+        Visit v;
+        if (!(v.reached = ComeToTheRack()))
+            return v;
+        mWindow.Run(500ms);
+        // Still his rifle's rounds: nothing is exchanged before a tap.
+        mWindow.WaitFor(5s, [&](WindowPicture const& s) {
+            v.rifle = Rounds(s);
+            return ButtonShows(s, sample::kCarbineIconFrame) && v.rifle.find('/') != std::string::npos;
+        });
+        mWindow.Show("weapon-rack-button");
+        std::printf("rounds before the tap: %s\n", v.rifle.c_str());
+        std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
+                                    std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
+        if (!TapTheButton())
+            return v;
+        v.swapped = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+            v.rounds = Rounds(s);
+            return v.rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
+        });
+        mWindow.Show("weapon-rack-carbine");
+        if (!v.swapped || !TapTheButton())
+            return v;
+        v.back = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+            v.rounds = Rounds(s);
+            return v.rounds == v.rifle && ButtonShows(s, sample::kCarbineIconFrame);
+        });
+        mWindow.Show("weapon-rack-rifle-again");
+        return v;
+    }
+
     ProgramWindow mWindow;
 };
 
@@ -126,38 +153,26 @@ TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     WindowPicture const start = mWindow.Read();
     EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
-    ASSERT_TRUE(ComeToTheRack()) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
-    mWindow.Run(500ms);
-    // Still his rifle's rounds: nothing is exchanged before a tap.
-    std::string rifle;
-    mWindow.WaitFor(5s, [&](WindowPicture const& s) {
-        rifle = Rounds(s);
-        return ButtonShows(s, sample::kCarbineIconFrame) && rifle.find('/') != std::string::npos;
-    });
-    mWindow.Show("weapon-rack-button");
-    std::printf("rounds before the tap: %s\n", rifle.c_str());
-    ASSERT_NE(rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << rifle << "\"";
+    Visit v;
+    for (int life = 0; life < 5; ++life) {
+        if (life > 0) {
+            std::printf("killed on the way to the weapon rack or at it: Retry\n");
+            programuse::TapRetry(mWindow);
+            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
+                continue;
+        }
+        v = TheTwoTaps();
+        if (v.back || !Died())
+            break;
+    }
+    ASSERT_TRUE(v.reached) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
+    ASSERT_NE(v.rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << v.rifle << "\"";
     std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
                                 std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
-    EXPECT_NE(rifle, carbine);
-
-    ASSERT_TRUE(TapTheButton());
-    std::string rounds;
-    bool const swapped = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
-        rounds = Rounds(s);
-        return rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
-    });
-    mWindow.Show("weapon-rack-carbine");
-    EXPECT_TRUE(swapped) << "after the tap the panel reads \"" << rounds << "\" and the button "
-                         << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
-
-    ASSERT_TRUE(TapTheButton());
-    bool const back = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
-        rounds = Rounds(s);
-        return rounds == rifle && ButtonShows(s, sample::kCarbineIconFrame);
-    });
-    mWindow.Show("weapon-rack-rifle-again");
-    EXPECT_TRUE(back) << "after the second tap the panel reads \"" << rounds << "\", not \"" << rifle << "\"";
+    EXPECT_NE(v.rifle, carbine) << "the carbine's rounds before the tap";
+    ASSERT_TRUE(v.swapped) << "after the tap the panel reads \"" << v.rounds << "\" and the button "
+                           << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
+    EXPECT_TRUE(v.back) << "after the second tap the panel reads \"" << v.rounds << "\", not \"" << v.rifle << "\"";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
