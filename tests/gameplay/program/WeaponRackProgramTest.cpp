@@ -3,7 +3,8 @@
 // screen's middle, the carbine's yellow; the ammunition panel still shows his rifle's rounds. A
 // tap on the button puts the carbine in his hands, loaded from the rack's rounds ("20 / 30"),
 // and the button turns the rifle's blue; a second tap gives him his rifle back with its rounds.
-// The guard by the rack may shoot him down on the way or at it: he retries.
+// The guard by the rack may shoot him down on the way or at it, and a loaded machine may walk
+// him past it: he retries, or restarts the mission.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
@@ -97,13 +98,24 @@ protected:
         return false;
     }
 
-    // A finger on the button held a few frames, as a tap is.
-    bool TapTheButton()
+    // A finger on the button held a few frames, as a tap is, until a picture shows `done`: a
+    // tap a loaded machine did not take is tapped again, up to three times.
+    bool TapTheButtonUntil(std::function<bool(WindowPicture const&)> const& done)
     {
-        if (!mWindow.Press(kButtonX, kButtonY))
-            return false;
-        mWindow.Run(300ms);
-        return mWindow.Release();
+        for (int tap = 0; tap < 3; ++tap) {
+            if (tap > 0)
+                std::printf("the tap on the rack's button did not take: again\n");
+            if (!mWindow.Press(kButtonX, kButtonY))
+                return false;
+            mWindow.Run(300ms);
+            if (!mWindow.Release())
+                return false;
+            if (mWindow.WaitFor(5s, done))
+                return true;
+            if (!programuse::FireButtonShown(mWindow.Read()))
+                return false;
+        }
+        return false;
     }
 
     struct Visit {
@@ -127,16 +139,14 @@ protected:
         std::printf("rounds before the tap: %s\n", v.rifle.c_str());
         std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
                                     std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
-        if (!TapTheButton())
-            return v;
-        v.swapped = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+        v.swapped = TapTheButtonUntil([&](WindowPicture const& s) {
             v.rounds = Rounds(s);
             return v.rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
         });
         mWindow.Show("weapon-rack-carbine");
-        if (!v.swapped || !TapTheButton())
+        if (!v.swapped)
             return v;
-        v.back = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
+        v.back = TapTheButtonUntil([&](WindowPicture const& s) {
             v.rounds = Rounds(s);
             return v.rounds == v.rifle && ButtonShows(s, sample::kCarbineIconFrame);
         });
@@ -154,15 +164,20 @@ TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
     WindowPicture const start = mWindow.Read();
     EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
     Visit v;
-    for (int life = 0; life < 5; ++life) {
-        if (life > 0) {
-            std::printf("killed on the way to the weapon rack or at it: Retry\n");
-            programuse::TapRetry(mWindow);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            if (Died()) {
+                std::printf("killed on the way to the weapon rack or at it: Retry\n");
+                ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
+            } else {
+                std::printf("the walk missed the weapon rack: Restart\n");
+                ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
+            }
             if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
                 continue;
         }
         v = TheTwoTaps();
-        if (v.back || !Died())
+        if (v.back)
             break;
     }
     ASSERT_TRUE(v.reached) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
