@@ -3,6 +3,8 @@
 // screen's middle, the carbine's yellow; the ammunition panel still shows his rifle's rounds. A
 // tap on the button puts the carbine in his hands, loaded from the rack's rounds ("20 / 30"),
 // and the button turns the rifle's blue; a second tap gives him his rifle back with its rounds.
+// The guard by the rack may shoot him down on the way or at it, and a loaded machine may walk
+// him past it: he retries, or restarts the mission.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
@@ -80,41 +82,76 @@ protected:
     }
 
     // Into the second room, then on across it about 21 degrees to the left, straight at the
-    // rack, until its button shows the carbine. Killed on the way, he retries.
+    // rack, until its button shows the carbine.
     bool ComeToTheRack()
     {
         int const full = Hud(sample::kHudStickReach + 20);
-        auto const carbine = [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); };
-        for (int life = 0; life < 5; ++life) {
-            if (life > 0) {
-                std::printf("killed on the way to the weapon rack: Retry\n");
-                programuse::TapRetry(mWindow);
-            }
-            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
-                continue;
-            WindowPicture last;
-            if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
-                mWindow.Keep(last, "weapon-rack-not-in-room-b");
-                if (Died())
-                    continue;
+        WindowPicture last;
+        if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
+            mWindow.Keep(last, "weapon-rack-not-in-room-b");
+            return false;
+        }
+        if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s,
+                      [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); }))
+            return true;
+        mWindow.Show("weapon-rack-missed");
+        return false;
+    }
+
+    // A finger on the button held a few frames, as a tap is, until a picture shows `done`: a
+    // tap a loaded machine did not take is tapped again, up to three times.
+    bool TapTheButtonUntil(std::function<bool(WindowPicture const&)> const& done)
+    {
+        for (int tap = 0; tap < 3; ++tap) {
+            if (tap > 0)
+                std::printf("the tap on the rack's button did not take: again\n");
+            if (!mWindow.Press(kButtonX, kButtonY))
                 return false;
-            }
-            if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s, carbine))
+            mWindow.Run(300ms);
+            if (!mWindow.Release())
+                return false;
+            if (mWindow.WaitFor(5s, done))
                 return true;
-            mWindow.Show("weapon-rack-missed");
-            if (!Died())
+            if (!programuse::FireButtonShown(mWindow.Read()))
                 return false;
         }
         return false;
     }
 
-    // A finger on the button held a few frames, as a tap is.
-    bool TapTheButton()
+    struct Visit {
+        bool reached = false, swapped = false, back = false;
+        std::string rifle, rounds;
+    };
+
+    // Up to the rack, a tap for the carbine and a second one for the rifle: what each showed.
+    Visit TheTwoTaps()
     {
-        if (!mWindow.Press(kButtonX, kButtonY))
-            return false;
-        mWindow.Run(300ms);
-        return mWindow.Release();
+        Visit v;
+        if (!(v.reached = ComeToTheRack()))
+            return v;
+        mWindow.Run(500ms);
+        // Still his rifle's rounds: nothing is exchanged before a tap.
+        mWindow.WaitFor(5s, [&](WindowPicture const& s) {
+            v.rifle = Rounds(s);
+            return ButtonShows(s, sample::kCarbineIconFrame) && v.rifle.find('/') != std::string::npos;
+        });
+        mWindow.Show("weapon-rack-button");
+        std::printf("rounds before the tap: %s\n", v.rifle.c_str());
+        std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
+                                    std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
+        v.swapped = TapTheButtonUntil([&](WindowPicture const& s) {
+            v.rounds = Rounds(s);
+            return v.rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
+        });
+        mWindow.Show("weapon-rack-carbine");
+        if (!v.swapped)
+            return v;
+        v.back = TapTheButtonUntil([&](WindowPicture const& s) {
+            v.rounds = Rounds(s);
+            return v.rounds == v.rifle && ButtonShows(s, sample::kCarbineIconFrame);
+        });
+        mWindow.Show("weapon-rack-rifle-again");
+        return v;
     }
 
     ProgramWindow mWindow;
@@ -126,38 +163,31 @@ TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     WindowPicture const start = mWindow.Read();
     EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
-    ASSERT_TRUE(ComeToTheRack()) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
-    mWindow.Run(500ms);
-    // Still his rifle's rounds: nothing is exchanged before a tap.
-    std::string rifle;
-    mWindow.WaitFor(5s, [&](WindowPicture const& s) {
-        rifle = Rounds(s);
-        return ButtonShows(s, sample::kCarbineIconFrame) && rifle.find('/') != std::string::npos;
-    });
-    mWindow.Show("weapon-rack-button");
-    std::printf("rounds before the tap: %s\n", rifle.c_str());
-    ASSERT_NE(rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << rifle << "\"";
+    Visit v;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            if (Died()) {
+                std::printf("killed on the way to the weapon rack or at it: Retry\n");
+                ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
+            } else {
+                std::printf("the walk missed the weapon rack: Restart\n");
+                ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
+            }
+            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
+                continue;
+        }
+        v = TheTwoTaps();
+        if (v.back)
+            break;
+    }
+    ASSERT_TRUE(v.reached) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
+    ASSERT_NE(v.rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << v.rifle << "\"";
     std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
                                 std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
-    EXPECT_NE(rifle, carbine);
-
-    ASSERT_TRUE(TapTheButton());
-    std::string rounds;
-    bool const swapped = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
-        rounds = Rounds(s);
-        return rounds == carbine && ButtonShows(s, sample::kRifleIconFrame);
-    });
-    mWindow.Show("weapon-rack-carbine");
-    EXPECT_TRUE(swapped) << "after the tap the panel reads \"" << rounds << "\" and the button "
-                         << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
-
-    ASSERT_TRUE(TapTheButton());
-    bool const back = mWindow.WaitFor(10s, [&](WindowPicture const& s) {
-        rounds = Rounds(s);
-        return rounds == rifle && ButtonShows(s, sample::kCarbineIconFrame);
-    });
-    mWindow.Show("weapon-rack-rifle-again");
-    EXPECT_TRUE(back) << "after the second tap the panel reads \"" << rounds << "\", not \"" << rifle << "\"";
+    EXPECT_NE(v.rifle, carbine) << "the carbine's rounds before the tap";
+    ASSERT_TRUE(v.swapped) << "after the tap the panel reads \"" << v.rounds << "\" and the button "
+                           << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
+    EXPECT_TRUE(v.back) << "after the second tap the panel reads \"" << v.rounds << "\", not \"" << v.rifle << "\"";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

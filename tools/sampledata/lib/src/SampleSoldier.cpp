@@ -201,6 +201,22 @@ gd::MachineState TakenDownState()
     return gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kDead}}, takenDown);
 }
 
+// Every state that leaves for death first (the living ones but a jump's) leaves for `flashed`
+// next, the blinded state (see kSoldierFlashed), which is added last: it stands until the flash
+// is over, then goes back to idle.
+void AddFlashedState(std::vector<gd::MachineState>& states, std::int32_t flashed)
+{
+    namespace sm = gd::sm;
+    std::vector<std::int32_t> const dies = {sm::LessEqual, CharacterCond::HEALTH, sm::Literal(0), kDying};
+    for (gd::MachineState& state : states)
+        if (!state.transitions.empty() && state.transitions.front() == dies)
+            state.transitions.insert(state.transitions.begin() + 1, {CharacterCond::FLASHED, flashed});
+    gd::ObjectStateFields blind;
+    blind.anim = "idle";
+    blind.blendTime = 100;
+    states.push_back(gd::ObjectState(14, {dies, {sm::Not, CharacterCond::FLASHED, kIdle}}, blind));
+}
+
 std::string SoldierMachine()
 {
     std::vector<gd::MachineState> states = SoldierStates(false);
@@ -210,6 +226,7 @@ std::string SoldierMachine()
     FlinchFrom(states, kSoldierWoundStates);
     std::vector<gd::MachineState> const wounds = SoldierWoundStates(kSoldierWoundStates);
     states.insert(states.end(), wounds.begin(), wounds.end());
+    AddFlashedState(states, kSoldierFlashed);
     return gd::StateMachineFile(states);
 }
 
@@ -296,9 +313,10 @@ std::string GrenadierMachine()
     std::vector<gd::MachineState> const alarm = AlarmStates();
     states.insert(states.end(), alarm.begin(), alarm.end());
     states.push_back(TakenDownState());
-    FlinchFrom(states, kSoldierWoundStates);
-    std::vector<gd::MachineState> const wounds = SoldierWoundStates(kSoldierWoundStates);
+    FlinchFrom(states, kGrenadierWoundStates);
+    std::vector<gd::MachineState> const wounds = SoldierWoundStates(kGrenadierWoundStates);
     states.insert(states.end(), wounds.begin(), wounds.end());
+    AddFlashedState(states, kGrenadierFlashed);
     return gd::StateMachineFile(states);
 }
 

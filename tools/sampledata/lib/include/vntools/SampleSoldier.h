@@ -115,6 +115,13 @@ inline constexpr int kSoldierRunToAlarmMs = 6000;
 // state follows the jump's in the soldier's machine, the alarm run's in the grenadier's.
 inline constexpr std::int32_t kSoldierTakenDown = kSoldierJumpStates + kSoldierJumpLanded + 1;
 inline constexpr std::int32_t kGrenadierTakenDown = kGrenadierAlarmStates + kSoldierWalkAgain + 1;
+// A soldier blinded by a flash (condition 202, its flash time left) stops whatever it does but
+// jump or die and stands blind (the idle clip), shooting at nobody, until the flash is over; then
+// it looks about again from its idle. The state is the machine's last, after the takedown's and
+// the wound states' (SampleWounds.h).
+inline constexpr std::int32_t kSoldierWoundStateCount = 6;
+inline constexpr std::int32_t kSoldierFlashed = kSoldierTakenDown + 1 + kSoldierWoundStateCount;
+inline constexpr std::int32_t kGrenadierFlashed = kGrenadierTakenDown + 1 + kSoldierWoundStateCount;
 // The jump clip ("soldier_jump"): the hip goes kSoldierJumpReach forward, +z, over its length,
 // the chest crouching for the leap and rising again.
 inline constexpr char const* kSoldierJumpClip = "jump";

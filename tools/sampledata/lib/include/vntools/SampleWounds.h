@@ -41,6 +41,8 @@ inline constexpr std::int32_t kSoldierFlinchChance = 100;
 enum SoldierWoundState : std::int32_t { kSoldierFlinch, kSoldierHitSmall, kSoldierHitMedium, kSoldierHitBig, kSoldierRecover,
                                         kSoldierHitFromBehind };
 inline constexpr std::int32_t kSoldierWoundStates = kSoldierTakenDown + 1;
+inline constexpr std::int32_t kGrenadierWoundStates = kGrenadierTakenDown + 1;
+static_assert(kSoldierHitFromBehind + 1 == kSoldierWoundStateCount);
 inline constexpr char const* kSoldierHitClip = "hit";
 inline constexpr char const* kSoldierHitBehindClip = "hit_behind";
 inline constexpr int kSoldierHitClipMs = 400;
