@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +142,61 @@ Fire ExplosionFire(WindowPicture const& s)
     return f;
 }
 
+// The view's walls on a coarse grid: each cell's room (WallRoom), -1 for none, and kUnread
+// where the explosion's fire or the arrow covers it. What lies under the fire is unknown, and
+// the room's colour holds under the health overlay's tint, so two pictures of one view match.
+constexpr int kCell = 4, kCellsX = kWidth / kCell, kCellsY = kHeight / kCell;
+constexpr std::int8_t kUnread = -2;
+std::vector<std::int8_t> ViewCells(WindowPicture const& s)
+{
+    std::vector<std::int8_t> cells(static_cast<std::size_t>(kCellsX * kCellsY), kUnread);
+    for (int y = 0; s.Valid() && y < kCellsY; ++y)
+        for (int x = 0; x < kCellsX; ++x) {
+            auto const p = s.At(x * kCell + kCell / 2, y * kCell + kCell / 2);
+            if (!CloseColour(p, sample::kExplosionColour, 40) && !CloseColour(p, sample::kHudGrenadeWarningColour, 40))
+                cells[static_cast<std::size_t>(y * kCellsX + x)] = static_cast<std::int8_t>(programrooms::WallRoom(p));
+        }
+    return cells;
+}
+
+// How far (pixels, to the right) the scene of picture `to` stands from where it stood on
+// picture `from`: the blast's shake and a hit's kick turn the view for a moment. The shift
+// with fewest cells of another room over the middle rows (above the HUD's sticks and buttons,
+// below its bars), the smallest of equals; none when the two share too little to tell.
+std::optional<int> ViewShift(std::vector<std::int8_t> const& from, std::vector<std::int8_t> const& to)
+{
+    if (from.empty() || to.empty())
+        return std::nullopt;
+    constexpr int kMostX = 40, kMostY = 12;
+    double best = 2;
+    int bestDx = 0;
+    for (int dx = -kMostX; dx <= kMostX; ++dx)
+        for (int dy = -kMostY; dy <= kMostY; ++dy) {
+            int compared = 0, other = 0;
+            for (int y = kCellsY / 6; y < kCellsY * 2 / 3; ++y) {
+                int const ty = y + dy;
+                for (int x = std::max(0, -dx); x < std::min(kCellsX, kCellsX - dx); ++x) {
+                    std::int8_t const a = from[static_cast<std::size_t>(y * kCellsX + x)];
+                    std::int8_t const b = to[static_cast<std::size_t>(ty * kCellsX + x + dx)];
+                    if (a == kUnread || b == kUnread)
+                        continue;
+                    ++compared;
+                    other += a != b ? 1 : 0;
+                }
+            }
+            if (compared < kCellsX * kCellsY / 8)
+                continue;
+            double const share = static_cast<double>(other) / compared;
+            if (share < best - 1e-9 || (share < best + 1e-9 && std::abs(dx) < std::abs(bestDx))) {
+                best = share;
+                bestDx = dx;
+            }
+        }
+    if (best > 0.3)
+        return std::nullopt;
+    return bestDx * kCell;
+}
+
 // Every picture of a fight, as the test reads it.
 struct Seen {
     Clock::time_point at;
@@ -148,6 +204,7 @@ struct Seen {
     Arrow arrow;
     bool controls = false;
     Fire fire;
+    std::vector<std::int8_t> view;  // kept only while a grenade lies by him and a second after
 };
 
 // A grenade's time by him, from the first picture showing its arrow to the first without, and
@@ -163,6 +220,9 @@ struct Blast {
     double fire = 0;
     // The explosion's fire in the view in the half second after, on the picture with most of it.
     Fire explosion;
+    // The pictures (in the fight's) of the last arrow drawn and of that explosion (the first
+    // without the arrow while none shows).
+    std::size_t lastDrawn = 0, explosionAt = 0;
 
     bool Hurt() const { return before >= 0 && after >= 0 && after - before >= 0.15 && after - before >= fire + 0.1; }
     // Lying still, the grenade is pointed at the same way: on the later half of the arrow's
@@ -182,12 +242,13 @@ struct Fight {
     std::vector<Seen> seen;
     bool died = false;
     std::optional<Clock::time_point> controlsGoneSince;
+    std::optional<Clock::time_point> arrowLastSeen;
 
     void Look(WindowPicture const& s)
     {
         if (!s.Valid())
             return;
-        Seen v{Clock::now(), HealthBandAlpha(s), GrenadeArrow(s), FireButtonShown(s), ExplosionFire(s)};
+        Seen v{Clock::now(), HealthBandAlpha(s), GrenadeArrow(s), FireButtonShown(s), ExplosionFire(s), {}};
         if (v.controls)
             controlsGoneSince.reset();
         else if (!controlsGoneSince)
@@ -195,7 +256,11 @@ struct Fight {
         died = died || FailureShown(s) || (controlsGoneSince && v.at - *controlsGoneSince > 1200ms);
         if (!v.controls || died)
             v.band = -1;
-        seen.push_back(v);
+        if (v.arrow.Shown())
+            arrowLastSeen = v.at;
+        if (arrowLastSeen && v.at - *arrowLastSeen < 1s)
+            v.view = ViewCells(s);
+        seen.push_back(std::move(v));
     }
 
     // The grenades that lay by him, each gone a second and a half ago or more.
@@ -215,6 +280,7 @@ struct Fight {
                     b.eighths.push_back(Eighth(seen[j].arrow));
                     b.arrowReach = seen[j].arrow.reach;
                     b.arrowDegrees = seen[j].arrow.degrees;
+                    b.lastDrawn = j;
                 }
             }
             if (j == seen.size() || Clock::now() - seen[j].at < 1500ms)
@@ -226,9 +292,12 @@ struct Fight {
             for (std::size_t k = j; !next && k < seen.size() && seen[k].at - seen[j].at < 1000ms; ++k)
                 if (seen[k].band >= 0)
                     next = k;
+            b.explosionAt = j;
             for (std::size_t k = j; k < seen.size() && seen[k].at - seen[j].at < 500ms; ++k)
-                if (seen[k].fire.pixels > b.explosion.pixels)
+                if (seen[k].fire.pixels > b.explosion.pixels) {
                     b.explosion = seen[k].fire;
+                    b.explosionAt = k;
+                }
             if (last && next) {
                 b.before = seen[*last].band;
                 b.after = seen[*next].band;
@@ -348,13 +417,15 @@ protected:
 void Print(int attempt, Fight const& fight)
 {
     for (Blast const& b : fight.Blasts()) {
+        std::optional<int> const turn = ViewShift(fight.seen[b.lastDrawn].view, fight.seen[b.explosionAt].view);
         std::string eighths;
         for (int e : b.eighths)
             eighths += std::to_string(e);
         std::printf("attempt %d: arrow on %d pictures (%d drawn, eighths %s, reach %.0f at %.0f degrees), band %.2f before, "
-                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire %d pixels about column %d\n",
+                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire %d pixels about column %d, "
+                    "the view turned %s pixels since the arrow\n",
                     attempt, b.arrows, b.drawn, eighths.c_str(), b.arrowReach, b.arrowDegrees, b.before, b.after, b.afterMs, b.fire,
-                    b.explosion.pixels, b.explosion.column);
+                    b.explosion.pixels, b.explosion.column, turn ? std::to_string(*turn).c_str() : "?");
     }
 }
 
@@ -398,9 +469,14 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
     // Where it pointed, the grenade went off: when the explosion's fire shows in the view, it
     // is on the side the arrow pointed to (the middle with a leeway, as a near one throws its
     // fire every way), and the arrow pointed not behind him. At his feet, or behind or beside
-    // him, none may show.
+    // him, none may show. The blast shakes the view, so the fire's column is taken back into
+    // the view of the arrow's picture by the turn the scene shows between the two.
     if (!blast->eighths.empty() && blast->explosion.pixels > 100) {
-        int const e = blast->eighths.back(), column = blast->explosion.column;
+        std::optional<int> const turn = ViewShift(fight.seen[blast->lastDrawn].view, fight.seen[blast->explosionAt].view);
+        int const e = blast->eighths.back(), column = blast->explosion.column - turn.value_or(0);
+        std::printf("the view turned %s pixels from the arrow's last picture to the explosion's; its fire about column %d "
+                    "in the arrow's view\n",
+                    turn ? std::to_string(*turn).c_str() : "an unknown number of", column);
         EXPECT_NE(e, 4) << "the arrow pointed behind him, and the explosion showed ahead";
         if (e >= 1 && e <= 3)
             EXPECT_GT(column, kWidth / 2 - kWidth / 16) << "the arrow pointed right, the explosion showed on the left";
