@@ -2156,13 +2156,15 @@ protected:
         // machine's frames make each step go farther than the stick's time asks).
         double push = 1.0, lastOff = 0.0;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            // Hidden (the other player may stand on the line): aside to the right first.
+            // Hidden (the other player may stand on the line): aside to the right first (to
+            // the side named, if one is).
             if (b.pixels == 0) {
                 if (!away)
                     break;
-                Step(1.0, 0.0, 100ms);
+                double const hiddenDir = side < 0 ? -1.0 : 1.0;
+                Step(hiddenDir, 0.0, 100ms);
                 ++mAsideSteps;
-                mAsideDirection = 1.0;
+                mAsideDirection = hiddenDir;
                 b = FlagAfterStep(b);
                 continue;
             }
@@ -2731,7 +2733,10 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no crown ahead of the host";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s, far.Height() * 5 / 2))
+    // No farther aside than the opening into the crown's room lets him pass (a step aside
+    // stretched by a loaded machine may have taken him past it): the walk leans back to it.
+    double const beside = std::min(std::abs(SideOffset(far)), (sample::kPortalFar - sample::kPortalNear) / 2.0 - 40.0);
+    ASSERT_TRUE(WalkTo(far.Height() * 3, beside, 240s, far.Height() * 5 / 2))
         << "the walk did not reach the crown" << (ResultsShown(mHost.Read()) ? " (the match ended first)" : "");
     ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the crown's line";
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ended before he reached the crown";
