@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace vntest::valve {
 namespace {
@@ -146,8 +147,9 @@ protected:
     // press and lift reach the game in one frame); the picture that showed the slider settled in
     // `shown`: one a moment after the first that showed it (which may catch it coming in), and
     // waited for, not read once (a loaded machine may not draw it again at once, and while the
-    // cutscene runs no use button comes for another try).
-    bool UseUntilSlider(WindowPicture& shown)
+    // cutscene runs no use button comes for another try). `tapped` is when the tap that was
+    // taken began: the event's time runs from no earlier.
+    bool UseUntilSlider(WindowPicture& shown, std::chrono::steady_clock::time_point& tapped)
     {
         auto const up = [&shown](WindowPicture const& s) {
             if (!CutsceneBarShown(s) || !SliderShown(s))
@@ -159,6 +161,7 @@ protected:
         for (int attempt = 0; attempt < 3; ++attempt, press *= 3) {
             if (!mWindow.WaitFor(20s, UseButtonShown))
                 return false;
+            tapped = std::chrono::steady_clock::now();
             if (!mWindow.Press(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1])))
                 return false;
             mWindow.Run(press);
@@ -172,25 +175,33 @@ protected:
         return false;
     }
 
-    // A finger from the knob dragged by dx window pixels in steps, then lifted; the picture
-    // halfway along (held there a moment) or at the end of the drag in `seen`.
-    void DragKnob(int from, int dx, WindowPicture& seen, bool halfway)
+    // A finger from the knob dragged by dx window pixels in two moves, then lifted; the picture
+    // halfway along or at the end of the drag, while held, in `seen`: the first within a few
+    // seconds that `settled` takes (a loaded machine may not have drawn the move yet), else the
+    // last. Few moves: on a loaded machine each one is a run of xdotool that takes long to
+    // start, and a drag of many outlasts the event's time.
+    void DragKnob(int from, int dx, WindowPicture& seen, bool halfway, std::function<bool(WindowPicture const&)> const& settled)
     {
         int const y = SliderPoint()[1];
+        auto const look = [&] {
+            mWindow.Run(150ms);
+            mWindow.WaitFor(3s, [&](WindowPicture const& s) {
+                seen = s;
+                return settled(s);
+            });
+        };
         ASSERT_TRUE(mWindow.Press(from, y));
         mWindow.Run(80ms);
-        constexpr int kSteps = 6;
-        for (int k = 1; k <= kSteps; ++k) {
-            ASSERT_TRUE(mWindow.MoveTo(from + dx * k / kSteps, y));
+        ASSERT_TRUE(mWindow.MoveTo(from + dx / 2, y));
+        if (halfway)
+            look();
+        else
             mWindow.Run(30ms);
-            if (halfway && k == kSteps / 2) {
-                mWindow.Run(150ms);
-                seen = mWindow.Read();
-            }
-        }
-        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(from + dx, y));
         if (!halfway)
-            seen = mWindow.Read();
+            look();
+        else
+            mWindow.Run(100ms);
         ASSERT_TRUE(mWindow.Release());
         mWindow.Run(50ms);
     }
@@ -217,7 +228,12 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
     // The use button starts the cutscene with the slider, its knob in the middle of the track.
     int const travel = Hud(sample::kHudDragRange);
     WindowPicture slider;
-    ASSERT_TRUE(UseUntilSlider(slider)) << "the use button put up no drag slider\n" << mWindow.ConsoleTail();
+    std::chrono::steady_clock::time_point tapped;
+    ASSERT_TRUE(UseUntilSlider(slider, tapped)) << "the use button put up no drag slider\n" << mWindow.ConsoleTail();
+    // Whether the event's time may have run out: it runs from no earlier than the tap.
+    auto const outOfTime = [&tapped] {
+        return std::chrono::steady_clock::now() - tapped > std::chrono::milliseconds(sample::kValveQteEndMs);
+    };
     mWindow.Keep(slider, "valve-slider");
     EXPECT_FALSE(FireButtonShown(slider)) << "the HUD's controls stayed over the cutscene";
     Knob const middle = FindKnob(slider);
@@ -226,22 +242,25 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
     // Dragged to the left, past the threshold: the knob stays (the event allows the right only)
     // and the event is not answered.
     WindowPicture wrongWay;
-    DragKnob(middle.x, -travel * 3 / 2, wrongWay, false);
+    ASSERT_NO_FATAL_FAILURE(DragKnob(middle.x, -travel * 3 / 2, wrongWay, false, [](WindowPicture const&) { return true; }));
     mWindow.Keep(wrongWay, "valve-wrong-way");
     EXPECT_NEAR(FindKnob(wrongWay).x, middle.x, 10) << "the knob followed a drag the event does not allow";
-    EXPECT_TRUE(CutsceneBarShown(wrongWay) && SliderShown(wrongWay)) << "a drag the wrong way ended the event";
+    EXPECT_TRUE(CutsceneBarShown(wrongWay) && SliderShown(wrongWay))
+        << "a drag the wrong way ended the event" << (outOfTime() ? " (or its time ran out before the drag: a slow machine)" : "");
 
     // Then to the right: the knob follows the finger, and past the threshold the event is answered.
-    WindowPicture halfway;
-    DragKnob(middle.x, travel * 3 / 2, halfway, true);
-    mWindow.Keep(halfway, "valve-dragged");
     // Halfway the finger is 3/4 of the range to the right: the knob as far along the track.
+    auto const along = [&](WindowPicture const& s) { return std::abs(FindKnob(s).x - middle.x - travel * 3 / 4) <= 12; };
+    WindowPicture halfway;
+    ASSERT_NO_FATAL_FAILURE(DragKnob(middle.x, travel * 3 / 2, halfway, true, along));
+    mWindow.Keep(halfway, "valve-dragged");
     EXPECT_NEAR(FindKnob(halfway).x - middle.x, travel * 3 / 4, 12) << "the knob did not follow the drag";
     bool const answered = mWindow.WaitFor(15s, [](WindowPicture const& s) {
         return !CutsceneBarShown(s) && !SliderShown(s) && FireButtonShown(s) && RadioShown(s);
     });
     mWindow.Show("valve-answered");
-    EXPECT_TRUE(answered) << "the drag to the right did not end the cutscene with the radio's line\n" << mWindow.ConsoleTail();
+    EXPECT_TRUE(answered) << "the drag to the right did not end the cutscene with the radio's line"
+                          << (outOfTime() ? " (the event's time may have run out: a slow machine)" : "") << "\n" << mWindow.ConsoleTail();
 }
 
 } // namespace
