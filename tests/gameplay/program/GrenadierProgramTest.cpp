@@ -218,9 +218,11 @@ struct Blast {
     double afterMs = 0;
     // The most the band rose over as long in the six seconds before: the soldiers' fire.
     double fire = 0;
-    // The explosion's fire in the view in the half second after, on the picture with most of it.
-    Fire explosion;
-    // The pictures (in the fight's) of the last arrow drawn and of that explosion (the first
+    // The explosion's fire in the view in the half second after, on the first picture showing
+    // it: its sprites fly out every way, so the later ones show where they flew, not where it
+    // went off; and on the picture with most of it.
+    Fire explosion, most;
+    // The pictures (in the fight's) of the last arrow drawn and of that first fire (the first
     // without the arrow while none shows).
     std::size_t lastDrawn = 0, explosionAt = 0;
 
@@ -293,11 +295,14 @@ struct Fight {
                 if (seen[k].band >= 0)
                     next = k;
             b.explosionAt = j;
-            for (std::size_t k = j; k < seen.size() && seen[k].at - seen[j].at < 500ms; ++k)
-                if (seen[k].fire.pixels > b.explosion.pixels) {
+            for (std::size_t k = j; k < seen.size() && seen[k].at - seen[j].at < 500ms; ++k) {
+                if (seen[k].fire.pixels > 100 && b.explosion.pixels <= 100) {
                     b.explosion = seen[k].fire;
                     b.explosionAt = k;
                 }
+                if (seen[k].fire.pixels > b.most.pixels)
+                    b.most = seen[k].fire;
+            }
             if (last && next) {
                 b.before = seen[*last].band;
                 b.after = seen[*next].band;
@@ -422,10 +427,10 @@ void Print(int attempt, Fight const& fight)
         for (int e : b.eighths)
             eighths += std::to_string(e);
         std::printf("attempt %d: arrow on %d pictures (%d drawn, eighths %s, reach %.0f at %.0f degrees), band %.2f before, "
-                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire %d pixels about column %d, "
-                    "the view turned %s pixels since the arrow\n",
+                    "%.2f %.0f ms later, the fire's most over as long %.2f; the explosion's fire first %d pixels about column %d "
+                    "(most %d about column %d), the view turned %s pixels since the arrow\n",
                     attempt, b.arrows, b.drawn, eighths.c_str(), b.arrowReach, b.arrowDegrees, b.before, b.after, b.afterMs, b.fire,
-                    b.explosion.pixels, b.explosion.column, turn ? std::to_string(*turn).c_str() : "?");
+                    b.explosion.pixels, b.explosion.column, b.most.pixels, b.most.column, turn ? std::to_string(*turn).c_str() : "?");
     }
 }
 
@@ -469,8 +474,9 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
     // Where it pointed, the grenade went off: when the explosion's fire shows in the view, it
     // is on the side the arrow pointed to (the middle with a leeway, as a near one throws its
     // fire every way), and the arrow pointed not behind him. At his feet, or behind or beside
-    // him, none may show. The blast shakes the view, so the fire's column is taken back into
-    // the view of the arrow's picture by the turn the scene shows between the two.
+    // him, none may show. Judged on the fire's first picture, where its sprites are nearest the
+    // blast; the blast shakes the view, so the fire's column is taken back into the view of the
+    // arrow's picture by the turn the scene shows between the two.
     if (!blast->eighths.empty() && blast->explosion.pixels > 100) {
         std::optional<int> const turn = ViewShift(fight.seen[blast->lastDrawn].view, fight.seen[blast->explosionAt].view);
         int const e = blast->eighths.back(), column = blast->explosion.column - turn.value_or(0);
