@@ -34,9 +34,9 @@ using Clock = std::chrono::steady_clock;
 
 int const kResume[4] = {330, 200, 630, 270};
 int const kQuit[4] = {330, 400, 630, 470};
-int const kLocalMatch[4] = {330, 220, 630, 290};
-int const kHost[4] = {330, 220, 630, 290};
-int const kLobbyStart[4] = {330, 300, 630, 370};
+using programmenus::kHost;
+using programmenus::kLobbyStart;
+using programmenus::kLocalMatch;
 int const kBack[4] = {sample::kBackButtonX0, sample::kBackButtonY0, sample::kBackButtonX1, sample::kBackButtonY1};
 
 // Where the player drags the fire button: left of its place and higher, clear of the other

@@ -26,9 +26,9 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-int const kLocalMatch[4] = {330, 220, 630, 290};
-int const kHost[4] = {330, 220, 630, 290};
-int const kLobbyStart[4] = {330, 300, 630, 370};
+using programmenus::kHost;
+using programmenus::kLobbyStart;
+using programmenus::kLocalMatch;
 
 // The match lobby over the whole stage: its Start button on its panel from corner to corner (the
 // local match screen before it has a button where Start is, on a smaller panel).

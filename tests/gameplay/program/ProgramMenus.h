@@ -26,6 +26,12 @@ inline constexpr double kScale = double(WindowPicture::kHeight) / sample::kMenuS
 // A label's drawn width may differ from the computed one by an edge pixel of the font at each end.
 inline constexpr double kWidthTolerance = 4;
 
+// Buttons of the way to a local match as the window shows them: the local match on the
+// multiplayer screen, Host on the next, the lobby's Start.
+inline constexpr int kLocalMatch[4] = {330, 220, 630, 290};
+inline constexpr int kHost[4] = {330, 220, 630, 290};
+inline constexpr int kLobbyStart[4] = {330, 300, 630, 370};
+
 // A screen of the list and a button of a screen by name (the sample has them all).
 inline sample::MenuScreen const& Screen(std::vector<sample::MenuScreen> const& screens, char const* name)
 {
