@@ -2,8 +2,9 @@
 // The HUD's fire and use buttons, the target's health bar, the magazine's bar, the gunship's
 // selector, the countdown, the hint's panel, the cutscene's bar, the radio's panel and the
 // intro's panel as the program's window shows them in the mission, the way from the title screen
-// to the mission's Start, the pause menu and its Restart, the failure's Retry and the walk up to
-// an object until its use button shows: what the mission's program tests share.
+// to the mission's Start, the pause menu and its Restart, the failure's Retry, the walk up to
+// an object until its use button shows and a held walk until a picture shows what it walks to:
+// what the mission's program tests share.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramMenus.h"
 #include "support/ProgramWindow.h"
@@ -18,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -296,6 +298,28 @@ inline void WalkUpUntilUseShows(ProgramWindow& window, bool& inReach)
         WindowPicture const after = window.Read();
         hold = after.Valid() && before.Valid() && after.rgb == before.rgb ? std::min(hold * 2, std::chrono::milliseconds(1200)) : 300ms;
     }
+}
+
+// The movement stick held pushed by (dx, dy) window pixels until a picture shows `there`, at
+// most for `limit`; whether one did.
+inline bool WalkUntil(ProgramWindow& window, int dx, int dy, std::chrono::seconds limit,
+                      std::function<bool(WindowPicture const&)> const& there)
+{
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    if (!window.Press(x, y))
+        return false;
+    window.Run(100ms);
+    bool const came = window.MoveTo(x + dx, y + dy) && window.WaitFor(limit, there);
+    return window.Release() && came;
+}
+
+// With the HUD gone, whether the failure screen comes (the guard's fire on the way).
+inline bool Died(ProgramWindow& window)
+{
+    if (FireButtonShown(window.Read()))
+        return false;
+    window.WaitFor(60s, [](WindowPicture const& s) { return FailureShown(s) || FireButtonShown(s); });
+    return FailureShown(window.Read());
 }
 
 } // namespace vntest::programuse

@@ -60,26 +60,11 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // The movement stick held pushed by (dx, dy) window pixels until a picture shows `there`, at
-    // most for `limit`; whether one did.
     bool WalkUntil(int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there)
     {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        if (!mWindow.Press(x, y))
-            return false;
-        mWindow.Run(100ms);
-        bool const came = mWindow.MoveTo(x + dx, y + dy) && mWindow.WaitFor(limit, there);
-        return mWindow.Release() && came;
+        return programuse::WalkUntil(mWindow, dx, dy, limit, there);
     }
-
-    // With the HUD gone, whether the failure screen comes (the guard's fire on the way).
-    bool Died()
-    {
-        if (programuse::FireButtonShown(mWindow.Read()))
-            return false;
-        mWindow.WaitFor(60s, [](WindowPicture const& s) { return programuse::FailureShown(s) || programuse::FireButtonShown(s); });
-        return programuse::FailureShown(mWindow.Read());
-    }
+    bool Died() { return programuse::Died(mWindow); }
 
     // Into the second room, then on across it about 21 degrees to the left, straight at the
     // rack, until its button shows the carbine.
