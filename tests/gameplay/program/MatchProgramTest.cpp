@@ -2145,26 +2145,20 @@ protected:
         return n > side * side / 2;
     }
     // Sideways until the flag ahead stands `want` units (either side) off the view's line.
-    // Away, `side` names the side to step to (right when positive) where the steps before
-    // took him off the level's line: stepped back across it, he would walk along a line that
-    // crosses the level's at an angle, through a gun's zone. Without one he keeps to the side
-    // the flag already is off.
-    bool SideStep(double want, std::chrono::seconds limit, bool away, double side = 0.0)
+    bool SideStep(double want, std::chrono::seconds limit, bool away)
     {
         Blob b = FlagIn(mHost.Read());
         // Back onto the line: a step that went past it is followed by shorter ones (a loaded
         // machine's frames make each step go farther than the stick's time asks).
         double push = 1.0, lastOff = 0.0;
         for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
-            // Hidden (the other player may stand on the line): aside to the right first (to
-            // the side named, if one is).
+            // Hidden (the other player may stand on the line): aside to the right first.
             if (b.pixels == 0) {
                 if (!away)
                     break;
-                double const hiddenDir = side < 0 ? -1.0 : 1.0;
-                Step(hiddenDir, 0.0, 100ms);
+                Step(1.0, 0.0, 100ms);
                 ++mAsideSteps;
-                mAsideDirection = hiddenDir;
+                mAsideDirection = 1.0;
                 b = FlagAfterStep(b);
                 continue;
             }
@@ -2172,7 +2166,7 @@ protected:
             if (away ? std::abs(off) >= want : std::abs(off) <= want)
                 return true;
             // Away: keep to the side it already is on (right when ahead); back: towards it.
-            double const dir = away ? (side != 0.0 ? (side > 0 ? 1.0 : -1.0) : off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
+            double const dir = away ? (off > 0 ? -1.0 : 1.0) : (off > 0 ? 1.0 : -1.0);
             if (!away && lastOff != 0.0 && (off > 0) != (lastOff > 0))
                 push = std::max(0.35, push / 2.0);
             lastOff = off;
@@ -2191,14 +2185,11 @@ protected:
     // short time standing between them) and leans it as each new frame asks, to keep the flag
     // `beside` units off the view's line on the side it is on: a heading a little off the
     // level's line would otherwise take him into the openings' walls over the rooms' length.
-    // From a pole `stepFrom` pixels tall on (none when 0) he goes on in short steps instead,
-    // each seen in a picture before the next: held while a loaded machine's slow pictures are
-    // read, the walk would carry him past the height asked, into the flag's zone or beyond it.
-    bool WalkTo(int tall, double beside, std::chrono::seconds limit, int stepFrom = 0)
+    bool WalkTo(int tall, double beside, std::chrono::seconds limit)
     {
         int const reach = HudPixel(sample::kHudStickReach);
         int const x = HudPixel(sample::kHudMoveStick[0]), y = HudPixel(sample::kHudMoveStick[1]);
-        bool down = false, reached = false, stepping = false;
+        bool down = false, reached = false;
         double lean = 0.0;
         auto lift = [&] {
             if (!down)
@@ -2233,13 +2224,6 @@ protected:
                 double const off = SideOffset(b);
                 double const error = off - (off < 0 ? -beside : beside);
                 want = std::abs(error) > 20.0 ? std::clamp(error / 100.0, -0.5, 0.5) : 0.0;
-            }
-            stepping = stepping || (stepFrom > 0 && b.pixels > 0 && b.Height() >= stepFrom);
-            if (stepping) {
-                lift();
-                EXPECT_TRUE(mHost.Nudge(x, y, static_cast<int>(want * reach), -reach, 250ms));
-                FlagAfterStep(b);
-                continue;
             }
             if (!down) {
                 EXPECT_TRUE(mHost.Press(x, y));
@@ -2704,40 +2688,21 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
-    // that shows it: a round without it takes him a few steps aside, and round again. A loaded
-    // machine's slow pictures make a round take the best part of a minute.
-    // The steps aside are held within one run of xdotool each: made of several, a loaded
-    // machine stretches them, and a few take him across the room to its wall, facing it.
-    bool found = TurnToAFlag(60s);
-    int tries = 0;
-    int const reach = HudPixel(sample::kHudStickReach);
-    for (; !found && tries < 2; ++tries) {
+    // that shows it: a round without it takes him a few steps aside, and round again.
+    bool found = TurnToAFlag(30s);
+    for (int tries = 0; !found && tries < 2; ++tries) {
         for (int i = 0; i < 4; ++i)
-            EXPECT_TRUE(mHost.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), reach, 0, 250ms));
-        found = TurnToAFlag(60s);
+            Step(1.0, 0.0, 100ms);
+        found = TurnToAFlag(30s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
-    // Stepped round the guest, he stands off the level's line, and the guest on it shows on
-    // that line's side of the crown: aside away from him.
-    double side = 0.0;
-    if (tries > 0) {
-        WindowPicture const round = mHost.Read();
-        Figure const guest = See(round);
-        Blob const crown = FlagIn(round);
-        if (guest.seen && crown.pixels > 0)
-            side = guest.CentreX() < crown.CentreX() ? 1.0 : -1.0;
-    }
-    ASSERT_TRUE(SideStep(130.0, 90s, true, side)) << "could not step aside of the crown's line";
+    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";
     WindowPicture s = mHost.Read();
     Blob const far = FlagIn(s);
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no crown ahead of the host";
-    // No farther aside than the opening into the crown's room lets him pass (a step aside
-    // stretched by a loaded machine may have taken him past it): the walk leans back to it.
-    double const beside = std::min(std::abs(SideOffset(far)), (sample::kPortalFar - sample::kPortalNear) / 2.0 - 40.0);
-    ASSERT_TRUE(WalkTo(far.Height() * 3, beside, 240s, far.Height() * 5 / 2))
-        << "the walk did not reach the crown" << (ResultsShown(mHost.Read()) ? " (the match ended first)" : "");
+    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the crown";
     ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the crown's line";
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ended before he reached the crown";
     IntoTheZone();
