@@ -111,10 +111,21 @@ std::string TeamChangeShowScript()
     return LobbyScript(a);
 }
 
-// The button's method: asked again at the tap (the sides may have filled since the show).
+// The offer follows the sides every frame (a joined player learns his side after the lobby
+// shows), the lobby's own frame handler run first; the button's method asks again at the tap.
 std::string TeamChangeContentScript()
 {
     A a;
+    a.pushString("this").op(A::kGetVariable).pushString("lobbyFrame");
+    a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame").op(A::kGetMember).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+    a.defineFunction("", {});
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("lobbyFrame").op(A::kCallMethod).op(A::kPop);
+    AskCanChangeTeam(a);
+    a.pushString("this").op(A::kGetVariable).pushString(kLobbyChangeTeamButton).op(A::kGetMember);
+    a.pushString("_visible").pushRegister(1).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
     a.pushString("this").op(A::kGetVariable).pushString("changeTeam");
     a.defineFunction("", {});
     AskCanChangeTeam(a);
