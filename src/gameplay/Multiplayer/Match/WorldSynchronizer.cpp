@@ -1064,8 +1064,10 @@ void WorldSynchronizer::OnRequestChangeTeam(std::uint8_t const* data, unsigned l
         Malformed(MSG_REQUEST_CHANGE_TEAM, sender);
         return;
     }
+    // A player in play keeps his side: only one not yet spawned, or waiting for his first
+    // spawn, changes it.
     if (player != SenderPlayer(sender) || !IsSlotOccupied(player) || team < 0 || team > 1 || !IsTeamMode() ||
-        (m_block.players[player].GetTeamSigned() != team && !HasRoomInTeam(team))) {
+        (m_block.players[player].GetTeamSigned() != team && !HasRoomInTeam(team)) || m_world.IsCharacterInPlay(player)) {
         Refuse("team change", sender, team);
         return;
     }

@@ -252,7 +252,8 @@ public:
     void FinishMatch();
     void RequestStopMatch();
     // The local player to the other side: the host moves its own player at once, a client asks
-    // the host. Refused into a side that already has six players.
+    // the host. Refused into a side that already has six players, and for a client's player
+    // already in play.
     void RequestChangeTeam(int team);
     static constexpr int kTeamCapacity = 6;
     void SendUpdatePlayerRank(int rank);

@@ -1604,6 +1604,28 @@ TEST_F(LevelMatchOverTheLink, AnotherPlayersNewRankRewritesTheHostsNameTags)
     EXPECT_EQ(refreshes(), 1);
 }
 
+// A joined player changes sides while he waits for his first spawn; once he is in play the host
+// keeps him on his side.
+TEST_F(LevelMatchOverTheLink, AJoinedPlayerChangesSidesBeforeHisFirstSpawnOnly)
+{
+    ASSERT_TRUE(Join());
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    auto team = [&] { return sync->GetMatchStateBlock().players[kSecondPlayer].GetTeamSigned(); };
+    int const first = team();
+    ASSERT_TRUE(first == 0 || first == 1);
+    ASSERT_FALSE(match.IsCharacterInPlay(kSecondPlayer)) << "he waits for his first spawn";
+    clientSync->RequestChangeTeam(1 - first);
+    ASSERT_TRUE(RunUntil([&] { return team() == 1 - first; })) << "the host did not move him";
+    EXPECT_EQ(match.GetCharacter(kSecondPlayer)->GetTeam(), 1 - first);
+
+    match.PlaceCharacter(kSecondPlayer, match.SpawnPoint(0), 0.0f);
+    ASSERT_TRUE(match.IsCharacterInPlay(kSecondPlayer));
+    unsigned const refused = sync->GetRefusedCount();
+    clientSync->RequestChangeTeam(first);
+    EXPECT_TRUE(RunUntil([&] { return sync->GetRefusedCount() > refused; })) << "the request never came";
+    EXPECT_EQ(team(), 1 - first) << "a player in play changed sides";
+}
+
 // A player who says he leaves (his synchronizer's disconnect over the link) is gone from the
 // host's match at the frame his message comes; the HUD makes its tags and markers again.
 TEST_F(LevelMatchOverTheLink, APlayerWhoLeavesIsGoneFromTheHostsHudAndScores)
