@@ -1,7 +1,7 @@
 // On Mesa, what the match's screens show a player of his side and of his progress: the lobby
 // offers "Change team" in a team match only, and its tap moves the player to the other side;
 // the results of a won match list what its reward unlocked, for a player whose saved profile
-// stood just short of the rank that brings a new weapon.
+// stood just short of a rank that brings a new weapon or a new perk.
 #include "gameplay/program/ProgramProfile.h"
 #include "gameplay/sample/SampleMatchHost.h"
 #include "gameplay/sample/SampleMesaRun.h"
@@ -128,85 +128,119 @@ TEST(SampleMatchResultsMesa, TheLobbyOffersChangeTeamInATeamMatchOnlyAndItsTapMo
     }
 }
 
-TEST(SampleMatchResultsMesa, AWonMatchsResultsListTheWeaponItsRewardUnlocked)
+// The first rank past 1 whose items differ from the rank below's in the way asked.
+int FirstRankBringing(bool (*brings)(RanksMP::Rank const& below, RanksMP::Rank const& at))
 {
-    // The first rank past 1 that brings a weapon; the saved profile stands one point short of it.
-    int rank = 2;
-    while (rank <= RanksMP::kRankCount &&
-           RanksMP::GetUnlockedItemsForRank(rank)->weapons == RanksMP::GetUnlockedItemsForRank(rank - 1)->weapons)
-        ++rank;
-    ASSERT_LE(rank, RanksMP::kRankCount);
-    int const startXp = RanksMP::xpForRank[rank - 1] - 1;
-    auto const writeSave = [&](std::string const& dataFolder) {
-        std::string const root = dataFolder.substr(0, dataFolder.size() - std::strlen("/app/native/data"));
-        EXPECT_TRUE(vntest::programprofile::WriteSaveWithXp(root + "/data", startXp));
-    };
-    struct Seen {
-        std::string why;
-        int xpBefore = -1, xpAfter = -1;
-        bool results = false;
-        std::vector<std::string> lines, linesInPlay;
-        std::vector<int> linePixels;
-    } seen;
-    bool const ready = sampletest::RunSampleProgram(
-        true, &sampletest::CaptureMesaFrame,
-        [&](sampletest::SampleGame& game) {
-            sampletest::LoopbackLink link(game);
-            PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
-            if (!profile) {
-                seen.why = "no profile";
-                return;
-            }
-            seen.xpBefore = profile->GetXp();
-            if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, {}, 0, MMS::GAME_MODE_KOTH))
-                return;
-            for (int i = 0; i < sample::kResultsUnlockLines; ++i)
-                seen.linesInPlay.push_back(ScreenText("menu_stats", sample::kResultsUnlockLine + std::to_string(i)));
-            // The host holds the hill to the score limit: the match is his.
-            WorldSynchronizer* sync = game.Game()->GetWorldSynchronizer();
-            sync->IncKotHScore(sync->GetLocalPlayerId(), 3);
-            GameplayHud const* hud = game.Game()->GetHud();
-            for (int i = 0; i < 400 && !seen.results; ++i) {
-                game.Frame();
-                seen.results = hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats;
-            }
-            for (int i = 0; i < 4; ++i)
-                game.Frame();
-            seen.xpAfter = profile->GetXp();
-            for (int i = 0; i < sample::kResultsUnlockLines; ++i) {
-                seen.lines.push_back(ScreenText("menu_stats", sample::kResultsUnlockLine + std::to_string(i)));
-                int const y0 = sample::kResultsUnlockY0 + i * sample::kResultsUnlockStep;
-                seen.linePixels.push_back(PixelsIn(sample::kResultsUnlockX0, y0, sample::kResultsUnlockX0 + sample::kResultsUnlockWidth,
-                                                   y0 + sample::kMenuLabelHeight + 8, {255, 255, 255}, 40));
-            }
-        },
-        writeSave);
-    if (!ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context";
-    ASSERT_EQ(seen.why, "");
-    EXPECT_EQ(seen.xpBefore, startXp) << "the saved profile was not the player's";
-    ASSERT_TRUE(seen.results) << "the results never showed";
-    ASSERT_EQ(RanksMP::GetRankForXp(seen.xpAfter), rank) << "the reward did not reach the rank (" << seen.xpAfter << " XP)";
-    // What the rank brought, in the screen's order: weapons, then perks (grenades and
-    // attachments come with other ranks).
+    for (int rank = 2; rank <= RanksMP::kRankCount; ++rank) {
+        // Copies: the cached record moves on the next call.
+        RanksMP::Rank const below = *RanksMP::GetUnlockedItemsForRank(rank - 1);
+        RanksMP::Rank const at = *RanksMP::GetUnlockedItemsForRank(rank);
+        if (brings(below, at))
+            return rank;
+    }
+    return 0;
+}
+
+// What the rank brings, as the results list it: grenades, weapons, attachments, then perks.
+std::vector<std::string> RowsOfRank(int rank)
+{
     RanksMP::Rank const before = *RanksMP::GetUnlockedItemsForRank(rank - 1);
     RanksMP::Rank const after = *RanksMP::GetUnlockedItemsForRank(rank);
-    ASSERT_EQ(after.grenades, before.grenades);
-    ASSERT_EQ(after.attachments, before.attachments);
-    std::vector<std::string> expected;
+    std::vector<std::string> rows;
+    for (int g = 0; g < sample::kGrenadeTypes; ++g)
+        if ((after.grenades ^ before.grenades) >> g & 1u)
+            rows.push_back(Formatted(sample::kUnlockedGrenadeText,
+                                     {std::to_string(after.grenadeCounts[g] - before.grenadeCounts[g]), sample::kGrenadeNames[g]}));
     for (int w = 0; w < sample::kWeaponNameCount; ++w)
         if ((after.weapons ^ before.weapons) >> w & 1u)
-            expected.push_back(Formatted(sample::kUnlockedWeaponText, {sample::kWeaponNames[w]}));
-    ASSERT_FALSE(expected.empty());
-    ASSERT_EQ(seen.lines.size(), std::size_t(sample::kResultsUnlockLines));
-    for (std::size_t i = 0; i < seen.lines.size(); ++i) {
-        std::string const want = i < expected.size() ? expected[i] : "";
-        EXPECT_EQ(seen.lines[i], want) << "line " << i;
-        if (want.empty())
-            EXPECT_EQ(seen.linePixels[i], 0) << "line " << i << " is drawn without a row";
-        else
-            EXPECT_GT(seen.linePixels[i], 20) << "line " << i << " is not drawn";
-        EXPECT_EQ(seen.linesInPlay[i], "") << "line " << i << " during play";
+            rows.push_back(Formatted(sample::kUnlockedWeaponText, {sample::kWeaponNames[w]}));
+    for (int a = 0; a < sample::kAttachmentCount; ++a)
+        if ((after.attachments ^ before.attachments) >> a & 1u)
+            rows.push_back(Formatted(sample::kUnlockedAttachmentText, {sample::kAttachmentNames[a]}));
+    for (int k = 0; k < sample::kPerkCount; ++k)
+        if ((after.skills ^ before.skills) >> k & 1u)
+            rows.push_back(Formatted(sample::kUnlockedPerkText, {sample::kPerkNames[k]}));
+    return rows;
+}
+
+// A player whose saved profile stands one point short of a rank wins a match: the results list
+// what the rank brings, a line each, drawn; no line shows during play, none past the last row.
+TEST(SampleMatchResultsMesa, AWonMatchsResultsListWhatTheRankItsRewardReachedBrings)
+{
+    struct Case {
+        char const* what;
+        int rank;
+    };
+    Case const cases[] = {
+        {"a weapon", FirstRankBringing([](RanksMP::Rank const& b, RanksMP::Rank const& a) { return a.weapons != b.weapons; })},
+        {"a perk", FirstRankBringing([](RanksMP::Rank const& b, RanksMP::Rank const& a) { return a.skills != b.skills; })},
+    };
+    for (Case const& c : cases) {
+        ASSERT_GT(c.rank, 1) << c.what;
+        int const startXp = RanksMP::xpForRank[c.rank - 1] - 1;
+        auto const writeSave = [&](std::string const& dataFolder) {
+            std::string const root = dataFolder.substr(0, dataFolder.size() - std::strlen("/app/native/data"));
+            EXPECT_TRUE(vntest::programprofile::WriteSaveWithXp(root + "/data", startXp));
+        };
+        struct Seen {
+            std::string why;
+            int xpBefore = -1, xpAfter = -1;
+            bool results = false;
+            std::vector<std::string> lines, linesInPlay;
+            std::vector<int> linePixels;
+        } seen;
+        bool const ready = sampletest::RunSampleProgram(
+            true, &sampletest::CaptureMesaFrame,
+            [&](sampletest::SampleGame& game) {
+                sampletest::LoopbackLink link(game);
+                PlayerProfileBase const* profile =
+                    GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+                if (!profile) {
+                    seen.why = "no profile";
+                    return;
+                }
+                seen.xpBefore = profile->GetXp();
+                if (!sampletest::HostSampleMatchAndSpawn(game, seen.why, {}, 0, MMS::GAME_MODE_KOTH))
+                    return;
+                for (int i = 0; i < sample::kResultsUnlockLines; ++i)
+                    seen.linesInPlay.push_back(ScreenText("menu_stats", sample::kResultsUnlockLine + std::to_string(i)));
+                // The host holds the hill to the score limit: the match is his.
+                WorldSynchronizer* sync = game.Game()->GetWorldSynchronizer();
+                sync->IncKotHScore(sync->GetLocalPlayerId(), 3);
+                GameplayHud const* hud = game.Game()->GetHud();
+                for (int i = 0; i < 400 && !seen.results; ++i) {
+                    game.Frame();
+                    seen.results = hud && hud->CurrentMatchScreen() == GameplayHud::MatchScreen::Stats;
+                }
+                for (int i = 0; i < 4; ++i)
+                    game.Frame();
+                seen.xpAfter = profile->GetXp();
+                for (int i = 0; i < sample::kResultsUnlockLines; ++i) {
+                    seen.lines.push_back(ScreenText("menu_stats", sample::kResultsUnlockLine + std::to_string(i)));
+                    int const y0 = sample::kResultsUnlockY0 + i * sample::kResultsUnlockStep;
+                    seen.linePixels.push_back(PixelsIn(sample::kResultsUnlockX0, y0, sample::kResultsUnlockX0 + sample::kResultsUnlockWidth,
+                                                       y0 + sample::kMenuLabelHeight + 8, {255, 255, 255}, 40));
+                }
+            },
+            writeSave);
+        if (!ready)
+            GTEST_SKIP() << "no OpenGL ES 2 context";
+        ASSERT_EQ(seen.why, "") << c.what;
+        EXPECT_EQ(seen.xpBefore, startXp) << "the saved profile was not the player's";
+        ASSERT_TRUE(seen.results) << "the results never showed: " << c.what;
+        ASSERT_EQ(RanksMP::GetRankForXp(seen.xpAfter), c.rank) << "the reward did not reach the rank (" << seen.xpAfter << " XP)";
+        std::vector<std::string> const expected = RowsOfRank(c.rank);
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(seen.lines.size(), std::size_t(sample::kResultsUnlockLines));
+        for (std::size_t i = 0; i < seen.lines.size(); ++i) {
+            std::string const want = i < expected.size() ? expected[i] : "";
+            EXPECT_EQ(seen.lines[i], want) << c.what << ", line " << i;
+            if (want.empty())
+                EXPECT_EQ(seen.linePixels[i], 0) << c.what << ", line " << i << " is drawn without a row";
+            else
+                EXPECT_GT(seen.linePixels[i], 20) << c.what << ", line " << i << " is not drawn";
+            EXPECT_EQ(seen.linesInPlay[i], "") << c.what << ", line " << i << " during play";
+        }
     }
 }
 
