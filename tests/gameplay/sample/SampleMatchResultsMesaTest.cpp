@@ -94,7 +94,8 @@ TEST(SampleMatchResultsMesa, TheLobbyOffersChangeTeamInATeamMatchOnlyAndItsTapMo
             saved.SetWorldId(sample::kMatchWorldId);
             saved.SetGameMode(c.mode);
             saved.SetTimeLimit(7);
-            if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0)) {
+            // Hosted where the link binds, on loopback.
+            if (!game.StartNetCommunication(Application::kConnectionLocal, true, CWlanIPhone::s_bindAddress.c_str(), 0)) {
                 seen.why = "no socket";
                 return;
             }
