@@ -173,6 +173,14 @@ void Gameplay::CreateWorldSynchronizer()
         if (m_hud)
             m_hud->ClearAllMPIngame();
     };
+    // A joined player's lobby and loading screen read the settings record: it follows the host's
+    // settings from match to match, not only those his level was loaded with.
+    m_worldSynchronizer->onSettingsTaken = [this] {
+        MultiplayerMatchSettings const& taken = m_worldSynchronizer->GetSettings();
+        m_matchSettings.Settings() = taken;
+        if (GameSettings* saved = GameSettings::GetInstance())
+            saved->GetMatchSettings() = taken;
+    };
     // The start of play: the player comes into the match from a spawn point (a level without
     // any keeps him where he stands, in play).
     auto const firstSpawn = [this] {

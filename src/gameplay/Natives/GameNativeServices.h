@@ -139,6 +139,9 @@ public:
     void AddKillStreak(int kind) override;
     bool CanBuyKillStreaks() override;
     int GetMatchTimeRemaining() override;
+    // The lobby's team change: the local character's other team, asked of the synchronizer.
+    int GetOpponentTeam() override;
+    void RequestChangeTeam(int team) override;
     void StartNextMatchFromLobby() override;
     void ShowArmoryMP() override;
     int GetMenuStackDepth() override;

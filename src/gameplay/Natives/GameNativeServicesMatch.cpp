@@ -115,6 +115,20 @@ int GameNativeServices::GetMatchTimeRemaining()
     return sync ? sync->GetTimeRemaining() : -1;
 }
 
+int GameNativeServices::GetOpponentTeam()
+{
+    World* world = Gameplay::s_instance ? Gameplay::s_instance->GetWorld() : nullptr;
+    Character const* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    // Outside a match the player has no side to leave.
+    return player && Synchronizer() ? player->GetOpponentTeam() : -1;
+}
+
+void GameNativeServices::RequestChangeTeam(int team)
+{
+    if (WorldSynchronizer* sync = Synchronizer())
+        sync->RequestChangeTeam(team);
+}
+
 void GameNativeServices::StartNextMatchFromLobby()
 {
     if (WorldSynchronizer* sync = Synchronizer())

@@ -274,5 +274,42 @@ TEST_F(LobbyOfTwo, TheGuestsLobbyShowsTheHostsMatchAndItsStartLeadsToTheArmoryWh
     EXPECT_TRUE(LobbyShown(host)) << "the guest's Start started the host's match";
 }
 
+// How wide the lobby's line of players is drawn (stage pixels; 0 when empty).
+double PlayersWidth(WindowPicture const& s)
+{
+    auto const [first, last] = s.TextSpan(sample::kLobbyPlayersX0, sample::kLobbyPlayersY0, sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth,
+                                          sample::kLobbyPlayersY0 + sample::kMenuLabelHeight + 8);
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The guest on the other side from the host taps "Change team" in his lobby: the host takes him
+// onto his own side, and both lobbies list the two together (a side's players come in six rows,
+// so the names of two sides lie five rows' separators further apart than two names of one).
+TEST_F(LobbyOfTwo, AGuestsChangeTeamPutsHimOnTheHostsSideInBothLobbies)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(HostAndJoin());
+    WindowPicture before;
+    ASSERT_TRUE(mGuest.WaitFor(30s, [&](WindowPicture const& s) {
+        before = s;
+        return LobbyShown(s) && s.HasButton(sample::kLobbyChangeTeamBox) && PlayersWidth(s) > 0;
+    })) << "the guest's lobby offers no team change\n" << mGuest.ConsoleTail();
+    double const apart = PlayersWidth(before);
+    double const closer = programmenus::LabelWidth("a" + std::string(18, ' ') + "a") - programmenus::LabelWidth("a   a");
+    mGuest.TapIn(sample::kLobbyChangeTeamBox);
+    for (ProgramWindow* p : {&mGuest, &mHost}) {
+        WindowPicture seen;
+        bool const together = p->WaitFor(20s, [&](WindowPicture const& s) {
+            seen = s;
+            return LobbyShown(s) && std::abs(PlayersWidth(s) - (apart - closer)) <= 2 * programmenus::kWidthTolerance;
+        });
+        if (!together)
+            p->Keep(seen, "sides");
+        EXPECT_TRUE(together) << (p == &mHost ? "the host's" : "the guest's") << " lobby lists the players " << PlayersWidth(seen)
+                              << " wide, " << apart << " before the change\n"
+                              << p->ConsoleTail();
+    }
+}
+
 } // namespace
 } // namespace vntest::lobby

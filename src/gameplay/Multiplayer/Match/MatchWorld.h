@@ -58,6 +58,8 @@ public:
 
     // Player slots 0 to 11.
     virtual bool HasCharacter(int slot) const = 0;
+    // The slot's character is in play: spawned, and not waiting for his first spawn.
+    virtual bool IsCharacterInPlay(int) const { return false; }
     // The slot whose character the object is; -1 for any other object.
     virtual int PlayerSlotOf(GameObject const*) const { return -1; }
     // Gives the slot a character of the team; false when the level has no room for it.

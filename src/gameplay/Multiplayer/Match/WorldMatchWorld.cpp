@@ -230,6 +230,12 @@ bool WorldMatchWorld::SpawnCharacter(int slot, int team)
     return true;
 }
 
+bool WorldMatchWorld::IsCharacterInPlay(int slot) const
+{
+    Character const* c = GetCharacter(slot);
+    return c && !c->IsUnspawned() && !c->IsWaitingForFirstSpawnMP();
+}
+
 void WorldMatchWorld::SetCharacterTeam(int slot, int team)
 {
     if (Character* c = GetCharacter(slot))

@@ -77,6 +77,7 @@ public:
 
     // MatchWorld
     bool HasCharacter(int slot) const override;
+    bool IsCharacterInPlay(int slot) const override;
     int PlayerSlotOf(GameObject const* object) const override { return SlotOf(object); }
     bool SpawnCharacter(int slot, int team) override;
     void RemoveCharacter(int slot) override;

@@ -127,6 +127,15 @@ int WorldSynchronizer::DistributeNextTeam() const
     return count[1] < count[0] ? 1 : 0;
 }
 
+bool WorldSynchronizer::HasRoomInTeam(int team) const
+{
+    int count = 0;
+    for (int i = 0; i < kMaxPlayers; ++i)
+        if (m_slots[i].occupied && m_block.players[i].GetTeamSigned() == team)
+            ++count;
+    return count < kTeamCapacity;
+}
+
 bool WorldSynchronizer::SpawnPlayer(int id, int team)
 {
     if (id < 0 || id >= kMaxPlayers)
@@ -246,6 +255,8 @@ void WorldSynchronizer::OnSyncSettings(std::uint8_t const* data, unsigned len, u
     if (matchId != m_matchId)
         m_revision = 0;
     m_matchId = matchId;
+    if (onSettingsTaken)
+        onSettingsTaken();
 }
 
 // Match state ----------------------------------------------------------------------------------
@@ -397,6 +408,8 @@ void WorldSynchronizer::DecodeNextMatch(std::uint8_t const* data, unsigned len, 
     for (Slot& slot : m_slots)
         slot.stateReceived = false;
     ScoresChanged();
+    if (onSettingsTaken)
+        onSettingsTaken();
     if (onNextMatch)
         onNextMatch();
 }
@@ -1027,8 +1040,11 @@ void WorldSynchronizer::RequestChangeTeam(int team)
     if (!IsSlotOccupied(m_localPlayer))
         return;
     if (IsHostRole()) {
+        if (team < 0 || team > 1 || !HasRoomInTeam(team))
+            return;
         m_block.players[m_localPlayer].SetTeam(team);
         SendMatchState();
+        MCTeamChanged();
         return;
     }
     m_out.clear();
@@ -1048,7 +1064,10 @@ void WorldSynchronizer::OnRequestChangeTeam(std::uint8_t const* data, unsigned l
         Malformed(MSG_REQUEST_CHANGE_TEAM, sender);
         return;
     }
-    if (player != SenderPlayer(sender) || !IsSlotOccupied(player) || team < 0 || team > 1 || !IsTeamMode()) {
+    // A player in play keeps his side: only one not yet spawned, or waiting for his first
+    // spawn, changes it.
+    if (player != SenderPlayer(sender) || !IsSlotOccupied(player) || team < 0 || team > 1 || !IsTeamMode() ||
+        (m_block.players[player].GetTeamSigned() != team && !HasRoomInTeam(team)) || m_world.IsCharacterInPlay(player)) {
         Refuse("team change", sender, team);
         return;
     }

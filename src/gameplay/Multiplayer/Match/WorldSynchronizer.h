@@ -251,7 +251,11 @@ public:
     void StartNextMatch();
     void FinishMatch();
     void RequestStopMatch();
+    // The local player to the other side: the host moves its own player at once, a client asks
+    // the host. Refused into a side that already has six players, and for a client's player
+    // already in play.
     void RequestChangeTeam(int team);
+    static constexpr int kTeamCapacity = 6;
     void SendUpdatePlayerRank(int rank);
     void SendDisconnect(bool reliable);
 
@@ -346,6 +350,8 @@ public:
     std::function<void(std::vector<TopPlayer> const&)> onTopPlayers;
     std::function<void()> onSuddenDeath;
     std::function<void()> onNextMatch;
+    // A client took the host's settings during the match (alone or with the next match).
+    std::function<void()> onSettingsTaken;
     // A kill was counted (the killer's slot -1 when no player killed): the HUD's kill feed.
     std::function<void(int killer, int victim)> onKillCounted;
     // This device's player enters the match for the first time (hidden, in the lobby or the
@@ -443,6 +449,8 @@ private:
     bool SpawnPlayer(int id, int team);
     void RemovePlayer(int id);
     int DistributeNextTeam() const;
+    // Whether the side has room for one more player.
+    bool HasRoomInTeam(int team) const;
     bool IsTeamMode() const;
 
     void EncodePlayerInfos();

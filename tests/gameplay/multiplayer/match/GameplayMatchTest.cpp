@@ -1158,6 +1158,94 @@ TEST_F(LevelMatchWithSettings, TheNextMatchStartsItsOwnStatistics)
     EXPECT_FALSE(hud->m_rewardMessages.empty()) << "connected to the HUD";
 }
 
+namespace {
+
+// The host's message 1 or 23 for the match id, with its score limit and mode; a 23 carries the
+// match state of the guest's own view.
+std::vector<std::uint8_t> HostsSettingsMessage(WS const& view, bool nextMatch, int matchId, int scoreLimit, int mode)
+{
+    MMS s = view.GetSettings();
+    s.SetScoreLimit(scoreLimit);
+    s.SetGameMode(mode);
+    std::uint8_t settings[12];
+    WS::EncodeSettings(matchId, 0, s, settings);
+    std::vector<std::uint8_t> m;
+    vnf::ByteWriter w(m);
+    if (nextMatch)
+        w.u8(WS::MSG_NEXT_MATCH);
+    w.u8(WS::MSG_SYNC_SETTINGS).bytes(settings, 12);
+    if (!nextMatch)
+        return m;
+    WS::MatchStateBlock block = view.GetMatchStateBlock();
+    block.phase = WS::PHASE_LOBBY;
+    std::uint8_t bytes[WS::kStateBlockSize];
+    WS::EncodeBlock(block, bytes);
+    w.u8(WS::MSG_SYNC_MATCH_STATE).i32(matchId).i32(1).bytes(bytes, WS::kStateBlockSize).u8(std::uint8_t(mode));
+    w.u8(WS::MSG_SYNC_PLAYER_INFO);
+    for (int id = 0; id < WS::kMaxPlayers; ++id)
+        if (WS::PlayerInfo const* info = view.GetPlayerInfo(id))
+            w.u8(std::uint8_t(id)).bytes(info->name, 16).u32(info->bits);
+    return m;
+}
+
+} // namespace
+
+// A guest's lobby and loading screen read the settings record: the host's settings reach it
+// from match to match, alone (message 1) or with the next match (23), not only at the load.
+TEST_F(LevelMatchWithSettings, AGuestsSettingsRecordTakesTheHostsSettingsOfEveryNextMatch)
+{
+    commstest::RecordingComms link;
+    link.m_connectionId = 0;
+    link.Join(0);
+    gameplay.SetMatchLink(&link);
+    ASSERT_TRUE(sync->IsClient());
+    struct Case {
+        char const* what;
+        bool nextMatch;
+        int scoreLimit, mode;
+    };
+    Case const cases[] = {
+        {"the next match", true, 7, MMS::GAME_MODE_TEAM_DEATHMATCH},
+        {"settings alone", false, 4, MMS::GAME_MODE_DEATHMATCH},
+        {"a second next match", true, 9, MMS::GAME_MODE_TEAM_DEATHMATCH},
+    };
+    for (Case const& c : cases) {
+        int const id = sync->GetMatchId() + 1;
+        std::vector<std::uint8_t> const m = HostsSettingsMessage(*sync, c.nextMatch, id, c.scoreLimit, c.mode);
+        sync->Dispatch(m.data(), unsigned(m.size()), 0);
+        ASSERT_EQ(sync->GetMatchId(), id) << c.what;
+        MMS const& record = settings.GetMatchSettings();
+        EXPECT_EQ(record.GetScoreLimit(), c.scoreLimit) << c.what;
+        EXPECT_EQ(record.GetGameMode(), c.mode) << c.what;
+        EXPECT_EQ(gameplay.GetMatchSettings().Settings().GetScoreLimit(), c.scoreLimit) << c.what;
+    }
+    gameplay.SetMatchLink(nullptr);
+}
+
+// The lobby's team change through the game's native services: the local player's other side,
+// and the move there; none outside a match.
+class LevelTeamMatch : public LevelMatch {
+protected:
+    int GameMode() const override { return MMS::GAME_MODE_TEAM_DEATHMATCH; }
+};
+
+TEST_F(LevelTeamMatch, TheNativeServicesMoveTheLocalPlayerToHisOpponentTeam)
+{
+    GameNativeServices services;
+    int const team = player->GetTeam();
+    ASSERT_TRUE(team == 0 || team == 1);
+    EXPECT_EQ(services.GetOpponentTeam(), 1 - team);
+    services.RequestChangeTeam(services.GetOpponentTeam());
+    Frames(1);
+    EXPECT_EQ(sync->GetMatchStateBlock().players[0].GetTeamSigned(), 1 - team);
+    EXPECT_EQ(player->GetTeam(), 1 - team) << "the character takes his new side";
+    EXPECT_EQ(services.GetOpponentTeam(), team);
+    gameplay.QuitToMenu();
+    gameplay.FocusLost();
+    EXPECT_EQ(services.GetOpponentTeam(), -1) << "no match";
+    services.RequestChangeTeam(team);
+}
+
 // The end of a bomb match and the match's music --------------------------------------------
 
 namespace {
@@ -1514,6 +1602,28 @@ TEST_F(LevelMatchOverTheLink, AnotherPlayersNewRankRewritesTheHostsNameTags)
     clientSync->SendUpdatePlayerRank(42);
     ASSERT_TRUE(RunUntil([&] { return sync->GetPlayerInfo(kSecondPlayer)->GetRank() == 42; }));
     EXPECT_EQ(refreshes(), 1);
+}
+
+// A joined player changes sides while he waits for his first spawn; once he is in play the host
+// keeps him on his side.
+TEST_F(LevelMatchOverTheLink, AJoinedPlayerChangesSidesBeforeHisFirstSpawnOnly)
+{
+    ASSERT_TRUE(Join());
+    WorldMatchWorld& match = *gameplay.GetMatchWorld();
+    auto team = [&] { return sync->GetMatchStateBlock().players[kSecondPlayer].GetTeamSigned(); };
+    int const first = team();
+    ASSERT_TRUE(first == 0 || first == 1);
+    ASSERT_FALSE(match.IsCharacterInPlay(kSecondPlayer)) << "he waits for his first spawn";
+    clientSync->RequestChangeTeam(1 - first);
+    ASSERT_TRUE(RunUntil([&] { return team() == 1 - first; })) << "the host did not move him";
+    EXPECT_EQ(match.GetCharacter(kSecondPlayer)->GetTeam(), 1 - first);
+
+    match.PlaceCharacter(kSecondPlayer, match.SpawnPoint(0), 0.0f);
+    ASSERT_TRUE(match.IsCharacterInPlay(kSecondPlayer));
+    unsigned const refused = sync->GetRefusedCount();
+    clientSync->RequestChangeTeam(first);
+    EXPECT_TRUE(RunUntil([&] { return sync->GetRefusedCount() > refused; })) << "the request never came";
+    EXPECT_EQ(team(), 1 - first) << "a player in play changed sides";
 }
 
 // A player who says he leaves (his synchronizer's disconnect over the link) is gone from the

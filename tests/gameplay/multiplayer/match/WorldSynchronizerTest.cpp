@@ -626,6 +626,48 @@ TEST(WorldSynchronizerPlayers, AClientsTeamChangeIsPublished)
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
 }
 
+// A side holds six players at most: the seventh player asking for it, and then the host's own,
+// stay where they are; once a place there is free, the host's player moves in.
+TEST(WorldSynchronizerPlayers, ATeamChangeIntoASideOfSixIsRefused)
+{
+    HostFixture f;
+    for (int device = 2; device <= 7; ++device) {
+        f.comms.Join(unsigned(device));
+        f.Feed(PlayerInfoMessage(device + 1, "more"), std::uint8_t(device));
+        ASSERT_TRUE(f.sync->IsSlotOccupied(device + 1)) << "player " << device + 1;
+    }
+    auto team = [&](int player) { return f.sync->GetMatchStateBlock().players[player].GetTeamSigned(); };
+    auto onTeamOne = [&] {
+        int n = 0;
+        for (int p = 0; p < WS::kMaxPlayers; ++p)
+            n += f.sync->IsSlotOccupied(p) && team(p) == 1;
+        return n;
+    };
+    int refusedPlayer = -1;
+    for (int player = 2; player <= 8; ++player) {
+        if (team(player) == 1)
+            continue;
+        bool const room = onTeamOne() < WS::kTeamCapacity;
+        unsigned const refused = f.sync->GetRefusedCount();
+        f.Feed({WS::MSG_REQUEST_CHANGE_TEAM, std::uint8_t(player), 1}, std::uint8_t(player - 1));
+        EXPECT_EQ(team(player), room ? 1 : 0) << "player " << player;
+        EXPECT_EQ(f.sync->GetRefusedCount(), refused + (room ? 0u : 1u)) << "player " << player;
+        if (!room && refusedPlayer < 0)
+            refusedPlayer = player;
+    }
+    ASSERT_GE(refusedPlayer, 0) << "the side never filled";
+    EXPECT_EQ(onTeamOne(), WS::kTeamCapacity);
+
+    ASSERT_EQ(team(0), 0);
+    f.sync->RequestChangeTeam(1);
+    EXPECT_EQ(team(0), 0) << "the host's own player into a full side";
+    f.Feed({WS::MSG_REQUEST_CHANGE_TEAM, 1, 0}, 0);
+    ASSERT_EQ(team(1), 0);
+    f.sync->RequestChangeTeam(1);
+    EXPECT_EQ(team(0), 1) << "a place came free";
+    EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+}
+
 // The sides are told (name tags and markers made again) only when a slot's character, team or
 // outfit changed: a score, or the same sides again, change nothing.
 TEST(WorldSynchronizerPlayers, TheSidesAreToldOnlyWhenASlotsCharacterTeamOrOutfitChanged)

@@ -92,7 +92,67 @@ void LobbyAppend(std::string& script, std::string const& more)
     script += more;
 }
 
+// The lobby's question of whether the player may change sides, left in register 1.
+void AskCanChangeTeam(A& a)
+{
+    for (int i = 0; i < 4; ++i)
+        a.pushInt(0).pushString("Array").op(A::kNewObject);
+    a.pushInt(4).pushString("NativeGetMatchLobbyPlayers").op(A::kCallFunction);
+    a.pushString("CanChangTeam").op(A::kGetMember).storeRegister(1).op(A::kPop);
+}
+
+// Each show: the team change is offered only when the game allows it.
+std::string TeamChangeShowScript()
+{
+    A a;
+    AskCanChangeTeam(a);
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember);
+    a.pushString(kLobbyChangeTeamButton).op(A::kGetMember).pushString("_visible").pushRegister(1).op(A::kSetMember);
+    return LobbyScript(a);
+}
+
+// The offer follows the sides every frame (a joined player learns his side after the lobby
+// shows), the lobby's own frame handler run first; the button's method asks again at the tap.
+std::string TeamChangeContentScript()
+{
+    A a;
+    a.pushString("this").op(A::kGetVariable).pushString("lobbyFrame");
+    a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame").op(A::kGetMember).op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("onEnterFrame");
+    a.defineFunction("", {});
+    a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("lobbyFrame").op(A::kCallMethod).op(A::kPop);
+    AskCanChangeTeam(a);
+    a.pushString("this").op(A::kGetVariable).pushString(kLobbyChangeTeamButton).op(A::kGetMember);
+    a.pushString("_visible").pushRegister(1).op(A::kSetMember);
+    a.endFunction();
+    a.op(A::kSetMember);
+    a.pushString("this").op(A::kGetVariable).pushString("changeTeam");
+    a.defineFunction("", {});
+    AskCanChangeTeam(a);
+    a.pushRegister(1).op(A::kNot).branchIfTrue("refused");
+    a.pushInt(0).pushString("NativeChangeTeam").op(A::kCallFunction).op(A::kPop);
+    a.label("refused");
+    a.endFunction();
+    a.op(A::kSetMember);
+    return LobbyScript(a);
+}
+
 } // namespace
+
+void AddLobbyTeamChange(MenuScreen& lobby)
+{
+    MenuButton b;
+    b.name = kLobbyChangeTeamButton;
+    b.x0 = kLobbyChangeTeamBox[0];
+    b.y0 = kLobbyChangeTeamBox[1];
+    b.x1 = kLobbyChangeTeamBox[2];
+    b.y1 = kLobbyChangeTeamBox[3];
+    b.label = kLobbyChangeTeamLabel;
+    b.method = "changeTeam";
+    lobby.buttons.push_back(b);
+    LobbyAppend(lobby.showScript, TeamChangeShowScript());
+    LobbyAppend(lobby.script, TeamChangeContentScript());
+}
 
 void AddLobbyDetails(MenuScreen& lobby)
 {

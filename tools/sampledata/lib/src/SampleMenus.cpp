@@ -7,6 +7,7 @@
 #include "vntools/SampleMissionList.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
+#include "vntools/SampleResults.h"
 #include "vntools/SampleStore.h"
 
 #include "swfwriter/As2Assembler.h"
@@ -959,6 +960,7 @@ std::vector<MenuScreen> InGameMatchScreens()
         lobby.showScript.assign(b.begin(), b.end());
     }
     AddLobbyDetails(lobby);
+    AddLobbyTeamChange(lobby);
     MenuScreen armory{"menu_weaponsSelector", kMenuPanelColour, 280, 110, 680, 560, "Armory", {}, {}};
     armory.buttons = {Button("btn_play", 330, 300, 630, 370, "Play", "NativeHideArmory")};
     // A dead player's Play respawns him and leaves the armory as it goes, back to the game
@@ -984,6 +986,7 @@ std::vector<MenuScreen> InGameMatchScreens()
     stats.lineMethod = "setTopPlayers";
     stats.lineArguments = 6;
     stats.buttons = {Button("btn_leave", 330, 440, 630, 510, "Leave", "QuitToMenu")};
+    AddResultsUnlocks(stats);
     return {MatchLoadingScreen(), lobby, armory, stats, MatchErrorBox(), MilitarySupportScreen(), MatchMenuScreen(),
             HudLayoutScreen()};
 }

@@ -11,6 +11,7 @@
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleResults.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
@@ -2785,6 +2786,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddConsoleTexts(tables, code);
         AddAlarmTexts(tables, code);
         AddValveTexts(tables, code);
+        AddUnlockTexts(tables[kMissionTable], code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)

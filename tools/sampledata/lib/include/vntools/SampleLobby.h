@@ -26,4 +26,12 @@ inline constexpr char const* kLobbyCountDownCaption = "Starts in ";
 // The lines, their scripts and the guarded Start on the lobby.
 void AddLobbyDetails(MenuScreen& lobby);
 
+// The team change: a button under Leave, shown while "NativeGetMatchLobbyPlayers" says the
+// player may change sides ("CanChangTeam", asked as the lobby shows, every frame and again at
+// the tap), which calls "NativeChangeTeam".
+inline constexpr char const* kLobbyChangeTeamButton = "btn_changeTeam";
+inline constexpr char const* kLobbyChangeTeamLabel = "Change team";
+inline constexpr int kLobbyChangeTeamBox[4] = {330, 510, 630, 570};
+void AddLobbyTeamChange(MenuScreen& lobby);
+
 } // namespace vntools::sample
