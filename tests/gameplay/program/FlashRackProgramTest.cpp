@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,9 +80,10 @@ struct WallAhead {
     int top = -1, foot = -1;
     int Span() const { return top >= 0 && foot >= 0 ? foot - top : -1; }
 };
-constexpr int kWallColumn = 485, kWallRows[2] = {50, 440};
+// Columns of the wall ahead clear of the reticle, on the same face of it.
+constexpr int kWallColumns[] = {485, 450, 420}, kWallRows[2] = {50, 440};
 
-WallAhead WallAheadOf(WindowPicture const& s)
+WallAhead WallAheadOf(WindowPicture const& s, int column)
 {
     WallAhead w;
     if (!s.Valid())
@@ -89,7 +91,7 @@ WallAhead WallAheadOf(WindowPicture const& s)
     auto const wall = sample::WallColour(1);
     int longest = 0, from = -1;
     for (int y = kWallRows[0]; y <= kWallRows[1]; ++y) {
-        bool const on = y < kWallRows[1] && CloseColour(s.At(kWallColumn, y), wall, 12);
+        bool const on = y < kWallRows[1] && CloseColour(s.At(column, y), wall, 12);
         if (on && from < 0)
             from = y;
         if (!on && from >= 0) {
@@ -101,9 +103,9 @@ WallAhead WallAheadOf(WindowPicture const& s)
         }
     }
     // The rows between may blend the two colours.
-    auto const meets = [&s](int from, int step, std::array<std::uint8_t, 3> colour) {
+    auto const meets = [&s, column](int from, int step, std::array<std::uint8_t, 3> colour) {
         for (int k = 0; k < 3; ++k)
-            if (int const y = from + k * step; y >= 0 && y < WindowPicture::kHeight && CloseColour(s.At(kWallColumn, y), colour, 12))
+            if (int const y = from + k * step; y >= 0 && y < WindowPicture::kHeight && CloseColour(s.At(column, y), colour, 12))
                 return true;
         return false;
     };
@@ -272,50 +274,81 @@ protected:
     bool AimAtTheFloor(std::string& why)
     {
         int const half = Hud(sample::kHudStickReach) / 2;
-        auto const farEnough = [](WindowPicture const& s) {
-            int const span = WallAheadOf(s).Span();
-            return span > 0 && span <= kThrowWallSpan;
+        // Judged in the first column that shows the wall whole (a soldier or a shot's trace may
+        // stand before one).
+        auto const span = [](WindowPicture const& s) {
+            for (int column : kWallColumns)
+                if (int const n = WallAheadOf(s, column).Span(); n > 0)
+                    return n;
+            return -1;
+        };
+        auto const farEnough = [&span](WindowPicture const& s) {
+            int const n = span(s);
+            return n > 0 && n <= kThrowWallSpan;
         };
         if (!farEnough(mWindow.Read()) && !WalkUntil(0, half, 20s, farEnough)) {
             why = "the step back never showed the wall " + std::to_string(kThrowWallSpan) + " px tall or less";
             return false;
         }
         mWindow.Run(300ms);
-        WallAhead const level = WallAheadOf(mWindow.Read());
-        std::printf("stepped back: the wall ahead from row %d to %d\n", level.top, level.foot);
-        if (level.foot < 0) {
+        WindowPicture const stood = mWindow.Read();
+        std::array<int, std::size(kWallColumns)> level{};
+        for (std::size_t c = 0; c < level.size(); ++c)
+            level[c] = WallAheadOf(stood, kWallColumns[c]).foot;
+        std::printf("stepped back: the wall ahead %d px tall, its foot at rows %d, %d, %d\n", span(stood), level[0], level[1], level[2]);
+        // How much higher the wall's foot stands than after the step back, in the first column
+        // that shows it in both; kUnseen when none does.
+        constexpr int kUnseen = -100000;
+        auto const raised = [&level](WindowPicture const& s) {
+            for (std::size_t c = 0; c < level.size(); ++c)
+                if (int const foot = WallAheadOf(s, kWallColumns[c]).foot; level[c] >= 0 && foot >= 0)
+                    return level[c] - foot;
+            return kUnseen;
+        };
+        if (raised(stood) != 0) {
             why = "after the step back no picture showed the wall's foot";
             return false;
         }
         int const x = Hud(sample::kHudCameraStick[0]), y = Hud(sample::kHudCameraStick[1]);
         // Each push held for as long as the last one's turn says the rest takes.
         std::chrono::milliseconds hold = 60ms;
-        int lowered = 0;
+        int lowered = 0, unseen = 0;
+        bool down = true, back = false;
         for (int push = 0; push < 20; ++push) {
             if (lowered >= kLowered[0] && lowered <= kLowered[1])
                 return true;
-            // Down while short of the band, up again past it.
+            // Down while short of the band, up again past it (or once the foot has gone out of
+            // the view's top).
             int const reach = Hud(sample::kHudStickReach) / 4;
-            if (!mWindow.Nudge(x, y, 0, lowered < kLowered[0] ? reach : -reach, hold, 100ms)) {
+            down = unseen > 0 ? back : lowered < kLowered[0];
+            if (!mWindow.Nudge(x, y, 0, down ? reach : -reach, hold, 100ms)) {
                 why = "the camera stick did not take the push";
                 return false;
             }
             mWindow.Run(300ms);
             WindowPicture const lowering = mWindow.Read();
-            WallAhead const now = WallAheadOf(lowering);
-            if (now.foot < 0) {
+            int const now = raised(lowering);
+            if (now == kUnseen) {
+                // Turned too far, or something before the wall: back a little, a few times.
                 mWindow.Keep(lowering, "flash-rack-aim-lost");
-                why = "the lowered view showed the wall's foot no longer";
-                return false;
+                if (unseen++ == 0)
+                    back = !down;
+                if (unseen == 3) {
+                    why = "the lowered view showed the wall's foot no longer";
+                    return false;
+                }
+                hold = std::max(hold / 2, std::chrono::milliseconds(30));
+                continue;
             }
-            int const turned = std::abs(level.foot - now.foot - lowered);
-            lowered = level.foot - now.foot;
+            unseen = 0;
+            int const turned = std::abs(now - lowered);
+            lowered = now;
             std::printf("  the view lowered: the wall's foot %d px higher after a push of %d ms\n", lowered,
                         static_cast<int>(hold.count()));
             // A push the program drew no frame in is held longer.
             int const rest = std::abs((kLowered[0] + kLowered[1]) / 2 - lowered);
-            hold = turned == 0 ? std::min(hold * 2, std::chrono::milliseconds(400))
-                               : std::chrono::milliseconds(std::clamp<long long>(hold.count() * rest / turned, 30, 400));
+            hold = turned == 0 ? std::min(hold * 2, std::chrono::milliseconds(250))
+                               : std::chrono::milliseconds(std::clamp<long long>(hold.count() * rest / turned, 30, 250));
         }
         why = "the view was not lowered by " + std::to_string(kLowered[0]) + " to " + std::to_string(kLowered[1]) +
               " px (" + std::to_string(lowered) + ")";
