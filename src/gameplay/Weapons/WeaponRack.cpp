@@ -209,6 +209,16 @@ int WeaponRack::SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken,
             return 0;
         return std::exchange(m_ammo[0], 0);
     }
+    int const cartridges = ExchangeOnButtons(leftId, leftFrame, takenId, takenFrame, leftAmmo, keep);
+    // The buttons he stands before show at once what the rack offers now.
+    if ((m_flags & kButtonsOn) && (m_flags & ACTIVE))
+        if (GameplayHud* hud = GameplayHud::OfWorld(m_world))
+            UpdateButtons(*hud);
+    return cartridges;
+}
+
+int WeaponRack::ExchangeOnButtons(int leftId, int leftFrame, int takenId, int takenFrame, int leftAmmo, bool keep)
+{
     if (leftId != takenId) {
         for (int i = 0; i < ButtonCount(); ++i) {
             int const frame = m_buttonFrames[static_cast<std::size_t>(i)];

@@ -47,7 +47,7 @@ public:
     // A character gives up left (none: nullptr) with leftAmmo cartridges and takes taken from
     // the rack; keep says the left weapon stays with the character. Answers the cartridges that
     // come with the taken weapon. A dropped weapon unspawns and leaves the given-up weapon's
-    // pick-up in its place.
+    // pick-up in its place; the buttons of a rack showing them are refreshed.
     int SwitchButtonFromWeapons(Weapon const* left, Weapon const* taken, int leftAmmo, bool keep);
     // The free pooled pick-up of the weapon for a team (team 0: its own pick-up type, any other
     // team its other one); none without weapon, type or free object.
@@ -60,6 +60,9 @@ public:
 private:
     // The first button showing the frame, -1 when none.
     int ButtonWithFrame(int frame) const;
+    // A rack's buttons' part of the swap: what the given-up weapon goes onto and what the taken
+    // one leaves; answers the cartridges that come with the taken weapon.
+    int ExchangeOnButtons(int leftId, int leftFrame, int takenId, int takenFrame, int leftAmmo, bool keep);
     // Button j now offers the weapon and cartridges given; answers what it held.
     int Exchange(int j, int weaponId, int frame, int ammo);
 };

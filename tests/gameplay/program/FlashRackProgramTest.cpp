@@ -2,7 +2,8 @@
 // room and on across it toward its far corner, he comes by the rack, which swaps his grenades for its two
 // flash grenades: the grenade button shows with "2" under it. A tap on it throws one along his
 // view; as it goes off before him the view turns toward white, and it is plain again once the
-// flash is over, with "1" under the button.
+// flash is over, with "1" under the button. The guard may shoot him down meanwhile, blinded as he
+// is: he retries.
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
@@ -14,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +70,57 @@ std::string GrenadeCount(WindowPicture const& s)
                                     Hud(sample::kHudGrenadeCount[0] + sample::kHudGrenadeCountWidth) + 4,
                                     Hud(sample::kHudGrenadeCount[1] + sample::kHudGrenadeCountHeight) + 4, U"0123456789");
 }
+
+// The wall ahead in a column of the view clear of the HUD: the rows where it meets the ceiling
+// and the floor (the longest run of the second room's wall colour between the health bar and
+// the HUD's lower controls, each edge only where the ceiling's or the floor's colour meets it);
+// -1 for an edge not seen. How tall it stands tells how far off it is, whatever his view's
+// pitch; where its foot stands, the pitch.
+struct WallAhead {
+    int top = -1, foot = -1;
+    int Span() const { return top >= 0 && foot >= 0 ? foot - top : -1; }
+};
+// Columns of the wall ahead clear of the reticle, on the same face of it.
+constexpr int kWallColumns[] = {485, 450, 420}, kWallRows[2] = {50, 440};
+
+WallAhead WallAheadOf(WindowPicture const& s, int column)
+{
+    WallAhead w;
+    if (!s.Valid())
+        return w;
+    auto const wall = sample::WallColour(1);
+    int longest = 0, from = -1;
+    for (int y = kWallRows[0]; y <= kWallRows[1]; ++y) {
+        bool const on = y < kWallRows[1] && CloseColour(s.At(column, y), wall, 12);
+        if (on && from < 0)
+            from = y;
+        if (!on && from >= 0) {
+            if (y - from > longest) {
+                longest = y - from;
+                w = {from, y};
+            }
+            from = -1;
+        }
+    }
+    // The rows between may blend the two colours.
+    auto const meets = [&s, column](int from, int step, std::array<std::uint8_t, 3> colour) {
+        for (int k = 0; k < 3; ++k)
+            if (int const y = from + k * step; y >= 0 && y < WindowPicture::kHeight && CloseColour(s.At(column, y), colour, 12))
+                return true;
+        return false;
+    };
+    if (w.top >= 0 && !meets(w.top - 1, -1, sample::kCeilingColour))
+        w.top = -1;
+    if (w.foot >= 0 && !meets(w.foot, 1, sample::kFloorColour))
+        w.foot = -1;
+    return w;
+}
+
+// Back from the wall until it stands at most this tall in the view, pixels: far enough that the
+// grenade thrown at the floor goes off well before him.
+constexpr int kThrowWallSpan = 190;
+// The view lowered until the wall's foot stands this much higher, pixels.
+constexpr int kLowered[2] = {80, 130};
 
 struct Seen {
     double from, at;    // seconds since the tap when the reading began and ended
@@ -156,22 +211,48 @@ protected:
     }
     bool Died() { return programuse::Died(mWindow); }
 
+    // Killed: Retry, and he stands at the start again once the new level's HUD shows, the intro
+    // gone, and still does a second later (the HUD of the level he left may show a moment before
+    // the reload, and the loading screen may offer its Start). False when it never came, or he
+    // was killed again meanwhile.
+    bool Retry(char const* where)
+    {
+        if (mLives == 0)
+            return false;
+        --mLives;
+        std::printf("killed %s: Retry\n", where);
+        mWindow.Show("flash-rack-killed");
+        programuse::TapRetry(mWindow);
+        auto const startOffered = [](WindowPicture const& s) { return s.HasButton(programuse::kMissionStart); };
+        auto const standing = [](WindowPicture const& s) {
+            return programuse::FireButtonShown(s) && !programuse::IntroPanelShown(s);
+        };
+        for (auto const end = Clock::now() + 180s; Clock::now() < end;) {
+            if (!mWindow.WaitFor(120s, [&](WindowPicture const& s) {
+                    return standing(s) || startOffered(s) || programuse::FailureShown(s);
+                }))
+                return false;
+            if (programuse::FailureShown(mWindow.Read()))
+                return false;
+            if (startOffered(mWindow.Read()) && !mWindow.TapInUntil(programuse::kMissionStart, startOffered, standing))
+                return false;
+            mWindow.Run(1000ms);
+            if (standing(mWindow.Read()))
+                return true;
+        }
+        return false;
+    }
+
     // Into the second room, then on across it toward its far right corner until the grenade
     // button shows: the flash rack swapped his grenades. Killed on the way, he retries.
     bool TakeTheFlashGrenades()
     {
         int const full = Hud(sample::kHudStickReach + 20);
-        for (int life = 0; life < 5; ++life) {
-            if (life > 0) {
-                std::printf("killed on the way to the flash rack: Retry\n");
-                programuse::TapRetry(mWindow);
-            }
-            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
-                continue;
+        for (;;) {
             WindowPicture last;
             if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
                 mWindow.Keep(last, "flash-rack-not-in-room-b");
-                if (Died())
+                if (Died() && Retry("on the way to the flash rack"))
                     continue;
                 return false;
             }
@@ -180,13 +261,157 @@ protected:
             if (WalkUntil(full / 2, -full * 87 / 100, 25s, GrenadeButtonShown))
                 return true;
             mWindow.Show("flash-rack-missed");
-            if (!Died())
+            if (!Died() || !Retry("on the way to the flash rack"))
                 return false;
         }
-        return false;
+    }
+
+    // Back from the wall ahead until it stands low enough in the view, then the view lowered
+    // until its foot stands higher by the asked amount: the grenade is thrown at the floor
+    // before him, where it goes off in his sight. Each judged on pictures, so that a loaded
+    // machine's long frames walk or turn him no farther. False with `why` when a picture never
+    // showed it.
+    bool AimAtTheFloor(std::string& why)
+    {
+        int const half = Hud(sample::kHudStickReach) / 2;
+        // Judged in the first column that shows the wall whole (a soldier or a shot's trace may
+        // stand before one).
+        auto const span = [](WindowPicture const& s) {
+            for (int column : kWallColumns)
+                if (int const n = WallAheadOf(s, column).Span(); n > 0)
+                    return n;
+            return -1;
+        };
+        auto const farEnough = [&span](WindowPicture const& s) {
+            int const n = span(s);
+            return n > 0 && n <= kThrowWallSpan;
+        };
+        if (!farEnough(mWindow.Read()) && !WalkUntil(0, half, 20s, farEnough)) {
+            why = "the step back never showed the wall " + std::to_string(kThrowWallSpan) + " px tall or less";
+            return false;
+        }
+        mWindow.Run(300ms);
+        WindowPicture const stood = mWindow.Read();
+        std::array<int, std::size(kWallColumns)> level{};
+        for (std::size_t c = 0; c < level.size(); ++c)
+            level[c] = WallAheadOf(stood, kWallColumns[c]).foot;
+        std::printf("stepped back: the wall ahead %d px tall, its foot at rows %d, %d, %d\n", span(stood), level[0], level[1], level[2]);
+        // How much higher the wall's foot stands than after the step back, in the first column
+        // that shows it in both; kUnseen when none does.
+        constexpr int kUnseen = -100000;
+        auto const raised = [&level](WindowPicture const& s) {
+            for (std::size_t c = 0; c < level.size(); ++c)
+                if (int const foot = WallAheadOf(s, kWallColumns[c]).foot; level[c] >= 0 && foot >= 0)
+                    return level[c] - foot;
+            return kUnseen;
+        };
+        if (raised(stood) != 0) {
+            why = "after the step back no picture showed the wall's foot";
+            return false;
+        }
+        int const x = Hud(sample::kHudCameraStick[0]), y = Hud(sample::kHudCameraStick[1]);
+        // Each push held for as long as the last one's turn says the rest takes.
+        std::chrono::milliseconds hold = 60ms;
+        int lowered = 0, unseen = 0;
+        bool down = true, back = false;
+        for (int push = 0; push < 20; ++push) {
+            if (lowered >= kLowered[0] && lowered <= kLowered[1])
+                return true;
+            // Down while short of the band, up again past it (or once the foot has gone out of
+            // the view's top).
+            int const reach = Hud(sample::kHudStickReach) / 4;
+            down = unseen > 0 ? back : lowered < kLowered[0];
+            if (!mWindow.Nudge(x, y, 0, down ? reach : -reach, hold, 100ms)) {
+                why = "the camera stick did not take the push";
+                return false;
+            }
+            mWindow.Run(300ms);
+            WindowPicture const lowering = mWindow.Read();
+            int const now = raised(lowering);
+            if (now == kUnseen) {
+                // Turned too far, or something before the wall: back a little, a few times.
+                mWindow.Keep(lowering, "flash-rack-aim-lost");
+                if (unseen++ == 0)
+                    back = !down;
+                if (unseen == 3) {
+                    why = "the lowered view showed the wall's foot no longer";
+                    return false;
+                }
+                hold = std::max(hold / 2, std::chrono::milliseconds(30));
+                continue;
+            }
+            unseen = 0;
+            int const turned = std::abs(now - lowered);
+            lowered = now;
+            std::printf("  the view lowered: the wall's foot %d px higher after a push of %d ms\n", lowered,
+                        static_cast<int>(hold.count()));
+            // A push the program drew no frame in is held longer.
+            int const rest = std::abs((kLowered[0] + kLowered[1]) / 2 - lowered);
+            hold = turned == 0 ? std::min(hold * 2, std::chrono::milliseconds(250))
+                               : std::chrono::milliseconds(std::clamp<long long>(hold.count() * rest / turned, 30, 250));
+        }
+        why = "the view was not lowered by " + std::to_string(kLowered[0]) + " to " + std::to_string(kLowered[1]) +
+              " px (" + std::to_string(lowered) + ")";
+        return lowered >= kLowered[0] && lowered <= kLowered[1];
+    }
+
+    // What a throw showed: the view before it, each picture while the flash lasted and the one
+    // after, the count under the button then; killed before it was over, the failure screen
+    // showed instead.
+    struct Throw {
+        bool killed = false;
+        WindowPicture before;
+        double plain = -1.0, brightest = -1.0, after = -1.0;
+        std::vector<Seen> seen;
+        std::string count;
+    };
+
+    // The throw: the view before, then its brightest while the flash lasts, then plain again.
+    void ThrowOne(Throw& t)
+    {
+        t.before = mWindow.Read();
+        t.plain = ViewBrightness(t.before);
+        ASSERT_GE(t.plain, 0.0);
+        double const plain = t.plain;
+        // A finger on the button held a few frames, as a tap is.
+        auto const tapped = Clock::now();
+        ASSERT_TRUE(mWindow.Press(Hud(sample::kHudGrenadeButton[0]), Hud(sample::kHudGrenadeButton[1])));
+        mWindow.Run(300ms);
+        ASSERT_TRUE(mWindow.Release());
+        t.brightest = plain;
+        // Read on through the whole flash, 5 s from the first whitened picture.
+        double whitened = -1.0;
+        for (auto const end = Clock::now() + 15s; Clock::now() < end && (whitened < 0.0 || t.seen.back().at < whitened + 5.5);) {
+            double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
+            WindowPicture const s = mWindow.Read();
+            // The HUD's own flash whitens its controls too: any picture counts.
+            double const b = ViewBrightness(s);
+            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), b});
+            if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
+                whitened = t.seen.back().at;
+            if (b > t.brightest) {
+                t.brightest = b;
+                mWindow.Keep(s, "flash-whitened");
+            }
+            if (programuse::FailureShown(s))
+                break;
+            mWindow.Run(50ms);
+        }
+        mWindow.WaitFor(20s, [&](WindowPicture const& s) {
+            t.after = ViewBrightness(s);
+            return programuse::FailureShown(s) ||
+                   (programuse::FireButtonShown(s) && t.after >= 0.0 && t.after < plain + 0.1 * (255.0 - plain));
+        });
+        mWindow.Show("flash-over");
+        if ((t.killed = programuse::FailureShown(mWindow.Read()) || Died()))
+            return;
+        mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (t.count = GrenadeCount(s)) == "1"; });
+        t.killed = t.count != "1" && Died();
     }
 
     ProgramWindow mWindow;
+    // The retries left.
+    int mLives = 4;
 };
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
@@ -194,74 +419,42 @@ TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWh
     ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
-    ASSERT_TRUE(TakeTheFlashGrenades()) << "the walk across the second room never showed the grenade button\n" << mWindow.ConsoleTail();
-    mWindow.Run(300ms);
-    std::string count;
-    mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (count = GrenadeCount(s)) == "2"; });
-    mWindow.Show("flash-rack-taken");
-    EXPECT_EQ(count, "2") << "the count under the grenade button";
-
-    // A few steps back from the wall ahead, and the view lowered a little: the grenade is thrown
-    // at the floor before him, where it goes off in his sight.
-    {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y + Hud(sample::kHudStickReach + 20)));
-        mWindow.Run(1500ms);
-        ASSERT_TRUE(mWindow.Release());
+    Throw t;
+    for (;;) {
+        ASSERT_TRUE(TakeTheFlashGrenades()) << "the walk across the second room never showed the grenade button\n"
+                                            << mWindow.ConsoleTail();
         mWindow.Run(300ms);
-        ASSERT_TRUE(mWindow.Nudge(Hud(sample::kHudCameraStick[0]), Hud(sample::kHudCameraStick[1]), 0,
-                                  Hud(sample::kHudStickReach) / 2, 150ms, 100ms));
-        mWindow.Run(500ms);
-    }
-    mWindow.Show("flash-rack-aim");
-    // The throw: the view before, then its brightest while the flash lasts, then plain again.
-    WindowPicture const before = mWindow.Read();
-    double const plain = ViewBrightness(before);
-    ASSERT_GE(plain, 0.0);
-    // A finger on the button held a few frames, as a tap is.
-    auto const tapped = Clock::now();
-    ASSERT_TRUE(mWindow.Press(Hud(sample::kHudGrenadeButton[0]), Hud(sample::kHudGrenadeButton[1])));
-    mWindow.Run(300ms);
-    ASSERT_TRUE(mWindow.Release());
-    double brightest = plain;
-    auto const whiteEnough = [plain](double b) { return b >= plain + 0.35 * (255.0 - plain); };
-    // Each picture's time since the tap and its brightness, for the curve below.
-    std::vector<Seen> seen;
-    // Read on through the whole flash, 5 s from the first whitened picture.
-    double whitened = -1.0;
-    for (auto const end = Clock::now() + 15s; Clock::now() < end && (whitened < 0.0 || seen.back().at < whitened + 5.5);) {
-        double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
-        WindowPicture const s = mWindow.Read();
-        // The HUD's own flash whitens its controls too: any picture counts.
-        double const b = ViewBrightness(s);
-        seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), b});
-        if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
-            whitened = seen.back().at;
-        if (b > brightest) {
-            brightest = b;
-            mWindow.Keep(s, "flash-whitened");
+        std::string count;
+        mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (count = GrenadeCount(s)) == "2"; });
+        mWindow.Show("flash-rack-taken");
+        EXPECT_EQ(count, "2") << "the count under the grenade button";
+        std::string why;
+        bool const aimed = AimAtTheFloor(why);
+        mWindow.Show("flash-rack-aim");
+        if (!aimed) {
+            ASSERT_TRUE(Died()) << why << "\n" << mWindow.ConsoleTail();
+            ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+            continue;
         }
-        mWindow.Run(50ms);
+        t = Throw{};
+        ASSERT_NO_FATAL_FAILURE(ThrowOne(t));
+        if (!t.killed)
+            break;
+        // Blinded, he is the guard's to shoot.
+        ASSERT_TRUE(Retry("as the flash went off")) << "out of lives, or Retry did not bring the level back\n"
+                                                     << mWindow.ConsoleTail();
     }
-    CurveJudged const j = JudgeAgainstTheCurve(before, seen, plain);
-    std::printf("view brightness %.1f before the throw, %.1f at its brightest\n", plain, brightest);
-    EXPECT_TRUE(whiteEnough(brightest)) << "the view did not whiten (" << plain << " to " << brightest << ")";
+    double const plain = t.plain;
+    CurveJudged const j = JudgeAgainstTheCurve(t.before, t.seen, plain);
+    std::printf("view brightness %.1f before the throw, %.1f at its brightest\n", plain, t.brightest);
+    EXPECT_GE(t.brightest, plain + 0.35 * (255.0 - plain)) << "the view did not whiten (" << plain << " to " << t.brightest << ")";
     // Each picture as white as the flash's curve gives it at its own time, the late ones too.
     ASSERT_GE(j.start, 0.0) << "no picture whiter than the plain view";
     EXPECT_GT(j.judged, 10) << "too few pictures of the flash";
     EXPECT_GT(j.late, 3) << "too few pictures of the flash's whitest part";
     EXPECT_EQ(j.below, 0) << j.below << " of " << j.judged << " pictures darker than the flash's curve, the first at " << j.first;
-    double after = -1.0;
-    mWindow.WaitFor(20s, [&](WindowPicture const& s) {
-        after = ViewBrightness(s);
-        return programuse::FireButtonShown(s) && after >= 0.0 && after < plain + 0.1 * (255.0 - plain);
-    });
-    mWindow.Show("flash-over");
-    EXPECT_LT(after, plain + 0.1 * (255.0 - plain)) << "the view stayed white";
-    mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (count = GrenadeCount(s)) == "1"; });
-    EXPECT_EQ(count, "1") << "the count after the throw";
+    EXPECT_LT(t.after, plain + 0.1 * (255.0 - plain)) << "the view stayed white";
+    EXPECT_EQ(t.count, "1") << "the count after the throw";
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 

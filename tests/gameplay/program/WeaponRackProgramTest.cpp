@@ -1,8 +1,9 @@
 // The weapon rack as a player meets it in the program's window: walked into the second room and
-// on across it toward the rack by the wall on his left, he sees its button come up in the
-// screen's middle, the carbine's yellow; the ammunition panel still shows his rifle's rounds. A
-// tap on the button puts the carbine in his hands, loaded from the rack's rounds ("20 / 30"),
-// and the button turns the rifle's blue; a second tap gives him his rifle back with its rounds.
+// on across it toward the rack by the wall on his left, he sees its two buttons come up about the
+// screen's middle, the carbine's yellow and the launcher's orange; the ammunition panel still
+// shows his rifle's rounds. A tap on the first puts the carbine in his hands, loaded from the
+// rack's rounds ("20 / 30"), and the button turns the rifle's blue; a second tap gives him his
+// rifle back with its rounds.
 // The guard by the rack may shoot him down on the way or at it, and a loaded machine may walk
 // him past it: he retries, or restarts the mission.
 #include "gameplay/program/ProgramHudText.h"
@@ -27,17 +28,18 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using programuse::Hud;
 
-// The rack's one button: in the window's middle, 220 pixels from its top.
-constexpr int kButtonX = WindowPicture::kWidth / 2, kButtonY = 220;
+// The rack's two buttons: about the window's middle, 80 pixels apart, 220 pixels from its top.
+constexpr int kButtonSpacing = 80;
+constexpr int kButtonX = WindowPicture::kWidth / 2 - kButtonSpacing / 2, kButtonY = 220;
+constexpr int kRocketsButtonX = kButtonX + kButtonSpacing;
 
-// Whether the button shows weapon icon `icon` by its face's colour, at two points clear of its
+// Whether a button shows weapon icon `icon` by its face's colour, at two points clear of its
 // label.
-bool ButtonShows(WindowPicture const& s, int icon)
+bool ButtonShows(WindowPicture const& s, int icon, int x = kButtonX)
 {
     auto const colour = sample::kHudWeaponRackIconColours[static_cast<std::size_t>(icon)];
     int const off = Hud(sample::kHudWeaponRackHalfSize - 8);
-    return s.Valid() && CloseColour(s.At(kButtonX - off, kButtonY + off), colour, 14) &&
-           CloseColour(s.At(kButtonX + off, kButtonY - off), colour, 14);
+    return s.Valid() && CloseColour(s.At(x - off, kButtonY + off), colour, 14) && CloseColour(s.At(x + off, kButtonY - off), colour, 14);
 }
 
 // The ammunition panel's "magazine / reserve", without its spaces.
@@ -104,7 +106,7 @@ protected:
     }
 
     struct Visit {
-        bool reached = false, swapped = false, back = false;
+        bool reached = false, rockets = false, swapped = false, back = false;
         std::string rifle, rounds;
     };
 
@@ -120,6 +122,7 @@ protected:
             v.rifle = Rounds(s);
             return ButtonShows(s, sample::kCarbineIconFrame) && v.rifle.find('/') != std::string::npos;
         });
+        v.rockets = ButtonShows(mWindow.Read(), sample::kLauncherIconFrame, kRocketsButtonX);
         mWindow.Show("weapon-rack-button");
         std::printf("rounds before the tap: %s\n", v.rifle.c_str());
         std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
@@ -170,6 +173,7 @@ TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
     std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
                                 std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
     EXPECT_NE(v.rifle, carbine) << "the carbine's rounds before the tap";
+    EXPECT_TRUE(v.rockets) << "the rack's second button does not show the launcher";
     ASSERT_TRUE(v.swapped) << "after the tap the panel reads \"" << v.rounds << "\" and the button "
                            << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
     EXPECT_TRUE(v.back) << "after the second tap the panel reads \"" << v.rounds << "\", not \"" << v.rifle << "\"";

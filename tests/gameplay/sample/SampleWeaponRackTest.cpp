@@ -104,6 +104,13 @@ TEST_F(SampleWeaponRack, ItExchangesTheWeaponInHisHandsForTheCarbineAndBackEachW
     EXPECT_EQ(rack->GetWeaponIdFromButton(0), sample::kRifleWeaponId) << "the button does not show what he left";
     EXPECT_EQ(rack->GetWeaponFrameFromButton(0), rifle->m_iconFrame);
     EXPECT_EQ(rack->GetButtonAmmo(0), kLeft);
+    // The HUD's button shows it too: the rack refreshed its buttons with the exchange.
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetWeaponRackButton(0), nullptr);
+    EXPECT_EQ(hud->GetWeaponRackButton(0)->GetAnimFrame(), rifle->m_iconFrame) << "the HUD's button still shows the carbine";
+    ASSERT_NE(hud->GetWeaponRackButton(1), nullptr);
+    EXPECT_EQ(hud->GetWeaponRackButton(1)->GetAnimFrame(), sample::kLauncherIconFrame) << "the second button";
     // Still standing there, without another tap: no second exchange.
     Frames(kFramesPerSecond);
     EXPECT_EQ(player->GetCurrentWeapon(), carbine);

@@ -256,6 +256,7 @@ gd::ObjectRecord SampleLauncher()
         r.intArrays[WeaponField::coneTableCrouchHip + stance] = cone;
     r.ints[WeaponField::ammoType] = kRocketAmmoType;
     r.ints[WeaponField::magazineSize] = 1;
+    r.ints[WeaponField::iconFrame] = kLauncherIconFrame;  // the rack's rockets button shows it
     r.ints[WeaponField::rocketType] = kPoolMetatype;
     r.ints[WeaponField::rocketHoming] = kLauncherHoming;
     r.ints[WeaponField::rocketHoming2] = 0;  // homes from the muzzle on
@@ -1810,16 +1811,17 @@ void MakeFlashable(gd::ObjectRecord& r)
 }
 
 // The weapon rack's machine (see kWeaponRackName), its target the player: with him within
-// reach and the weapon of its button not unlocked (condition 262 false), its buttons come on
-// (295); when he picks button k (281 + k) he exchanges his weapon for the button's (428 on k),
-// and once that is done the buttons show again, his own weapon on the button. Walked away
-// beyond the wider leaving reach, the buttons go (296).
+// reach and the weapon of its first button not unlocked (condition 262 false), its buttons come
+// on (295); when he picks button k (281 + k) he exchanges his weapon for the button's (428 on k):
+// the rack's buttons show the exchange themselves, and once it is done he may pick again.
+// Walked away beyond the wider leaving reach, the buttons go (296).
 std::string WeaponRackMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kPlayerDistance = 238, kHoldsButtonWeapon = 262, kButtonsOn = 295, kButtonsOff = 296,
                            kSwapWeapon = 428, kPicksButton = 281;
-    constexpr std::int32_t kWait = 0, kShown = 1, kGone = 2, kSwap = 3;
+    // kOffered: the buttons still up after an exchange, as kShown without bringing them in again.
+    constexpr std::int32_t kWait = 0, kShown = 1, kGone = 2, kSwap = 3, kOffered = 6;
     std::vector<std::vector<std::int32_t>> shown = {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kWeaponRackLeaveReach), kGone}};
     for (std::int32_t k = 0; k < 3; ++k)
         shown.push_back({kPicksButton + k, kSwap + k});
@@ -1829,12 +1831,14 @@ std::string WeaponRackMachine()
         gd::ObjectState(9, shown, MachineStep(kButtonsOn, 0)),
         gd::ObjectState(9, {AtOnceTo(kWait)}, MachineStep(kButtonsOff, 0))};
     for (std::int32_t k = 0; k < 3; ++k)
-        states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kWeaponRackSwapMs), kShown}},
+        states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kWeaponRackSwapMs), kOffered}},
                                          MachineStep(kSwapWeapon, k)));
+    states.push_back(gd::ObjectState(9, shown, gd::ObjectStateFields()));
     return gd::StateMachineFile(states);
 }
 
-// The weapon rack: one button showing the carbine with the rack's rounds for it.
+// The weapon rack: a button showing the carbine with the rack's rounds for it, and one showing
+// the launcher with its rockets.
 gd::ObjectRecord WeaponRack(std::int32_t machine)
 {
     gd::ObjectRecord r = Object(2, kWeaponRackName, kWeaponRackPosition[0], kWeaponRackPosition[1]);
@@ -1842,9 +1846,9 @@ gd::ObjectRecord WeaponRack(std::int32_t machine)
     r.head.stateMachineIds = {machine};
     r.head.targetName = "player";  // whose picks it answers
     r.ints[1] = -1;  // nothing laid for its user
-    r.intArrays[2] = {kWeaponRackRounds};
-    r.intArrays[3] = {kCarbineIconFrame};
-    r.intArrays[4] = {kCarbineWeaponId};
+    r.intArrays[2] = {kWeaponRackRounds, kWeaponRackRockets};
+    r.intArrays[3] = {kCarbineIconFrame, kLauncherIconFrame};
+    r.intArrays[4] = {kCarbineWeaponId, kLauncherWeaponId};
     return r;
 }
 

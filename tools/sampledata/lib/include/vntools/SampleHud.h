@@ -463,12 +463,13 @@ inline constexpr std::array<char const*, 3> kHudWeaponRackMachineFiles = {"hud_w
                                                                           "hud_weapon_rack2.sm"};
 inline constexpr int kHudWeaponRackHalfSize = kHudUseHalfSize;
 inline constexpr int kHudWeaponRackIcons = 8;
-// The rifle shows icon 0, the carbine icon 5 (see kRifleIconFrame and kCarbineIconFrame in
-// SampleMission.h); the icon after a weapon's is its empty one.
+// The rifle shows icon 0, the launcher icon 2, the carbine icon 5 (see kRifleIconFrame,
+// kLauncherIconFrame and kCarbineIconFrame in SampleMission.h); the icon after a weapon's is its
+// empty one.
 inline constexpr std::array<HudColour, kHudWeaponRackIcons> kHudWeaponRackIconColours = {
-    {{40, 110, 230}, {70, 80, 110}, {120, 120, 120}, {120, 120, 120}, {120, 120, 120}, {225, 200, 30}, {110, 100, 60},
+    {{40, 110, 230}, {70, 80, 110}, {215, 105, 35}, {105, 75, 60}, {120, 120, 120}, {225, 200, 30}, {110, 100, 60},
      {120, 120, 120}}};
-inline constexpr std::array<char const*, kHudWeaponRackIcons> kHudWeaponRackIconNames = {"RIFLE", "EMPTY", "", "", "",
+inline constexpr std::array<char const*, kHudWeaponRackIcons> kHudWeaponRackIconNames = {"RIFLE", "EMPTY", "ROCKETS", "EMPTY", "",
                                                                                          "CARBINE", "EMPTY", ""};
 
 // The HUD's files (short file name, bytes); id gives the resource id of a file of the data set

@@ -1252,16 +1252,18 @@ inline constexpr std::int32_t kFlashableCharacter = 0x10000;
 inline constexpr char const* kFlashGrenadeMachineFile = "s1_flash_grenade.sm";
 
 // The weapon rack in room b by the wall at z 0, beyond the supply point (kWeaponRackName, a rack
-// with one button): it offers the carbine (kCarbineMetatype, weapon id kCarbineWeaponId, the
-// player's last weapon, locked until he takes it) with kWeaponRackRounds rounds. The player who
+// with two buttons): it offers the carbine (kCarbineMetatype, weapon id kCarbineWeaponId, the
+// player's last weapon, locked until he takes it) with kWeaponRackRounds rounds, and on its
+// second button kWeaponRackRockets rockets for his launcher (which he holds already: a tap there
+// only gives him the rockets, and the button stays the launcher's, with none left). The player who
 // comes within kWeaponRackReach of it without the weapon its button shows unlocked sees the
 // rack's buttons on the HUD (level instruction 295; "Weapon0" showing the carbine's icon, see
 // kHudWeaponRackMachineFiles in SampleHud.h); a tap on one (he picks its weapon, condition 281
 // to 283) exchanges the weapon in his hands for the button's (instruction 428): his weapon and
 // the rounds in its magazine go onto the button, the carbine comes loaded from the rack's rounds,
-// the rest to his reserve. kWeaponRackSwapMs later the buttons show again, with his weapon on
-// the button, and a tap exchanges them back; walked away beyond kWeaponRackLeaveReach (so that
-// a player who halts on the reach's edge keeps them), the buttons go (296).
+// the rest to his reserve. The rack's buttons show his weapon on the button at once, and
+// kWeaponRackSwapMs later a tap exchanges them back; walked away beyond kWeaponRackLeaveReach
+// (so that a player who halts on the reach's edge keeps them), the buttons go (296).
 inline constexpr char const* kWeaponRackName = "weapon_rack_b";
 inline constexpr std::int32_t kWeaponRackSwapMs = 300;
 inline constexpr std::array<std::int32_t, 2> kWeaponRackPosition = {1750, 230};
@@ -1272,11 +1274,13 @@ enum : std::int32_t { kCarbineMetatype = 309 };
 inline constexpr std::int32_t kCarbineWeaponId = 5;
 inline constexpr std::int32_t kCarbineClass = 3;
 inline constexpr std::int32_t kCarbineIconFrame = 5;
-inline constexpr std::int32_t kRifleIconFrame = 0;  // the icon of every other sample weapon
+inline constexpr std::int32_t kRifleIconFrame = 0;  // the icon of every other sample weapon but the launcher
 inline constexpr std::int32_t kCarbineAmmoType = 7;
 inline constexpr std::int32_t kCarbineMagazine = 20;
 inline constexpr std::int32_t kCarbineReserveRoom = 60;
 inline constexpr std::int32_t kWeaponRackRounds = 50;
+inline constexpr std::int32_t kWeaponRackRockets = 2;
+inline constexpr std::int32_t kLauncherIconFrame = 2;
 static_assert(kWeaponRackPosition[1] - kWeaponRackReach > kSupplyPosition[1] + kSupplyZoneSize / 2 &&
                   kWeaponRackPosition[1] + kWeaponRackReach < static_cast<std::int32_t>(kPortalNear) &&
                   kWeaponRackPosition[0] - kWeaponRackReach > kGuardPatrol[1][0] + 200,
