@@ -1340,14 +1340,19 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
             break;
         }
         // The walking display back: the fault, unless the ride is over (he stands still where it
-        // carried him).
-        mWindow.Run(300ms);
-        WindowPicture const later = mWindow.Read();
-        describe("lifted, later", later);
-        bool const over = ChangedShare(UpperView(*gotIn), UpperView(after)) > 10 && ChangedShare(UpperView(after), UpperView(later)) < 3;
-        std::printf("walking display after the lift: carried %d%%, moving %d%%\n", ChangedShare(UpperView(*gotIn), UpperView(after)),
-                    ChangedShare(UpperView(after), UpperView(later)));
-        if (!over)
+        // carried him; the view may settle a moment as he gets out).
+        int const carried = ChangedShare(UpperView(*gotIn), UpperView(after));
+        int moving = 100;
+        WindowPicture still = after;
+        for (int i = 0; i < 2 && moving >= 3; ++i) {
+            mWindow.Run(300ms);
+            WindowPicture const later = mWindow.Read();
+            describe("lifted, later", later);
+            moving = ChangedShare(UpperView(still), UpperView(later));
+            still = later;
+        }
+        std::printf("walking display after the lift: carried %d%%, moving %d%%\n", carried, moving);
+        if (carried <= 10 || moving >= 3)
             inside = after;
     }
     EXPECT_TRUE(walked) << "the move stick's knob did not follow the push";
