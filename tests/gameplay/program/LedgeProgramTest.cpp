@@ -3,6 +3,7 @@
 // sentry, he sees it above him on the upper floor (its feet at his eye's height, the view's
 // middle row). Having heard him come down, the sentry comes after him: its way drops over the
 // ledge, and it is seen below, on his floor (its body reaching well under the view's middle).
+// The player can only jump down facing the drop, so the sentry is behind him as he lands.
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
@@ -134,22 +135,6 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
     ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(40s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
 
-    // The lower corner ahead, then the walk off the ledge: on past the first sight of the lower
-    // floor, so that he drops.
-    ASSERT_TRUE(TurnTo(LowerFloorColumn, 90s)) << "the view never came round to the lower floor";
-    mWindow.Show("ledge-ahead");
-    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
-    ASSERT_TRUE(mWindow.Press(x, y));
-    mWindow.Run(100ms);
-    auto const walkStart = Clock::now();
-    ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
-    mWindow.Run(2500ms);
-    ASSERT_TRUE(mWindow.Release());
-    std::printf("walk: %.1f s\n", std::chrono::duration<double>(Clock::now() - walkStart).count());
-    mWindow.Run(300ms);
-    mWindow.Show("ledge-below");
-
-    // Back towards the sentry: above him on the upper floor, then, coming after him, below.
     int above = -1, below = -1, sightings = 0, lastLowest = -100;
     // Only pictures of the play itself count: the HUD's fire button shows (not a death's view).
     auto const look = [&](WindowPicture const& s) {
@@ -175,14 +160,51 @@ TEST_F(LedgeProgram, ThePostSentryComesDownTheLedgeAfterThePlayer)
             mWindow.Keep(s, "sentry-below");
         }
     };
-    ASSERT_TRUE(TurnTo(programsoldier::SoldierColumn, 40s, look) || above >= 0) << "the view never came round to the sentry";
-    for (auto const deadline = Clock::now() + 40s; Clock::now() < deadline && below < 0;) {
-        WindowPicture const s = mWindow.Read();
-        look(s);
-        int const column = programsoldier::SoldierColumn(s);
-        if (column < 0 || std::abs(column + 8 - kWidth / 2) > kWidth / 4)
-            TurnTo(programsoldier::SoldierColumn, 10s, look);
-        mWindow.Run(20ms);
+    // The turn back after the drop may take a loaded machine longer than the sentry stands above
+    // the ledge: seen on his floor first, it was missed, and the level is started again for
+    // another drop.
+    bool missed = false;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || missed); ++attempt) {
+        if (attempt > 0) {
+            std::printf("the sentry was first seen on his floor: the level again\n");
+            ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
+            ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show after the restart\n"
+                                                                           << mWindow.ConsoleTail();
+            above = below = -1;
+            sightings = 0;
+            lastLowest = -100;
+        }
+        // The lower corner ahead, then the walk off the ledge: on past the first sight of the
+        // lower floor, so that he drops.
+        ASSERT_TRUE(TurnTo(LowerFloorColumn, 90s)) << "the view never came round to the lower floor";
+        mWindow.Show("ledge-ahead");
+        int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        auto const walkStart = Clock::now();
+        ASSERT_TRUE(mWindow.MoveTo(x, y - HudPx(sample::kHudStickReach + 20)));
+        mWindow.Run(2500ms);
+        ASSERT_TRUE(mWindow.Release());
+        std::printf("walk: %.1f s\n", std::chrono::duration<double>(Clock::now() - walkStart).count());
+        mWindow.Run(300ms);
+        mWindow.Show("ledge-below");
+
+        // Back towards the sentry: above him on the upper floor, then, coming after him, below.
+        missed = false;
+        ASSERT_TRUE(TurnTo(programsoldier::SoldierColumn, 40s, look) || above >= 0) << "the view never came round to the sentry";
+        for (auto const deadline = Clock::now() + 40s; Clock::now() < deadline && below < 0;) {
+            WindowPicture const s = mWindow.Read();
+            look(s);
+            int const column = programsoldier::SoldierColumn(s);
+            // On his floor before it was seen above: its stand above the ledge was missed.
+            if (above < 0 && programuse::FireButtonShown(s) && SoldierLowestRow(s, column) > kHeight / 2 + 100) {
+                missed = true;
+                break;
+            }
+            if (column < 0 || std::abs(column + 8 - kWidth / 2) > kWidth / 4)
+                TurnTo(programsoldier::SoldierColumn, 10s, look);
+            mWindow.Run(20ms);
+        }
     }
     std::printf("sentry's lowest row above %d, below %d (middle %d)\n", above, below, kHeight / 2);
     mWindow.Show("sentry-last");

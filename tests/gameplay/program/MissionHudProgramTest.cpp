@@ -946,6 +946,18 @@ TEST_F(MissionHudProgram, ThePauseMenusRestartStartsTheLevelOverAtItsStartWithTh
     EXPECT_EQ(mWindow.Stop(), 0);
 }
 
+// The melee button: its steel blue over most of its square.
+bool MeleeButtonShown(WindowPicture const& s)
+{
+    int const x = Hud(sample::kHudMeleeButton[0]), y = Hud(sample::kHudMeleeButton[1]);
+    int const h = Hud(sample::kHudMeleeHalfSize) - 4;
+    int n = 0;
+    for (int py = y - h; s.Valid() && py < y + h; ++py)
+        for (int px = x - h; px < x + h; ++px)
+            n += CloseColour(s.At(px, py), sample::kHudMeleeColour, 14) ? 1 : 0;
+    return n > h * h * 2;
+}
+
 // The sentry at the player's back: out of the view at the start, found by turning round; the
 // player walks up to it until it fights him (the arrow points ahead at it, the health band
 // strengthens as his health falls), then shoots it down: it no longer stands, and the band
@@ -986,8 +998,11 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         bandFought = std::max(bandFought, HealthBandAlpha(s));
         return arrowSeen > 20 && bandFought > 0.03;
     };
-    // Short steps, each followed by a look of a second: it sees him within its sight, and its
-    // aim takes its time.
+    // Walked up to with the stick held across the pictures' readings, until it fights him or he
+    // stands close enough to strike it (he goes no nearer then), each walk followed by a look
+    // of a second: it sees him within its sight, and its aim takes its time. Short pushes with
+    // readings between them took a loaded machine longer than the walk's time.
+    int walks = 0;
     for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !fought;) {
         WindowPicture const s = mWindow.Read();
         if (!s.Valid() || NearestSoldier(s).x < 0)
@@ -998,7 +1013,11 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         }
         if (!aim(s))
             continue;
-        drag(sample::kHudMoveStick, 0, -reach, 200ms);
+        if (!MeleeButtonShown(s)) {
+            ++walks;
+            approach.WalkAheadUntil(1500ms, [&](WindowPicture const& p) { return look(p) || MeleeButtonShown(p); });
+            std::printf("walk %d: arrow %d, band %.2f, soldier %d tall\n", walks, arrowSeen, bandFought, NearestSoldier(mWindow.Read()).height);
+        }
         for (int i = 0; i < 10 && !fought; ++i) {
             mWindow.Run(100ms);
             WindowPicture const after = mWindow.Read();
@@ -1031,6 +1050,18 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
         if (!sentryAhead(s)) {
             mWindow.Run(300ms);
             down = fallen(mWindow.Read());
+            // Fallen at the feet of a player who came up close, it lies out of the view below:
+            // a step or two back shows it.
+            for (int step = 0; shots > 0 && step < 4 && !down && !sentryAhead(mWindow.Read()); ++step) {
+                drag(sample::kHudMoveStick, 0, reach, 200ms);
+                down = mWindow.WaitFor(3s, [&](WindowPicture const& p) {
+                    if (!fallen(p))
+                        return false;
+                    mWindow.Run(200ms);
+                    return fallen(mWindow.Read());
+                });
+                std::printf("stepped back %d: down %d\n", step + 1, down ? 1 : 0);
+            }
             continue;
         }
         if (!aim(s))
@@ -1057,18 +1088,6 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     EXPECT_GT(bandFought, bandBefore + 0.03) << "his health did not fall";
     EXPECT_LE(bandLater, bandDown + 0.03) << "the player was still being hit after the sentry fell";
     EXPECT_EQ(mWindow.Stop(), 0);
-}
-
-// The melee button: its steel blue over most of its square.
-bool MeleeButtonShown(WindowPicture const& s)
-{
-    int const x = Hud(sample::kHudMeleeButton[0]), y = Hud(sample::kHudMeleeButton[1]);
-    int const h = Hud(sample::kHudMeleeHalfSize) - 4;
-    int n = 0;
-    for (int py = y - h; s.Valid() && py < y + h; ++py)
-        for (int px = x - h; px < x + h; ++px)
-            n += CloseColour(s.At(px, py), sample::kHudMeleeColour, 14) ? 1 : 0;
-    return n > h * h * 2;
 }
 
 // Walked up to the sentry behind the start, the player sees the melee button come, and strikes
@@ -1261,45 +1280,94 @@ TEST_F(MissionHudProgram, ThePlayerWhoWalksIntoTheNearCornerRidesTheVehicleWitho
     auto const riding = [&](WindowPicture const& s) {
         return FireButtonShown(s) && !MoveKnobAt(s, 0, 0) && !MoveKnobAt(s, knobX, knobY) && !CrouchButtonShown(s);
     };
-    // The first picture of the ride, as he gets in: the vehicle starts at once.
-    std::optional<WindowPicture> gotIn;
-    auto const ridingTwice = [&](WindowPicture const& s) {
-        if (!riding(s))
-            return false;
-        if (!gotIn)
-            gotIn = s;
-        mWindow.Run(300ms);
-        return riding(mWindow.Read());
+    // What each picture of the ride's way shows, printed while it changes: a failure's output
+    // tells what the window showed and when.
+    auto const rideStart = std::chrono::steady_clock::now();
+    std::string lastSeen;
+    auto const describe = [&](char const* what, WindowPicture const& s) {
+        char line[160];
+        std::snprintf(line, sizeof line, "fire %d, knob at rest %d, knob pushed %d, crouch %d, violet %d", FireButtonShown(s) ? 1 : 0,
+                      MoveKnobAt(s, 0, 0) ? 1 : 0, MoveKnobAt(s, knobX, knobY) ? 1 : 0, CrouchButtonShown(s) ? 1 : 0,
+                      VehiclePixels(s) / 100);
+        std::string const seen = std::string(what) + ": " + line;
+        if (seen != lastSeen)
+            std::printf("%s: %.1f s, %s\n", what, std::chrono::duration<double>(std::chrono::steady_clock::now() - rideStart).count(), line);
+        lastSeen = seen;
     };
-    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-    bool walked = false, rode = false;
-    // A push that no frame took, or that ended against a wall short of the zone, is pushed again.
-    for (int attempt = 0; attempt < 3 && !rode; ++attempt) {
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x + Hud(fingerX), y + Hud(fingerY)));
-        walked = walked || mWindow.WaitFor(10s, [&](WindowPicture const& s) { return MoveKnobAt(s, knobX, knobY); });
-        rode = mWindow.WaitFor(30s, ridingTwice);
-        if (rode)
-            mWindow.Show("vehicle-riding-held");
-        ASSERT_TRUE(mWindow.Release());
-        mWindow.Run(200ms);
-    }
-    EXPECT_TRUE(walked) << "the move stick's knob did not follow the push";
-    if (!rode)
-        mWindow.Show("vehicle-not-reached");
-    ASSERT_TRUE(rode) << "the walk into the near corner did not put the HUD on the vehicle's display\n"
-                      << mWindow.ConsoleTail();
-    // The finger off, the stick stays away while he rides.
-    WindowPicture const inside = mWindow.Read();
-    mWindow.Show("vehicle-riding");
-    EXPECT_TRUE(riding(inside)) << "the move stick came back as soon as the finger left it";
-    EXPECT_FALSE(GrenadeButtonShown(inside)) << "the vehicle's display shows a grenade button he has no grenade for";
-    // Out of the vehicle after the ride, his walking display is back, the knob at rest.
     auto const walking = [](WindowPicture const& s) {
         return FireButtonShown(s) && MoveKnobAt(s, 0, 0) && CrouchButtonShown(s);
     };
+    // The first picture of the ride, as he gets in (the vehicle starts at once), and the first
+    // with the finger off the stick while it carries him.
+    std::optional<WindowPicture> gotIn, inside;
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    bool walked = false;
+    // The ride is short: a loaded machine may end it before a picture after the finger's lift
+    // shows. Found out of the vehicle at the ride's end then (the view carried from where he got
+    // in and standing still), the level is started again for another ride.
+    for (int ride = 0; ride < 3 && !inside; ++ride) {
+        if (ride > 0) {
+            std::printf("the ride was over before a picture after the finger's lift: the level again\n");
+            ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
+            ASSERT_TRUE(mWindow.WaitFor(60s, [&](WindowPicture const& s) { return walking(s) && !IntroShown(s); }))
+                << "the HUD with its move stick did not show after the restart\n" << mWindow.ConsoleTail();
+        }
+        gotIn.reset();
+        // A push that no frame took, or that ended against a wall short of the zone, is pushed
+        // again. The finger is lifted on the first picture of the ride.
+        for (int attempt = 0; attempt < 3 && !gotIn; ++attempt) {
+            ASSERT_TRUE(mWindow.Press(x, y));
+            mWindow.Run(100ms);
+            ASSERT_TRUE(mWindow.MoveTo(x + Hud(fingerX), y + Hud(fingerY)));
+            walked = walked || mWindow.WaitFor(10s, [&](WindowPicture const& s) { return MoveKnobAt(s, knobX, knobY); });
+            mWindow.WaitFor(30s, [&](WindowPicture const& s) {
+                describe("walk", s);
+                if (riding(s))
+                    gotIn = s;
+                return gotIn.has_value();
+            });
+            ASSERT_TRUE(mWindow.Release());
+        }
+        if (!gotIn)
+            break;
+        mWindow.Keep(*gotIn, "vehicle-got-in");
+        WindowPicture after = mWindow.Read();
+        for (int i = 0; i < 10 && !after.Valid(); ++i)
+            after = mWindow.Read();
+        describe("lifted", after);
+        if (riding(after) || !walking(after)) {
+            inside = after;
+            break;
+        }
+        // The walking display back: the fault, unless the ride is over (he stands still where it
+        // carried him; the view may settle a moment as he gets out).
+        int const carried = ChangedShare(UpperView(*gotIn), UpperView(after));
+        int moving = 100;
+        WindowPicture still = after;
+        for (int i = 0; i < 2 && moving >= 3; ++i) {
+            mWindow.Run(300ms);
+            WindowPicture const later = mWindow.Read();
+            describe("lifted, later", later);
+            moving = ChangedShare(UpperView(still), UpperView(later));
+            still = later;
+        }
+        std::printf("walking display after the lift: carried %d%%, moving %d%%\n", carried, moving);
+        if (carried <= 10 || moving >= 3)
+            inside = after;
+    }
+    EXPECT_TRUE(walked) << "the move stick's knob did not follow the push";
+    if (!gotIn)
+        mWindow.Show("vehicle-not-reached");
+    ASSERT_TRUE(gotIn.has_value()) << "the walk into the near corner did not put the HUD on the vehicle's display\n"
+                                   << mWindow.ConsoleTail();
+    ASSERT_TRUE(inside.has_value()) << "each ride was over before a picture after the finger's lift showed it\n" << mWindow.ConsoleTail();
+    // The finger off, the stick stays away while he rides.
+    mWindow.Keep(*inside, "vehicle-riding");
+    EXPECT_TRUE(riding(*inside)) << "the move stick came back as soon as the finger left it";
+    EXPECT_FALSE(GrenadeButtonShown(*inside)) << "the vehicle's display shows a grenade button he has no grenade for";
+    // Out of the vehicle after the ride, his walking display is back, the knob at rest.
     auto const walkingTwice = [&](WindowPicture const& s) {
+        describe("ride", s);
         if (!walking(s))
             return false;
         mWindow.Run(300ms);
