@@ -215,7 +215,8 @@ struct Again {
     GameObject::vec3 atBefore, atAfter, turnBefore, turnAfter;
     bool useFacingAway = false;
     int framesToUse = -1;
-    bool secondCutscene = false;
+    bool secondCutscene = false, secondHudInCutscene = false, secondSliderActive = false;
+    Knob secondKnob;
 };
 
 Again PlayAgain()
@@ -274,6 +275,14 @@ Again PlayAgain()
             }
             fingers.Frames(4);
             a.secondCutscene = a.framesToUse >= 0 && tapUntilCutscene();
+            if (!a.secondCutscene)
+                return;
+            fingers.Frames(3);
+            auto const* slider = dynamic_cast<DraggableSWF const*>(m.hud->GetEngine()->FindControlByName("DraggableQTE"));
+            a.secondHudInCutscene = m.hud->IsInCutscene();
+            a.secondSliderActive = slider && slider->IsActive();
+            a.secondKnob = FindKnob();
+            sampletest::KeepMesaShot("valve_slider_again");
         },
         true);
     if (!run.ready)
@@ -285,7 +294,8 @@ Again PlayAgain()
 
 // The event's time up, the valve may be used again, but the cutscene leaves the player where its
 // view ended, looking out over the room with the valve behind him: no use button then. Turned
-// round where he stands, he has it back at once, and its tap starts the cutscene again.
+// round where he stands, he has it back at once, and its tap starts the cutscene again with the
+// slider's knob drawn in the track's middle (the last event's end had taken it away).
 TEST(SampleValveMesa, WhenTheEventsTimeIsUpThePlayerLeftFacingAwayTurnsRoundAndUsesTheValveAgain)
 {
     Again const a = PlayAgain();
@@ -304,7 +314,11 @@ TEST(SampleValveMesa, WhenTheEventsTimeIsUpThePlayerLeftFacingAwayTurnsRoundAndU
     EXPECT_FALSE(a.useFacingAway) << "a use button with the valve behind him";
     EXPECT_GE(a.framesToUse, 0) << "no use button facing the valve again";
     EXPECT_LE(a.framesToUse, 500 / sampletest::SampleGame::kFrameMs);
-    EXPECT_TRUE(a.secondCutscene) << "the second tap started no cutscene";
+    ASSERT_TRUE(a.secondCutscene) << "the second tap started no cutscene";
+    EXPECT_TRUE(a.secondHudInCutscene) << "the HUD is not in the second cutscene";
+    EXPECT_TRUE(a.secondSliderActive) << "the second event brought in no slider";
+    EXPECT_GT(a.secondKnob.pixels, 1200) << "the knob is not drawn in the second event";
+    EXPECT_NEAR(a.secondKnob.x, sampletest::HudOnScreen(SliderX(), SliderY()).x, 4) << "the knob is not in the track's middle";
 }
 
 } // namespace samplevalve
