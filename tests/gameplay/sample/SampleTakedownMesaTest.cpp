@@ -7,7 +7,8 @@
 // as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
 // front of the guard is a plain strike. Later, the console's cutscene having aimed the arms at the
 // console, they stay idle, not hung on it. After it the melee button, shown again in front of
-// room a's post sentry, takes the tap: a plain strike.
+// room a's post sentry, takes the tap: a plain strike. Behind the post sentry, whose back is to
+// the wall, the tap is a plain strike too: there is no floor behind it for the taker.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -44,6 +45,8 @@ using vec3 = GameObject::vec3;
 // Where the guard is held: on room c's floor, between its patrol points.
 constexpr float kGuardX = 2500.0f, kGuardZ = 500.0f;
 constexpr float kReach = 110.0f;  // the player's distance from the guard, within his reach
+// Behind the post sentry, whose back is kPostSentryPosition[1] from the wall: room for the player.
+constexpr float kBehindThePost = 70.0f;
 
 struct Seen {
     std::string missing;
@@ -410,9 +413,14 @@ struct PostStrike {
     std::string missing;
     bool offered = false, sentryTargeted = false, struck = false;
     float healthBefore = 0, healthAfter = 0;
+    bool tookDown = false, rigStayed = true;
 };
 
-PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst)
+// The player stands `side` of the sentry: in front of it (+z), or behind it (-z, between it and
+// the wall at its back), facing it.
+enum class PostSide { Front, Behind };
+
+PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst, PostSide side = PostSide::Front)
 {
     PostStrike p;
     if (takedownFirst) {
@@ -432,14 +440,17 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst)
         p.missing = "no HUD, player or post sentry";
         return p;
     }
-    // The sentry faces +z at its post; the player stands in front of it within his reach, facing it.
+    // The sentry faces +z at its post; the player stands in front of it within his reach, or
+    // behind it as far from it as the wall lets him, facing it.
+    bool const behind = side == PostSide::Behind;
+    float const away = behind ? -kBehindThePost : kReach;
     auto const hold = [&] {
         sentry->SetPosition({float(sample::kPostSentryPosition[0]), sentry->GetPosition().Y, float(sample::kPostSentryPosition[1])});
         sentry->SetRotation({sentry->GetRotation().X, 0.0f, sentry->GetRotation().Z});
         sentry->InitRoom();
         m.player->SetPosition(
-            {float(sample::kPostSentryPosition[0]), m.player->GetPosition().Y, float(sample::kPostSentryPosition[1]) + kReach});
-        m.player->SetRotation({m.player->GetRotation().X, 3.1415927f, m.player->GetRotation().Z});
+            {float(sample::kPostSentryPosition[0]), m.player->GetPosition().Y, float(sample::kPostSentryPosition[1]) + away});
+        m.player->SetRotation({m.player->GetRotation().X, behind ? 0.0f : 3.1415927f, m.player->GetRotation().Z});
         m.player->InitRoom();
     };
     hold();
@@ -461,6 +472,8 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst)
     sampletest::Fingers fingers(game);
     sampletest::ScreenPoint const button =
         sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
+    // The rig where the level put it: a takedown places it under the victim.
+    vec3 const rigAt = world->GetTakedownRig() ? world->GetTakedownRig()->GetPosition() : vec3();
     std::uint32_t const finger = fingers.Down(button);
     for (int i = 0; i < 3; ++i) {
         hold();
@@ -471,6 +484,9 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst)
         hold();
         game.Frame();
         p.struck = p.struck || m.player->CurrentAction() == Character::ACTION_MELEE;
+        p.tookDown = p.tookDown || m.player->IsInTakedown() || sentry->IsInTakedown();
+        GameObject const* rig = world->GetTakedownRig();
+        p.rigStayed = p.rigStayed && (!rig || rig->GetPosition().getDistanceFrom(rigAt) < 1.0f);
     }
     p.healthAfter = sentry->GetHealthPoints();
     return p;
@@ -496,6 +512,27 @@ TEST(SampleTakedownMesa, AfterTheTakedownATapInFrontOfThePostSentryStrikesIt)
         EXPECT_TRUE(p.struck) << "the tap started no strike";
         EXPECT_NEAR(p.healthAfter, p.healthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
     }
+}
+
+// The post sentry's back is to the wall: the floor where a taker would stand behind it lies past
+// the wall, so a tap behind it within reach is a plain strike, and the rig stays where it was.
+TEST(SampleTakedownMesa, BehindThePostSentryAtItsPostATapIsAPlainStrikeTheWallLeavingNoFloorForTheTakedown)
+{
+    static_assert(sample::kPostSentryPosition[1] - sample::kTakedownRigBehind < sample::kWallThickness,
+                  "the post sentry's back is nearer the wall than a taker stands behind his victim");
+    PostStrike p;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) { p = StrikeThePostSentry(game, false, PostSide::Behind); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(p.missing.empty()) << p.missing;
+    EXPECT_TRUE(p.offered) << "the melee button is not offered behind the post sentry";
+    EXPECT_TRUE(p.sentryTargeted) << "the post sentry is not the melee target";
+    EXPECT_TRUE(p.struck) << "the tap started no strike";
+    EXPECT_FALSE(p.tookDown) << "a takedown with no floor behind the sentry";
+    EXPECT_TRUE(p.rigStayed) << "the rig was placed for a takedown";
+    EXPECT_NEAR(p.healthAfter, p.healthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
 }
 
 } // namespace sampletakedown

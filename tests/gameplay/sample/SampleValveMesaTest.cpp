@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 // Named apart: the sample tests share unity batches.
@@ -201,6 +202,123 @@ TEST(SampleValveMesa, TheSliderFollowsTheDragAndOnlyADragRightPastTheThresholdAn
             EXPECT_TRUE(s.interactableAfter) << "the valve cannot be used again";
         }
     }
+}
+
+// The valve left alone until its event's time is up, the player then left as the cutscene left
+// him for five seconds (whether the use button showed meanwhile), then turned where he stands
+// to face the valve: where he stood and which way he faced before the tap and after the
+// cutscene, the frames until the use button showed once he faced it, and whether its tap started
+// the cutscene again.
+struct Again {
+    std::string why;
+    bool firstCutscene = false, ended = false, waits = false;
+    GameObject::vec3 atBefore, atAfter, turnBefore, turnAfter;
+    bool useFacingAway = false;
+    int framesToUse = -1;
+    bool secondCutscene = false, secondHudInCutscene = false, secondSliderActive = false;
+    Knob secondKnob;
+};
+
+Again PlayAgain()
+{
+    Again a;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) {
+            sampletest::MissionInPlay const m = sampletest::FindMissionInPlay(game);
+            World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+            GameObject* valve = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kValveName) : nullptr;
+            if (!m.hud || !m.player || !valve || !valve->GetStateMachine()) {
+                a.why = !valve ? "no valve in the level" : "no HUD or player";
+                return;
+            }
+            sampletest::Fingers fingers(game);
+            sampletest::ScreenPoint const use = sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1]));
+            auto const tapUntilCutscene = [&] {
+                fingers.Tap(use);
+                for (int i = 0; i < 40 && !world->IsQteActive(); ++i)
+                    game.Frame();
+                return world->IsQteActive() && world->GetCutsceneId() == sample::kArmsCutsceneId;
+            };
+            // In front of it, facing it (-z).
+            m.player->SetPosition({float(sample::kValvePosition[0]), m.player->GetPosition().Y, float(sample::kValvePosition[1] + 110)});
+            m.player->SetRotation({0.0f, 3.14159265f, 0.0f});
+            m.player->InitRoom();
+            m.player->InitFloor();
+            for (int i = 0; i < 30 && !m.hud->IsClickableIconActive(); ++i)
+                game.Frame();
+            fingers.Frames(4);
+            a.atBefore = m.player->GetPosition();
+            a.turnBefore = m.player->GetRotation();
+            a.firstCutscene = tapUntilCutscene();
+            if (!a.firstCutscene)
+                return;
+            for (int i = 0; i < 400 && (world->GetCutsceneId() != 0 || m.hud->IsInCutscene()); ++i)
+                game.Frame();
+            a.ended = world->GetCutsceneId() == 0 && !m.hud->IsInCutscene();
+            StateAutomat const& machine = *valve->GetStateMachine();
+            a.atAfter = m.player->GetPosition();
+            a.turnAfter = m.player->GetRotation();
+            for (int i = 0; i < 5000 / sampletest::SampleGame::kFrameMs; ++i) {
+                game.Frame();
+                a.useFacingAway = a.useFacingAway || m.hud->IsClickableIconActive();
+            }
+            a.waits = machine.GetCurrentState() == machine.GetState(sample::kValveWait);
+            sampletest::KeepMesaShot("valve_facing_away");
+            // Turned where he stands (yaw 0 faces +z, pi -z).
+            GameObject::vec3 const at = m.player->GetPosition();
+            float const yaw = std::atan2(-(float(sample::kValvePosition[0]) - at.X), float(sample::kValvePosition[1]) - at.Z);
+            m.player->SetRotation({0.0f, yaw, 0.0f});
+            for (int i = 0; i < 2000 / sampletest::SampleGame::kFrameMs && a.framesToUse < 0; ++i) {
+                game.Frame();
+                if (m.hud->IsClickableIconActive())
+                    a.framesToUse = i;
+            }
+            fingers.Frames(4);
+            a.secondCutscene = a.framesToUse >= 0 && tapUntilCutscene();
+            if (!a.secondCutscene)
+                return;
+            fingers.Frames(3);
+            auto const* slider = dynamic_cast<DraggableSWF const*>(m.hud->GetEngine()->FindControlByName("DraggableQTE"));
+            a.secondHudInCutscene = m.hud->IsInCutscene();
+            a.secondSliderActive = slider && slider->IsActive();
+            a.secondKnob = FindKnob();
+            sampletest::KeepMesaShot("valve_slider_again");
+        },
+        true);
+    if (!run.ready)
+        a.why = "skip";
+    else if (!run.played)
+        a.why = run.why;
+    return a;
+}
+
+// The event's time up, the valve may be used again, but the cutscene leaves the player where its
+// view ended, looking out over the room with the valve behind him: no use button then. Turned
+// round where he stands, he has it back at once, and its tap starts the cutscene again with the
+// slider's knob drawn in the track's middle (the last event's end had taken it away).
+TEST(SampleValveMesa, WhenTheEventsTimeIsUpThePlayerLeftFacingAwayTurnsRoundAndUsesTheValveAgain)
+{
+    Again const a = PlayAgain();
+    if (a.why == "skip")
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(a.why, "");
+    ASSERT_TRUE(a.firstCutscene) << "the first tap started no cutscene";
+    ASSERT_TRUE(a.ended) << "the cutscene never ended";
+    EXPECT_TRUE(a.waits) << "the valve does not wait for another use";
+    // Used facing -z, left facing +z on the valve's front, within its reach.
+    EXPECT_NEAR(a.turnBefore.Y, 3.14159265f, 0.01f);
+    EXPECT_NEAR(std::remainder(a.turnAfter.Y, 2.0f * 3.14159265f), 0.0f, 0.3f) << "the cutscene did not leave him facing out over the room";
+    float const dx = a.atAfter.X - float(sample::kValvePosition[0]), dz = a.atAfter.Z - float(sample::kValvePosition[1]);
+    EXPECT_GT(dz, 0.0f) << "not on the valve's front";
+    EXPECT_LT(std::sqrt(dx * dx + dz * dz), 250.0f) << "left out of the valve's reach";
+    EXPECT_FALSE(a.useFacingAway) << "a use button with the valve behind him";
+    EXPECT_GE(a.framesToUse, 0) << "no use button facing the valve again";
+    EXPECT_LE(a.framesToUse, 500 / sampletest::SampleGame::kFrameMs);
+    ASSERT_TRUE(a.secondCutscene) << "the second tap started no cutscene";
+    EXPECT_TRUE(a.secondHudInCutscene) << "the HUD is not in the second cutscene";
+    EXPECT_TRUE(a.secondSliderActive) << "the second event brought in no slider";
+    EXPECT_GT(a.secondKnob.pixels, 1200) << "the knob is not drawn in the second event";
+    EXPECT_NEAR(a.secondKnob.x, sampletest::HudOnScreen(SliderX(), SliderY()).x, 4) << "the knob is not in the track's middle";
 }
 
 } // namespace samplevalve

@@ -2015,21 +2015,24 @@ void AddDragQteControl(gd::HudLayoutControl& root, int dragQteMachine)
 }
 
 // The slider's machine: a finger on it that drags further than the threshold the way the event
-// asks raises the interaction event (34) once; then it waits for the finger to lift.
+// asks raises the interaction event (34) once; then it waits for the finger to lift. Each event
+// brings it in anew (condition 368): "Appearing" gives back the face the last event's end took.
 std::string DragQteMachine()
 {
-    constexpr std::int32_t kHasTouch = 356, kDragged = 366, kEventInteract = 34;
+    constexpr std::int32_t kHasTouch = 356, kDragged = 366, kPlayAppearing = 368, kEventInteract = 34;
     namespace sm = gd::sm;
-    gd::HudStateFields idle, held, dragged;
+    gd::HudStateFields idle, held, dragged, appearing;
     // Up and down, as a button's: without an animation the clip is not drawn.
     idle.enterAnim = 1;
     held.enterAnim = 2;
     dragged.enterAnim = 2;
     dragged.enterInstruction = 1;
     dragged.enterParam = kEventInteract;
-    return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+    appearing.enterAnim = 4;
+    return gd::StateMachineFile({gd::HudControlState("idle", {{kPlayAppearing, 3}, {kHasTouch, 1}}, idle),
                                  gd::HudControlState("held", {{kDragged, 2}, {sm::Not, kHasTouch, 0}}, held),
-                                 gd::HudControlState("dragged", {{sm::Not, kHasTouch, 0}}, dragged)});
+                                 gd::HudControlState("dragged", {{sm::Not, kHasTouch, 0}}, dragged),
+                                 gd::HudControlState("appearing", {{kHasTouch, 1}, {sm::Not, kPlayAppearing, 0}}, appearing)});
 }
 
 // The weapon rack's buttons, off until a rack brings them in (it places them); over the look
