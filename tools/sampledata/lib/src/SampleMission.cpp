@@ -12,6 +12,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleResults.h"
+#include "vntools/SampleReinforcements.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
@@ -1259,6 +1260,49 @@ std::vector<std::string> SpawnRecords()
     lookout.intArrays[26] = {kLookoutMetatype};
     // Listed after the zone: the first point opens first and its soldier is handed out first.
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone), gd::ObjectRecordBytes(lookout)};
+}
+
+// Room c's reinforcements (see kReinforcementPointName): the point, its group and the zone that
+// switches it on. Every int of the point is given, as the other spawn's.
+std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
+{
+    gd::ObjectRecord point =
+        Object(6, kReinforcementPointName, kReinforcementPointPosition[0], kReinforcementPointPosition[1]);
+    point.head.flags = kActive;
+    point.head.rotY = kReinforcementPointHeading;
+    for (int field = 1; field <= 30; ++field)
+        point.ints[field] = -1;  // no character overrides
+    point.strings[2] = "";        // no alarm to run for
+    point.ints[3] = 1;            // what it spawns attacks at once
+    point.ints[7] = 0;            // drops no gift
+    point.intArrays[9] = {};      // grenades as the soldier has them: none
+    point.strings[11] = kReinforcementGroupName;
+    point.ints[13] = -1;          // no cap of its own: the group's
+    point.ints[14] = kReinforcementPool;   // two wait or stand at once,
+    point.ints[15] = kReinforcementTotal;  // three in all, then the point is spent
+    point.ints[16] = 1;           // spawned as soon as one is ready
+    point.ints[17] = 0;           // whichever way the player faces
+    point.ints[18] = 1;           // spawn weight
+    point.ints[19] = 0;           // no delay
+    point.ints[20] = 0;
+    point.strings[24] = "";
+    point.intArrays[26] = {kReinforcementMetatype};
+    point.ints[28] = 1;           // one at a time: the next once the last is down
+    point.strings[29] = "";
+    gd::ObjectRecord group =
+        Object(7, kReinforcementGroupName, kReinforcementPointPosition[0], kReinforcementPointPosition[1]);
+    group.head.flags = kActive;
+    group.head.stateMachineIds = {groupMachine};
+    group.ints[1] = kReinforcementGroupCap;
+    gd::ObjectRecord zone = Object(1, kReinforcementZoneName, kReinforcementZonePosition[0], kReinforcementZonePosition[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = kReinforcementZoneSize;
+    zone.head.sizeDepth = kReinforcementZoneSize;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = {kReinforcementPointName};
+    return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
 }
 
 gd::ObjectRecord GunshipGun(int k)
@@ -2735,7 +2779,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  std::string(kAirstrikePlaneAnimPrefix) + kAirstrikePlaneFlyClip + ".lsdb",
                                                  kCacheMachineFile, kValveMachineFile, kValveModelFile,
                                                  kSupplyMachineFile, kFlashTrapMachineFile,
-                                                 kTakedownRigModelFile, kTakedownRigMachineFile};
+                                                 kTakedownRigModelFile, kTakedownRigMachineFile,
+                                                 kReinforcementMachineFile, kReinforcementGroupMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
@@ -2791,6 +2836,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddAlarmTexts(tables, code);
         AddValveTexts(tables, code);
         AddUnlockTexts(tables[kMissionTable], code);
+        AddReinforcementTexts(tables[kMissionTable], code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -2944,6 +2990,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(FlashRack(id(kFlashRackMachineFile))));
     // The weapon rack and its carbine.
     first.push_back(gd::ObjectRecordBytes(WeaponRack(id(kWeaponRackMachineFile))));
+    // Room c's reinforcements.
+    for (std::string& record : ReinforcementRecords(id(kReinforcementGroupMachineFile)))
+        first.push_back(std::move(record));
     patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -2993,6 +3042,12 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         gd::ObjectRecord lookout = Character(kLookoutName, false, 0, 0, soldierModel);
         lookout.head.stateMachineIds = {id(kGrenadierMachineName)};
         metatype(lookout, kLookoutMetatype);
+    }
+    {
+        // Room c's reinforcements: the spawned soldiers' kind, without grenades, on their own machine.
+        gd::ObjectRecord reinforcement = Character(kReinforcementName, false, 0, 0, soldierModel);
+        reinforcement.head.stateMachineIds = {id(kReinforcementMachineFile)};
+        metatype(reinforcement, kReinforcementMetatype);
     }
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
@@ -3314,6 +3369,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBloodModelFile, database(BloodDatabase())},
         {kBloodMachineFile, BloodMachine()},
         {kTakedownRigMachineFile, TakedownRigMachine()},
+        {kReinforcementMachineFile, ReinforcementMachine()},
+        {kReinforcementGroupMachineFile, ReinforcementGroupMachine(kMissionTable)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

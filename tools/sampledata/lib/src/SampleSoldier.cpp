@@ -277,7 +277,7 @@ static_assert(kGrenadierAlarmStates == kGrenadierJumpStates + kSoldierJumpLanded
 // The grenadier: a soldier that throws a grenade at the enemy it aims at (instruction 391
 // takes one in hand and starts the throw, the throw clip's event lets it go), ends the throw
 // once the clip has played, and aims again.
-std::string GrenadierMachine()
+std::vector<gd::MachineState> GrenadierStates()
 {
     namespace sm = gd::sm;
     std::vector<gd::MachineState> states = SoldierStates(true);
@@ -317,7 +317,12 @@ std::string GrenadierMachine()
     std::vector<gd::MachineState> const wounds = SoldierWoundStates(kGrenadierWoundStates);
     states.insert(states.end(), wounds.begin(), wounds.end());
     AddFlashedState(states, kGrenadierFlashed);
-    return gd::StateMachineFile(states);
+    return states;
+}
+
+std::string GrenadierMachine()
+{
+    return gd::StateMachineFile(GrenadierStates());
 }
 
 // The player's body: it stands while the stick rests and walks while it is pushed (its root
@@ -429,6 +434,11 @@ std::string PlayerMachine()
 }
 
 } // namespace
+
+std::vector<gd::MachineState> GrenadierMachineStates()
+{
+    return GrenadierStates();
+}
 
 lsdb::Database SoldierAnimation(SoldierClip clip)
 {

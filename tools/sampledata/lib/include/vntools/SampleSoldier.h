@@ -134,6 +134,8 @@ std::vector<gamedata::MachineState> SoldierJumpStates(std::int32_t first, std::i
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first);
 // A character's state: its clip `anim`, blended in over 200 ms, running `instruction`.
 gamedata::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction);
+// The grenadier's machine's states, by SoldierState, for a machine built on them.
+std::vector<gamedata::MachineState> GrenadierMachineStates();
 
 // The soldier's clips "soldier_idle", "soldier_walk" and "soldier_fire" (in the soldier's
 // animation folder), the rifle's shoot clip (in its own), their event sheets, and the soldiers'

@@ -1,0 +1,234 @@
+// Room c's reinforcements as the player meets them in the program's window. Room c's soldiers
+// shoot him dead past the second doorway, whose checkpoint is saved, on his way to the warden's
+// crate; that saved game written again stands him a step short of the zone in the room's near
+// corner, facing the end wall, where Retry puts him. Standing there, no soldier shows ahead;
+// stepping on into the zone, the first reinforcement shows at once at the point by the end
+// wall, ahead of him.
+#include "gameplay/program/ProgramRooms.h"
+#include "gameplay/program/ProgramUse.h"
+#include "Level/CheckPointRecord.h"
+#include "support/ProgramWindow.h"
+
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+#include "vntools/SampleReinforcements.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vntest::reinforcements {
+namespace {
+
+namespace sample = vntools::sample;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using programuse::FailureShown;
+using programuse::FireButtonShown;
+using programuse::Hud;
+
+constexpr int kWidth = WindowPicture::kWidth;
+constexpr int kHeight = WindowPicture::kHeight;
+
+// Where the retry stands him: this far short of the zone on the line from it into the room.
+constexpr int kShortBy = 50;
+constexpr int kShortX = sample::kReinforcementZonePosition[0] - sample::kReinforcementZoneSize / 2 - kShortBy;
+constexpr int kShortZ = sample::kReinforcementZonePosition[1];
+
+// The saved checkpoint written again with the player standing short of the zone, facing +x
+// (the heading's quarter turn back, radians x 100): the point ahead of him, a little aside.
+// Whole or not at all: written beside it, then renamed over it.
+bool StandHimShortOfTheZone(std::string const& home)
+{
+    CheckPointRecord record;
+    std::string const path = programrooms::CheckPointFile(home);
+    if (path.empty() || !programrooms::SavedCheckPoint(home, record) || record.IsLevelStart())
+        return false;
+    record.position[0] = kShortX;
+    record.position[2] = kShortZ;
+    record.rotation[1] = -157;
+    std::string const temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::string const bytes = record.Write();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    return !ec;
+}
+
+// The soldiers' colour in the view, between the HUD's bars and its sticks (every other pixel),
+// and the middle column of it (-1 for none).
+struct SoldierSeen {
+    int pixels = 0, column = -1;
+};
+SoldierSeen SoldierInView(WindowPicture const& s)
+{
+    SoldierSeen seen;
+    long sum = 0;
+    for (int y = kHeight / 6; s.Valid() && y < kHeight * 2 / 3; y += 2)
+        for (int x = 0; x < kWidth; x += 2)
+            if (CloseColour(s.At(x, y), sample::kSoldierColour, 10)) {
+                ++seen.pixels;
+                sum += x;
+            }
+    if (seen.pixels > 0)
+        seen.column = static_cast<int>(sum / seen.pixels);
+    return seen;
+}
+
+// In play: the HUD's controls, the level's intro gone.
+bool Playing(WindowPicture const& s)
+{
+    return FireButtonShown(s) && !programuse::IntroPanelShown(s);
+}
+
+// A soldier at the point, seen from the zone's edge some 200 units away, covers far more.
+constexpr int kSeenPixels = 300;
+constexpr int kNonePixels = 30;
+
+class ReinforcementsProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!mWindow.Available())
+            GTEST_SKIP() << mWindow.WhyNot();
+    }
+
+    // Turned until the warden's crate in the corner on the right stands under the crosshair (a
+    // turn that moved nothing held twice as long the next time), then on up to it, into the fire
+    // of room c's soldiers, until the failure shows (at most a minute each).
+    void WalkToTheCrateUntilDead()
+    {
+        int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
+        int const reach = Hud(sample::kHudStickReach);
+        std::chrono::milliseconds hold = 60ms;
+        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline;) {
+            WindowPicture const s = mWindow.Read();
+            if (FailureShown(s))
+                return;
+            int const at = programrooms::Crate(s).Middle();
+            int const off = at < 0 ? kWidth : at - kWidth / 2;
+            if (std::abs(off) <= 10)
+                break;
+            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
+            ASSERT_TRUE(mWindow.Nudge(cx, cy, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, 250ms) : hold));
+            mWindow.Run(150ms);
+            if (at >= 0 && programrooms::Crate(mWindow.Read()).Middle() == at)
+                hold = std::min(hold * 2, 480ms);
+        }
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(mWindow.Press(x, y));
+        mWindow.Run(100ms);
+        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+        bool pushing = true, dead = false;
+        for (auto const end = Clock::now() + 60s; Clock::now() < end && !dead;) {
+            WindowPicture const s = mWindow.Read();
+            dead = FailureShown(s);
+            if (pushing && programrooms::Crate(s).Width() > kWidth / 5) {
+                ASSERT_TRUE(mWindow.Release());
+                pushing = false;
+            }
+            mWindow.Run(50ms);
+        }
+        if (pushing)
+            ASSERT_TRUE(mWindow.Release());
+        ASSERT_TRUE(dead) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
+    }
+
+    // Dead, the failure shows; with the checkpoint written again, Retry stands him short of the
+    // zone, play back.
+    void RetryShortOfTheZone()
+    {
+        ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown)) << "the failure did not show\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(StandHimShortOfTheZone(mWindow.HomeFolder())) << "no checkpoint to write again";
+        ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
+        ASSERT_TRUE(mWindow.WaitFor(90s, Playing)) << "no play after the retry\n" << mWindow.ConsoleTail();
+    }
+
+    ProgramWindow mWindow;
+};
+
+// What one attempt saw: the most soldier pixels while he stood short of the zone, the steps he
+// took before the reinforcement showed (-1: it never did), and where it showed.
+struct Attempt {
+    bool inRoomC = false;  // room c's walls at the view's edges as play came back
+    int mostWhileShort = 0;
+    int steps = -1;
+    SoldierSeen seen;
+    bool died = false;
+};
+
+TEST_F(ReinforcementsProgram, SteppingIntoTheCornerZoneBringsTheFirstReinforcementAtTheEndWall)
+{
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
+    ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead());
+    int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+    int const reach = Hud(sample::kHudStickReach + 20);
+    Attempt a;
+    // A death on the way (room c's soldiers fire on him) retries.
+    for (int attempt = 0; attempt < 3 && a.steps < 0; ++attempt) {
+        ASSERT_NO_FATAL_FAILURE(RetryShortOfTheZone());
+        mWindow.Show("reinforcements-short");
+        a = Attempt{};
+        a.inRoomC = programrooms::EdgesOfRoom(mWindow.Read(), 2);
+        // Short of the zone for two seconds: nothing ahead.
+        for (auto const end = Clock::now() + 2s; Clock::now() < end && !a.died;) {
+            WindowPicture const s = mWindow.Read();
+            a.died = FailureShown(s);
+            a.mostWhileShort = std::max(a.mostWhileShort, SoldierInView(s).pixels);
+            mWindow.Run(100ms);
+        }
+        // Then on in short steps, each judged by the picture after it, until the reinforcement
+        // shows on two pictures in a row. A step the loaded machine did not take is held longer.
+        std::chrono::milliseconds hold = 250ms;
+        for (int step = 0; step < 16 && !a.died && a.steps < 0; ++step) {
+            WindowPicture const before = mWindow.Read();
+            ASSERT_TRUE(mWindow.Nudge(x, y, 0, -reach * 3 / 4, hold));
+            mWindow.Run(150ms);
+            WindowPicture const after = mWindow.Read();
+            a.died = FailureShown(after);
+            SoldierSeen const seen = SoldierInView(after);
+            if (!a.died && seen.pixels > kSeenPixels) {
+                mWindow.Run(100ms);
+                SoldierSeen const again = SoldierInView(mWindow.Read());
+                if (again.pixels > kSeenPixels) {
+                    a.steps = step + 1;
+                    a.seen = again;
+                }
+            }
+            hold = after.Valid() && before.Valid() && after.rgb == before.rgb ? std::min(hold * 2, 1200ms) : 250ms;
+        }
+        std::printf("attempt %d: %s; at most %d soldier pixels short of the zone; %s after %d steps (%d pixels about column %d)%s\n",
+                    attempt, a.inRoomC ? "in room c" : "not in room c", a.mostWhileShort, a.steps > 0 ? "seen" : "not seen", a.steps, a.seen.pixels, a.seen.column,
+                    a.died ? ", he died" : "");
+        if (a.steps < 0 && !a.died)
+            break;  // alive and nothing came: no retry hides that
+        if (a.steps < 0)
+            ASSERT_TRUE(mWindow.WaitFor(30s, FailureShown));
+    }
+    mWindow.Show("reinforcements-seen");
+    EXPECT_TRUE(a.inRoomC) << "the retry did not stand him in room c";
+    ASSERT_GT(a.steps, 0) << "no reinforcement showed as he stepped into the zone\n" << mWindow.ConsoleTail();
+    EXPECT_LT(a.mostWhileShort, kNonePixels) << "a soldier stood ahead before he stepped in";
+    // Ahead of him and to his right, where the point stands: some 15 degrees off his line to the
+    // room's side.
+    EXPECT_GT(a.seen.column, kWidth / 2);
+    EXPECT_LT(a.seen.column, kWidth * 7 / 8);
+    EXPECT_EQ(mWindow.Stop(), 0);
+}
+
+} // namespace
+} // namespace vntest::reinforcements
