@@ -2,7 +2,14 @@
 // one frame per iteration. The counter frame_share is the time of one frame as a share of a
 // 60 Hz game frame (the goal is below 0.05 in a Release build); allocations_per_frame counts
 // the heap allocations a running frame makes (the goal is none).
+//
+// Advancing the most buttons a player makes, nested as deep as they may (a button that shows
+// itself twice), against the anchor of about as many nested three deep: a frame's cost must not
+// grow with the depth (the goal is a ratio below 2; a drag step that walked each button's
+// parents for the drag state made it near 4, and 28 ms a frame).
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "swfwriter/SwfWriter.h"
 #include "vecta/core/Allocator.h"
@@ -103,6 +110,75 @@ void BM_AdvanceThousandClips(benchmark::State& state)
     vecta::closeMemoryAllocator();
 }
 BENCHMARK(BM_AdvanceThousandClips)->Unit(benchmark::kMicrosecond);
+
+// Button 10 placed once on the root. Nested: it shows itself twice, so it nests 64 deep until
+// the player's limit of live characters. Three deep: it shows 315 of button 11, which shows
+// 315 of button 12, which shows nothing (99,541 buttons).
+swfwriter::Bytes ButtonsMovie(bool nested)
+{
+    swfwriter::ButtonRecord r;
+    r.flags = 0x0F;
+    std::vector<swfwriter::Bytes> tags;
+    if (nested) {
+        r.characterId = 10;
+        tags.push_back(swfwriter::defineButton2(10, false, {r, r}, {}));
+    } else {
+        tags.push_back(swfwriter::defineButton2(12, false, {}, {}));
+        r.characterId = 12;
+        tags.push_back(swfwriter::defineButton2(11, false, std::vector<swfwriter::ButtonRecord>(315, r), {}));
+        r.characterId = 11;
+        tags.push_back(swfwriter::defineButton2(10, false, std::vector<swfwriter::ButtonRecord>(315, r), {}));
+    }
+    swfwriter::PlaceObject2 p;
+    p.depth = 1;
+    p.characterId = 10;
+    tags.push_back(swfwriter::placeObject2(p));
+    tags.push_back(swfwriter::showFrame());
+    tags.push_back(swfwriter::endTag());
+    return swfwriter::movie(swfwriter::MovieHeader{}, swfwriter::concat(tags), false);
+}
+
+void AdvanceButtons(benchmark::State& state, bool nested)
+{
+    swfwriter::Bytes const bytes = ButtonsMovie(nested);
+    vecta::initMemoryAllocator();
+    vecta::ensureLoadersRegistered();
+    {
+        vecta::smart_ptr<vecta::Player> player(vecta::create<vecta::Player>());
+        vecta::smart_ptr<vecta::MovieDefImpl> movie(vecta::create<vecta::MovieDefImpl>(player.get_ptr()));
+        auto* file = vecta::create<vecta::File>(vecta::File::memory_buffer, static_cast<int>(bytes.size()),
+                                                const_cast<std::uint8_t*>(bytes.data()));
+        if (!movie->read(file))
+            state.SkipWithError("movie did not load");
+        vecta::smart_ptr<vecta::Root> root(vecta::Root::create(player.get_ptr(), movie.get_ptr()));
+        float interval = root->getFrameInterval();
+        root->advance(interval, false);
+        if (root->getRootClip()->getDisplayList().size() != 1)
+            state.SkipWithError("button missing");
+        for (auto _ : state)
+            root->advance(interval, false);
+        state.counters["frame_share"] =
+            benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        root = nullptr;
+        movie = nullptr;
+        player = nullptr;
+    }
+    vecta::clearsTagLoaders();
+    vecta::closeMemoryAllocator();
+}
+
+void BM_AdvanceButtonsThreeDeep(benchmark::State& state)
+{
+    AdvanceButtons(state, false);
+}
+BENCHMARK(BM_AdvanceButtonsThreeDeep)->Unit(benchmark::kMicrosecond);
+
+void BM_AdvanceButtonsNestedToTheLimit(benchmark::State& state)
+{
+    AdvanceButtons(state, true);
+}
+BENCHMARK(BM_AdvanceButtonsNestedToTheLimit)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -103,6 +103,42 @@ TEST_F(Emitters, StateTable)
     }
 }
 
+// A one-shot that ran out is reset by the update after the one that saw its end; a replay asked
+// at any time after the end starts at the first update that follows, reset and all.
+TEST_F(Emitters, AReplayOfAnEndedOneShotStartsAtTheFirstUpdateAfterItIsAsked)
+{
+    struct Case {
+        char const* name;
+        int updatesBefore;  // between the update that saw the end and the replay
+    } const cases[] = {
+        {"asked before its reset", 0},
+        {"asked after its reset", 1},
+        {"asked later still", 3},
+    };
+    for (Case const& c : cases) {
+        EmitterHandle e = Make(3200);
+        test::FakeVoice* voice = driver->Last();
+        engine->Play(e, false, 0.0f);
+        Step();
+        ASSERT_EQ(voice->plays, 1) << c.name;
+        voice->starved = true;  // the voice played everything it was given
+        Step();
+        EXPECT_FALSE(engine->IsPlaying(e)) << c.name;
+        int const uploads = voice->uploads;
+        Step(c.updatesBefore);
+        voice->starved = false;
+        engine->Play(e, false, 0.0f);
+        Step();
+        EXPECT_EQ(voice->resets, 1) << c.name;
+        EXPECT_EQ(voice->plays, 2) << c.name;
+        EXPECT_EQ(Obj(e)->GetState(), 1) << c.name;
+        EXPECT_EQ(engine->GetStatus(e), 1) << c.name;
+        EXPECT_GT(voice->uploads, uploads) << c.name << ": the replay is fed from its start";
+        engine->KillEmitter(e);
+        Step();
+    }
+}
+
 TEST_F(Emitters, PauseFadeValueCarriesIntoTheResume)
 {
     EmitterHandle e = Make();

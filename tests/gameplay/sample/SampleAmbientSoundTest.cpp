@@ -17,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -40,6 +42,8 @@ protected:
         std::size_t const end = mSink.Samples().size() / 2 + frames;
         while (std::chrono::steady_clock::now() < until && mSink.Samples().size() / 2 < end) {
             mGame->Frame();
+            if (mWatchHum)
+                LookAtHum();
             mSink.WaitForFrames(mSink.FrameCount() + 256, kAmbienceGenerousMs);
         }
         return mSink.Samples();
@@ -83,6 +87,30 @@ protected:
     static constexpr int kFadingIn = 17;
     static constexpr int kFadingOut = 33;
     static constexpr int kStopped = 4;
+    static constexpr int kPlaying = 1;
+    // The hum's emitter as a game frame of Play left it, while watched: the capture's length
+    // then, whether it plays or is asked to, and its status (0 when there is none).
+    struct Look {
+        std::size_t frame;
+        bool playing;
+        int status;
+    };
+    bool mWatchHum = false;
+    std::vector<Look> mLooks;
+    void LookAtHum()
+    {
+        audex::AudexEngine* engine = audex::AudexEngine::GetAudexEngine();
+        audex::EmitterHandle handles[64];
+        int const n = engine ? engine->GetAllEmitters(handles, 64) : 0;
+        Look look{static_cast<std::size_t>(mSink.FrameCount()), false, 0};
+        for (int i = 0; i < n && i < 64; ++i)
+            if (engine->GetUserData(handles[i]).value == static_cast<std::uint32_t>(sample::kAmbientSound)) {
+                look.playing = engine->IsPlaying(handles[i]);
+                look.status = engine->GetStatus(handles[i]);
+                break;
+            }
+        mLooks.push_back(look);
+    }
     void MovePlayer(Character& player, float x, float z)
     {
         player.SetPosition(Character::vec3(x, 0.0f, z));
@@ -137,16 +165,80 @@ TEST_F(SampleAmbience, RoomAsHumIsHeardBesideItReplayedAfterItsDelayAndNotFromAf
     auto const& at = sample::kAmbientSoundPosition;
     MovePlayer(*player, static_cast<float>(at[0] - 60), static_cast<float>(at[2] - 60));
     from = s.size() / 2;
+    mWatchHum = true;
     s = Play(3 * kSecond);
+    Play(kSecond / 4);  // the looks at a replay heard at the very end
+    mWatchHum = false;
     Runs const near = RunsOf(Hum(s, from));
     EXPECT_TRUE(hum->IsRegistered());
     EXPECT_GE(near.count, 3) << "the hum is not heard again and again beside it";
     // The silence between plays: at least the least replay delay (less the windows that straddle
-    // an edge); at most the longest, the next play's 100 ms fade in and a few frames the game
-    // takes to see that a play ended.
+    // an edge); at most the longest, the next play's 100 ms fade in, a few frames the game takes
+    // to see that a play ended, and the engine's two waits: it sees the end at its next step
+    // after it, and takes the game's replay at its next step after the ask. A late update
+    // thread makes each wait as long as its steps, so they are judged by the steps it took
+    // here: 300 ms for the waits and the game's frames, or what they were measured to take when
+    // more; and each replay must be taken within one step of its ask.
     auto const windows = [](int ms) { return static_cast<std::size_t>(ms) * 32 / (kAmbienceWindow / 2); };
     EXPECT_GE(near.longestGap + 2, windows(sample::kAmbientReplayMs[0])) << "no replay delay between the plays";
-    EXPECT_LE(near.longestGap, windows(sample::kAmbientReplayMs[1] + 100 + 300));
+    std::vector<bool> const heard = Hum(s, from);
+    auto const frameOf = [from](std::size_t window) { return from + window * (kAmbienceWindow / 2); };
+    // The engine's step: from the look that first shows a replay taken (fading in) to the one
+    // that first shows its fade done, as the fade ends at the step after the one that took it;
+    // and the most frames between two looks, what a look may lag a step by. A fade no look saw
+    // was shorter than a look's lag.
+    std::size_t step = 0, lag = 0;
+    for (std::size_t i = 1; i < mLooks.size(); ++i) {
+        lag = std::max(lag, mLooks[i].frame - mLooks[i - 1].frame);
+        if (mLooks[i].status == kFadingIn && mLooks[i - 1].status != kFadingIn)
+            for (std::size_t j = i + 1; j < mLooks.size(); ++j)
+                if (mLooks[j].status != kFadingIn) {
+                    step = std::max(step, mLooks[j].frame - mLooks[i].frame);
+                    break;
+                }
+    }
+    if (step == 0)
+        step = lag;
+    int gaps = 0;
+    for (std::size_t w = 1; w < heard.size(); ++w) {
+        if (!(heard[w - 1] && !heard[w]))
+            continue;
+        std::size_t next = w;
+        while (next < heard.size() && !heard[next])
+            ++next;
+        if (next == heard.size())
+            break;
+        ++gaps;
+        // The play ended within the last window heard; the looks after it: the engine showing
+        // the end, the game's ask, the engine taking it.
+        std::size_t const end = frameOf(w - 1) + kAmbienceWindow / 2;
+        auto const after = [&](std::size_t at, auto const& pred) {
+            auto it = std::find_if(mLooks.begin(), mLooks.end(), [&](Look const& l) { return l.frame > at && pred(l); });
+            return it == mLooks.end() ? std::size_t(0) : it->frame;
+        };
+        std::size_t const seen = after(frameOf(w - 1), [](Look const& l) { return !l.playing; });
+        std::size_t const asked = seen ? after(seen, [](Look const& l) { return l.playing; }) : 0;
+        std::size_t const taken =
+            asked ? after(asked - 1, [](Look const& l) { return l.status == kFadingIn || l.status == kPlaying; }) : 0;
+        ASSERT_TRUE(seen && asked && taken) << "replay " << gaps << ": the engine never showed its end (" << seen
+                                            << "), the game's ask (" << asked << ") and its start (" << taken << ")";
+        // In milliseconds: the engine's wait to see the end, the game's wait (its delay and the
+        // few frames it takes to see the end and to ask), the engine's wait to take the ask.
+        auto const ms = [](std::size_t frames) { return static_cast<int>((frames + 31) / 32); };
+        int const seeing = ms(seen > end ? seen - end : 0), waiting = ms(asked - seen), taking = ms(taken - asked);
+        int const frames = ms(3 * lag);
+        std::ostringstream what;
+        what << "replay " << gaps << ": " << (next - w) << " windows of silence; the engine saw the end after " << seeing
+             << " ms, the game asked after " << waiting << " ms, the engine took it after " << taking
+             << " ms; its step " << ms(step) << " ms, a game frame up to " << ms(lag) << " ms";
+        EXPECT_LE(taken - asked, step + 2 * lag) << what.str() << ": not taken at the engine's next step";
+        EXPECT_LE(waiting, sample::kAmbientReplayMs[1] + frames) << what.str() << ": the game waits past its delay";
+        EXPECT_LE(next - w, windows(sample::kAmbientReplayMs[1] + 100 + std::max(300, seeing + taking + frames)))
+            << what.str();
+        // And no more silence than those waits and the fade in (two windows straddle its edges).
+        EXPECT_LE(next - w, windows(seeing + waiting + taking + 100) + 2) << what.str() << ": heard later than taken";
+    }
+    EXPECT_GE(gaps, 2);
 
     // Back at the start: it stops (a tenth of a second's fade) and stays silent.
     MovePlayer(*player, static_cast<float>(sample::kPlayerStart[0]), static_cast<float>(sample::kPlayerStart[2]));

@@ -175,4 +175,154 @@ TEST_F(ButtonTest, ButtonSoundsAreReadForTheButton)
     EXPECT_EQ(host.errorCount(), 0);
 }
 
+// Buttons nested in buttons under clip "a": a stands at (1000, 0) twips and holds button 10
+// ("outer", at (100, 0)), whose one record is button 11 (at (50, 0)), whose record is the
+// square. Only the character a drag names follows the pointer, however deep it stands. (The
+// buttons' drags lock their centre: a button keeps no grab offset of its own.)
+TEST_F(ButtonTest, NestedButtonsUnderADraggedClipFollowOnlyTheirOwnDrag)
+{
+    square = create<vectatest::SquareDef>();
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(square)});
+    ButtonRecord inner = record(0x0F);
+    inner.characterId = 11;
+    inner.matrix.translateX = 50;
+    swfwriter::PlaceObject2 outer = placeAt(1, 10);
+    outer.name = "outer";
+    outer.hasMatrix = true;
+    outer.matrix.translateX = 100;
+    swfwriter::PlaceObject2 a = placeAt(1, 5);
+    a.name = "a";
+    a.hasMatrix = true;
+    a.matrix.translateX = 1000;
+    Bytes body = concat({placeObject2(outer), showFrame(), endTag()});
+    play(concat({defineButton2(11, false, {record(0x0F)}, {}), defineButton2(10, false, {inner}, {}),
+                 defineSprite(5, 1, body), placeObject2(a), showFrame(), endTag()}),
+         1);
+    step();
+    auto* clipA = castTo<SpriteInstance>(clip()->getDisplayList().get_character_by_name_i("a"));
+    ASSERT_NE(clipA, nullptr);
+    auto* b10 = static_cast<button_character_instance*>(clipA->getDisplayList().get_character_by_name_i("outer"));
+    ASSERT_NE(b10, nullptr);
+    auto* b11 = static_cast<button_character_instance*>(b10->getRecordCharacter(0));
+    ASSERT_NE(b11, nullptr);
+    ASSERT_EQ(b11->getParent(), b10);
+
+    struct Case {
+        char const* what;
+        Character* dragged;
+        bool lockCentre;
+        bool bySetDragState; // as a script's startDrag action sets it
+        float a, b10, b11;   // x in twips after the pointer moved from 60 to 70 pixels
+    } const cases[] = {
+        {"the clip", clipA, false, false, 1200, 100, 50},
+        {"the inner button", b11, true, false, 1000, 100, 300},
+        {"the outer button", b10, true, true, 1000, 400, 50},
+        {"the clip, centred", clipA, true, true, 1400, 100, 50},
+        {"nothing", nullptr, false, false, 1000, 100, 50},
+    };
+    for (Case const& c : cases) {
+        vecta::Matrix m;
+        m.m02 = 1000;
+        clipA->setMatrix(m);
+        m.m02 = 100;
+        b10->setMatrix(m);
+        m.m02 = 50;
+        b11->setMatrix(m);
+        root->notifyMouseState(60, 10, 1);
+        if (c.bySetDragState) {
+            Character::DragState drag;
+            drag.target = c.dragged;
+            drag.lockCentre = c.lockCentre;
+            root->setDragState(drag);
+        } else if (c.dragged) {
+            root->startDrag(c.dragged, c.lockCentre, false, vecta::Rect{});
+        } else {
+            root->stopDrag();
+        }
+        for (Character* ch : {static_cast<Character*>(clipA), static_cast<Character*>(b10), static_cast<Character*>(b11)})
+            EXPECT_EQ(ch->getDragMarks(), ch == c.dragged ? 1 : 0) << c.what;
+        step(); // the grab
+        root->notifyMouseState(70, 10, 1);
+        step();
+        EXPECT_FLOAT_EQ(clipA->getMatrix().m02, c.a) << c.what;
+        EXPECT_FLOAT_EQ(b10->getMatrix().m02, c.b10) << c.what;
+        EXPECT_FLOAT_EQ(b11->getMatrix().m02, c.b11) << c.what;
+    }
+    // A drag started over another takes the mark with it; a stopped one leaves none.
+    root->startDrag(b11, true, false, vecta::Rect{});
+    root->startDrag(b10, true, false, vecta::Rect{});
+    EXPECT_EQ(b11->getDragMarks(), 0);
+    EXPECT_EQ(b10->getDragMarks(), 1);
+    root->stopDrag();
+    EXPECT_EQ(b10->getDragMarks(), 0);
+}
+
+// Stands for the clip above a tree of buttons: answers the root's drag state and counts how
+// often a button asks for it.
+class DragStateCounter : public Character {
+public:
+    DragStateCounter(Player* player, Root* root, MovieDefinition* movie)
+        : Character(player, nullptr, 0), mRoot(root), mMovie(movie)
+    {
+    }
+    bool getDragState(DragState* state) const override
+    {
+        ++asks;
+        *state = mRoot->getDragState();
+        return true;
+    }
+    MovieDefinition* getMovieDefinition() const override { return mMovie; }
+    Character* getRootMovie() const override { return mRoot->getRootMovie(); }
+    mutable int asks = 0;
+
+private:
+    Root* mRoot;
+    MovieDefinition* mMovie;
+};
+
+// A button that shows itself twice nests, depth first, as deep as buttons may and until the
+// player's limit of live characters: each of those buttons is advanced every frame, and a
+// frame must not walk each one's parents for the drag state (what once made a movie of them
+// take seconds). Only the dragged one asks.
+TEST_F(ButtonTest, AFrameOfTheMostNestedButtonsAsksForTheDragStateOnlyForTheDraggedOne)
+{
+    square = create<vectatest::SquareDef>();
+    extraDefinitions.push_back({9, smart_ptr<CharacterDef>(square)});
+    ButtonRecord self = record(0x0F);
+    self.characterId = 10;
+    play(concat({defineButton2(10, false, {self, self}, {}), showFrame(), endTag()}), 1);
+    auto* def = static_cast<button_character_definition*>(movie->getCharacterDef(10));
+    ASSERT_NE(def, nullptr);
+    smart_ptr<DragStateCounter> top(create<DragStateCounter>(player.get_ptr(), root.get_ptr(), movie.get_ptr()));
+    smart_ptr<button_character_instance> tree(create<button_character_instance>(def, player.get_ptr(), top.get_ptr(), 10));
+    int buttons = 0;
+    button_character_instance* deepest = tree.get_ptr();
+    std::vector<button_character_instance*> pending{tree.get_ptr()};
+    while (!pending.empty()) {
+        button_character_instance* b = pending.back();
+        pending.pop_back();
+        ++buttons;
+        if (b->nestingDepth() > deepest->nestingDepth())
+            deepest = b;
+        for (int i = 0; i < 2; ++i)
+            if (auto* c = static_cast<button_character_instance*>(b->getRecordCharacter(i)))
+                pending.push_back(c);
+    }
+    EXPECT_GE(buttons, Player::kMaxLiveCharacters * 9 / 10);
+    EXPECT_EQ(deepest->nestingDepth(), Character::kMaxNesting);
+
+    tree->advance(0.0f);
+    EXPECT_EQ(top->asks, 0) << "a frame without a drag";
+    root->notifyMouseState(10, 0, 1);
+    root->startDrag(deepest, true, false, vecta::Rect{});
+    tree->advance(0.0f);
+    root->notifyMouseState(12, 0, 1);
+    tree->advance(0.0f);
+    EXPECT_EQ(top->asks, 2) << "two frames of a drag of one of " << buttons << " buttons";
+    EXPECT_FLOAT_EQ(deepest->getMatrix().m02, 240.0f) << "the dragged one follows the pointer";
+    root->stopDrag();
+    tree->advance(0.0f);
+    EXPECT_EQ(top->asks, 2);
+}
+
 } // namespace

@@ -369,7 +369,11 @@ void EmitterObj::Update(float dt)
         state = driverSource->GetState();
         if (state != 0) {
             driverSource->Reset();
-            return;
+            // A voice back at its start goes on with this update: a play asked since the end
+            // starts now rather than an update later.
+            state = driverSource->GetState();
+            if (state != 0)
+                return;
         }
     }
     if (loopRequested != loop) {

@@ -448,6 +448,8 @@ void Character::applySceneMouse(int* x, int* y)
 
 void Character::doMouseDrag()
 {
+    if (mDragMarks == 0)
+        return;
     DragState drag;
     if (!getDragState(&drag) || drag.target != this)
         return;

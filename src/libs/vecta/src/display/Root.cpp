@@ -31,6 +31,7 @@ Root::~Root()
     // Clips kept alive by scripts outlive the root: from here on they see no root, and the
     // ones let go below unload before the root's members are gone.
     detachWeakProxy();
+    markDragTarget(nullptr);
     mKeyListeners.release_buffer();
     Player* player = mPlayer.get_ptr();
     if (player && player->getRoot() == this)
@@ -393,6 +394,18 @@ void Root::getMouseState(int* x, int* y, int* buttons) const
         *buttons = mMouseButtons;
 }
 
+void Root::markDragTarget(Character* target)
+{
+    Character* marked = mDragMarked.get_ptr();
+    if (marked == target)
+        return;
+    if (marked)
+        marked->removeDragMark();
+    mDragMarked = target;
+    if (target)
+        target->addDragMark();
+}
+
 void Root::startDrag(Character* ch, bool lockCentre, bool bounded, Rect const& bounds)
 {
     stopDrag();
@@ -404,6 +417,7 @@ void Root::startDrag(Character* ch, bool lockCentre, bool bounded, Rect const& b
     mDrag.yMin = bounds.y_min;
     mDrag.xMax = bounds.x_max;
     mDrag.yMax = bounds.y_max;
+    markDragTarget(ch);
     if (ch) {
         ch->setNeedAdvance(true);
         if (Character* parent = ch->getParent())

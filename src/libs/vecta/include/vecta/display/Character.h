@@ -171,6 +171,11 @@ public:
     // root's pointer (mapped into the parent's coordinates), keeping the grab offset unless
     // the drag locks the centre, clamped to the drag bounds.
     void doMouseDrag();
+    // Kept by the movie roots: how many of their drags name this character. A step of one no
+    // drag names ends at once, without walking up to its clip for the drag state each frame.
+    void addDragMark() { ++mDragMarks; }
+    void removeDragMark() { --mDragMarks; }
+    int getDragMarks() const { return mDragMarks; }
 
     // Shows this character on a mesh of the 3-D scene instead of on the screen: the scene node
     // under the mesh node (made by the first attachment) draws it each frame.
@@ -252,6 +257,7 @@ private:
     Matrix mWorldMatrix;
     CxForm mWorldCxForm;
     float mRatio = 0.0f;
+    int mDragMarks = 0;
     std::uint16_t mDepth = 0;
     std::uint16_t mClipDepth = 0;
     bool mWorldMatrixStale = true;

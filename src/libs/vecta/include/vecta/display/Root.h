@@ -102,9 +102,17 @@ public:
 
     // An active drag is stopped first. Bounds in the Rect order (x min, x max, y min, y max).
     void startDrag(Character* ch, bool lockCentre, bool bounded, Rect const& bounds);
-    void stopDrag() { mDrag.target = nullptr; }
+    void stopDrag()
+    {
+        mDrag.target = nullptr;
+        markDragTarget(nullptr);
+    }
     Character::DragState const& getDragState() const { return mDrag; }
-    void setDragState(Character::DragState const& state) { mDrag = state; }
+    void setDragState(Character::DragState const& state)
+    {
+        mDrag = state;
+        markDragTarget(state.target);
+    }
 
     int getViewportWidth() const { return mViewportW; }
     int getViewportHeight() const { return mViewportH; }
@@ -131,6 +139,8 @@ public:
 private:
     float movieWidth() const;
     float movieHeight() const;
+    // Moves this root's drag mark to the character its drag names now (none for null).
+    void markDragTarget(Character* target);
 
     smart_ptr<MovieDefImpl> mDefinition;
     smart_ptr<Character> mRootMovie;
@@ -144,6 +154,8 @@ private:
     Color mBackground;
     int mMouseX = 0, mMouseY = 0, mMouseButtons = 0;
     Character::DragState mDrag;
+    // The character holding this root's drag mark; weak, as a dragged clip may die mid-drag.
+    weak_ptr<Character> mDragMarked;
     bool mFirstFrameDone = false;
     bool mTextBuffering = false;
     bool mAutoLoadGlyphs = false;
