@@ -2674,11 +2674,172 @@ TEST_F(MatchFlags, TheCarrierShotDropsTheFlagWhereHeFell)
 // to it (aside of the level's line, clear of the guns' zones and of the other player) and takes
 // it; carrying it five seconds scores his point, the sample's score limit, and both show the
 // results. A suite of its own, for its own time.
-class MatchHill : public MatchFlags {};
+//
+// The host moves in steps, each judged on a picture he drew after it ended: a loaded machine
+// draws a few frames a second, and a push held while its pictures are read carries him on
+// between two of them. A push held for a time moves him in each frame that takes it by that
+// frame's step of the game's time, which is at most the game's longest step: however the
+// frames fall, no farther than the hold and one such step at the push's speed, and each step is
+// sized by that bound. The walk's bounds count steps and the game's time, not the clock's.
+class MatchHill : public MatchFlags {
+protected:
+    // Both programs; the host's console log counts its frames.
+    void OpenCounted()
+    {
+        mPort = vntest::FreeLoopbackUdpPort();
+        ASSERT_GT(mPort, 0);
+        ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(mPort)}, {"VN_CONSOLE", "1"}}) && mHost.Place(0, 0))
+            << mHost.WhyNot();
+        mFrames = std::make_unique<FrameTrace>(mHost.HomeFolder() + "/consoleOutput.txt");
+        ASSERT_TRUE(Open(mGuest, mPort, 1060)) << mGuest.WhyNot();
+    }
+    PlayMoment Now() { return {Clock::now(), mFrames->Count()}; }
+    // The host's window once it shows a frame begun after the last input ended: the first frame
+    // begun after it took it, and the next one begins once that one is shown.
+    WindowPicture Settled()
+    {
+        double const from = mFrames->Count();
+        for (auto const end = Clock::now() + 60s; Clock::now() < end && mFrames->Count() < from + 2;)
+            Run(20ms);
+        return mHost.Read();
+    }
+    // The most a push moves the host in a millisecond of the game's time: the match's run (the
+    // stick all the way out) and walk (halfway out: the walk's speed, about halved), each with a
+    // quarter more for a perk's speed.
+    static constexpr double kRunMost = 0.4722 * 1.25, kWalkMost = 0.25 * 0.5 * 1.25;
+    static constexpr double kShortestHold = 60.0, kLongestHold = 1500.0;
+    // One push of the walk stick towards (side, ahead) that carries the host no farther than
+    // `allowance` units (the shortest hold's walk, some 25, at the least), and the picture
+    // after it. Each step is printed with what that picture shows.
+    WindowPicture StepWithin(double side, double ahead, double allowance, char const* what)
+    {
+        double const length = std::hypot(side, ahead);
+        double const frameStep = Application::kFrameStepLimit;
+        bool const run = allowance >= kRunMost * (kShortestHold + frameStep);
+        double const push = run ? 1.0 : 0.5, most = run ? kRunMost : kWalkMost;
+        double const hold = std::clamp(allowance / most - frameStep, kShortestHold, kLongestHold);
+        int const reach = HudPixel(sample::kHudStickReach);
+        int const dx = static_cast<int>(std::lround(side / length * push * reach));
+        int const dy = static_cast<int>(std::lround(-ahead / length * push * reach));
+        PlayMoment const before = Now();
+        EXPECT_TRUE(mHost.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]), dx, dy,
+                                std::chrono::milliseconds(static_cast<int>(hold))));
+        PlayMoment const after = Now();
+        ++mSteps;
+        WindowPicture const s = Settled();
+        Blob const b = FlagIn(s);
+        std::printf("%s, step %d: push (%d, %d) held %.0f ms, for %.0f units at most (%.0f frames in %.0f ms); then the crown %d "
+                    "pixels tall, %.0f units off the view's line%s\n",
+                    what, mSteps, dx, dy, hold, allowance, after.frames - before.frames,
+                    std::chrono::duration<double, std::milli>(after.at - before.at).count(), b.pixels ? b.Height() : 0,
+                    b.pixels ? SideOffset(b) : 0.0, b.pixels == 0 ? " (out of sight)" : b.y1 >= kHeight - 2 ? " (under the view)" : "");
+        std::fflush(stdout);
+        return s;
+    }
+    // Where the host stands across the crown's line: its units right of it, seen in the view's
+    // frame (the crown then shows that far to the left).
+    static double Across(Blob const& b) { return -SideOffset(b); }
+    // What stops the walk: the results, the host's death; the gun's seat, left at once.
+    bool Stopped(WindowPicture const& s, char const* what)
+    {
+        if (ResultsShown(s)) {
+            std::printf("%s: the match ended\n", what);
+            return true;
+        }
+        if (ArmoryShown(s)) {
+            std::printf("%s: the host died\n", what);
+            return true;
+        }
+        if (MatchMountedGunLike(s)) {
+            std::printf("%s: the host was taken by a gun\n", what);
+            ++mOnTheGun;
+            Hold(mHost, sample::kHudExitTurretButton, 0, 0, 100ms);
+        }
+        return false;
+    }
+    // Sideways, the view's heading kept, until he stands `from` to `to` units right of the
+    // crown's line (negative: left); false when the steps ran out, the crown went out of sight
+    // or the walk was stopped.
+    bool SideStepInto(double from, double to, int steps, char const* what)
+    {
+        WindowPicture s = Settled();
+        for (int i = 0; i < steps; ++i) {
+            if (Stopped(s, what))
+                break;
+            Blob const b = FlagIn(s);
+            if (b.pixels == 0 || b.Height() <= 2)
+                break;
+            double const at = Across(b);
+            if (at >= from && at <= to)
+                return true;
+            // Short of the far end of the stretch, whatever the frames do.
+            s = at < from ? StepWithin(1.0, 0.0, 0.8 * (to - at), what) : StepWithin(-1.0, 0.0, 0.8 * (at - from), what);
+        }
+        mHost.Keep(s);
+        return false;
+    }
+    // Ahead towards the crown until its pole stands `tall` pixels or more, or its foot goes
+    // under the view, keeping `beside` units right of its line (left when negative); `near` is
+    // the least the crown can then be away (units), by which each step stays short of it.
+    bool WalkTowards(int tall, double beside, double near, int steps)
+    {
+        WindowPicture s = Settled();
+        for (int i = 0; i < steps; ++i) {
+            if (Stopped(s, "walk"))
+                break;
+            Blob const b = FlagIn(s);
+            if (b.pixels == 0 || b.Height() <= 2)
+                break;
+            if (b.Height() >= tall || b.y1 >= kHeight - 2)
+                return true;
+            // The pole's height gives the distance: at least `near` times tall over its height.
+            double const left = near * (double(tall) / b.Height() - 1.0);
+            double const allowance = std::max(40.0, 0.6 * left);
+            double const error = beside - Across(b);
+            s = StepWithin(std::clamp(error / allowance, -0.5, 0.5), 1.0, allowance, "walk");
+        }
+        mHost.Keep(s);
+        return false;
+    }
+    // On along the crown's line until it is under the view, and a little farther into its zone.
+    bool IntoTheCrownsZone(int steps)
+    {
+        WindowPicture s = Settled();
+        int past = 0;
+        for (int i = 0; i < steps && past < 2; ++i) {
+            if (Stopped(s, "into the zone"))
+                return false;
+            Blob const b = FlagIn(s);
+            past += b.pixels == 0 ? 1 : 0;
+            double const side = b.pixels ? std::clamp(-Across(b) / 80.0, -0.3, 0.3) : 0.0;
+            s = StepWithin(side, 1.0, 80.0, "into the zone");
+        }
+        return past >= 2;
+    }
+    // Until `shows` holds for the host's window, at most `gameMs` of the game's time (and ten
+    // minutes on the clock).
+    bool WaitInGameTime(double gameMs, std::function<bool(WindowPicture const&)> const& shows)
+    {
+        PlayMoment const start = Now();
+        WindowPicture s;
+        for (auto const end = Clock::now() + 600s; Clock::now() < end;) {
+            s = mHost.Read();
+            if (s.Valid() && shows(s))
+                return true;
+            if (GameMs(start, Now()) > gameMs)
+                break;
+            Run(250ms);
+        }
+        mHost.Keep(s);
+        return false;
+    }
+    std::unique_ptr<FrameTrace> mFrames;
+    int mSteps = 0, mOnTheGun = 0;
+};
 
 TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(OpenCounted());
     ASSERT_NO_FATAL_FAILURE(ReachTheLocalMatchScreen());
     EXPECT_TRUE(mHost.TapIn(sample::kHillButton));
     Run(500ms);
@@ -2688,26 +2849,44 @@ TEST_F(MatchHill, TheHostTakesTheCrownAndCarriesItToTheResults)
     ASSERT_TRUE(mGuest.WaitFor(90s, Playing)) << "the guest's view does not fill its window";
     ASSERT_TRUE(mHost.WaitFor(kWarmUpWait, WalkStickShown)) << "the host's controls did not come back after the warm-up";
     // The guest may stand on the line between him and the crown, hiding it at the one heading
-    // that shows it: a round without it takes him a few steps aside, and round again.
-    bool found = TurnToAFlag(30s);
-    for (int tries = 0; !found && tries < 2; ++tries) {
-        for (int i = 0; i < 4; ++i)
-            Step(1.0, 0.0, 100ms);
-        found = TurnToAFlag(30s);
+    // that shows it: then the guest steps aside, and the host looks round again. The host keeps
+    // to the level's line, along which his view then looks.
+    bool found = TurnToAFlag(90s);
+    for (int tries = 0; !found && tries < 3; ++tries) {
+        std::printf("no crown in a round: the guest steps aside\n");
+        EXPECT_TRUE(mGuest.Nudge(HudPixel(sample::kHudMoveStick[0]), HudPixel(sample::kHudMoveStick[1]),
+                                 HudPixel(sample::kHudStickReach), 0, 300ms));
+        found = TurnToAFlag(90s);
     }
     ASSERT_TRUE(found) << "the crown did not come into view";
-    ASSERT_TRUE(SideStep(130.0, 40s, true)) << "could not step aside of the crown's line";
-    WindowPicture s = mHost.Read();
+    // Aside of the line by half an opening's width over the gun's zone: between the zone's
+    // edge and the opening's, away from the guest where he stands ahead.
+    double const lane = (sample::kMatchTurretZoneSize / 2.0 + (sample::kPortalFar - sample::kPortalNear) / 2.0) / 2.0;
+    double dir = 1.0;
+    {
+        WindowPicture const ahead = Settled();
+        Figure const guest = See(ahead);
+        Blob const crown = FlagIn(ahead);
+        if (guest.seen && crown.pixels > 0)
+            dir = guest.CentreX() < crown.CentreX() ? 1.0 : -1.0;
+    }
+    ASSERT_TRUE(SideStepInto(dir > 0 ? lane - 15.0 : -lane - 15.0, dir > 0 ? lane + 15.0 : -lane + 15.0, 40, "aside"))
+        << "could not step aside of the crown's line";
+    WindowPicture s = Settled();
     Blob const far = FlagIn(s);
     if (far.pixels == 0)
         mHost.Keep(s);
     ASSERT_GT(far.pixels, 0) << "no crown ahead of the host";
-    ASSERT_TRUE(WalkTo(far.Height() * 3, std::abs(SideOffset(far)), 240s)) << "the walk did not reach the crown";
-    ASSERT_TRUE(SideStep(15.0, 90s, false)) << "could not step back on the crown's line";
+    // He spawned no nearer than the nearest spawn point to it.
+    double const near = (sample::kMatchSpawnX[0][1] - sample::kMatchFlagX[0] - 50) / 3.0;
+    ASSERT_TRUE(WalkTowards(far.Height() * 3, dir * lane, near, 150))
+        << "the walk did not reach the crown" << (ResultsShown(mHost.Read()) ? " (the match ended first)" : "");
+    ASSERT_TRUE(SideStepInto(-15.0, 15.0, 40, "back")) << "could not step back on the crown's line";
     ASSERT_FALSE(ResultsShown(mHost.Read())) << "the match ended before he reached the crown";
-    IntoTheZone();
+    EXPECT_TRUE(IntoTheCrownsZone(40)) << "the crown never went under the host's view";
     mHost.Show("match-hill-crown-taken");
-    EXPECT_TRUE(mHost.WaitFor(60s, ResultsShown)) << "carrying the crown did not end the match";
+    EXPECT_EQ(mOnTheGun, 0) << "the walk came into a gun's zone";
+    EXPECT_TRUE(WaitInGameTime(60000.0, ResultsShown)) << "carrying the crown did not end the match";
     EXPECT_TRUE(mGuest.WaitFor(kResultsWait, ResultsShown)) << "the guest shows no results";
     StopBoth();
 }
