@@ -28,8 +28,8 @@ namespace sample = vntools::sample;
 using sampletest::ScreenPoint;
 
 // Frames the movement stick is held pushed, and the frames the grenade is watched in hand.
-constexpr int kPushFrames = 12;
-constexpr int kHoldFrames = 45;
+constexpr int kStickPushFrames = 12;
+constexpr int kGrenadeHoldFrames = 45;
 
 struct HandAim {
     std::string why;
@@ -50,7 +50,7 @@ bool GrenadeInPlay(World& world)
     return false;
 }
 
-float Across(GameObject::vec3 const& a, GameObject::vec3 const& b)
+float AcrossTheFloor(GameObject::vec3 const& a, GameObject::vec3 const& b)
 {
     return std::hypot(a.X - b.X, a.Z - b.Z);
 }
@@ -83,17 +83,17 @@ HandAim AimByHand()
             std::uint32_t const thumb = fingers.Down(centre);
             fingers.Frames(1);
             fingers.Move(thumb, pushed);
-            fingers.Frames(kPushFrames);
+            fingers.Frames(kStickPushFrames);
             fingers.Up(thumb, pushed);
             fingers.Frames(4);
-            return Across(from, player->GetPosition());
+            return AcrossTheFloor(from, player->GetPosition());
         };
         seen.stickBefore = stick->IsActive();
         seen.walkedBefore = walk();
         seen.grenadesBefore = player->GetNumGrenades(0);
 
         fingers.Tap(sampletest::HudOnScreen(float(sample::kHudGrenadeButton[0]), float(sample::kHudGrenadeButton[1])));
-        for (int i = 0; i < kHoldFrames; ++i) {
+        for (int i = 0; i < kGrenadeHoldFrames; ++i) {
             seen.flew = seen.flew || GrenadeInPlay(*world);
             seen.stickHeld = seen.stickHeld && !stick->IsActive();
             game.Frame();
