@@ -644,6 +644,63 @@ TEST_F(SampleMatch, AKillInPlayIsShownOnTheKillFeed)
     EXPECT_FALSE(sync->IsMatchCompleted());
 }
 
+// The XP the match's first kill earns the player, added to his profile: the kill's 200 and the
+// first blood's 150, each 10% more with the XP-boost perk (its first level) equipped in his
+// preset before he hosts; the HUD's reward line shows the first blood's XP as he earned it.
+struct XpBoostCase {
+    char const* name;
+    bool perk;
+    int xp;
+    char const* reward;
+};
+
+class SampleMatchXpBoost : public SampleMatch, public testing::WithParamInterface<XpBoostCase> {};
+
+TEST_P(SampleMatchXpBoost, AKillEarnsThePlayerItsXpBoostedByHisPerk)
+{
+    constexpr int kXpBoostPerk = 13;
+    ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    if (GetParam().perk)
+        preset->SetSkill(kXpBoostPerk);
+    else
+        preset->RemoveSkill(kXpBoostPerk);
+    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 20, .timeLimit = 0}));
+    int const local = mSync->GetLocalPlayerId(), other = 1 - local;
+    Character* player = mMatch->GetCharacter(local);
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->HasSkill(kXpBoostPerk), GetParam().perk) << "the preset's perk did not come with the player";
+    ASSERT_TRUE(mSecond->Pump([&] { return mMatch->Health(other) > 0.0f; })) << "the other player is not in play";
+
+    auto* hud = dynamic_cast<Hud*>(mGame->Game()->GetHud());
+    ASSERT_NE(hud, nullptr);
+    auto line = [hud] {
+        std::unique_ptr<HudClip> clip = hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+        auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+        return std::string(field ? field->GetHandle().getText().c_str() : "(no line)");
+    };
+    int const before = profile->GetXp();
+    mMatch->ApplyDamage(other, local, 10000.0f, 0);
+    ASSERT_LE(mMatch->Health(other), 0.0f);
+    std::string const reward = GetParam().reward;
+    bool shown = false;
+    int frames = 0;
+    mSecond->Pump([&] {
+        shown = shown || line() == reward;
+        return shown || ++frames > 30;
+    });
+    EXPECT_EQ(profile->GetXp() - before, GetParam().xp);
+    EXPECT_TRUE(shown) << "the reward line never showed \"" << GetParam().reward << "\"; it shows \"" << line() << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Perk, SampleMatchXpBoost,
+                         testing::Values(XpBoostCase{"Without", false, 350, "First blood +150 XP"},
+                                         XpBoostCase{"WithTheXpBoost", true, 385, "First blood +165 XP"}),
+                         [](testing::TestParamInfo<XpBoostCase> const& info) { return std::string(info.param.name); });
+
 // The airstrike called in a team match of two: the host's pooled plane takes the waypoint
 // nearest to the enemy (the other player, at his team's spawn points), starts the approach's
 // length back from it along its heading, turned like it, the waypoint its target; its state
