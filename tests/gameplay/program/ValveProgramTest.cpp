@@ -3,7 +3,8 @@
 // quick-time event puts up the drag slider (its indigo track, its rose knob in the middle). A
 // drag the wrong way (left) answers nothing: the knob stays and the event runs on. A drag to the
 // right then carries the knob along the track and answers it: the cutscene ends, the HUD comes
-// back and the radio speaks.
+// back and the radio speaks. Left alone until the event's time runs out, the cutscene leaves him
+// facing away from the valve; turned back to it, he uses it again.
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
@@ -261,6 +262,45 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
     mWindow.Show("valve-answered");
     EXPECT_TRUE(answered) << "the drag to the right did not end the cutscene with the radio's line"
                           << (outOfTime() ? " (the event's time may have run out: a slow machine)" : "") << "\n" << mWindow.ConsoleTail();
+}
+
+// Left alone, the event's time runs out: the cutscene ends with the retry hint and leaves the
+// player where its view ended, looking out over the room with the valve behind him, so no use
+// button shows. Turned round to the valve, he has the use button again, and its tap starts the
+// cutscene and its slider again.
+TEST_F(ValveProgram, WhenTheEventsTimeRunsOutThePlayerTurnedBackToTheValveUsesItAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(TurnToValve()) << "the view never came round to the valve";
+    bool inReach = false;
+    ASSERT_NO_FATAL_FAILURE(programuse::WalkUpUntilUseShows(mWindow, inReach));
+    ASSERT_TRUE(inReach) << "walking up to the valve showed no use button\n" << mWindow.ConsoleTail();
+    WindowPicture slider;
+    std::chrono::steady_clock::time_point tapped;
+    ASSERT_TRUE(UseUntilSlider(slider, tapped)) << "the use button put up no drag slider\n" << mWindow.ConsoleTail();
+
+    // Not answered: the cutscene ends by itself, the hint up, the HUD back.
+    bool const over = mWindow.WaitFor(60s, [](WindowPicture const& s) {
+        return !CutsceneBarShown(s) && !SliderShown(s) && FireButtonShown(s) && programuse::HintShown(s);
+    });
+    mWindow.Show("valve-timed-out");
+    ASSERT_TRUE(over) << "the event's time ran out with no retry hint and the HUD back\n" << mWindow.ConsoleTail();
+    WindowPicture const away = mWindow.Read();
+    EXPECT_FALSE(UseButtonShown(away)) << "a use button with the valve behind him";
+    EXPECT_LT(ValveSeen(away).pixels, 20) << "the cutscene left him facing the valve";
+    EXPECT_FALSE(RadioShown(away)) << "the radio spoke for an event not answered";
+
+    // Turned round where he stands, the use button is back and starts the cutscene again.
+    ASSERT_TRUE(TurnToValve()) << "the view never came round to the valve again";
+    bool const useAgain = mWindow.WaitFor(15s, UseButtonShown);
+    mWindow.Show("valve-use-again");
+    ASSERT_TRUE(useAgain) << "facing the valve again showed no use button\n" << mWindow.ConsoleTail();
+    WindowPicture again;
+    ASSERT_TRUE(UseUntilSlider(again, tapped)) << "the second use put up no drag slider\n" << mWindow.ConsoleTail();
+    mWindow.Keep(again, "valve-slider-again");
+    EXPECT_NEAR(FindKnob(again).x, SliderPoint()[0], 10) << "the knob is not in the middle of the track again";
+    EXPECT_EQ(mWindow.Stop(), 0);
 }
 
 } // namespace

@@ -71,8 +71,9 @@ bool HintShown(Hud& hud)
     return hints && hints->GetPanel().GetState() == HudHintPanel::kShown;
 }
 
-// The valve used from in front of it, and the slider dragged by dx HUD units (0: left alone).
-Seen Play(int dx)
+// The valve used from in front of it, and the slider dragged by dx HUD units (0: left alone),
+// after a drag by `before` units lifted first (0: none).
+Seen Play(int dx, int before = 0)
 {
     Seen seen;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
@@ -111,6 +112,16 @@ Seen Play(int dx)
             seen.directionBits = slider->GetDirectionBits();
             seen.knobBefore = FindKnob();
             sampletest::KeepMesaShot("valve_slider");
+            if (before != 0) {
+                sampletest::ScreenPoint const from = sampletest::HudOnScreen(SliderX(), SliderY());
+                sampletest::ScreenPoint const to = sampletest::HudOnScreen(SliderX() + float(before), SliderY());
+                std::uint32_t const finger = fingers.Down(from);
+                fingers.Frames(3);
+                fingers.Move(finger, to);
+                fingers.Frames(3);
+                fingers.Up(finger, to);
+                fingers.Frames(3);
+            }
             if (dx != 0) {
                 sampletest::ScreenPoint const from = sampletest::HudOnScreen(SliderX(), SliderY());
                 std::uint32_t const finger = fingers.Down(from);
@@ -156,17 +167,19 @@ TEST(SampleValveMesa, TheSliderFollowsTheDragAndOnlyADragRightPastTheThresholdAn
         int dx;          // HUD units; 0 left alone
         int halfway;     // the slider's value halfway along the drag
         bool answered;
+        int before = 0;  // a drag lifted before it
     } const cases[] = {
         {"dragged right past the threshold", 160, 90, true},
         {"dragged left", -160, 50, false},
         {"dragged right short of the threshold", 80, 70, false},
         {"left alone", 0, -1, false},
+        {"dragged left, then right past the threshold", 160, 90, true, -160},
     };
     int const qteMs = sample::kValveQteEndMs - sample::kValveQteStartMs;
     float const pixelsPerUnit = 600.0f / 640.0f;
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
-        Seen const s = Play(c.dx);
+        Seen const s = Play(c.dx, c.before);
         if (s.why == "skip")
             GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
         ASSERT_EQ(s.why, "");
