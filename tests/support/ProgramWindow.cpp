@@ -267,6 +267,11 @@ bool ProgramWindow::Release()
     return Xdotool({"mouseup", "1"});
 }
 
+bool ProgramWindow::PressElsewhere(int x, int y)
+{
+    return Xdotool({"mouseup", "1", "mousemove", "--window", std::to_string(mWindow), std::to_string(x), std::to_string(y), "mousedown", "1"});
+}
+
 bool ProgramWindow::Nudge(int x, int y, int dx, int dy, std::chrono::milliseconds hold, std::chrono::milliseconds settle)
 {
     auto const seconds = [](std::chrono::milliseconds t) { return std::to_string(t.count() / 1000.0); };

@@ -146,6 +146,8 @@ public:
     bool Press(int x, int y);
     bool MoveTo(int x, int y);
     bool Release();
+    // The finger lifted and put down at another point of the window, in one run of xdotool.
+    bool PressElsewhere(int x, int y);
     // A finger put down at a point of the window, moved by (dx, dy) after `settle`, held there
     // for `hold` and lifted, all in one run of xdotool: on a loaded machine starting each run
     // takes far longer than the hold, and a drag made of three runs would be held as long as

@@ -1039,16 +1039,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         auto const p = s.At(x, kHeight / 2);
         return p[1] > p[0] + 50 && p[1] > p[2] + 50;
     };
-    bool inRoomB = false;
     WindowPicture last;
-    for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
-        drag(sample::kHudMoveStick, 0, -hud(sample::kHudStickReach + 20), 400ms);
-        last = mHost.Read();
-        inRoomB = last.Valid() && greenAt(last, 4) && greenAt(last, kWidth - 5);
-    }
-    if (!inRoomB)
-        mHost.Keep(last);
-    ASSERT_TRUE(inRoomB) << "the walk did not reach the second room";
+    // Again after a Retry in the mission, which starts it afresh.
+    auto const walkIntoRoomB = [&] {
+        bool inRoomB = false;
+        for (auto const deadline = Clock::now() + 90s; Clock::now() < deadline && !inRoomB;) {
+            drag(sample::kHudMoveStick, 0, -hud(sample::kHudStickReach + 20), 400ms);
+            last = mHost.Read();
+            inRoomB = last.Valid() && greenAt(last, 4) && greenAt(last, kWidth - 5);
+        }
+        if (!inRoomB)
+            mHost.Keep(last);
+        return inRoomB;
+    };
+    ASSERT_TRUE(walkIntoRoomB()) << "the walk did not reach the second room";
     // There the view turns to the guard (to the left, along the near wall, when it is not yet
     // in view) until it stands under the crosshair, and the fire button shoots until the
     // debriefing's Continue shows: the guard's walk and the turns take game time, which a loaded
@@ -1170,14 +1174,62 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         Run(150ms);
         ASSERT_TRUE(mHost.Release());
     };
+    // The slowed reload's tap as soon as a picture shows the guard's bar empty, from the fire
+    // button still held (in one run of xdotool) or from no finger down; the picture that confirms
+    // his death is read while the tap is held, before the finger lifts (on a loaded machine each
+    // run of xdotool and each read is a good part of the slow motion). One that shows him
+    // standing after all leaves that reload uncounted, and the fight waits for its end.
+    auto const tapSlowed = [&](bool fromFire) {
+        int const x = hud(sample::kHudAmmoPanel[0]), y = hud(sample::kHudAmmoPanel[1]);
+        PlayMoment const pressing{Clock::now(), frames.Count()};
+        EXPECT_TRUE(fromFire ? mHost.PressElsewhere(x, y) : mHost.Press(x, y));
+        slowed.start = slowed.running = Halfway(pressing, PlayMoment{Clock::now(), frames.Count()});
+        slowed.active = true;
+        ++slowed.taps;
+        std::printf("the slowed reload tapped %.0f ms after the last picture with the guard standing%s\n",
+                    GameMs(guardAlive, slowed.start), fromFire ? ", from the fire button" : "");
+        Run(150ms);
+        WindowPicture const again = mHost.Read();
+        if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0 && !guardDead) {
+            guardDead = true;
+            guardDied = PlayMoment{Clock::now(), frames.Count()};
+        }
+        EXPECT_TRUE(mHost.Release());
+        if (again.Valid() && hudShown(again) && TargetHealthBar(again) > 0) {
+            std::printf("the guard's bar read empty once: the reload tapped then is not counted\n");
+            slowed = Reload{};
+            for (auto const reloadEnd = Clock::now() + kReloadGiveUp; Clock::now() < reloadEnd;) {
+                Run(250ms);
+                WindowPicture const s = mHost.Read();
+                if (!s.Valid() || MagazineBar(s) >= fullBar - 2 || debriefing(s))
+                    break;
+            }
+        }
+    };
+    // A shot's last rounds may still be on their way to the guard as it ends: true when his bar
+    // empties within a few frames after it, each picture that shows it the last known with him
+    // standing.
+    auto const guardFallsSoon = [&] {
+        double const from = frames.Count();
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && frames.Count() < from + 6;) {
+            PlayMoment const reading{Clock::now(), frames.Count()};
+            WindowPicture const s = mHost.Read();
+            if (!s.Valid() || !Near(s.At(fireX, fireY), sample::kHudFireColour, 14))
+                continue;
+            if (TargetHealthBar(s) == 0)
+                return true;
+            guardAlive = reading;
+        }
+        return false;
+    };
     // Killed, the failure screen with its Retry (whose panel stands where the checkpoint
     // screen's does): a machine so loaded that the test reads a picture in seconds gives the
     // guards the time. Retry then, as a player would, a few times at most; the checkpoint
     // screen the level reloads under is neither the section's start nor one standing over it.
     static constexpr int kRetry[4] = {330, 280, 630, 350};
     auto const failed = [](WindowPicture const& s) { return s.Valid() && s.HasButton(kRetry); };
-    int retries = 0;
-    bool reloading = false;
+    int retries = 0, missionRetries = 0, sectionRetries = 0;  // the last two: by where he was killed
+    bool reloading = false, rewalk = false;
     // Two sections, each a guard to find and shoot: a loaded machine plays the game's time at
     // a fraction of the clock's, and the turns and shots take game time.
     for (auto const deadline = Clock::now() + 420s; Clock::now() < deadline && !ended;) {
@@ -1187,13 +1239,21 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
         if (failed(last) && retries < 3) {
             ++retries;
             std::printf("killed %s: Retry\n", inSecondSection ? "in the second section" : "in the mission");
+            ++(sectionScreen ? sectionRetries : missionRetries);
             EXPECT_TRUE(mHost.TapInUntil(kRetry, failed, [&failed](WindowPicture const& s) { return s.Valid() && !failed(s); }))
                 << "Retry did not take the failure away";
             reloading = true;
+            rewalk = !sectionScreen;
             continue;
         }
         // Reloaded once the HUD is back.
+        bool const wasReloading = reloading;
         reloading = reloading && !(last.Valid() && hudShown(last));
+        if (wasReloading && !reloading && rewalk) {
+            rewalk = false;
+            ASSERT_TRUE(walkIntoRoomB()) << "after the Retry the walk did not reach the second room";
+            continue;
+        }
         ended = last.Valid() && debriefing(last);
         if (last.Valid() && !inSecondSection) {
             debriefedEarly = debriefedEarly || ended;
@@ -1251,11 +1311,20 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             guardSeen = guardSeen || health > 20;
             if (health > 0 && !guardDead)
                 guardAlive = read;
-            WindowPicture const again = guardSeen && !guardDead && health == 0 ? mHost.Read() : WindowPicture{};
+            bool const barEmptied = guardSeen && !guardDead && health == 0;
+            if (barEmptied && !ownMs.empty() && !slowed.active && !(own.active && !own.done) && MagazineBar(last) < fullBar - 2) {
+                ASSERT_NO_FATAL_FAILURE(tapSlowed(false));
+                continue;
+            }
+            WindowPicture const again = barEmptied ? mHost.Read() : WindowPicture{};
             if (again.Valid() && hudShown(again) && TargetHealthBar(again) == 0) {
                 guardDead = true;
                 guardDied = PlayMoment{Clock::now(), frames.Count()};
-                slowedPending = !ownMs.empty();
+                slowedPending = !ownMs.empty() && !slowed.active;
+                std::printf("the guard's death confirmed %.0f ms after his last picture standing%s (the magazine's bar %d of %d, "
+                            "%s reload running; %zu at the world's speed)\n",
+                            GameMs(guardAlive, guardDied), slowed.active ? "" : ", the slowed reload not yet tapped", MagazineBar(last),
+                            fullBar, own.active && !own.done ? "a" : "no", ownMs.size());
             }
             // Dead, the guard is shot at no more: the slowed reload runs to the section's end
             // (which a guard still standing, his bar misread, would not bring: the fight then
@@ -1269,9 +1338,18 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
                         slowedPending = false;
                     } else if (own.active && !own.done) {
                     } else if (MagazineBar(last) >= fullBar - 2) {
+                        // The shot is watched while it is held, and the tap made from it as soon
+                        // as a round is spent.
+                        slowedPending = false;
                         ASSERT_TRUE(mHost.Press(fireX, fireY));
                         Run(150ms);
-                        ASSERT_TRUE(mHost.Release());
+                        for (int n = 0; n < 6 && !slowed.active; ++n) {
+                            WindowPicture const held = mHost.Read();
+                            if (held.Valid() && MagazineBar(held) > 0 && MagazineBar(held) < fullBar - 2)
+                                ASSERT_NO_FATAL_FAILURE(tapSlowed(true));
+                        }
+                        if (!slowed.active)
+                            ASSERT_TRUE(mHost.Release());
                         continue;
                     } else {
                         slowedPending = false;
@@ -1285,6 +1363,12 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             // from the first picture of the section with the magazine spent in part, and none
             // other until it ends.
             if (!own.active && guardSeen && fullBar > 0 && MagazineBar(last) < fullBar - 2) {
+                // Not when the last shot's rounds, still on their way, bring him down.
+                if (guardFallsSoon()) {
+                    if (!ownMs.empty())
+                        ASSERT_NO_FATAL_FAILURE(tapSlowed(false));
+                    continue;
+                }
                 ASSERT_NO_FATAL_FAILURE(startReload(own));
                 continue;
             }
@@ -1297,6 +1381,13 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             }
         }
         if (MagazineLow(last)) {
+            // Once his own reloads are measured, the last shot's rounds may still be on their
+            // way to the guard: a few frames pass, his bar watched, before this reload, which
+            // would stand between his death and the slowed one (its magazine then full).
+            if (inSecondSection && guardSeen && !guardDead && !ownMs.empty() && !slowed.active && guardFallsSoon()) {
+                ASSERT_NO_FATAL_FAILURE(tapSlowed(false));
+                continue;
+            }
             // A tap on the ammunition panel reloads; it takes its time.
             ASSERT_TRUE(mHost.Press(hud(sample::kHudAmmoPanel[0]), hud(sample::kHudAmmoPanel[1])));
             Run(600ms);
@@ -1325,10 +1416,36 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             continue;
         }
         // Standing on the picture the shot is aimed by, the guard falls no sooner than it.
-        if (inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0)
+        bool const aimedAtHim = inSecondSection && !guardDead && hudShown(last) && TargetHealthBar(last) > 0;
+        if (aimedAtHim)
             guardAlive = PlayMoment{Clock::now(), frames.Count()};
         ASSERT_TRUE(mHost.Press(fireX, fireY));
         Run(150ms);
+        // Once his own reloads are measured, the shot is watched while it is held, a few
+        // pictures long: each that shows his bar is the last known with him standing, and the
+        // slowed reload is tapped as soon as one shows it empty (his bar is the objective's,
+        // shown wherever the crosshair is). A shot let go between pictures would put a run of
+        // xdotool and a read between his last picture standing and the tap.
+        if (aimedAtHim && !ownMs.empty() && !slowed.active && !(own.active && !own.done)) {
+            bool tapped = false;
+            for (int n = 0; n < 4 && !tapped; ++n) {
+                PlayMoment const reading{Clock::now(), frames.Count()};
+                WindowPicture const held = mHost.Read();
+                // (The fire button held is drawn pressed.)
+                if (!held.Valid() || MagazineBar(held) == 0 || MagazineLow(held))
+                    break;
+                if (TargetHealthBar(held) > 0) {
+                    guardAlive = reading;
+                    continue;
+                }
+                if (MagazineBar(held) >= fullBar - 2)
+                    break;
+                ASSERT_NO_FATAL_FAILURE(tapSlowed(true));
+                tapped = true;
+            }
+            if (tapped)
+                continue;
+        }
         ASSERT_TRUE(mHost.Release());
         Run(100ms);
     }
@@ -1390,7 +1507,8 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
     {
         // The guards seen on the way were called out: a spotted line's tone (each computed from
         // its sound file) heard at least once, and no more often than there are soldiers (three
-        // in the mission, one in the second section).
+        // in the mission, one in the second section), each time one was played afresh after a
+        // Retry.
         namespace ps = programsound;
         char const* const files[] = {"spotted_front", "spotted_left", "spotted_right", "spotted_elsewhere", "spotted_rocket"};
         std::vector<std::int16_t> const s = ps::Captured(sound);
@@ -1409,7 +1527,9 @@ void MatchProgram::PlayTheMissionThenMultiplayer()
             }
         }
         EXPECT_GE(lines, 1) << "no soldier was called out";
-        EXPECT_LE(lines, 4) << "a soldier called out more than once";
+        EXPECT_LE(lines, 3 * (1 + missionRetries) + 1 + sectionRetries)
+            << "a soldier called out more than once (Retry " << missionRetries << " times in the mission, " << sectionRetries
+            << " in the second section)";
     }
     {
         // The debriefing's Continue where the in-game movie lays it out, its label in its text.
