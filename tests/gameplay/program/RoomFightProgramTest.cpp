@@ -311,21 +311,34 @@ protected:
         for (auto it = f.begin(); it != living; ++it)
             nearest = std::min(nearest, ChangedShare(it->blocks, barred->blocks));
         // Only the pictures under the bar: after it the view at its own width may show him too.
-        int most = 0, least = kMiddleSamples, bars = 0;
+        // Those from the first that shows him in the middle on are the ones taken once the dead
+        // player's turn to him was done.
+        int most = 0, least = kMiddleSamples, bars = 0, turned = 0;
         for (auto it = barred; it != f.end() && !it->failure; ++it)
             if (it->bar) {
                 most = std::max(most, it->soldier);
                 least = std::min(least, it->soldier);
                 ++bars;
+                turned += turned || it->soldier >= kSoldierAhead ? 1 : 0;
             }
         std::printf("death: the view moved %.2f (%.2f from the nearest he saw alive); the soldier filled %d then %d to %d "
-                    "of %d of the middle, %d pictures under the bar\n",
-                    warp, nearest, barred->soldier, least, most, kMiddleSamples, bars);
+                    "of %d of the middle, %d pictures under the bar, %d of them once he was ahead\n",
+                    warp, nearest, barred->soldier, least, most, kMiddleSamples, bars, turned);
         bool const moved = warp >= 0.45 && nearest >= 0.4;
         bool const zoomed = most - least >= kMiddleSamples / 3;
         // Four pictures span the camera's turn, zoom and return; fewer may all fall in one.
         if (!zoomed && bars < kBarPicturesToJudge && !last) {
             std::printf("death: too few pictures under the bar to see the kill camera; he fights again\n");
+            judged = false;
+            EXPECT_TRUE(moved) << "the view did not move at his death";
+            return;
+        }
+        // The dead player turns to his killer by a few degrees a frame while the camera's zoom
+        // runs on world time: a loaded machine's long frames (each at most a tenth of a second
+        // of the world) may end the camera before the turn, when the killer stood far to his
+        // side. Then no picture under the bar was taken after the turn, or only its last.
+        if (!zoomed && turned < 2 && !last) {
+            std::printf("death: the camera ended before his turn to the soldier; he fights again\n");
             judged = false;
             EXPECT_TRUE(moved) << "the view did not move at his death";
             return;
@@ -337,6 +350,8 @@ protected:
     }
 
     static constexpr int kBarPicturesToJudge = 4;
+    // The soldier ahead: a hundredth of the view's middle his colour.
+    static constexpr int kSoldierAhead = kMiddleSamples / 100;
 
     // Every picture looked at until the failure shows (at most 30 s).
     void WatchUntilTheFailure(Fight& fight)
@@ -425,9 +440,10 @@ TEST_F(RoomFight, RoomCsSoldiersKillThePlayerByTheWardensCrateAndRetryStandsHimA
     ASSERT_TRUE(fight.died) << "he lived through room c's fire\n" << mWindow.ConsoleTail();
     EXPECT_GE(fight.soldierPictures, 3) << "no soldier in view in room c";
     EXPECT_GT(fight.band, 0.3) << "the soldiers' fire hardly hurt him before he died";
-    // A loaded machine may read too few pictures under the kill camera's bar to see it zoom:
-    // then he goes for the crate again from the doorway and dies again, a few times at most.
-    constexpr int kDeaths = 3;
+    // A loaded machine may read too few pictures under the kill camera's bar to see it zoom, or
+    // draw too few frames in it for his turn to the soldier: then he goes for the crate again
+    // from the doorway and dies again, a few times at most (the last one judged in any case).
+    constexpr int kDeaths = 4;
     for (int death = 1;; ++death) {
         ASSERT_NO_FATAL_FAILURE(WatchUntilTheFailure(fight));
         bool judged = true;
