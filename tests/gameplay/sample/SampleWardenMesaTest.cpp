@@ -766,6 +766,8 @@ struct Patrol {
     char const* name;
     std::array<std::int32_t, 2> first, second;
     int lookRoundMs;
+    // A walk counts a point reached within 75 units along each axis: on a slant, its corner.
+    float reach = kReached;
 };
 
 class SamplePatrolMesa : public ::testing::TestWithParam<Patrol> {};
@@ -784,11 +786,11 @@ TEST_P(SamplePatrolMesa, EachWayTakesAboutItsWalkAndItsLookRound)
         }
         for (int ms = 0; ms < kPatrolWatchMs && secondAgain < 0; ms += SampleGame::kFrameMs) {
             game.Frame();
-            if (second < 0 && Distance(*soldier, p.second) < kReached)
+            if (second < 0 && Distance(*soldier, p.second) < p.reach)
                 second = ms;
-            else if (second >= 0 && first < 0 && Distance(*soldier, p.first) < kReached)
+            else if (second >= 0 && first < 0 && Distance(*soldier, p.first) < p.reach)
                 first = ms;
-            else if (first >= 0 && Distance(*soldier, p.second) < kReached)
+            else if (first >= 0 && Distance(*soldier, p.second) < p.reach)
                 secondAgain = ms;
         }
     });
@@ -810,9 +812,63 @@ INSTANTIATE_TEST_SUITE_P(, SamplePatrolMesa,
                          // The soldiers' machine looks round for a second at each point.
                          ::testing::Values(Patrol{sample::kObjectiveTarget, sample::kGuardPatrol[0], sample::kGuardPatrol[1], 1000},
                                            Patrol{sample::kWardenName, sample::kWardenPatrol[0], sample::kWardenPatrol[1],
-                                                  sample::kWardenLookRoundMs}),
+                                                  sample::kWardenLookRoundMs},
+                                           Patrol{sample::kGiftCarrier, sample::kRoomCPatrol[0], sample::kRoomCPatrol[1], 1000,
+                                                  110.0f}),
                          [](::testing::TestParamInfo<Patrol> const& info) {
-                             return info.index == 0 ? std::string("guard") : std::string("warden");
+                             return std::string(info.index == 0 ? "guard" : info.index == 1 ? "warden" : "roomc");
                          });
+
+} // namespace
+
+namespace {
+
+// soldier_c seeing the player through room b's opening gives up its patrol: it fights from
+// where it stands (it has no cover to run to), so that in play it stays between its points.
+TEST(SampleRoomCGuardMesa, SeenThroughTheOpeningItStopsWhereItStandsAndFights)
+{
+    std::string missing;
+    bool patrolled = false;
+    int fightingMs = -1;
+    float strayed = 0.0f;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) {
+        Character* soldier = sampletest::NamedCharacter(game, sample::kGiftCarrier);
+        Character* player = sampletest::NamedCharacter(game, "player");
+        if (!soldier || !player) {
+            missing = "no soldier_c or no player";
+            return;
+        }
+        // On its way back from its second point, facing room b, with the player out of its sight.
+        bool atSecond = false;
+        for (int ms = 0; ms < 12000 && !patrolled; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            atSecond = atSecond || Distance(*soldier, sample::kRoomCPatrol[1]) < 110.0f;
+            patrolled = atSecond && StateIndex(*soldier) == sample::kSoldierWalk;
+        }
+        player->SetPosition({1700.0f, player->GetPosition().Y, 500.0f});
+        vec3 at;
+        for (int ms = 0; ms < 4000 && fightingMs < 0; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            int const state = StateIndex(*soldier);
+            if (state == sample::kSoldierAim || state == sample::kSoldierFire) {
+                fightingMs = ms;
+                at = soldier->GetPosition();
+            }
+        }
+        if (fightingMs < 0)
+            return;
+        for (int ms = 0; ms < 4000; ms += SampleGame::kFrameMs) {
+            game.Frame();
+            strayed = std::max(strayed, (soldier->GetPosition() - at).getLength());
+        }
+    });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(missing.empty()) << missing;
+    ASSERT_TRUE(patrolled) << "not on its patrol before the player came into sight";
+    ASSERT_GE(fightingMs, 0) << "it did not take aim at the player in room b";
+    EXPECT_LT(strayed, 10.0f) << "it walked on while fighting";
+}
 
 } // namespace

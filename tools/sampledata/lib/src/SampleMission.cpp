@@ -2993,7 +2993,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Room c's reinforcements.
     for (std::string& record : ReinforcementRecords(id(kReinforcementGroupMachineFile)))
         first.push_back(std::move(record));
-    patrol(second, "patrol_c_", {{2300, 300}, {2700, 700}});
+    patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
     soldierC.head.targetListWraps = 1;

@@ -308,6 +308,8 @@ inline constexpr char const* kObjectiveTarget = "soldier_b";
 // the wall between rooms a and b hides it from the player's start.
 inline constexpr std::array<std::int32_t, 2> kGuardPatrol[2] = {{1150, 130}, {1450, 130}};
 inline constexpr char const* kSoldierNames[2] = {"soldier_b", "soldier_c"};
+// soldier_c walks to and fro across room c's middle, from its start between the two points.
+inline constexpr std::array<std::int32_t, 2> kRoomCPatrol[2] = {{2300, 300}, {2700, 700}};
 // The guard's cover: a zone 200 units long (scale 200 percent of a zone's 100) turned to face
 // room a (-x, heading 90 degrees about y), by the opening, with a single spot at its side
 // (cover kind 2), open to either side (side mask 3) and to soldiers only (the player does not
