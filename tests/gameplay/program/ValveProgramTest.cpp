@@ -17,13 +17,17 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace vntest::valve {
 namespace {
 
 namespace sample = vntools::sample;
+using programuse::CutsceneBarShare;
 using programuse::CutsceneBarShown;
 using programuse::FireButtonShown;
 using programuse::Hud;
@@ -76,6 +80,45 @@ bool SliderShown(WindowPicture const& s)
     auto const [x, y] = SliderPoint();
     return FindKnob(s).pixels > Hud(sample::kHudDragKnobHalfSize) * Hud(sample::kHudDragKnobHalfSize) * 2 &&
            PixelsNear(s, sample::kHudDragTrackColour, 12, x - half, y - 8, x + half, y + 8) > half * 8;
+}
+
+// The frames the program has begun, counted in its console log (kept with VN_CONSOLE=1), which
+// has a line "update" a frame and is flushed at every line.
+class FrameCount {
+public:
+    void Follow(std::string path) { mPath = std::move(path); }
+    long Count()
+    {
+        static constexpr char kLine[] = "update\n";
+        constexpr std::size_t kLength = sizeof kLine - 1;
+        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
+            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
+                char chunk[8192];
+                std::size_t n;
+                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                    mOffset += static_cast<long>(n);
+                    // What the last read ended with may begin a line this one ends.
+                    std::string const text = mTail + std::string(chunk, n);
+                    for (std::size_t at = 0; (at = text.find(kLine, at)) != std::string::npos; at += kLength)
+                        ++mFrames;
+                    mTail = text.substr(text.size() - std::min(text.size(), kLength - 1));
+                }
+            }
+            std::fclose(f);
+        }
+        return mFrames;
+    }
+
+private:
+    std::string mPath, mTail;
+    long mOffset = 0, mFrames = 0;
+};
+
+// Frames enough for the game's time to pass `ms`: frames start at least a frame's share of a
+// second apart (the cap), and each steps the world by the time since the last.
+constexpr long FramesFor(int ms)
+{
+    return static_cast<long>(ms) * ProgramWindow::kFrameCap / 1000 + 2;
 }
 
 // The valve's colour in the view: its pixels and their mean column.
@@ -143,49 +186,118 @@ protected:
         return false;
     }
 
-    // The use button tapped until the cutscene's slider is up (a tap the game did not take is
-    // tried again, held longer: a loaded machine's frames come so far apart that a short tap's
-    // press and lift reach the game in one frame); the picture that showed the slider settled in
-    // `shown`: one a moment after the first that showed it (which may catch it coming in), and
-    // waited for, not read once (a loaded machine may not draw it again at once, and while the
-    // cutscene runs no use button comes for another try). `tapped` is when the tap that was
-    // taken began: the event's time runs from no earlier.
+    // Pictures read until one shows what `shows` asks, while the program has begun fewer than
+    // `frames` frames since `from` (a picture is read after the count, so it shows a frame at
+    // most one short of it); a program that draws no more is given up on after `backstop`.
+    bool WaitFrames(long from, long frames, std::chrono::seconds backstop, std::function<bool(WindowPicture const&)> const& shows)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + backstop;
+        while (std::chrono::steady_clock::now() < deadline) {
+            long const begun = mFrames.Count();
+            WindowPicture const s = mWindow.Read();
+            if (s.Valid() && shows(s))
+                return true;
+            if (begun - from >= frames) {
+                mTrail += "  (" + std::to_string(begun - from) + " frames without it)\n";
+                return false;
+            }
+            mWindow.Run(100ms);
+        }
+        mTrail += "  (the program drew no more: " + std::to_string(mFrames.Count() - from) + " frames)\n";
+        return false;
+    }
+
+    // Until the program has begun `n` more frames (a program that draws no more is given up on
+    // after half a minute).
+    void RunFrames(long n)
+    {
+        long const from = mFrames.Count();
+        for (auto const deadline = std::chrono::steady_clock::now() + 30s;
+             mFrames.Count() - from < n && std::chrono::steady_clock::now() < deadline;)
+            mWindow.Run(20ms);
+    }
+
+    // The use button tapped until the cutscene's slider is up; the picture that showed it
+    // settled in `shown` (one a few frames after the first that showed it, which may catch it
+    // coming in). A tap the game did not take (the HUD's buttons still there a second of its
+    // time later) is tried again, held longer: a loaded machine's frames come so far apart that
+    // a short tap's press and lift reach the game in one frame. Every wait is counted in the
+    // game's frames, not the clock's time, which a loaded machine stretches far beyond the
+    // game's. `tapped` is when the tap that was taken began: the event's time runs from no
+    // earlier.
     bool UseUntilSlider(WindowPicture& shown, std::chrono::steady_clock::time_point& tapped)
     {
-        auto const up = [&shown](WindowPicture const& s) {
+        auto const up = [&](WindowPicture const& s) {
+            Note(s, tapped);
             if (!CutsceneBarShown(s) || !SliderShown(s))
                 return false;
             shown = s;
             return true;
         };
-        std::chrono::milliseconds press = 120ms;
-        for (int attempt = 0; attempt < 3; ++attempt, press *= 3) {
-            if (!mWindow.WaitFor(20s, UseButtonShown))
+        auto const cutscene = [&](WindowPicture const& s) { return up(s) || (!UseButtonShown(s) && !FireButtonShown(s)); };
+        long press = 3;
+        for (int attempt = 0; attempt < 3; ++attempt, press *= 2) {
+            auto const waited = std::chrono::steady_clock::now();
+            if (!WaitFrames(mFrames.Count(), FramesFor(3000), 60s, [&](WindowPicture const& s) {
+                    Note(s, waited);
+                    return UseButtonShown(s);
+                })) {
+                mTrail += "  (no use button for another tap)\n";
                 return false;
+            }
             tapped = std::chrono::steady_clock::now();
+            long const at = mFrames.Count();
+            mTrail += "tap " + std::to_string(attempt + 1) + " at frame " + std::to_string(at) + ", held " + std::to_string(press) + " frames:\n";
+            mLastNote.clear();
             if (!mWindow.Press(Hud(sample::kHudUseButton[0]), Hud(sample::kHudUseButton[1])))
                 return false;
-            mWindow.Run(press);
+            RunFrames(press);
             if (!mWindow.Release())
                 return false;
-            if (!mWindow.WaitFor(15s, up))
+            long const lifted = mFrames.Count();
+            mTrail += "  lifted at frame " + std::to_string(lifted) + "\n";
+            if (!WaitFrames(lifted, FramesFor(1000), 120s, cutscene))
                 continue;
-            mWindow.Run(300ms);
-            return mWindow.WaitFor(10s, up);
+            // Taken: the event's slider comes at its time in the clip, after its appearing.
+            if (!WaitFrames(at, FramesFor(sample::kValveQteStartMs + 1000), 120s, up))
+                return false;
+            long const first = mFrames.Count();
+            mTrail += "  slider up by frame " + std::to_string(first) + "\n";
+            RunFrames(4);
+            return WaitFrames(mFrames.Count(), FramesFor(1000), 60s, up);
         }
         return false;
     }
 
+    // What a picture shows, and when from `since`, added to mTrail when it differs from the
+    // last one noted: a failure names the pictures it was judged on.
+    void Note(WindowPicture const& s, std::chrono::steady_clock::time_point since)
+    {
+        Knob const k = FindKnob(s);
+        int const half = Hud(sample::kHudDragRange);
+        auto const [x, y] = SliderPoint();
+        char line[200];
+        std::snprintf(line, sizeof line, "bar %.2f skip %d knob %d at %d track %d use %d fire %d slider %d",
+                      CutsceneBarShare(s), s.HasButton(sample::kCutsceneSkipButton) ? 1 : 0, k.pixels, k.x,
+                      PixelsNear(s, sample::kHudDragTrackColour, 12, x - half, y - 8, x + half, y + 8), UseButtonShown(s) ? 1 : 0,
+                      FireButtonShown(s) ? 1 : 0, SliderShown(s) ? 1 : 0);
+        if (line == mLastNote)
+            return;
+        mLastNote = line;
+        auto const ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+        mTrail += "  " + std::to_string(ms) + " ms, frame " + std::to_string(mFrames.Count()) + ": " + line + "\n";
+    }
+
     // A finger from the knob dragged by dx window pixels in two moves, then lifted; the picture
-    // halfway along or at the end of the drag, while held, in `seen`: the first within a few
-    // seconds that `settled` takes (a loaded machine may not have drawn the move yet), else the
-    // last. Few moves: on a loaded machine each one is a run of xdotool that takes long to
-    // start, and a drag of many outlasts the event's time.
+    // halfway along or at the end of the drag, while held, in `seen`: the first a few frames
+    // after the move that `settled` takes within a few seconds, else the last. Few moves: on a
+    // loaded machine each one is a run of xdotool that takes long to start, and a drag of many
+    // outlasts the event's time.
     void DragKnob(int from, int dx, WindowPicture& seen, bool halfway, std::function<bool(WindowPicture const&)> const& settled)
     {
         int const y = SliderPoint()[1];
         auto const look = [&] {
-            mWindow.Run(150ms);
+            RunFrames(3);
             mWindow.WaitFor(3s, [&](WindowPicture const& s) {
                 seen = s;
                 return settled(s);
@@ -208,11 +320,14 @@ protected:
     }
 
     ProgramWindow mWindow;
+    FrameCount mFrames;
+    std::string mTrail, mLastNote;
 };
 
 TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheLeftDoesNot)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_CONSOLE", "1"}}));
+    mFrames.Follow(mWindow.HomeFolder() + "/consoleOutput.txt");
     ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(UseButtonShown(mWindow.Read())) << "a use button at the start";
 
@@ -230,7 +345,8 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
     int const travel = Hud(sample::kHudDragRange);
     WindowPicture slider;
     std::chrono::steady_clock::time_point tapped;
-    ASSERT_TRUE(UseUntilSlider(slider, tapped)) << "the use button put up no drag slider\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(UseUntilSlider(slider, tapped)) << "the use button put up no drag slider; the pictures after each tap:\n"
+                                                 << mTrail << mWindow.ConsoleTail();
     // Whether the event's time may have run out: it runs from no earlier than the tap.
     auto const outOfTime = [&tapped] {
         return std::chrono::steady_clock::now() - tapped > std::chrono::milliseconds(sample::kValveQteEndMs);
