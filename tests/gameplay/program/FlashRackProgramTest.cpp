@@ -211,10 +211,7 @@ protected:
     }
     bool Died() { return programuse::Died(mWindow); }
 
-    // Killed: Retry, and he stands at the start again once the new level's HUD shows, the intro
-    // gone, and still does a second later (the HUD of the level he left may show a moment before
-    // the reload, and the loading screen may offer its Start). False when it never came, or he
-    // was killed again meanwhile.
+    // Killed: Retry, and he stands at the start again. False when out of lives, or it never came.
     bool Retry(char const* where)
     {
         if (mLives == 0)
@@ -223,6 +220,27 @@ protected:
         std::printf("killed %s: Retry\n", where);
         mWindow.Show("flash-rack-killed");
         programuse::TapRetry(mWindow);
+        return !::testing::Test::HasFatalFailure() && StandAtTheStart();
+    }
+
+    // A loaded machine's late pictures may walk him past the rack, or its slow frames take
+    // the camera stick's pushes not: the mission restarted from the pause menu, and he stands
+    // at its start again.
+    bool Restart(char const* what)
+    {
+        if (mLives == 0)
+            return false;
+        --mLives;
+        std::printf("%s: Restart\n", what);
+        programuse::RestartFromThePauseMenu(mWindow);
+        return !::testing::Test::HasFatalFailure() && StandAtTheStart();
+    }
+
+    // Once the new level's HUD shows, the intro gone, and still does a second later (the HUD of
+    // the level he left may show a moment before the reload, and the loading screen may offer its
+    // Start); false when it never came, or he was killed again meanwhile.
+    bool StandAtTheStart()
+    {
         auto const startOffered = [](WindowPicture const& s) { return s.HasButton(programuse::kMissionStart); };
         auto const standing = [](WindowPicture const& s) {
             return programuse::FireButtonShown(s) && !programuse::IntroPanelShown(s);
@@ -261,7 +279,7 @@ protected:
             if (WalkUntil(full / 2, -full * 87 / 100, 25s, GrenadeButtonShown))
                 return true;
             mWindow.Show("flash-rack-missed");
-            if (!Died() || !Retry("on the way to the flash rack"))
+            if (Died() ? !Retry("on the way to the flash rack") : !Restart("the walk missed the flash rack"))
                 return false;
         }
     }
@@ -432,8 +450,12 @@ TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWh
         bool const aimed = AimAtTheFloor(why);
         mWindow.Show("flash-rack-aim");
         if (!aimed) {
-            ASSERT_TRUE(Died()) << why << "\n" << mWindow.ConsoleTail();
-            ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+            std::printf("%s\n", why.c_str());
+            if (Died())
+                ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+            else
+                ASSERT_TRUE(Restart("the aim did not come")) << why << "; out of lives, or the restart did not bring the level back\n"
+                                                             << mWindow.ConsoleTail();
             continue;
         }
         t = Throw{};
