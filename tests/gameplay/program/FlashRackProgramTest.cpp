@@ -123,12 +123,56 @@ constexpr int kThrowWallSpan = 190;
 constexpr int kLowered[2] = {80, 130};
 
 struct Seen {
-    double from, at;    // seconds since the tap when the reading began and ended
-    double brightness;  // of the view's parts clear of the HUD
+    double from, at;          // seconds since the tap when the reading began and ended
+    double gameFrom, gameAt;  // the game's time of the last frame drawn then, seconds
+    double brightness;        // of the view's parts clear of the HUD
 };
 
-// How long before a reading began the frame it shows may have been drawn, seconds.
+// How much game time before the last frame drawn as a reading began the frame it shows may have
+// been drawn, seconds: the one before it, a frame's longest step earlier.
 constexpr double kFrameLag = 0.1;
+
+// The program's frame log (VN_FRAME_LOG): a line a frame drawn, the game's time then in ms. A
+// loaded machine's long frames step the world by no more than 100 ms, so the game's time, which
+// the flash runs by, falls behind the clock.
+class FrameLog {
+public:
+    explicit FrameLog(std::string path) : mPath(std::move(path)) {}
+    std::string const& Path() const { return mPath; }
+    // The game's time of the last frame drawn, seconds; -1 before any.
+    double Last()
+    {
+        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
+            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
+                char chunk[4096];
+                std::size_t n;
+                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                    mOffset += static_cast<long>(n);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        // A line the program is still writing is taken once it ends.
+                        if (chunk[i] != '\n') {
+                            mLine += chunk[i];
+                            continue;
+                        }
+                        char* end = nullptr;
+                        long long const ms = std::strtoll(mLine.c_str(), &end, 10);
+                        if (end && end != mLine.c_str() && *end == '\0')
+                            mLast = static_cast<double>(ms) / 1000.0;
+                        mLine.clear();
+                    }
+                }
+            }
+            std::fclose(f);
+        }
+        return mLast;
+    }
+
+private:
+    std::string mPath;
+    long mOffset = 0;
+    std::string mLine;
+    double mLast = -1.0;
+};
 
 // The least brightness the flash leaves the view at a picture between `early` and `late` seconds
 // after it went off: the view mixed toward white by 2t/5 - 1 (below zero it darkens), under the
@@ -157,25 +201,28 @@ struct CurveJudged {
     std::string first;    // the first picture below the curve
 };
 
-// Each picture of the flash against the curve at its own time: it went off after the last plain
-// picture and by the first whitened one, and it lasts 5 s.
+// Each picture of the flash against the curve at the game's time its frame was drawn: it went off
+// after the last plain picture and by the first whitened one, and it lasts 5 s.
 CurveJudged JudgeAgainstTheCurve(WindowPicture const& plain, std::vector<Seen> const& seen, double plainBrightness)
 {
     CurveJudged j;
-    double before = 0.0;
+    double before = 0.0, gameBefore = 0.0, gameStart = -1.0;
     for (Seen const& s : seen) {
         if (s.brightness > plainBrightness + 0.1 * (255.0 - plainBrightness)) {
             j.start = s.at;
+            gameStart = s.gameAt;
             break;
         }
         before = s.from;
+        gameBefore = s.gameFrom;
     }
-    std::printf("the flash went off %.2f to %.2f s after the tap\n", before, j.start);
+    std::printf("the flash went off %.2f to %.2f s after the tap (game time %.2f to %.2f s)\n", before, j.start, gameBefore,
+                gameStart);
     if (j.start < 0.0)
         return j;
     for (Seen const& s : seen) {
         // A picture read back may show a frame drawn a little before the reading began.
-        double const early = std::max(0.0, s.from - j.start - kFrameLag), late = s.at - before;
+        double const early = std::max(0.0, s.gameFrom - gameStart - kFrameLag), late = s.gameAt - gameBefore;
         if (s.at < j.start)
             continue;
         if (late >= 4.9) {
@@ -399,14 +446,16 @@ protected:
         t.brightest = plain;
         // Read on through the whole flash, 5 s from the first whitened picture.
         double whitened = -1.0;
-        for (auto const end = Clock::now() + 15s; Clock::now() < end && (whitened < 0.0 || t.seen.back().at < whitened + 5.5);) {
+        // The game's time, which the flash runs by, may fall behind the clock.
+        for (auto const end = Clock::now() + 30s; Clock::now() < end && (whitened < 0.0 || t.seen.back().gameAt < whitened + 5.5);) {
+            double const gameFrom = mFrames.Last();
             double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
             WindowPicture const s = mWindow.Read();
             // The HUD's own flash whitens its controls too: any picture counts.
             double const b = ViewBrightness(s);
-            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), b});
+            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mFrames.Last(), b});
             if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
-                whitened = t.seen.back().at;
+                whitened = t.seen.back().gameAt;
             if (b > t.brightest) {
                 t.brightest = b;
                 mWindow.Keep(s, "flash-whitened");
@@ -414,6 +463,15 @@ protected:
             if (programuse::FailureShown(s))
                 break;
             mWindow.Run(50ms);
+        }
+        if (whitened < 0.0) {
+            WindowPicture const s = mWindow.Read();
+            std::printf("the throw never flashed: the count under the grenade button \"%s\" before the tap, \"%s\" now; "
+                        "the button %s; game time %.2f s\n",
+                        GrenadeCount(t.before).c_str(), GrenadeCount(s).c_str(), GrenadeButtonShown(s) ? "shown" : "gone",
+                        mFrames.Last());
+            mWindow.Keep(t.before, "flash-never-before");
+            mWindow.Keep(s, "flash-never");
         }
         mWindow.WaitFor(20s, [&](WindowPicture const& s) {
             t.after = ViewBrightness(s);
@@ -428,13 +486,14 @@ protected:
     }
 
     ProgramWindow mWindow;
+    FrameLog mFrames{mWindow.Root() + "/frames.log"};
     // The retries left.
     int mLives = 4;
 };
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_FRAME_LOG", mFrames.Path()}}));
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
     Throw t;
