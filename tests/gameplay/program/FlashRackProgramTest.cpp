@@ -83,6 +83,18 @@ struct WallAhead {
 // Columns of the wall ahead clear of the reticle, on the same face of it.
 constexpr int kWallColumns[] = {485, 450, 420}, kWallRows[2] = {50, 440};
 
+// The floor where the grenade is thrown: along a row below the crosshair, from it to the right.
+// A side wall standing there takes the grenade, which bounces away out of his sight and goes
+// off unseen.
+constexpr int kThrowRow = 330, kThrowColumns[2] = {512, 544};
+bool FloorWhereItIsThrown(WindowPicture const& s)
+{
+    for (int x = kThrowColumns[0]; x <= kThrowColumns[1]; x += 8)
+        if (!CloseColour(s.At(x, kThrowRow), sample::kFloorColour, 12))
+            return false;
+    return true;
+}
+
 WallAhead WallAheadOf(WindowPicture const& s, int column)
 {
     WallAhead w;
@@ -124,7 +136,7 @@ constexpr int kLowered[2] = {80, 130};
 
 struct Seen {
     double from, at;          // seconds since the tap when the reading began and ended
-    double gameFrom, gameAt;  // the game's time of the last frame drawn then, seconds
+    double gameFrom, gameAt;  // the game's time of the last frame drawn then, seconds since the tap
     double brightness;        // of the view's parts clear of the HUD
 };
 
@@ -216,7 +228,7 @@ CurveJudged JudgeAgainstTheCurve(WindowPicture const& plain, std::vector<Seen> c
         before = s.from;
         gameBefore = s.gameFrom;
     }
-    std::printf("the flash went off %.2f to %.2f s after the tap (game time %.2f to %.2f s)\n", before, j.start, gameBefore,
+    std::printf("the flash went off %.2f to %.2f s after the tap (%.2f to %.2f s of game time)\n", before, j.start, gameBefore,
                 gameStart);
     if (j.start < 0.0)
         return j;
@@ -226,13 +238,14 @@ CurveJudged JudgeAgainstTheCurve(WindowPicture const& plain, std::vector<Seen> c
         if (s.at < j.start)
             continue;
         if (late >= 4.9) {
-            std::printf("  %.2f s after the tap (%.2f to %.2f s into the flash): brightness %.1f, maybe over\n", s.at, early,
-                        late, s.brightness);
+            std::printf("  %.2f s after the tap, %.2f of game time (%.2f to %.2f s into the flash): brightness %.1f, maybe over\n",
+                        s.at, s.gameAt, early, late, s.brightness);
             continue;
         }
         double const want = CurveBrightness(plain, early, late);
-        std::printf("  %.2f s after the tap (%.2f to %.2f s into the flash): brightness %.1f, the curve's at least %.1f\n",
-                    s.at, early, late, s.brightness, want);
+        std::printf("  %.2f s after the tap, %.2f of game time (%.2f to %.2f s into the flash): brightness %.1f, the curve's "
+                    "at least %.1f\n",
+                    s.at, s.gameAt, early, late, s.brightness, want);
         ++j.judged;
         if (2.0 * early / 5.0 - 1.0 >= 0.35)
             ++j.late;
@@ -380,8 +393,12 @@ protected:
         int lowered = 0, unseen = 0;
         bool down = true, back = false;
         for (int push = 0; push < 20; ++push) {
-            if (lowered >= kLowered[0] && lowered <= kLowered[1])
-                return true;
+            if (lowered >= kLowered[0] && lowered <= kLowered[1]) {
+                if (FloorWhereItIsThrown(mWindow.Read()))
+                    return true;
+                why = "a side wall stands where the grenade would be thrown";
+                return false;
+            }
             // Down while short of the band, up again past it (or once the foot has gone out of
             // the view's top).
             int const reach = Hud(sample::kHudStickReach) / 4;
@@ -440,6 +457,7 @@ protected:
         double const plain = t.plain;
         // A finger on the button held a few frames, as a tap is.
         auto const tapped = Clock::now();
+        double const gameTapped = mFrames.Last();
         ASSERT_TRUE(mWindow.Press(Hud(sample::kHudGrenadeButton[0]), Hud(sample::kHudGrenadeButton[1])));
         mWindow.Run(300ms);
         ASSERT_TRUE(mWindow.Release());
@@ -448,12 +466,12 @@ protected:
         double whitened = -1.0;
         // The game's time, which the flash runs by, may fall behind the clock.
         for (auto const end = Clock::now() + 30s; Clock::now() < end && (whitened < 0.0 || t.seen.back().gameAt < whitened + 5.5);) {
-            double const gameFrom = mFrames.Last();
+            double const gameFrom = mFrames.Last() - gameTapped;
             double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
             WindowPicture const s = mWindow.Read();
             // The HUD's own flash whitens its controls too: any picture counts.
             double const b = ViewBrightness(s);
-            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mFrames.Last(), b});
+            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mFrames.Last() - gameTapped, b});
             if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
                 whitened = t.seen.back().gameAt;
             if (b > t.brightest) {
