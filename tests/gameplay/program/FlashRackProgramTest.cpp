@@ -394,10 +394,20 @@ protected:
         bool down = true, back = false;
         for (int push = 0; push < 20; ++push) {
             if (lowered >= kLowered[0] && lowered <= kLowered[1]) {
-                if (FloorWhereItIsThrown(mWindow.Read()))
-                    return true;
+                // A side wall at the right of the crosshair: turned left, a little at a time,
+                // until the floor shows there.
+                for (int turn = 0; turn < 6; ++turn) {
+                    if (FloorWhereItIsThrown(mWindow.Read()))
+                        return true;
+                    std::printf("  a side wall where the grenade would be thrown: turned left\n");
+                    if (!mWindow.Nudge(x, y, -Hud(sample::kHudStickReach) / 4, 0, 120ms, 100ms)) {
+                        why = "the camera stick did not take the push";
+                        return false;
+                    }
+                    mWindow.Run(300ms);
+                }
                 why = "a side wall stands where the grenade would be thrown";
-                return false;
+                return FloorWhereItIsThrown(mWindow.Read());
             }
             // Down while short of the band, up again past it (or once the foot has gone out of
             // the view's top).
