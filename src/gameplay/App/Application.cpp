@@ -73,6 +73,11 @@ FramePacer Application::s_framePacer;
 
 namespace {
 
+struct FileCloser {
+    void operator()(FILE* f) const { std::fclose(f); }
+};
+std::unique_ptr<FILE, FileCloser> gFrameLog;
+
 constexpr int kSystemPause = 0;
 constexpr int kSystemResume = 1;
 constexpr int kSystemPauseOther = 2;
@@ -372,6 +377,12 @@ int32_t Application::ReadDeviceTime() const
     return DeviceTime();
 }
 
+bool Application::LogFramesTo(char const* path)
+{
+    gFrameLog.reset(std::fopen(path, "w"));
+    return gFrameLog != nullptr;
+}
+
 void Application::ResetTiming()
 {
     m_lastTime = ReadDeviceTime();
@@ -405,10 +416,17 @@ void Application::RegularFrame()
     if (m_touchScreen)
         m_touchScreen->update(now);
     UpdateMatchLink();
-    if (dt > 0)
+    if (dt > 0) {
+        m_gameTime += dt;
         _Update(dt);
-    if (m_device && !IsNullDriver())
+    }
+    if (m_device && !IsNullDriver()) {
         _Draw(dt);
+        if (gFrameLog) {
+            std::fprintf(gFrameLog.get(), "%lld\n", static_cast<long long>(m_gameTime));
+            std::fflush(gFrameLog.get());
+        }
+    }
     if (m_gyroscope && m_gyroscopeEnabled)
         m_gyroscope->update(dt);
     if (SoundManager::s_instance)

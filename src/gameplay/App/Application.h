@@ -60,6 +60,9 @@ public:
     static int s_drawMask;
     // Paces the regular frames (unlimited unless the program's start sets a rate).
     static FramePacer s_framePacer;
+    // Writes a line to `path` for each frame drawn: the game's time then, in ms (the sum of the
+    // frames' steps), flushed at once. False, with nothing written, when it cannot be opened.
+    static bool LogFramesTo(char const* path);
 
     // ---- framework ----
     bool OnEvent(vnf::CoreEvent const& event) override;
@@ -287,6 +290,8 @@ private:
     int m_fps = 0;
     int m_step = 0;
     int m_lastFrameStep = 0;
+    // The sum of the regular frames' steps, ms.
+    int64_t m_gameTime = 0;
     // The last frame a checkpoint reload drew, since the last regular frame.
     bool m_reloadFrameDrawn = false;
     int32_t m_reloadFrameTime = 0;

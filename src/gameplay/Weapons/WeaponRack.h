@@ -60,7 +60,7 @@ public:
 private:
     // The first button showing the frame, -1 when none.
     int ButtonWithFrame(int frame) const;
-    // A rack's buttons' part of the swap: what the given-up weapon goes onto and what the taken
+    // The swap on a rack's buttons: what the given-up weapon goes onto and what the taken
     // one leaves; answers the cartridges that come with the taken weapon.
     int ExchangeOnButtons(int leftId, int leftFrame, int takenId, int takenFrame, int leftAmmo, bool keep);
     // Button j now offers the weapon and cartridges given; answers what it held.

@@ -83,6 +83,18 @@ struct WallAhead {
 // Columns of the wall ahead clear of the reticle, on the same face of it.
 constexpr int kWallColumns[] = {485, 450, 420}, kWallRows[2] = {50, 440};
 
+// The floor where the grenade is thrown: along a row below the crosshair, from it to the right.
+// A side wall standing there takes the grenade, which bounces away out of his sight and goes
+// off unseen.
+constexpr int kThrowRow = 330, kThrowColumns[2] = {512, 544};
+bool FloorWhereItIsThrown(WindowPicture const& s)
+{
+    for (int x = kThrowColumns[0]; x <= kThrowColumns[1]; x += 8)
+        if (!CloseColour(s.At(x, kThrowRow), sample::kFloorColour, 12))
+            return false;
+    return true;
+}
+
 WallAhead WallAheadOf(WindowPicture const& s, int column)
 {
     WallAhead w;
@@ -123,12 +135,56 @@ constexpr int kThrowWallSpan = 190;
 constexpr int kLowered[2] = {80, 130};
 
 struct Seen {
-    double from, at;    // seconds since the tap when the reading began and ended
-    double brightness;  // of the view's parts clear of the HUD
+    double from, at;          // seconds since the tap when the reading began and ended
+    double gameFrom, gameAt;  // the game's time of the last frame drawn then, seconds since the tap
+    double brightness;        // of the view's parts clear of the HUD
 };
 
-// How long before a reading began the frame it shows may have been drawn, seconds.
+// How much game time before the last frame drawn as a reading began the frame it shows may have
+// been drawn, seconds: the one before it, a frame's longest step earlier.
 constexpr double kFrameLag = 0.1;
+
+// The program's frame log (VN_FRAME_LOG): a line a frame drawn, the game's time then in ms. A
+// loaded machine's long frames step the world by no more than 100 ms, so the game's time, which
+// the flash runs by, falls behind the clock.
+class FrameLog {
+public:
+    explicit FrameLog(std::string path) : mPath(std::move(path)) {}
+    std::string const& Path() const { return mPath; }
+    // The game's time of the last frame drawn, seconds; -1 before any.
+    double Last()
+    {
+        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
+            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
+                char chunk[4096];
+                std::size_t n;
+                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+                    mOffset += static_cast<long>(n);
+                    for (std::size_t i = 0; i < n; ++i) {
+                        // A line the program is still writing is taken once it ends.
+                        if (chunk[i] != '\n') {
+                            mLine += chunk[i];
+                            continue;
+                        }
+                        char* end = nullptr;
+                        long long const ms = std::strtoll(mLine.c_str(), &end, 10);
+                        if (end && end != mLine.c_str() && *end == '\0')
+                            mLast = static_cast<double>(ms) / 1000.0;
+                        mLine.clear();
+                    }
+                }
+            }
+            std::fclose(f);
+        }
+        return mLast;
+    }
+
+private:
+    std::string mPath;
+    long mOffset = 0;
+    std::string mLine;
+    double mLast = -1.0;
+};
 
 // The least brightness the flash leaves the view at a picture between `early` and `late` seconds
 // after it went off: the view mixed toward white by 2t/5 - 1 (below zero it darkens), under the
@@ -157,35 +213,39 @@ struct CurveJudged {
     std::string first;    // the first picture below the curve
 };
 
-// Each picture of the flash against the curve at its own time: it went off after the last plain
-// picture and by the first whitened one, and it lasts 5 s.
+// Each picture of the flash against the curve at the game's time its frame was drawn: it went off
+// after the last plain picture and by the first whitened one, and it lasts 5 s.
 CurveJudged JudgeAgainstTheCurve(WindowPicture const& plain, std::vector<Seen> const& seen, double plainBrightness)
 {
     CurveJudged j;
-    double before = 0.0;
+    double before = 0.0, gameBefore = 0.0, gameStart = -1.0;
     for (Seen const& s : seen) {
         if (s.brightness > plainBrightness + 0.1 * (255.0 - plainBrightness)) {
             j.start = s.at;
+            gameStart = s.gameAt;
             break;
         }
         before = s.from;
+        gameBefore = s.gameFrom;
     }
-    std::printf("the flash went off %.2f to %.2f s after the tap\n", before, j.start);
+    std::printf("the flash went off %.2f to %.2f s after the tap (%.2f to %.2f s of game time)\n", before, j.start, gameBefore,
+                gameStart);
     if (j.start < 0.0)
         return j;
     for (Seen const& s : seen) {
         // A picture read back may show a frame drawn a little before the reading began.
-        double const early = std::max(0.0, s.from - j.start - kFrameLag), late = s.at - before;
+        double const early = std::max(0.0, s.gameFrom - gameStart - kFrameLag), late = s.gameAt - gameBefore;
         if (s.at < j.start)
             continue;
         if (late >= 4.9) {
-            std::printf("  %.2f s after the tap (%.2f to %.2f s into the flash): brightness %.1f, maybe over\n", s.at, early,
-                        late, s.brightness);
+            std::printf("  %.2f s after the tap, %.2f of game time (%.2f to %.2f s into the flash): brightness %.1f, maybe over\n",
+                        s.at, s.gameAt, early, late, s.brightness);
             continue;
         }
         double const want = CurveBrightness(plain, early, late);
-        std::printf("  %.2f s after the tap (%.2f to %.2f s into the flash): brightness %.1f, the curve's at least %.1f\n",
-                    s.at, early, late, s.brightness, want);
+        std::printf("  %.2f s after the tap, %.2f of game time (%.2f to %.2f s into the flash): brightness %.1f, the curve's "
+                    "at least %.1f\n",
+                    s.at, s.gameAt, early, late, s.brightness, want);
         ++j.judged;
         if (2.0 * early / 5.0 - 1.0 >= 0.35)
             ++j.late;
@@ -211,10 +271,7 @@ protected:
     }
     bool Died() { return programuse::Died(mWindow); }
 
-    // Killed: Retry, and he stands at the start again once the new level's HUD shows, the intro
-    // gone, and still does a second later (the HUD of the level he left may show a moment before
-    // the reload, and the loading screen may offer its Start). False when it never came, or he
-    // was killed again meanwhile.
+    // Killed: Retry, and he stands at the start again. False when out of lives, or it never came.
     bool Retry(char const* where)
     {
         if (mLives == 0)
@@ -223,6 +280,27 @@ protected:
         std::printf("killed %s: Retry\n", where);
         mWindow.Show("flash-rack-killed");
         programuse::TapRetry(mWindow);
+        return !::testing::Test::HasFatalFailure() && StandAtTheStart();
+    }
+
+    // A loaded machine's late pictures may walk him past the rack, or its slow frames take
+    // the camera stick's pushes not: the mission restarted from the pause menu, and he stands
+    // at its start again.
+    bool Restart(char const* what)
+    {
+        if (mLives == 0)
+            return false;
+        --mLives;
+        std::printf("%s: Restart\n", what);
+        programuse::RestartFromThePauseMenu(mWindow);
+        return !::testing::Test::HasFatalFailure() && StandAtTheStart();
+    }
+
+    // Once the new level's HUD shows, the intro gone, and still does a second later (the HUD of
+    // the level he left may show a moment before the reload, and the loading screen may offer its
+    // Start); false when it never came, or he was killed again meanwhile.
+    bool StandAtTheStart()
+    {
         auto const startOffered = [](WindowPicture const& s) { return s.HasButton(programuse::kMissionStart); };
         auto const standing = [](WindowPicture const& s) {
             return programuse::FireButtonShown(s) && !programuse::IntroPanelShown(s);
@@ -261,7 +339,7 @@ protected:
             if (WalkUntil(full / 2, -full * 87 / 100, 25s, GrenadeButtonShown))
                 return true;
             mWindow.Show("flash-rack-missed");
-            if (!Died() || !Retry("on the way to the flash rack"))
+            if (Died() ? !Retry("on the way to the flash rack") : !Restart("the walk missed the flash rack"))
                 return false;
         }
     }
@@ -315,8 +393,22 @@ protected:
         int lowered = 0, unseen = 0;
         bool down = true, back = false;
         for (int push = 0; push < 20; ++push) {
-            if (lowered >= kLowered[0] && lowered <= kLowered[1])
-                return true;
+            if (lowered >= kLowered[0] && lowered <= kLowered[1]) {
+                // A side wall at the right of the crosshair: turned left, a little at a time,
+                // until the floor shows there.
+                for (int turn = 0; turn < 6; ++turn) {
+                    if (FloorWhereItIsThrown(mWindow.Read()))
+                        return true;
+                    std::printf("  a side wall where the grenade would be thrown: turned left\n");
+                    if (!mWindow.Nudge(x, y, -Hud(sample::kHudStickReach) / 4, 0, 120ms, 100ms)) {
+                        why = "the camera stick did not take the push";
+                        return false;
+                    }
+                    mWindow.Run(300ms);
+                }
+                why = "a side wall stands where the grenade would be thrown";
+                return FloorWhereItIsThrown(mWindow.Read());
+            }
             // Down while short of the band, up again past it (or once the foot has gone out of
             // the view's top).
             int const reach = Hud(sample::kHudStickReach) / 4;
@@ -375,20 +467,23 @@ protected:
         double const plain = t.plain;
         // A finger on the button held a few frames, as a tap is.
         auto const tapped = Clock::now();
+        double const gameTapped = mFrames.Last();
         ASSERT_TRUE(mWindow.Press(Hud(sample::kHudGrenadeButton[0]), Hud(sample::kHudGrenadeButton[1])));
         mWindow.Run(300ms);
         ASSERT_TRUE(mWindow.Release());
         t.brightest = plain;
         // Read on through the whole flash, 5 s from the first whitened picture.
         double whitened = -1.0;
-        for (auto const end = Clock::now() + 15s; Clock::now() < end && (whitened < 0.0 || t.seen.back().at < whitened + 5.5);) {
+        // The game's time, which the flash runs by, may fall behind the clock.
+        for (auto const end = Clock::now() + 30s; Clock::now() < end && (whitened < 0.0 || t.seen.back().gameAt < whitened + 5.5);) {
+            double const gameFrom = mFrames.Last() - gameTapped;
             double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
             WindowPicture const s = mWindow.Read();
             // The HUD's own flash whitens its controls too: any picture counts.
             double const b = ViewBrightness(s);
-            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), b});
+            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mFrames.Last() - gameTapped, b});
             if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
-                whitened = t.seen.back().at;
+                whitened = t.seen.back().gameAt;
             if (b > t.brightest) {
                 t.brightest = b;
                 mWindow.Keep(s, "flash-whitened");
@@ -396,6 +491,15 @@ protected:
             if (programuse::FailureShown(s))
                 break;
             mWindow.Run(50ms);
+        }
+        if (whitened < 0.0) {
+            WindowPicture const s = mWindow.Read();
+            std::printf("the throw never flashed: the count under the grenade button \"%s\" before the tap, \"%s\" now; "
+                        "the button %s; game time %.2f s\n",
+                        GrenadeCount(t.before).c_str(), GrenadeCount(s).c_str(), GrenadeButtonShown(s) ? "shown" : "gone",
+                        mFrames.Last());
+            mWindow.Keep(t.before, "flash-never-before");
+            mWindow.Keep(s, "flash-never");
         }
         mWindow.WaitFor(20s, [&](WindowPicture const& s) {
             t.after = ViewBrightness(s);
@@ -410,13 +514,14 @@ protected:
     }
 
     ProgramWindow mWindow;
+    FrameLog mFrames{mWindow.Root() + "/frames.log"};
     // The retries left.
     int mLives = 4;
 };
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_FRAME_LOG", mFrames.Path()}}));
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
     Throw t;
@@ -432,8 +537,12 @@ TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWh
         bool const aimed = AimAtTheFloor(why);
         mWindow.Show("flash-rack-aim");
         if (!aimed) {
-            ASSERT_TRUE(Died()) << why << "\n" << mWindow.ConsoleTail();
-            ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+            std::printf("%s\n", why.c_str());
+            if (Died())
+                ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+            else
+                ASSERT_TRUE(Restart("the aim did not come")) << why << "; out of lives, or the restart did not bring the level back\n"
+                                                             << mWindow.ConsoleTail();
             continue;
         }
         t = Throw{};

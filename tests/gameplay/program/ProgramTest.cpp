@@ -1,5 +1,6 @@
 // The program itself, started as a player starts it: what it says on start-up, how it refuses
 // a sandbox it cannot use, and how it stops.
+#include "App/Application.h"
 #include "support/Process.h"
 #include "support/ProgramWindow.h"
 #include "support/TempDir.h"
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <thread>
+#include <vector>
 
 namespace vntest {
 namespace {
@@ -300,6 +302,55 @@ TEST(Program, TheFrameCapHoldsTheFramesToItsRate)
             EXPECT_NE(at, std::string::npos) << out.substr(0, 2000);
             EXPECT_EQ(out.find("VN_FRAME_CAP", at + refused.size()), std::string::npos);
         }
+    }
+}
+
+// VN_FRAME_LOG names a file that gets the game's time (ms) of each frame drawn: it never goes
+// back, steps by no more than a frame's longest step, and runs no faster than the clock; a file
+// that cannot be made is said in one line and the program plays on.
+TEST(Program, TheFrameLogHoldsTheGameTimeOfEachFrameDrawn)
+{
+    std::string const refused = "VN_FRAME_LOG: cannot write ";
+    for (bool const writable : {true, false}) {
+        SCOPED_TRACE(writable ? "writable" : "in a missing folder");
+        Sandbox sandbox;
+        sandbox.MakeFolders();
+        std::string const log = sandbox.Root() + (writable ? "/frames.log" : "/missing/frames.log");
+        ProcessOptions options;
+        options.set["HOME"] = sandbox.Home();
+        options.set["VN_CONSOLE"] = "1";
+        options.set["VN_FRAME_CAP"] = "20";
+        options.set["VN_FRAME_LOG"] = log;
+        options.unset.push_back("DISPLAY");
+        auto const start = std::chrono::steady_clock::now();
+        RunningProgram program({Program()}, options);
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.WaitForOutput("step 9\n", 60s)) << program.Output();
+        std::this_thread::sleep_for(3s);
+        program.Signal(SIGINT);
+        EXPECT_EQ(program.Wait(30s), 0) << program.Output();
+        double const ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::string const& out = program.Output();
+        if (!writable) {
+            EXPECT_NE(out.find(refused + log + ": no frame log\n"), std::string::npos) << out.substr(0, 2000);
+            EXPECT_FALSE(fs::exists(log));
+            continue;
+        }
+        EXPECT_EQ(out.find(refused), std::string::npos) << out.substr(0, 2000);
+        std::ifstream in(log);
+        ASSERT_TRUE(in) << log;
+        std::vector<long long> times;
+        for (long long t; in >> t;)
+            times.push_back(t);
+        EXPECT_TRUE(in.eof()) << "a line that is not a number after " << times.size();
+        ASSERT_GE(times.size(), 5u) << "too few frames drawn";
+        EXPECT_GE(times.front(), 0);
+        for (std::size_t i = 1; i < times.size(); ++i) {
+            EXPECT_GE(times[i], times[i - 1]) << "frame " << i;
+            EXPECT_LE(times[i] - times[i - 1], Application::kFrameStepLimit) << "frame " << i;
+        }
+        EXPECT_LE(double(times.back()), ms) << "the game's time ran ahead of the clock";
+        EXPECT_GT(times.back(), times.front()) << "the game's time stood still";
     }
 }
 
