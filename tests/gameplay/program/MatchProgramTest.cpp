@@ -3,6 +3,7 @@
 // on one; Join, "First host" on the other), the match lobby and its Start, then play; one plays
 // the mission to its end and goes on to the multiplayer menus. The windows are read back and
 // checked at each step. Every wait is bounded; the programs are stopped by the test.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
@@ -258,38 +259,14 @@ int TargetHealthBar(WindowPicture const& s)
     return n;
 }
 
-// The frames a program has begun, counted in its console log (kept with VN_CONSOLE=1), which
-// has a line "update" a frame and is flushed at every line.
+// The frames a program has begun, as a figure that moments and halfway points share.
 class FrameTrace {
 public:
-    explicit FrameTrace(std::string path) : mPath(std::move(path)) {}
-    double Count()
-    {
-        static constexpr char kLine[] = "update\n";
-        constexpr std::size_t kLength = sizeof kLine - 1;
-        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
-            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
-                char chunk[8192];
-                std::size_t n;
-                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-                    mOffset += static_cast<long>(n);
-                    // What the last read ended with may begin a line this one ends.
-                    std::string text = mTail + std::string(chunk, n);
-                    for (std::size_t at = 0; (at = text.find(kLine, at)) != std::string::npos; at += kLength)
-                        ++mFrames;
-                    mTail = text.substr(text.size() - std::min(text.size(), kLength - 1));
-                }
-            }
-            std::fclose(f);
-        }
-        return static_cast<double>(mFrames);
-    }
+    explicit FrameTrace(std::string path) : mCount(std::move(path)) {}
+    double Count() { return static_cast<double>(mCount.Count()); }
 
 private:
-    std::string mPath;
-    long mOffset = 0;
-    std::string mTail;
-    std::size_t mFrames = 0;
+    programframes::FrameCount mCount;
 };
 
 // A moment of a program's play: the clock's time and the frames it had begun.

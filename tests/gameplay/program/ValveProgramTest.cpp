@@ -5,6 +5,7 @@
 // right then carries the knob along the track and answers it: the cutscene ends, the HUD comes
 // back and the radio speaks. Left alone until the event's time runs out, the cutscene leaves him
 // facing away from the valve; turned back to it, he uses it again.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramUse.h"
 #include "support/ProgramWindow.h"
 
@@ -82,37 +83,7 @@ bool SliderShown(WindowPicture const& s)
            PixelsNear(s, sample::kHudDragTrackColour, 12, x - half, y - 8, x + half, y + 8) > half * 8;
 }
 
-// The frames the program has begun, counted in its console log (kept with VN_CONSOLE=1), which
-// has a line "update" a frame and is flushed at every line.
-class FrameCount {
-public:
-    void Follow(std::string path) { mPath = std::move(path); }
-    long Count()
-    {
-        static constexpr char kLine[] = "update\n";
-        constexpr std::size_t kLength = sizeof kLine - 1;
-        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
-            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
-                char chunk[8192];
-                std::size_t n;
-                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-                    mOffset += static_cast<long>(n);
-                    // What the last read ended with may begin a line this one ends.
-                    std::string const text = mTail + std::string(chunk, n);
-                    for (std::size_t at = 0; (at = text.find(kLine, at)) != std::string::npos; at += kLength)
-                        ++mFrames;
-                    mTail = text.substr(text.size() - std::min(text.size(), kLength - 1));
-                }
-            }
-            std::fclose(f);
-        }
-        return mFrames;
-    }
-
-private:
-    std::string mPath, mTail;
-    long mOffset = 0, mFrames = 0;
-};
+using programframes::FrameCount;
 
 // Frames enough for the game's time to pass `ms`: frames start at least a frame's share of a
 // second apart (the cap), and each steps the world by the time since the last.
@@ -386,7 +357,8 @@ TEST_F(ValveProgram, ADragToTheRightOfTheSliderAnswersTheValvesEventAndOneToTheL
 // cutscene and its slider again.
 TEST_F(ValveProgram, WhenTheEventsTimeRunsOutThePlayerTurnedBackToTheValveUsesItAgain)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_CONSOLE", "1"}}));
+    mFrames.Follow(mWindow.HomeFolder() + "/consoleOutput.txt");
     ASSERT_TRUE(mWindow.WaitFor(60s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     ASSERT_TRUE(TurnToValve()) << "the view never came round to the valve";
     bool inReach = false;
