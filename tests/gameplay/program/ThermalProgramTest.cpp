@@ -170,7 +170,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
         trace += "\n  turn " + std::to_string(side * 30) + " held " + std::to_string(hold.count()) + " ms";
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
         // The pictures after the turn: until his column has left where it was and stands on
-        // three of them in a row (a frame drawn during the hold shows part of the turn); a few
+        // three of them in a row (a frame drawn during the hold shows the turn half done); a few
         // while he is looked for.
         int column = h.x, stood = 0;
         for (int picture = 0; picture < (h.x >= 0 ? 12 : 4) && stood < 2; ++picture) {
