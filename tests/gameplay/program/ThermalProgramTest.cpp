@@ -161,7 +161,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
         if (h.x >= 0) {
             side = h.x < kWidth / 2 ? -1 : 1;
             int const target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
-            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 300));
+            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 600));
         } else if (lost) {
             // Out past the edge he was turned towards: back, half as long.
             side = -side;
@@ -169,17 +169,18 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
         }
         trace += "\n  turn " + std::to_string(side * 30) + " held " + std::to_string(hold.count()) + " ms";
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
-        // The pictures after the turn: until his column has left where it was and stands on
-        // three of them in a row (a frame drawn during the hold shows the turn half done); a few
-        // while he is looked for.
-        int column = h.x, stood = 0;
-        for (int picture = 0; picture < (h.x >= 0 ? 12 : 4) && stood < 2; ++picture) {
+        // The pictures after the turn: until his column has left where it was and stands (within
+        // its sway) on two of them in a row (a frame drawn during the hold shows the turn half
+        // done); a few while he is looked for.
+        int column = -1, stood = 0;
+        for (int picture = 0; picture < (h.x >= 0 ? 8 : 4) && stood < 1; ++picture) {
             s = mWindow.Read();
             int const again = HotColumn(s).x;
             note("after", s);
-            stood = again != h.x && again == column ? stood + 1 : 0;
+            // The gunship's view sways a column either way by itself.
+            stood = again != h.x && again >= 0 && column >= 0 && std::abs(again - column) <= 16 ? stood + 1 : 0;
             column = again;
-            if (stood < 2)
+            if (stood < 1)
                 mWindow.Run(50ms);
         }
         lost = h.x >= 0 && column < 0;
