@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -122,66 +123,80 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     // The guard stands at the view's edge: the camera stick turns the view a little at a time
     // towards his white until he stands clear of the edges on two pictures. Each turn is one
     // run of xdotool, held as long as asked (a loaded machine holds a drag of three runs as long
-    // as the last took to start, turning him past the other edge), and is read once his column
-    // has moved; a turn that did not move him is held longer, and one that carried him past
-    // the middle is held half as long back.
+    // as the last took to start, turning him past the other edge). Each turn is judged by the
+    // pictures after it, read until his column has moved and stands (a loaded program may draw
+    // its next frame late: a picture read too soon shows him where he was), and the next is held
+    // as long as the last measured turn says it takes to bring him halfway from his edge to the
+    // middle. A turn no frame saw is held twice as long; one that carried him out past the other
+    // edge is held half as long back. The section is short: bounded by turns and pictures, and
+    // every picture's time and column is printed on a failure.
     int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
     auto const inView = [](Hot const& h) { return h.x >= 0 && std::abs(h.x + 8 - kWidth / 2) < kWidth / 3; };
-    // The section is short: each turn is held as long as the turns before it say it takes to
-    // bring him halfway from the edge to the middle.
+    using Clock = std::chrono::steady_clock;
+    auto const flown = Clock::now();
+    std::string trace;
+    auto const note = [&](char const* what, WindowPicture const& p) {
+        trace += "\n  " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - flown).count()) + " ms " +
+                 what + ": column " + std::to_string(HotColumn(p).x) + (GunshipShown(p) ? "" : ", no gunship");
+    };
     int side = -1;
-    bool sideSeen = false;
     double rate = 0.6; // pixels his column moves a millisecond of a turn
     std::chrono::milliseconds hold = 100ms;
     std::optional<WindowPicture> seen;
-    std::string turns;
     WindowPicture s = mWindow.Read();
+    note("first picture", s);
+    bool lost = false; // the last turn carried him out of view
     for (int step = 0; step < 40 && !seen; ++step) {
         Hot const h = HotColumn(s);
         if (inView(h)) {
             mWindow.Run(200ms);
             WindowPicture again = mWindow.Read();
+            note("again", again);
             if (inView(HotColumn(again)) && GunshipShown(again))
                 seen = std::move(again);
             else
                 s = std::move(again);
             continue;
         }
-        int target = -1;
         if (h.x >= 0) {
-            int const now = h.x < kWidth / 2 ? -1 : 1;
-            if (sideSeen && now != side)
-                rate *= 2;
-            side = now;
-            sideSeen = true;
-            target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
-            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 300));
+            side = h.x < kWidth / 2 ? -1 : 1;
+            int const target = side < 0 ? kWidth / 4 : kWidth * 3 / 4;
+            hold = std::chrono::milliseconds(std::clamp(static_cast<int>(std::abs(target - h.x) / rate), 40, 600));
+        } else if (lost) {
+            // Out past the edge he was turned towards: back, half as long.
+            side = -side;
+            hold = std::max(40ms, hold / 2);
         }
+        trace += "\n  turn " + std::to_string(side * 30) + " held " + std::to_string(hold.count()) + " ms";
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
-        // Read once his column has moved and stands (a little over half a second for it).
-        s = mWindow.Read();
-        int column = HotColumn(s).x;
-        for (auto const end = std::chrono::steady_clock::now() + 700ms; h.x >= 0 && std::chrono::steady_clock::now() < end;) {
-            mWindow.Run(50ms);
+        // The pictures after the turn: until his column has left where it was and stands (within
+        // its sway) on two of them in a row (a frame drawn during the hold shows the turn half
+        // done); a few while he is looked for.
+        int column = -1, stood = 0;
+        for (int picture = 0; picture < (h.x >= 0 ? 8 : 4) && stood < 1; ++picture) {
             s = mWindow.Read();
             int const again = HotColumn(s).x;
-            if (again != h.x && again == column)
-                break;
+            note("after", s);
+            // The gunship's view sways a column either way by itself.
+            stood = again != h.x && again >= 0 && column >= 0 && std::abs(again - column) <= 16 ? stood + 1 : 0;
             column = again;
+            if (stood < 1)
+                mWindow.Run(50ms);
         }
-        if (h.x >= 0) {
-            int const towards = (column - h.x) * (side < 0 ? 1 : -1);
-            if (column >= 0 && towards > 0)
-                rate = (rate + towards / double(hold.count())) / 2;
-            else if (column >= 0)
+        lost = h.x >= 0 && column < 0;
+        if (h.x >= 0 && column >= 0) {
+            int const moved = (column - h.x) * (side < 0 ? 1 : -1);
+            if (moved > 0)
+                rate = moved / double(hold.count());
+            else
                 rate /= 2;
         }
-        turns += " " + std::to_string(h.x) + ">" + std::to_string(column) + "/" + std::to_string(hold.count());
     }
+    // Each picture's time after the gunship showed and his column there; each turn and its hold.
+    std::printf("the turn to the guard:%s\n", trace.c_str());
     if (!seen)
         mWindow.Show("thermal-no-guard");
-    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white (his column before and after each turn, and its hold:"
-                      << turns << ")\n" << mWindow.ConsoleTail();
+    ASSERT_TRUE(seen) << "no soldier came into the gunship's view in thermal white (the turns above)\n" << mWindow.ConsoleTail();
     mWindow.Show("thermal-guard");
 
     // His figure: the bright pixels about his column whose neighbours a few pixels to either side
