@@ -52,30 +52,11 @@ constexpr int kHeight = WindowPicture::kHeight;
 
 // The saved checkpoint written again with the player standing in the spawn's zone, facing the
 // grenadier's point across the room: where the grenadier sees him from more than the reach it
-// throws from, and the soldiers by the doorway do not (the warden's patrol sees less far). Whole
-// or not at all: written beside it, then renamed over it.
+// throws from, and the soldiers by the doorway do not (the warden's patrol sees less far).
 bool StandHimInTheSpawnZone(std::string const& home)
 {
-    CheckPointRecord record;
-    std::string const path = CheckPointFile(home);
-    if (path.empty() || !SavedCheckPoint(home, record) || record.IsLevelStart())
-        return false;
-    record.position[0] = sample::kSpawnZonePosition[0];
-    record.position[2] = sample::kSpawnZonePosition[1];
     // Facing -z: the heading's half turn, radians x 100.
-    record.rotation[1] = 314;
-    std::string const temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        std::string const bytes = record.Write();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    return programrooms::StandHimAtTheCheckPoint(home, sample::kSpawnZonePosition[0], sample::kSpawnZonePosition[1], 314);
 }
 
 // The grenade warning's arrow round the crosshair: its colour's pixels within its reach, and

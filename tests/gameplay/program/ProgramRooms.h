@@ -261,6 +261,32 @@ inline bool SavedCheckPoint(std::string const& home, CheckPointRecord& record)
     return CheckPointRecord::Read(bytes, record, why);
 }
 
+// The saved checkpoint written again to stand him at (x, z) facing the heading (radians x 100),
+// so that a Retry starts him there. Whole or not at all: written beside it, then renamed over
+// it. False while no checkpoint past the level's start is saved.
+inline bool StandHimAtTheCheckPoint(std::string const& home, std::int32_t x, std::int32_t z, std::int32_t heading)
+{
+    CheckPointRecord record;
+    std::string const path = CheckPointFile(home);
+    if (path.empty() || !SavedCheckPoint(home, record) || record.IsLevelStart())
+        return false;
+    record.position[0] = x;
+    record.position[2] = z;
+    record.rotation[1] = heading;
+    std::string const temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::string const bytes = record.Write();
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.flush();
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    return !ec;
+}
+
 // The warden's yellow crate in the view: its first and last columns with its colour between
 // the HUD's top and bottom rows; {-1, -1} when it is not in view.
 struct CrateSpan {

@@ -43,28 +43,9 @@ constexpr int kShortZ = sample::kReinforcementZonePosition[1];
 
 // The saved checkpoint written again with the player standing short of the zone, facing +x
 // (the heading's quarter turn back, radians x 100): the point ahead of him, a little aside.
-// Whole or not at all: written beside it, then renamed over it.
 bool StandHimShortOfTheZone(std::string const& home)
 {
-    CheckPointRecord record;
-    std::string const path = programrooms::CheckPointFile(home);
-    if (path.empty() || !programrooms::SavedCheckPoint(home, record) || record.IsLevelStart())
-        return false;
-    record.position[0] = kShortX;
-    record.position[2] = kShortZ;
-    record.rotation[1] = -157;
-    std::string const temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        std::string const bytes = record.Write();
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    return !ec;
+    return programrooms::StandHimAtTheCheckPoint(home, kShortX, kShortZ, -157);
 }
 
 // The soldiers' colour in the view, between the HUD's bars and its sticks (every other pixel),
