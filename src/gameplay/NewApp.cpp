@@ -23,11 +23,11 @@ vnf::App* NewApp(int argc, char** argv)
     if (char const* capture = std::getenv("VN_SOUND_CAPTURE"); capture && *capture)
         if (!audex::CaptureOutputToFile(capture))
             std::fprintf(stderr, "VN_SOUND_CAPTURE: cannot write %s: playing to the sound device\n", capture);
-    // VN_FRAME_LOG=<file>: a line a frame drawn, the game's time then in ms; the world steps at
+    // VN_GAME_TIME_LOG=<file>: a line a frame drawn, the game's time then in ms; the world steps at
     // most 100 ms a frame, so on a slow machine it runs behind the clock, and tests judge what
     // a picture shows by this time.
-    if (char const* log = std::getenv("VN_FRAME_LOG"); log && *log && !Application::LogFramesTo(log))
-        std::fprintf(stderr, "VN_FRAME_LOG: cannot write %s: no frame log\n", log);
+    if (char const* log = std::getenv("VN_GAME_TIME_LOG"); log && *log && !Application::LogFramesTo(log))
+        std::fprintf(stderr, "VN_GAME_TIME_LOG: cannot write %s: no frame log\n", log);
     GameStart::Install();
     return iZul::CreateInstance();
 }

@@ -144,7 +144,7 @@ struct Seen {
 // been drawn, seconds: the one before it, a frame's longest step earlier.
 constexpr double kFrameLag = 0.1;
 
-// The program's frame log (VN_FRAME_LOG): a line a frame drawn, the game's time then in ms. A
+// The program's frame log (VN_GAME_TIME_LOG): a line a frame drawn, the game's time then in ms. A
 // loaded machine's long frames step the world by no more than 100 ms, so the game's time, which
 // the flash runs by, falls behind the clock.
 class FrameLog {
@@ -521,7 +521,7 @@ protected:
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_FRAME_LOG", mFrames.Path()}}));
+    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_GAME_TIME_LOG", mFrames.Path()}}));
     ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
     EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
     Throw t;

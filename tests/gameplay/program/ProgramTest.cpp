@@ -305,12 +305,12 @@ TEST(Program, TheFrameCapHoldsTheFramesToItsRate)
     }
 }
 
-// VN_FRAME_LOG names a file that gets the game's time (ms) of each frame drawn: it never goes
+// VN_GAME_TIME_LOG names a file that gets the game's time (ms) of each frame drawn: it never goes
 // back, steps by no more than a frame's longest step, and runs no faster than the clock; a file
 // that cannot be made is said in one line and the program plays on.
 TEST(Program, TheFrameLogHoldsTheGameTimeOfEachFrameDrawn)
 {
-    std::string const refused = "VN_FRAME_LOG: cannot write ";
+    std::string const refused = "VN_GAME_TIME_LOG: cannot write ";
     for (bool const writable : {true, false}) {
         SCOPED_TRACE(writable ? "writable" : "in a missing folder");
         Sandbox sandbox;
@@ -320,7 +320,7 @@ TEST(Program, TheFrameLogHoldsTheGameTimeOfEachFrameDrawn)
         options.set["HOME"] = sandbox.Home();
         options.set["VN_CONSOLE"] = "1";
         options.set["VN_FRAME_CAP"] = "20";
-        options.set["VN_FRAME_LOG"] = log;
+        options.set["VN_GAME_TIME_LOG"] = log;
         options.unset.push_back("DISPLAY");
         auto const start = std::chrono::steady_clock::now();
         RunningProgram program({Program()}, options);
