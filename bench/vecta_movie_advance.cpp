@@ -72,9 +72,11 @@ swfwriter::Bytes const& Movie()
     return movie;
 }
 
-void BM_AdvanceThousandClips(benchmark::State& state)
+// Loads the movie into a player of its own and runs body on its root, the player's memory set up
+// before and taken down after.
+template <class Body>
+void WithRoot(benchmark::State& state, swfwriter::Bytes const& bytes, Body&& body)
 {
-    swfwriter::Bytes const& bytes = Movie();
     vecta::initMemoryAllocator();
     vecta::ensureLoadersRegistered();
     {
@@ -85,29 +87,40 @@ void BM_AdvanceThousandClips(benchmark::State& state)
         if (!movie->read(file))
             state.SkipWithError("movie did not load");
         vecta::smart_ptr<vecta::Root> root(vecta::Root::create(player.get_ptr(), movie.get_ptr()));
-        float interval = root->getFrameInterval();
-        // Warm up: every list and queue reaches its size.
-        for (int i = 0; i < 4; ++i)
-            root->advance(interval, false);
-        if (root->getRootClip()->getDisplayList().size() != kClips)
-            state.SkipWithError("clips missing");
-        CountingAllocator counter;
-        PushCustomAllocator(&counter);
-        for (auto _ : state)
-            root->advance(interval, false);
-        PopCustomAllocator();
-        // Once running, a frame allocates nothing (the goal is 0).
-        state.counters["allocations_per_frame"] =
-            static_cast<double>(counter.count) / static_cast<double>(state.iterations());
-        state.counters["frame_share"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        body(*root);
         root = nullptr;
         movie = nullptr;
         player = nullptr;
     }
     vecta::clearsTagLoaders();
     vecta::closeMemoryAllocator();
+}
+
+void CountFrameShare(benchmark::State& state)
+{
+    state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_AdvanceThousandClips(benchmark::State& state)
+{
+    WithRoot(state, Movie(), [&state](vecta::Root& root) {
+        float const interval = root.getFrameInterval();
+        // Warm up: every list and queue reaches its size.
+        for (int i = 0; i < 4; ++i)
+            root.advance(interval, false);
+        if (root.getRootClip()->getDisplayList().size() != kClips)
+            state.SkipWithError("clips missing");
+        CountingAllocator counter;
+        PushCustomAllocator(&counter);
+        for (auto _ : state)
+            root.advance(interval, false);
+        PopCustomAllocator();
+        // Once running, a frame allocates nothing (the goal is 0).
+        state.counters["allocations_per_frame"] =
+            static_cast<double>(counter.count) / static_cast<double>(state.iterations());
+        CountFrameShare(state);
+    });
 }
 BENCHMARK(BM_AdvanceThousandClips)->Unit(benchmark::kMicrosecond);
 
@@ -140,32 +153,15 @@ swfwriter::Bytes ButtonsMovie(bool nested)
 
 void AdvanceButtons(benchmark::State& state, bool nested)
 {
-    swfwriter::Bytes const bytes = ButtonsMovie(nested);
-    vecta::initMemoryAllocator();
-    vecta::ensureLoadersRegistered();
-    {
-        vecta::smart_ptr<vecta::Player> player(vecta::create<vecta::Player>());
-        vecta::smart_ptr<vecta::MovieDefImpl> movie(vecta::create<vecta::MovieDefImpl>(player.get_ptr()));
-        auto* file = vecta::create<vecta::File>(vecta::File::memory_buffer, static_cast<int>(bytes.size()),
-                                                const_cast<std::uint8_t*>(bytes.data()));
-        if (!movie->read(file))
-            state.SkipWithError("movie did not load");
-        vecta::smart_ptr<vecta::Root> root(vecta::Root::create(player.get_ptr(), movie.get_ptr()));
-        float interval = root->getFrameInterval();
-        root->advance(interval, false);
-        if (root->getRootClip()->getDisplayList().size() != 1)
+    WithRoot(state, ButtonsMovie(nested), [&state](vecta::Root& root) {
+        float const interval = root.getFrameInterval();
+        root.advance(interval, false);
+        if (root.getRootClip()->getDisplayList().size() != 1)
             state.SkipWithError("button missing");
         for (auto _ : state)
-            root->advance(interval, false);
-        state.counters["frame_share"] =
-            benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        root = nullptr;
-        movie = nullptr;
-        player = nullptr;
-    }
-    vecta::clearsTagLoaders();
-    vecta::closeMemoryAllocator();
+            root.advance(interval, false);
+        CountFrameShare(state);
+    });
 }
 
 void BM_AdvanceButtonsThreeDeep(benchmark::State& state)
