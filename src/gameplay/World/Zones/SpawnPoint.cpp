@@ -66,7 +66,7 @@ void SpawnPoint::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     // The point reads its fields in its record, which it keeps, with the values it adjusts
     // adjusted there (none of them is the head's, which the object reads).
     m_fields = &NoFields();
-    if (auto* fields = dynamic_cast<Structs::SpawnPoint*>(record.get())) {
+    if (auto* fields = Structs::RecordAs<Structs::SpawnPoint>(record.get())) {
         for (char& c : fields->spawnBaseAnim)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (fields->overrideParam82 >= 1)
@@ -451,7 +451,7 @@ SpawnGroup::SpawnGroup(int type, GameObject* owner, World* world) : GameObject(t
 
 void SpawnGroup::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    if (auto const* fields = dynamic_cast<Structs::SpawnGroup const*>(record.get()))
+    if (auto const* fields = Structs::RecordAs<Structs::SpawnGroup const>(record.get()))
         m_groupMaxConcurrent = fields->GroupMaxConcurrent();
     GameObject::Load(std::move(record));
 }
