@@ -45,7 +45,7 @@ AmbientSound::~AmbientSound()
 void AmbientSound::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     GameObject::Load(std::move(record));
-    auto const* r = dynamic_cast<Structs::AmbientSound const*>(Record());
+    auto const* r = Structs::RecordAs<Structs::AmbientSound const>(Record());
     if (!r)
         return;
     m_fullVolumeRadiusSq = SoundUnitsSq(r->FullVolumeRadius());

@@ -552,6 +552,50 @@ TEST(GameObjectList, ALevelsNamesAreIndexedAsTheWalkFindsThem)
     check("extended");
 }
 
+// Names that differ in any one of their first eight bytes (high bytes among them), or only past
+// them, or in capitals alone, in lists of a few and of many: the index finds what the walk finds.
+TEST(GameObjectList, NamesDifferingInAnyByteAreIndexedAsTheWalkFindsThem)
+{
+    for (int count : {10, 63, 64, 65, 300}) {
+        SCOPED_TRACE(count);
+        Objects o;
+        std::vector<std::string> names;
+        for (int k = 0; k < count; ++k) {
+            int const i = (k * 97 + 13) % count;
+            std::string name = "abcdefghij";
+            // The byte that differs: one of the head's eight, one past it, or none (a twin).
+            std::size_t const at = static_cast<std::size_t>(i % 11);
+            if (at < name.size())
+                name[at] = static_cast<char>(i % 3 == 0 ? 0x80 + i % 100 : 'A' + i % 26);
+            if (i % 13 == 0)
+                name.resize(static_cast<std::size_t>(1 + i % 9));
+            GameObject* object = o.Add(0, name.c_str());
+            if (i % 5 == 0)
+                object->Unspawn(false);
+            names.push_back(name);
+        }
+        GameObjectList::NameIndexScope kept(o.list, true);
+        for (std::string const& name : names) {
+            for (std::string const& asked : {name, name + "x", name.substr(0, (name.size() + 1) / 2)}) {
+                IterationConditionName filter(asked.c_str());
+                GameObject* walked = nullptr;
+                int found = 0;
+                o.list.FillList(&filter, 1, &walked, found, false);
+                EXPECT_EQ(o.list.GetGameObjectByName(asked.c_str()), walked) << asked;
+            }
+            std::string const prefix = name.substr(0, 9);
+            std::vector<GameObject*> walked;
+            for (GameObject* object = o.list.Head(); object; object = object->m_next)
+                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
+                    walked.push_back(object);
+            std::vector<GameObject*> found;
+            o.list.FindByPrefixes({prefix}, found);
+            EXPECT_EQ(found, walked) << prefix;
+        }
+        EXPECT_TRUE(o.list.NameIndexed());
+    }
+}
+
 // A kept scope (the pool stage's: the next scope looks the same names up again) makes the index
 // at its first look-up, and again at the first look-up after a change; a plain scope walks its
 // first look-ups. Every answer is the walk's.

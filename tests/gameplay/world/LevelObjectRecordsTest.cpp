@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -564,6 +566,39 @@ TEST(LevelObjectRecords, ARecordMadeToBeReadHoldsWhatTheReadGivesWholeOrCut)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.type);
         c.expect(gd::ObjectRecordBytes(Sample(c.type)));
+    }
+}
+
+// A layout below a zone's that the quick comparisons do not name: only the general cast tells it.
+struct LaterCover : Structs::InteractionZone {};
+struct LaterSpawn : Structs::SpawnPoint {};
+
+// The cast a zone's load makes of its record answers as dynamic_cast does, for the record of
+// every type code, of a layout the quick path does not name, and for none.
+TEST(LevelObjectRecords, ARecordCastToAZoneLayoutAnswersAsDynamicCast)
+{
+    std::vector<std::unique_ptr<Structs::GameObjectBasic>> records;
+    for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 21})
+        records.push_back(Structs::NewRecordOfType(type));
+    records.push_back(std::make_unique<LaterCover>());
+    records.push_back(std::make_unique<LaterSpawn>());
+    records.push_back(nullptr);
+    for (auto const& owned : records) {
+        Structs::GameObjectBasic* record = owned.get();
+        Structs::GameObjectBasic const* fixed = record;
+        SCOPED_TRACE(record ? typeid(*record).name() : "none");
+        EXPECT_EQ((Structs::RecordAs<Structs::CoverZone const, Structs::InteractionZone>(fixed)),
+                  dynamic_cast<Structs::CoverZone const*>(fixed));
+        EXPECT_EQ(Structs::RecordAs<Structs::InteractionZone const>(fixed),
+                  dynamic_cast<Structs::InteractionZone const*>(fixed));
+        EXPECT_EQ((Structs::RecordAs<Structs::TriggerZone const, Structs::PickableObject>(fixed)),
+                  dynamic_cast<Structs::TriggerZone const*>(fixed));
+        EXPECT_EQ(Structs::RecordAs<Structs::SpawnPoint>(record), dynamic_cast<Structs::SpawnPoint*>(record));
+        EXPECT_EQ(Structs::RecordAs<Structs::SpawnGroup const>(fixed), dynamic_cast<Structs::SpawnGroup const*>(fixed));
+        EXPECT_EQ(Structs::RecordAs<Structs::SpawnPointMP const>(fixed),
+                  dynamic_cast<Structs::SpawnPointMP const*>(fixed));
+        EXPECT_EQ(Structs::RecordAs<Structs::AmbientSound const>(fixed),
+                  dynamic_cast<Structs::AmbientSound const*>(fixed));
     }
 }
 

@@ -16,6 +16,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class DataStream;
@@ -244,6 +246,22 @@ struct AmbientSound : IntTail<GameObjectBasic, 7> {
     std::int32_t ReplayDelayMax() const { return values[5]; }
     std::int32_t AmbientSoundId() const { return values[6]; }
 };
+
+// The record as a To (null when it is none), as dynamic_cast gives it. A record is nearly always
+// of the layout To itself or of one of the Likely layouts below it (a zone's own): those are told
+// by the address of their type's description at once, without the library's walk of the
+// classes; any other goes through dynamic_cast. To is const for a const record.
+template <class To, class... Likely, class From>
+To* RecordAs(From* record)
+{
+    static_assert(std::is_polymorphic_v<From> && (std::is_base_of_v<To, Likely> && ...));
+    if (record == nullptr)
+        return nullptr;
+    std::type_info const& kind = typeid(*record);
+    if (&kind == &typeid(To) || ((&kind == &typeid(Likely)) || ...))
+        return static_cast<To*>(record);
+    return dynamic_cast<To*>(record);
+}
 
 // The empty record of the type code (its layout), or null for a code that makes no object
 // (19 and unknown codes).

@@ -35,16 +35,8 @@ constexpr std::size_t kLargestBlock = kChunkBytes / 8;
 struct Chunk {
     std::size_t live = 0;    // blocks cut and not freed
     std::size_t used = 0;    // bytes cut from the storage, headers included
-    std::size_t fetched = 0; // bytes of the storage asked into the cache ahead of the cuts
     bool cutting = true;     // the thread's current chunk
 };
-
-// The storage past the last cut asked into the cache for writing: a load fills each block as it
-// is cut (a new object writes all its lines at once), and the chunk was last touched a load ago.
-constexpr std::size_t kFetchAhead = 1024;
-constexpr std::size_t kLine = 64;
-constexpr std::size_t kFetchStep = 4 * kLine;
-static_assert(kChunkBytes % kFetchStep == 0, "the steps end at the storage's end");
 
 struct alignas(kAlign) Header {
     Chunk* chunk;     // null: a heap block
@@ -148,20 +140,6 @@ void* LoadArenaAllocate(std::size_t size)
     unsigned char* const at = Storage(chunk) + chunk->used;
     chunk->used += need;
     ++chunk->live;
-    // Asked for when less than half the distance ahead is, four lines a step: most cuts are
-    // small and would each ask for a line or two.
-    if (chunk->used + kFetchAhead / 2 > chunk->fetched && chunk->fetched < kChunkBytes) {
-        std::size_t const until = std::min(chunk->used + kFetchAhead, kChunkBytes);
-        unsigned char* const storage = Storage(chunk);
-        std::size_t line = std::max(chunk->fetched, chunk->used) & ~(kFetchStep - 1);
-        for (; line < until; line += kFetchStep) {
-            __builtin_prefetch(storage + line, 1);
-            __builtin_prefetch(storage + line + kLine, 1);
-            __builtin_prefetch(storage + line + 2 * kLine, 1);
-            __builtin_prefetch(storage + line + 3 * kLine, 1);
-        }
-        chunk->fetched = line;
-    }
     UNPOISON(at, sizeof(Header) + size);
     auto* header = new (at) Header{chunk, rounded};
     POISON(header, sizeof(Header));
@@ -187,7 +165,7 @@ void LoadArenaFree(void* block) noexcept
         if (!chunk->cutting)
             Release(chunk);
         else
-            chunk->used = chunk->fetched = 0;
+            chunk->used = 0;
     } else if (chunk->cutting && at + bytes == Storage(chunk) + chunk->used) {
         // A block made and dropped before the next one (a record read and refused) is given
         // back at once.

@@ -226,7 +226,7 @@ GameObject* GameObjectManager::LoadGameObject(LevelDataReader& in, GameObject* p
         if (GameObject* found = FindTriggerZone(record->name)) {
             // Another box of that zone, centred on the record's place (its y and z stored swapped).
             auto* zone = dynamic_cast<TriggerZone*>(found);
-            auto const* box = dynamic_cast<Structs::TriggerZone const*>(record.get());
+            auto const* box = Structs::RecordAs<Structs::TriggerZone const, Structs::PickableObject>(record.get());
             if (zone && box) {
                 std::int64_t const h = box->scaleX / 2;
                 auto at = [h](std::int64_t v, std::int64_t side) { return static_cast<float>(v + side * h); };

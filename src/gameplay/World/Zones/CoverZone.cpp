@@ -31,7 +31,7 @@ CoverZone::~CoverZone() = default;
 
 void CoverZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    auto const* fields = dynamic_cast<Structs::CoverZone const*>(record.get());
+    auto const* fields = Structs::RecordAs<Structs::CoverZone const, Structs::InteractionZone>(record.get());
     GameObject::Load(std::move(record));
     if (fields != nullptr) {
         m_sideMask = fields->sideMask;

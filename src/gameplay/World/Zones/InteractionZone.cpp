@@ -29,7 +29,7 @@ InteractionZone::InteractionZone(int type, GameObject* owner, World* world) : Co
 void InteractionZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
     // The record stays with the object: its fields are read where they are after the load.
-    auto const* fields = dynamic_cast<Structs::InteractionZone const*>(record.get());
+    auto const* fields = Structs::RecordAs<Structs::InteractionZone const>(record.get());
     CoverZone::Load(std::move(record));
     m_mustFace = fields != nullptr && fields->mustFace != 0;
     m_zoneFlag = fields != nullptr && fields->zoneFlag != 0;

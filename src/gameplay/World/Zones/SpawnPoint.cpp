@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -66,11 +68,15 @@ void SpawnPoint::Load(std::unique_ptr<Structs::GameObjectBasic> record)
     // The point reads its fields in its record, which it keeps, with the values it adjusts
     // adjusted there (none of them is the head's, which the object reads).
     m_fields = &NoFields();
-    if (auto* fields = dynamic_cast<Structs::SpawnPoint*>(record.get())) {
+    if (auto* fields = Structs::RecordAs<Structs::SpawnPoint>(record.get())) {
         for (char& c : fields->spawnBaseAnim)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (fields->overrideParam82 >= 1)
-            fields->overrideParam82 *= fields->overrideParam82;
+        // Squared (a range), at most the int's largest: a damaged file's value must not overflow.
+        if (fields->overrideParam82 >= 1) {
+            std::int64_t const range = fields->overrideParam82;
+            fields->overrideParam82 =
+                static_cast<std::int32_t>(std::min<std::int64_t>(range * range, std::numeric_limits<std::int32_t>::max()));
+        }
         // The ready and spawned queues hold eight objects.
         fields->maxObjects = std::clamp(fields->maxObjects, 0, kMaxObjects);
         m_fields = fields;
@@ -148,13 +154,15 @@ void SpawnPoint::Initialize()
 
 void SpawnPoint::ResetRandomTimer()
 {
-    int const range = m_fields->delayMax - m_fields->delayMin;
+    // Wide: a damaged file's delays may lie further apart than an int holds; the delay drawn lies
+    // between them.
+    std::int64_t const range = std::int64_t{m_fields->delayMax} - m_fields->delayMin;
     if (m_fields->delayMax <= 0)
         m_delayTimer = 0;
     else if (range <= 0)
         m_delayTimer = m_fields->delayMin;  // no random range: the least delay
     else
-        m_delayTimer = m_fields->delayMin + std::rand() % range;
+        m_delayTimer = static_cast<int>(m_fields->delayMin + std::int64_t{std::rand()} % range);
 }
 
 GameObject* SpawnPoint::IncReadyObjects()
@@ -451,7 +459,7 @@ SpawnGroup::SpawnGroup(int type, GameObject* owner, World* world) : GameObject(t
 
 void SpawnGroup::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    if (auto const* fields = dynamic_cast<Structs::SpawnGroup const*>(record.get()))
+    if (auto const* fields = Structs::RecordAs<Structs::SpawnGroup const>(record.get()))
         m_groupMaxConcurrent = fields->GroupMaxConcurrent();
     GameObject::Load(std::move(record));
 }

@@ -22,7 +22,7 @@ bool SpawnPointMP::CanBeUseWithGameMode(std::uint32_t mask, int mode)
 
 void SpawnPointMP::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    if (auto const* r = dynamic_cast<Structs::SpawnPointMP const*>(record.get())) {
+    if (auto const* r = Structs::RecordAs<Structs::SpawnPointMP const>(record.get())) {
         m_data = r->values[0];
         m_gameModeMask = static_cast<std::uint32_t>(r->GameModeMask());
         m_team = r->Team();

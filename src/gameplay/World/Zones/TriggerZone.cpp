@@ -41,7 +41,7 @@ TriggerZone::~TriggerZone() = default;
 
 void TriggerZone::Load(std::unique_ptr<Structs::GameObjectBasic> record)
 {
-    auto const* zone = dynamic_cast<Structs::TriggerZone const*>(record.get());
+    auto const* zone = Structs::RecordAs<Structs::TriggerZone const, Structs::PickableObject>(record.get());
     GameObject::Load(std::move(record));
     if (zone == nullptr) {
         // The lists were the record's that Load let go.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -92,8 +93,9 @@ struct Spawns : ::testing::Test {
 };
 
 // A point's fields are its record's as loaded, with the values it adjusts adjusted (the limit of
-// ready and spawned objects clamped to the queues' eight, parameter 82 squared from 1 on, the
-// spawned characters' base animation lowered); a point given no record has the defaults.
+// ready and spawned objects clamped to the queues' eight, parameter 82 squared from 1 on (at
+// most the int's largest), the spawned characters' base animation lowered); a point given no
+// record has the defaults.
 TEST_F(Spawns, APointsFieldsAreItsRecordsWithTheValuesItAdjusts)
 {
     struct Case {
@@ -107,6 +109,10 @@ TEST_F(Spawns, APointsFieldsAreItsRecordsWithTheValuesItAdjusts)
         {-3, 0, "", 0, 0, ""},
         {5, -1, "RUN", 5, -1, "run"},
         {SpawnPoint::kMaxObjects, 1, "x", SpawnPoint::kMaxObjects, 1, "x"},
+        // A square past the int's range (a damaged file's value) stands at its largest.
+        {1, 46340, "x", 1, 46340 * 46340, "x"},
+        {1, 46341, "x", 1, std::numeric_limits<int>::max(), "x"},
+        {1, std::numeric_limits<int>::max(), "x", 1, std::numeric_limits<int>::max(), "x"},
     };
     for (Case const& c : cases) {
         Structs::SpawnPoint f;
@@ -139,6 +145,27 @@ TEST_F(Spawns, APointsFieldsAreItsRecordsWithTheValuesItAdjusts)
     bare.Load(std::make_unique<Structs::GameObjectBasic>());
     EXPECT_EQ(bare.Fields().totalLimit, none.totalLimit);
     EXPECT_TRUE(bare.Fields().metatypes.empty());
+}
+
+// Delays and a range from a damaged file, as far apart as an int's ends: the point loads and
+// restarts its timer without an overflow (the sanitizers' build stops at one), its fields as read.
+TEST_F(Spawns, DelaysAsFarApartAsAnIntsEndsLoad)
+{
+    int const lowest = std::numeric_limits<int>::min(), highest = std::numeric_limits<int>::max();
+    struct Case {
+        int delayMin, delayMax;
+    };
+    for (Case const c : {Case{lowest, highest}, Case{lowest, 1}, Case{-1, highest}, Case{highest, highest},
+                         Case{lowest, lowest}}) {
+        Structs::SpawnPoint f;
+        f.delayMin = c.delayMin;
+        f.delayMax = c.delayMax;
+        SpawnPoint* p = AddPoint(f);
+        EXPECT_EQ(p->Fields().delayMin, c.delayMin);
+        EXPECT_EQ(p->Fields().delayMax, c.delayMax);
+        for (int i = 0; i < 3; ++i)
+            p->Update(16);
+    }
 }
 
 TEST_F(Spawns, NothingSpawnsBelowTheThresholdThenOnePerDelay)
