@@ -1,10 +1,10 @@
 #include "support/Process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -23,39 +23,56 @@ void EndWithTestProcess(pid_t testPid, int signal)
         _exit(125);
 }
 
+pid_t SpawnChild(std::vector<std::string> const& args, int signal, int dropRootTo,
+                 posix_spawn_file_actions_t const& actions, char* const* env)
+{
+    std::vector<std::string> full = {VNTEST_CHILD_LAUNCHER, std::to_string(getpid()), std::to_string(signal),
+                                      std::to_string(dropRootTo)};
+    full.insert(full.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto const& a : full)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env) != 0)
+        return -1;
+    return pid;
+}
+
 RunningProgram::RunningProgram(std::vector<std::string> const& args, ProcessOptions const& options)
 {
     int fds[2];
     if (args.empty() || pipe(fds) != 0)
         return;
-    std::vector<char*> argv;
-    for (auto const& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t const self = getpid();
-    mPid = fork();
-    if (mPid == 0) {
-        close(fds[0]);
-        int devnull = open("/dev/null", O_RDONLY);
-        if (devnull >= 0)
-            dup2(devnull, 0);
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        for (auto const& [name, value] : options.set)
-            setenv(name.c_str(), value.c_str(), 1);
-        for (auto const& name : options.unset)
-            unsetenv(name.c_str());
-        if (options.dropRootTo >= 0 && geteuid() == 0) {
-            auto const id = static_cast<uid_t>(options.dropRootTo);
-            if (setgroups(0, nullptr) != 0 || setgid(id) != 0 || setuid(id) != 0)
-                _exit(126);
-        }
-        // After the change of user, which clears it. Nobody is left to read its output or
-        // stop it gently, and a program under a leak checker takes long to end on SIGTERM.
-        EndWithTestProcess(self, SIGKILL);
-        execv(argv[0], argv.data());
-        _exit(127);
+    // The test's environment with the options' changes: names set, then names removed.
+    auto const removed = [&](std::string const& name) {
+        return std::find(options.unset.begin(), options.unset.end(), name) != options.unset.end();
+    };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string const entry = *e;
+        std::string const name = entry.substr(0, entry.find('='));
+        if (!options.set.count(name) && !removed(name))
+            env.push_back(entry);
     }
+    for (auto const& [name, value] : options.set) {
+        if (!removed(name))
+            env.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (auto const& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    // Nobody is left to read its output or stop it gently, and a program under a leak checker
+    // takes long to end on SIGTERM.
+    mPid = SpawnChild(args, SIGKILL, options.dropRootTo, actions, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (mPid < 0) {
         close(fds[0]);

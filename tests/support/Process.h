@@ -3,6 +3,7 @@
 // bounded; a program still running when the object goes is killed.
 #include <chrono>
 #include <map>
+#include <spawn.h>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -14,6 +15,13 @@ namespace vntest {
 // time-out or a crash leaves nothing running. A parent already gone ends the child at once.
 // The signal follows the forking thread, so fork from the thread that lives as long as the child.
 void EndWithTestProcess(pid_t testPid, int signal);
+
+// Starts `args` with posix_spawn, which neither forks nor copies the large test process, through
+// a small launcher that does what EndWithTestProcess does (and drops root to `dropRootTo` when it
+// is not negative) before it becomes the program. `actions` set its descriptors; `env` is its
+// whole environment. The child's pid, or -1 when it could not start.
+pid_t SpawnChild(std::vector<std::string> const& args, int signal, int dropRootTo,
+                 posix_spawn_file_actions_t const& actions, char* const* env);
 
 struct ProcessOptions {
     // Environment changes for the program: variables to set and variables to remove.

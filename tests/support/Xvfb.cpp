@@ -43,24 +43,14 @@ int WaitBounded(pid_t pid, std::chrono::milliseconds timeout)
 // ends with the test process.
 pid_t Spawn(std::vector<std::string> const& args)
 {
-    std::vector<char*> argv;
-    for (auto const& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t const self = getpid();
-    pid_t pid = fork();
-    if (pid == 0) {
-        // SIGTERM lets a server remove its display's lock and socket.
-        EndWithTestProcess(self, SIGTERM);
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    // SIGTERM lets a server remove its display's lock and socket.
+    pid_t const pid = SpawnChild(args, SIGTERM, -1, actions, environ);
+    posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
 

@@ -300,6 +300,15 @@ protected:
             for (auto it = f.begin(); it != f.end(); ++it)
                 mWindow.Keep(it->picture, "death-film-" + std::to_string(it - f.begin()));
         };
+        // A loaded machine may read so few pictures between his death and the failure that none
+        // falls under the kill camera's bar: then he dies again (the last death judged anyway).
+        auto const dying = std::count_if(living + 1, f.end(), [](DeathFilm::Frame const& g) { return !g.failure; });
+        if (failed && barred == f.end() && dying < kBarPicturesToJudge && !last) {
+            std::printf("death: %d pictures between his death and the failure, none under the bar; he fights again\n",
+                        int(dying));
+            judged = false;
+            return;
+        }
         if (barred == f.end() || !failed)
             keep();
         ASSERT_TRUE(failed) << "the failure did not show";

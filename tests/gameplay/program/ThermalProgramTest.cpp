@@ -3,6 +3,7 @@
 // room shows him white over the darker greys of the rooms; once the section ends he wears his own
 // colour again, and so do the rooms. Quit from the thermal view, the mission played again starts
 // in the sight of its first start; so does the level the pause menu's Restart starts over.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
@@ -96,7 +97,8 @@ protected:
     // From the title screen to the mission played, its intro gone.
     void StartTheMission()
     {
-        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_CONSOLE", "1"}}));
+        mFrames.Follow(mWindow.HomeFolder() + "/consoleOutput.txt");
         ASSERT_TRUE(mWindow.WaitFor(60s, [](WindowPicture const& s) { return !IntroShown(s) && programuse::FireButtonShown(s); }))
             << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     }
@@ -113,7 +115,16 @@ protected:
 
     void ExpectTheFirstSightAfter(char const* how, std::function<void()> const& leave);
 
+    // Until the program has begun `n` more frames (at most ten seconds).
+    void RunFrames(long n)
+    {
+        long const from = mFrames.Count();
+        for (auto const end = std::chrono::steady_clock::now() + 10s; mFrames.Count() - from < n && std::chrono::steady_clock::now() < end;)
+            mWindow.Run(20ms);
+    }
+
     ProgramWindow mWindow;
+    programframes::FrameCount mFrames;
 };
 
 TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHisOwnColourAfter)
@@ -145,7 +156,8 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
     std::optional<WindowPicture> seen;
     WindowPicture s = mWindow.Read();
     note("first picture", s);
-    bool lost = false; // the last turn carried him out of view
+    bool lost = false;   // the last turn carried him out of view
+    bool unseen = false; // the last turn, with him out of view, brought him no nearer
     for (int step = 0; step < 40 && !seen; ++step) {
         Hot const h = HotColumn(s);
         if (inView(h)) {
@@ -166,14 +178,21 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
             // Out past the edge he was turned towards: back, half as long.
             side = -side;
             hold = std::max(40ms, hold / 2);
+        } else if (unseen) {
+            // At most a third of the view's width a turn: he cannot be carried across it.
+            hold = std::min(hold * 2, std::chrono::milliseconds(400));
         }
         trace += "\n  turn " + std::to_string(side * 30) + " held " + std::to_string(hold.count()) + " ms";
         ASSERT_TRUE(mWindow.Nudge(cx, cy, side * 30, 0, hold));
         // The pictures after the turn: until his column has left where it was and stands (within
         // its sway) on two of them in a row (a frame drawn during the hold shows the turn half
         // done); a few while he is looked for.
+        // The section's time runs while pictures are read, which a loaded machine makes slow: the
+        // first is read once the program has drawn a frame begun after the turn's end, and while
+        // he is out of view one that does not show him ends the turn's look.
+        RunFrames(2);
         int column = -1, stood = 0;
-        for (int picture = 0; picture < (h.x >= 0 ? 8 : 4) && stood < 1; ++picture) {
+        for (int picture = 0; picture < (h.x >= 0 || column >= 0 ? 8 : 1) && stood < 1; ++picture) {
             s = mWindow.Read();
             int const again = HotColumn(s).x;
             note("after", s);
@@ -184,6 +203,7 @@ TEST_F(ThermalProgram, FromTheGunshipTheGuardShowsWhiteOverTheDarkerRoomsAndInHi
                 mWindow.Run(50ms);
         }
         lost = h.x >= 0 && column < 0;
+        unseen = h.x < 0 && column < 0;
         if (h.x >= 0 && column >= 0) {
             int const moved = (column - h.x) * (side < 0 ? 1 : -1);
             if (moved > 0)
