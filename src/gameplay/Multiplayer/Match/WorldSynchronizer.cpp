@@ -267,8 +267,9 @@ void WorldSynchronizer::OnSyncSettings(std::uint8_t const* data, unsigned len, u
     m_matchId = matchId;
     if (onSettingsTaken)
         onSettingsTaken();
-    // The host has moved on to another match: this device follows it there.
-    if (matchId != previous)
+    // The host has moved on to another match: this device follows it there (one that has
+    // heard of no match yet only takes the settings).
+    if (previous >= 0 && matchId != previous)
         StartNextMatch();
 }
 

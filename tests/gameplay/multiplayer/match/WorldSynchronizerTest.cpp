@@ -508,6 +508,22 @@ TEST(WorldSynchronizerClient, ARespawnOfALaterMatchWaitsInTheQueue)
     EXPECT_EQ(LastPayload(comms).at(0), WS::MSG_CONFIRM_RESPAWN);
 }
 
+// A client that has heard of no match yet takes the host's settings and their match id; it has
+// no match to leave for the next.
+TEST(WorldSynchronizerClient, TheFirstSettingsStartNoNextMatch)
+{
+    ClientFixture f;
+    ASSERT_EQ(f.sync->GetMatchId(), -1);
+    int next = 0;
+    f.sync->onNextMatch = [&] { ++next; };
+    f.Feed({WS::MSG_SYNC_SETTINGS, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0});
+    EXPECT_EQ(f.sync->GetMatchId(), 3);
+    EXPECT_EQ(next, 0);
+    f.Feed({WS::MSG_SYNC_SETTINGS, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0});
+    EXPECT_EQ(f.sync->GetMatchId(), 4);
+    EXPECT_EQ(next, 1) << "the host moved on to match 4";
+}
+
 TEST(WorldSynchronizerClient, RequestsApplyLocallyWhileApplyingTheHostsData)
 {
     commstest::FakeClock clock;
