@@ -17,6 +17,7 @@
 #include "World/LevelData/LevelDataReader.h"
 #include "vntools/ObjectivesFile.h"
 #include "Menus/MenuManager.h"
+#include "Scene/Rooms/SceneRoom.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,44 @@ TEST_F(HudNameTagsTest, WhoGetsTheTag)
         Frames();
         EXPECT_EQ(Shown(), k.tagged ? std::vector<std::string>{"Bravo"} : std::vector<std::string>{});
     }
+}
+
+// Outside a match nobody has a team: an ally screening another ally in the same room still
+// lets the one behind be named, by their sides, not by teams.
+TEST_F(HudNameTagsTest, AnAllyInFrontOfAnotherAllyInTheSameRoomDoesNotHideIt)
+{
+    struct Case {
+        char const* what;
+        int screenFaction, behindFaction;
+        bool otherRoom;
+        bool tagged;
+    };
+    Case const cases[] = {
+        {"an ally behind an ally", 1, 1, false, true},
+        {"an ally behind an ally of another room", 1, 1, true, false},
+        {"an ally behind an enemy", 2, 1, false, false},
+        {"an enemy behind an ally", 1, 2, false, false},
+    };
+    SceneRoom room(nullptr, nullptr);
+    Character* behind = Named("Charlie", 0, 600);
+    // The screen has no name: only the one behind it can be labelled.
+    Character* screen = Soldier("screen");
+    screen->m_position = {0, 0, 300};
+    view.characters.push_back(screen);
+    view.screen = screen;
+    view.hidden.insert(behind);
+    Load();
+    ASSERT_EQ(player->GetTeam(), -1);
+    for (Case const& k : cases) {
+        SCOPED_TRACE(k.what);
+        screen->SetFaction(k.screenFaction);
+        behind->SetFaction(k.behindFaction);
+        behind->m_room = k.otherRoom ? &room : nullptr;
+        hud.ReInitDisplayNames();
+        Frames();
+        EXPECT_EQ(Shown(), k.tagged ? std::vector<std::string>{"Charlie"} : std::vector<std::string>{});
+    }
+    behind->m_room = nullptr;
 }
 
 TEST_F(HudNameTagsTest, InAMatchAPlayersTagCarriesHisRankIcon)

@@ -23,6 +23,7 @@
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleResults.h"
 #include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
@@ -1779,6 +1780,129 @@ TEST_F(MatchToItsEnd, TheGuestLeavesTheLobbyForTheListOfHosts)
     Run(2000ms);
     Tap(mGuest, 480, 255);
     EXPECT_TRUE(mGuest.WaitFor(60s, LobbyShown)) << "picking the host again did not lead back into its lobby";
+    StopBoth();
+}
+
+// A host whose saved profile stands one point short of a rank that brings a weapon wins the
+// match with his kill: his results list what the rank brings, a row a line, as the sample's
+// font draws them; the guest, who reached no rank, has no line. A suite of its own, for its own
+// time.
+class MatchRankUp : public MatchToItsEnd {
+protected:
+    // The first rank past 1 that brings a weapon, with what it brings as the results list it:
+    // grenades, weapons, attachments, then perks.
+    static std::pair<int, std::vector<std::string>> RankBringingAWeapon()
+    {
+        auto const format = [](std::string text, std::vector<std::string> const& values) {
+            for (std::string const& v : values)
+                if (std::size_t const at = text.find("%s"); at != std::string::npos)
+                    text.replace(at, 2, v);
+            return text;
+        };
+        for (int rank = 2; rank <= RanksMP::kRankCount; ++rank) {
+            // Copies: the cached record moves on the next call.
+            RanksMP::Rank const before = *RanksMP::GetUnlockedItemsForRank(rank - 1);
+            RanksMP::Rank const after = *RanksMP::GetUnlockedItemsForRank(rank);
+            if (after.weapons == before.weapons)
+                continue;
+            std::vector<std::string> rows;
+            for (int g = 0; g < sample::kGrenadeTypes; ++g)
+                if ((after.grenades ^ before.grenades) >> g & 1u)
+                    rows.push_back(format(sample::kUnlockedGrenadeText,
+                                          {std::to_string(after.grenadeCounts[g] - before.grenadeCounts[g]), sample::kGrenadeNames[g]}));
+            for (int w = 0; w < sample::kWeaponNameCount; ++w)
+                if ((after.weapons ^ before.weapons) >> w & 1u)
+                    rows.push_back(format(sample::kUnlockedWeaponText, {sample::kWeaponNames[w]}));
+            for (int a = 0; a < sample::kAttachmentCount; ++a)
+                if ((after.attachments ^ before.attachments) >> a & 1u)
+                    rows.push_back(format(sample::kUnlockedAttachmentText, {sample::kAttachmentNames[a]}));
+            for (int k = 0; k < sample::kPerkCount; ++k)
+                if ((after.skills ^ before.skills) >> k & 1u)
+                    rows.push_back(format(sample::kUnlockedPerkText, {sample::kPerkNames[k]}));
+            return {rank, rows};
+        }
+        return {0, {}};
+    }
+    // The results' line of that row in the stage's box.
+    static std::array<int, 4> UnlockLine(int row)
+    {
+        int const y0 = sample::kResultsUnlockY0 + row * sample::kResultsUnlockStep;
+        return {sample::kResultsUnlockX0, y0, sample::kResultsUnlockX0 + sample::kResultsUnlockWidth, y0 + sample::kMenuLabelHeight + 8};
+    }
+    // The line read back in the given letters, its spaces left out and "o" and "c" read as ":"
+    // (the reader does not tell the three apart at the label's size).
+    static std::string LineRead(WindowPicture const& s, int row, std::u32string const& letters)
+    {
+        std::array<int, 4> const b = UnlockLine(row);
+        std::string const text = programhudtext::ReadText(s, WindowPicture::X(b[0]), WindowPicture::Y(b[1]), WindowPicture::X(b[2]),
+                                                          WindowPicture::Y(b[3]), letters);
+        return AsRead(text);
+    }
+    static std::string AsRead(std::string const& text)
+    {
+        std::string out;
+        for (char c : text)
+            if (c != ' ')
+                out += c == 'o' || c == 'c' ? ':' : c;
+        return out;
+    }
+    // How wide the line is drawn (stage pixels; 0 when nothing is).
+    static double LineWidth(WindowPicture const& s, int row)
+    {
+        std::array<int, 4> const b = UnlockLine(row);
+        auto const [first, last] = s.TextSpan(b[0], b[1], b[2], b[3]);
+        return first < 0 ? 0 : last - first + 1;
+    }
+};
+
+TEST_F(MatchRankUp, TheWinnersResultsListWhatTheRankHisRewardReachedBrings)
+{
+    auto const [rank, rows] = RankBringingAWeapon();
+    ASSERT_GT(rank, 1) << "no rank brings a weapon";
+    ASSERT_FALSE(rows.empty());
+    ASSERT_LE(rows.size(), std::size_t(sample::kResultsUnlockLines));
+    // One point short of the rank; the guest starts as a new player.
+    ASSERT_TRUE(programprofile::WriteSaveWithXp(mHost.HomeFolder(), RanksMP::xpForRank[rank - 1] - 1));
+    ASSERT_NO_FATAL_FAILURE(PlayUntilTheShotEndsIt(mHost));
+
+    std::u32string letters;
+    for (std::string const& row : rows)
+        for (char32_t c : programmenus::Decode(row))
+            if (c != U' ' && letters.find(c) == std::u32string::npos)
+                letters += c;
+    // The reward comes as the screen shows: the first line, once drawn and steady.
+    WindowPicture results;
+    double last = -1;
+    bool const drawn = mHost.WaitFor(20s, [&](WindowPicture const& s) {
+        double const w = ResultsShown(s) ? LineWidth(s, 0) : 0;
+        bool const steady = w > 0 && w == last;
+        last = w;
+        results = s;
+        return steady;
+    });
+    std::string faults;
+    for (int i = 0; i < sample::kResultsUnlockLines; ++i) {
+        std::string const want = std::size_t(i) < rows.size() ? rows[std::size_t(i)] : "";
+        if (want.empty()) {
+            if (LineWidth(results, i) > 0)
+                faults += " line " + std::to_string(i) + " is drawn without a row;";
+            continue;
+        }
+        if (std::string const read = LineRead(results, i, letters); read != AsRead(want))
+            faults += " \"" + want + "\" read \"" + read + "\";";
+        if (std::abs(LineWidth(results, i) - programmenus::LabelWidth(want)) > programmenus::kWidthTolerance)
+            faults += " \"" + want + "\" drawn " + std::to_string(LineWidth(results, i)) + " wide;";
+    }
+    if (!drawn || !faults.empty())
+        mHost.Keep(results, "rank-up-results");
+    EXPECT_TRUE(drawn) << "the host's results list nothing the rank brings";
+    EXPECT_EQ(faults, "");
+
+    // The guest's results: no rank reached, no line.
+    WindowPicture const guest = mGuest.Read();
+    EXPECT_TRUE(ResultsShown(guest));
+    for (int i = 0; i < sample::kResultsUnlockLines; ++i)
+        EXPECT_EQ(LineWidth(guest, i), 0) << "the guest's line " << i;
     StopBoth();
 }
 

@@ -169,7 +169,7 @@ void MenuDisplayName::Choose(Hud& hud, bool allowed)
         } else {
             // An ally standing in front of another ally in the same room does not hide it.
             auto const* screen = dynamic_cast<Character const*>(blocker);
-            if (!screen || !screen->IsCharacter() || !SameTeam(*screen, *player) || !ally || screen->m_room != c->m_room)
+            if (!screen || !screen->IsCharacter() || !screen->IsAllyCharacter() || !c->IsAllyCharacter() || screen->m_room != c->m_room)
                 continue;
         }
         if (best && d2 >= bestD)

@@ -124,7 +124,12 @@ int WorldSynchronizer::DistributeNextTeam() const
         if (m_slots[i].occupied && t >= 0)
             ++count[t];
     }
-    return count[1] < count[0] ? 1 : 0;
+    // The smaller side, unless it holds more than the match's largest number of players.
+    int const most = m_settings.GetMaxPlayers();
+    int const team = count[1] < count[0] ? 1 : 0;
+    if (count[team] <= most)
+        return team;
+    return count[1 - team] <= most ? 1 - team : -1;
 }
 
 bool WorldSynchronizer::HasRoomInTeam(int team) const
@@ -141,8 +146,12 @@ bool WorldSynchronizer::SpawnPlayer(int id, int team)
     if (id < 0 || id >= kMaxPlayers)
         return false;
     if (!m_slots[id].occupied) {
-        if (team < 0)
+        if (team < 0) {
             team = DistributeNextTeam();
+            // No side has room for him: he stays out of the match.
+            if (team < 0 && IsTeamMode())
+                return false;
+        }
         // Stored before the spawn: the local player's first spawn loads his team's voices.
         m_block.players[id].SetState(1);
         m_block.players[id].SetTeam(team);
@@ -251,12 +260,17 @@ void WorldSynchronizer::OnSyncSettings(std::uint8_t const* data, unsigned len, u
         return;
     }
     m_settings = s;
+    int const previous = m_matchId;
     // A new match counts its match-state revisions from the start again.
     if (matchId != m_matchId)
         m_revision = 0;
     m_matchId = matchId;
     if (onSettingsTaken)
         onSettingsTaken();
+    // The host has moved on to another match: this device follows it there (one that has
+    // heard of no match yet only takes the settings).
+    if (previous >= 0 && matchId != previous)
+        StartNextMatch();
 }
 
 // Match state ----------------------------------------------------------------------------------
@@ -950,8 +964,18 @@ void WorldSynchronizer::Init(PlayerInfo const& localInfo)
 
 void WorldSynchronizer::StartNextMatch()
 {
-    if (!IsHostRole())
+    if (!IsHostRole()) {
+        // What the last match left goes; the host's state of the new one follows.
+        m_modes.Reset();
+        for (Slot& slot : m_slots)
+            slot.stateReceived = false;
+        if (m_localPlayer >= 0 && m_localPlayer < kMaxPlayers)
+            m_block.players[m_localPlayer].SetMatchXp(0);
+        ScoresChanged();
+        if (onNextMatch)
+            onNextMatch();
         return;
+    }
     MatchStateBlock const old = m_block;
     m_block.Reset();
     for (int i = 0; i < kMaxPlayers; ++i) {

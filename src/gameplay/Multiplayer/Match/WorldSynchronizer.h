@@ -247,7 +247,8 @@ public:
 
     // Host: begins play (phase running, time limit plus ten seconds, a new match id).
     void StartMatchFromLobby();
-    // Host: the match id advances by one and play returns to the lobby.
+    // Host: the match id advances by one and play returns to the lobby. Client: what the last
+    // match left is cleared for the host's next.
     void StartNextMatch();
     void FinishMatch();
     void RequestStopMatch();

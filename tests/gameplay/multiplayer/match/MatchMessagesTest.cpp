@@ -226,4 +226,39 @@ TEST_F(NextMatchLoopback, ADamagedOrOlderNextMatchLeavesTheSettingsAndTheMatchAs
     EXPECT_EQ(host.sync->GetRefusedCount(), refused + 1);
 }
 
+// Settings of another match id start the next match on the client, as message 23 does; settings
+// of the match it plays only replace its settings.
+TEST_F(NextMatchLoopback, SettingsOfAnotherMatchStartTheNextMatchOnTheClient)
+{
+    StartMatch();
+    int nextOnClient = 0;
+    client.sync->onNextMatch = [&] { ++nextOnClient; };
+    int const id = client.sync->GetMatchId();
+    MultiplayerMatchSettings s = client.sync->GetSettings();
+    int const limit = s.GetScoreLimit();
+    struct Case {
+        char const* what;
+        int matchId, scoreLimit, nextMatches;
+    };
+    Case const cases[] = {
+        {"the match it plays", id, limit + 1, 0},
+        {"the next match", id + 1, limit + 2, 1},
+        {"that match again", id + 1, limit + 3, 1},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.what);
+        s.SetScoreLimit(c.scoreLimit);
+        std::vector<std::uint8_t> m(13, 0);
+        m[0] = WS::MSG_SYNC_SETTINGS;
+        WS::EncodeSettings(c.matchId, 0, s, m.data() + 1);
+        client.sync->Dispatch(m.data(), static_cast<unsigned>(m.size()), 0);
+        EXPECT_EQ(client.sync->GetMalformedCount(), 0u);
+        EXPECT_EQ(client.sync->GetMatchId(), c.matchId);
+        EXPECT_EQ(client.sync->GetSettings().GetScoreLimit(), c.scoreLimit);
+        EXPECT_EQ(nextOnClient, c.nextMatches);
+    }
+    EXPECT_EQ(client.sync->GetRevision(), 0) << "the new match counts its states from the start";
+    EXPECT_EQ(client.sync->GetMatchStateBlock().players[client.sync->GetLocalPlayerId()].GetMatchXpSigned(), 0);
+}
+
 } // namespace

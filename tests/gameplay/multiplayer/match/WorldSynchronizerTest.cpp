@@ -508,6 +508,22 @@ TEST(WorldSynchronizerClient, ARespawnOfALaterMatchWaitsInTheQueue)
     EXPECT_EQ(LastPayload(comms).at(0), WS::MSG_CONFIRM_RESPAWN);
 }
 
+// A client that has heard of no match yet takes the host's settings and their match id; it has
+// no match to leave for the next.
+TEST(WorldSynchronizerClient, TheFirstSettingsStartNoNextMatch)
+{
+    ClientFixture f;
+    ASSERT_EQ(f.sync->GetMatchId(), -1);
+    int next = 0;
+    f.sync->onNextMatch = [&] { ++next; };
+    f.Feed({WS::MSG_SYNC_SETTINGS, 3, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0});
+    EXPECT_EQ(f.sync->GetMatchId(), 3);
+    EXPECT_EQ(next, 0);
+    f.Feed({WS::MSG_SYNC_SETTINGS, 4, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0});
+    EXPECT_EQ(f.sync->GetMatchId(), 4);
+    EXPECT_EQ(next, 1) << "the host moved on to match 4";
+}
+
 TEST(WorldSynchronizerClient, RequestsApplyLocallyWhileApplyingTheHostsData)
 {
     commstest::FakeClock clock;
@@ -666,6 +682,37 @@ TEST(WorldSynchronizerPlayers, ATeamChangeIntoASideOfSixIsRefused)
     f.sync->RequestChangeTeam(1);
     EXPECT_EQ(team(0), 1) << "a place came free";
     EXPECT_EQ(LastPayload(f.comms).at(0), WS::MSG_SYNC_MATCH_STATE);
+}
+
+// A newcomer takes the smaller side while it holds no more than the match's largest number of
+// players; once both hold more, he has no side and no character.
+TEST(WorldSynchronizerPlayers, NoSideTakesANewcomerPastTheLargestNumberOfPlayers)
+{
+    commstest::FakeClock clock;
+    RecordingComms comms;
+    comms.m_host = true;
+    FakeMatchWorld world;
+    MultiplayerMatchSettings settings;
+    settings.SetGameMode(MultiplayerMatchSettings::GAME_MODE_TEAM_DEATHMATCH);
+    settings.SetTimeLimit(0);
+    settings.SetMaxPlayers(1);
+    WS sync(world, &comms, settings);
+    sync.Init(Info("host", 3));
+    auto team = [&](int player) { return sync.GetMatchStateBlock().players[player].GetTeamSigned(); };
+    ASSERT_EQ(team(0), 0);
+    char const* const names[] = {"alice", "bob", "carol", "dave"};
+    int const sides[] = {1, 0, 1, -1};
+    for (int device = 0; device < 4; ++device) {
+        int const player = device + 1;
+        SCOPED_TRACE(names[device]);
+        comms.Join(unsigned(device));
+        std::vector<std::uint8_t> m = PlayerInfoMessage(player, names[device]);
+        sync.Dispatch(m.data(), unsigned(m.size()), std::uint8_t(device));
+        EXPECT_EQ(team(player), sides[device]);
+        EXPECT_EQ(sync.IsSlotOccupied(player), sides[device] >= 0);
+        EXPECT_EQ(sync.GetMatchStateBlock().players[player].GetState(), sides[device] >= 0 ? 1 : 0);
+    }
+    EXPECT_EQ(sync.GetPlayerCount(), 4);
 }
 
 // The sides are told (name tags and markers made again) only when a slot's character, team or
