@@ -1,11 +1,12 @@
-// The weapon rack as a player meets it in the program's window: walked into the second room and
-// on across it toward the rack by the wall on his left, he sees its two buttons come up about the
-// screen's middle, the carbine's yellow and the launcher's orange; the ammunition panel still
+// The weapon rack as a player meets it in the program's window: walked from the start through the
+// first doorway and across the second room straight at the rack by the wall on his left, he sees
+// its two buttons come up about the screen's middle, the carbine's yellow and the launcher's orange; the ammunition panel still
 // shows his rifle's rounds. A tap on the first puts the carbine in his hands, loaded from the
 // rack's rounds ("20 / 30"), and the button turns the rifle's blue; a second tap gives him his
 // rifle back with its rounds.
-// The guard by the rack may shoot him down on the way or at it, and a loaded machine may walk
-// him past it: he retries, or restarts the mission.
+// The guard by the rack may shoot him down on the way or at it: he retries, or, a walk that never
+// came to it, restarts the mission.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
@@ -16,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace vntest::weaponrack {
@@ -26,6 +30,7 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
+using programrooms::ViewMoved;
 using programuse::Hud;
 
 // The rack's two buttons: about the window's middle, 80 pixels apart, 220 pixels from its top.
@@ -62,25 +67,66 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    bool WalkUntil(int dx, int dy, std::chrono::seconds limit, std::function<bool(WindowPicture const&)> const& there)
-    {
-        return programuse::WalkUntil(mWindow, dx, dy, limit, there);
-    }
     bool Died() { return programuse::Died(mWindow); }
 
-    // Into the second room, then on across it about 21 degrees to the left, straight at the
-    // rack, until its button shows the carbine.
+    // The stick's push, `way` 1 toward the rack and -1 back, along the line from the mission's
+    // start to it, which runs through the first doorway and on across the second room. Facing
+    // ahead (+x), his left is toward the wall at z 0.
+    static std::array<int, 2> AlongTheLine(int way)
+    {
+        double const ahead = sample::kWeaponRackPosition[0] - sample::kPlayerStart[0];
+        double const aside = sample::kWeaponRackPosition[1] - sample::kPlayerStart[2];
+        double const length = std::hypot(ahead, aside), full = Hud(sample::kHudStickReach + 20);
+        return {static_cast<int>(std::lround(way * full * aside / length)), static_cast<int>(std::lround(-way * full * ahead / length))};
+    }
+
+    // From the mission's start straight at the rack until its button shows the carbine. Each
+    // push keeps him on the line wherever along it he stands, so a push a loaded machine took
+    // late or cut short goes on from where it stopped, and one carried past the rack (to the far
+    // wall, or beyond the button's reach) comes back along it. A push is held while the view
+    // moves; one second of the game's time with one view ends it, whatever the clock says.
     bool ComeToTheRack()
     {
-        int const full = Hud(sample::kHudStickReach + 20);
-        WindowPicture last;
-        if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
-            mWindow.Keep(last, "weapon-rack-not-in-room-b");
-            return false;
+        using Clock = std::chrono::steady_clock;
+        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
+        auto const there = [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); };
+        int way = 1, still = 0;
+        for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && still < 4;) {
+            auto const push = AlongTheLine(way);
+            WindowPicture last = mWindow.Read();
+            if (!mWindow.Press(x, y))
+                return false;
+            mWindow.Run(100ms);
+            if (!mWindow.MoveTo(x + push[0], y + push[1]))
+                return false;
+            bool moved = false, came = false;
+            double standing = mGameTime.Last();
+            while (Clock::now() < deadline && !came) {
+                WindowPicture now = mWindow.Read();
+                came = there(now);
+                double const t = mGameTime.Last();
+                if (ViewMoved(last, now) || t < standing) {
+                    moved = moved || ViewMoved(last, now);
+                    standing = t;
+                    last = std::move(now);
+                } else if (t - standing > 1.0) {
+                    break;
+                }
+                mWindow.Run(50ms);
+            }
+            if (!mWindow.Release())
+                return false;
+            // Where the walk stopped, after the frames the release took to reach the game.
+            mWindow.Run(500ms);
+            if (mWindow.WaitFor(3s, there))
+                return true;
+            std::printf("the walk %s the rack\n", came ? "went on past" : moved ? "stopped short of or past" : "did not start toward");
+            // Walked on past the button's reach, or stopped by the wall beyond: back along the
+            // line. A push the controls did not take is pushed again the same way.
+            if (moved || came)
+                way = -way;
+            still = moved ? 0 : still + 1;
         }
-        if (WalkUntil(-full * 36 / 100, -full * 93 / 100, 25s,
-                      [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); }))
-            return true;
         mWindow.Show("weapon-rack-missed");
         return false;
     }
@@ -142,42 +188,60 @@ protected:
         return v;
     }
 
+    // From the start to the rack, and its two taps, with the program drawing at most `frameCap`
+    // frames a second (0: the harness' rate).
+    void ExchangeAndBack(int frameCap)
+    {
+        std::map<std::string, std::string> environment = {{"VN_GAME_TIME_LOG", mGameTime.Path()}};
+        if (frameCap > 0)
+            environment["VN_FRAME_CAP"] = std::to_string(frameCap);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, environment));
+        ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
+        WindowPicture const start = mWindow.Read();
+        EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
+        Visit v;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (attempt > 0) {
+                if (Died()) {
+                    std::printf("killed on the way to the weapon rack or at it: Retry\n");
+                    ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
+                } else {
+                    std::printf("the walk missed the weapon rack: Restart\n");
+                    ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
+                }
+                if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
+                    continue;
+            }
+            v = TheTwoTaps();
+            if (v.back)
+                break;
+        }
+        ASSERT_TRUE(v.reached) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
+        ASSERT_NE(v.rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << v.rifle << "\"";
+        std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
+                                    std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
+        EXPECT_NE(v.rifle, carbine) << "the carbine's rounds before the tap";
+        EXPECT_TRUE(v.rockets) << "the rack's second button does not show the launcher";
+        ASSERT_TRUE(v.swapped) << "after the tap the panel reads \"" << v.rounds << "\" and the button "
+                               << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
+        EXPECT_TRUE(v.back) << "after the second tap the panel reads \"" << v.rounds << "\", not \"" << v.rifle << "\"";
+        EXPECT_EQ(mWindow.Stop(), 0);
+    }
+
     ProgramWindow mWindow;
+    programframes::GameTime mGameTime{mWindow.Root() + "/frames.log"};
 };
 
 TEST_F(WeaponRackProgram, ItsButtonExchangesHisRifleForTheCarbineAndBack)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
-    ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
-    WindowPicture const start = mWindow.Read();
-    EXPECT_FALSE(ButtonShows(start, sample::kCarbineIconFrame)) << "a rack button before the rack";
-    Visit v;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        if (attempt > 0) {
-            if (Died()) {
-                std::printf("killed on the way to the weapon rack or at it: Retry\n");
-                ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
-            } else {
-                std::printf("the walk missed the weapon rack: Restart\n");
-                ASSERT_NO_FATAL_FAILURE(programuse::RestartFromThePauseMenu(mWindow));
-            }
-            if (!mWindow.WaitFor(60s, programuse::FireButtonShown))
-                continue;
-        }
-        v = TheTwoTaps();
-        if (v.back)
-            break;
-    }
-    ASSERT_TRUE(v.reached) << "the walk across the second room never showed the rack's button\n" << mWindow.ConsoleTail();
-    ASSERT_NE(v.rifle.find('/'), std::string::npos) << "the ammunition panel reads \"" << v.rifle << "\"";
-    std::string const carbine = std::to_string(sample::kCarbineMagazine) + "/" +
-                                std::to_string(sample::kWeaponRackRounds - sample::kCarbineMagazine);
-    EXPECT_NE(v.rifle, carbine) << "the carbine's rounds before the tap";
-    EXPECT_TRUE(v.rockets) << "the rack's second button does not show the launcher";
-    ASSERT_TRUE(v.swapped) << "after the tap the panel reads \"" << v.rounds << "\" and the button "
-                           << (ButtonShows(mWindow.Read(), sample::kRifleIconFrame) ? "shows" : "does not show") << " the rifle";
-    EXPECT_TRUE(v.back) << "after the second tap the panel reads \"" << v.rounds << "\", not \"" << v.rifle << "\"";
-    EXPECT_EQ(mWindow.Stop(), 0);
+    ExchangeAndBack(0);
+}
+
+// A slow machine's few frames a second, each stepping the world at most 100 ms: the walk still
+// comes to the rack, and the taps still take.
+TEST_F(WeaponRackProgram, ReachedAndUsedAtFiveFramesASecond)
+{
+    ExchangeAndBack(5);
 }
 
 } // namespace

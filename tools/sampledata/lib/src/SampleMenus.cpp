@@ -1051,6 +1051,7 @@ std::vector<MenuScreen> InGameScreens()
     ending.buttons = {Button("btn_continue", 330, 440, 630, 520, "Continue", "QuitToMenu")};
     AddPauseStoreEntry(pause);
     AddPauseHudLayoutEntry(pause);
+    PauseOptionsMusicOnShow(pause);
     // While a checkpoint loads; the game may show it at once, without its fade.
     MenuScreen checkpoint{"menu_checkpoint", kMenuPanelColour, kCheckpointPanel[0], kCheckpointPanel[1], kCheckpointPanel[2],
                           kCheckpointPanel[3], "Checkpoint", {}, {}};
@@ -1094,6 +1095,15 @@ void AddPauseHudLayoutEntry(MenuScreen& pause)
     pause.buttons.push_back(ButtonAt("btn_hudlayout", kPauseHudLayoutButton, "HUD layout", "PushMenu", kHudLayoutScreen));
     // Room for it right of the others.
     pause.x1 = std::max(pause.x1, kPauseHudLayoutButton[2] + 20);
+}
+
+void PauseOptionsMusicOnShow(MenuScreen& pause)
+{
+    // Back from the options the music the options played stands paused again, as the rest.
+    sw::As2Assembler a;
+    a.callFunction("NativePlayOptionsMusic", {sw::PushItem::boolean(false)}).op(sw::As2Assembler::kPop);
+    sw::Bytes const b = a.finish();
+    pause.showScript.assign(b.begin(), b.end());
 }
 
 MenuScreen HudLayoutScreen()
@@ -1143,6 +1153,9 @@ MenuScreen HudLayoutScreen()
     A shown;
     show(shown, "content", "btn_back", true);
     show(shown, "content", "btn_accepted", false);
+    // The game's sounds stand paused behind the menus: the level's music plays on while the
+    // player sets his controls out.
+    shown.callFunction("NativePlayOptionsMusic", {sw::PushItem::boolean(true)}).op(A::kPop);
     sw::Bytes const onShow = shown.finish();
     s.showScript.assign(onShow.begin(), onShow.end());
     return s;

@@ -296,6 +296,8 @@ inline constexpr int kHudLayoutResetButton[4] = {370, 570, 520, 624};
 inline constexpr int kHudLayoutSaveButton[4] = {530, 570, 680, 624};
 // The pause menu's entry to it, and the screen itself.
 void AddPauseHudLayoutEntry(MenuScreen& pause);
+// The mission's pause menu pauses the music its options screen played (NativePlayOptionsMusic).
+void PauseOptionsMusicOnShow(MenuScreen& pause);
 MenuScreen HudLayoutScreen();
 // The bar the game puts up while a cutscene runs ("menu_csbars"): dark along the stage's foot,
 // its "Skip" (shown when the cutscene may be skipped) at the right end.
