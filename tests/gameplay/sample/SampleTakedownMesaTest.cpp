@@ -7,8 +7,9 @@
 // as a head shot's, its rifle left on the floor, its body staying where it fell. The same tap in
 // front of the guard is a plain strike. Later, the console's cutscene having aimed the arms at the
 // console, they stay idle, not hung on it. After it the melee button, shown again in front of
-// room a's post sentry, takes the tap: a plain strike. Behind the post sentry, whose back is to
-// the wall, the tap is a plain strike too: there is no floor behind it for the taker.
+// room a's post sentry, takes the tap: a plain strike. Behind the post sentry at its post the tap
+// takes it down; held with its back to the wall, the tap is a plain strike: there is no floor
+// behind it for the taker.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
@@ -45,8 +46,11 @@ using vec3 = GameObject::vec3;
 // Where the guard is held: on room c's floor, between its patrol points.
 constexpr float kGuardX = 2500.0f, kGuardZ = 500.0f;
 constexpr float kReach = 110.0f;  // the player's distance from the guard, within his reach
-// Behind the post sentry, whose back is kPostSentryPosition[1] from the wall: room for the player.
+// Behind the post sentry, within the player's reach and in the room its post leaves him.
 constexpr float kBehindThePost = 70.0f;
+// The post sentry held with its back to the wall: the player still fits behind it, the taker's
+// place (kTakedownRigBehind behind it) lies past the wall.
+constexpr float kBackToTheWall = sample::kWallThickness + 110.0f;
 
 struct Seen {
     std::string missing;
@@ -413,14 +417,15 @@ struct PostStrike {
     std::string missing;
     bool offered = false, sentryTargeted = false, struck = false;
     float healthBefore = 0, healthAfter = 0;
-    bool tookDown = false, rigStayed = true;
+    bool tookDown = false, rigStayed = true, sentryDead = false;
 };
 
 // The player stands `side` of the sentry: in front of it (+z), or behind it (-z, between it and
-// the wall at its back), facing it.
+// the wall at its back), facing it; the sentry is held at `postZ` (its post's by default).
 enum class PostSide { Front, Behind };
 
-PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst, PostSide side = PostSide::Front)
+PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst, PostSide side = PostSide::Front,
+                               float postZ = float(sample::kPostSentryPosition[1]))
 {
     PostStrike p;
     if (takedownFirst) {
@@ -445,11 +450,10 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst,
     bool const behind = side == PostSide::Behind;
     float const away = behind ? -kBehindThePost : kReach;
     auto const hold = [&] {
-        sentry->SetPosition({float(sample::kPostSentryPosition[0]), sentry->GetPosition().Y, float(sample::kPostSentryPosition[1])});
+        sentry->SetPosition({float(sample::kPostSentryPosition[0]), sentry->GetPosition().Y, postZ});
         sentry->SetRotation({sentry->GetRotation().X, 0.0f, sentry->GetRotation().Z});
         sentry->InitRoom();
-        m.player->SetPosition(
-            {float(sample::kPostSentryPosition[0]), m.player->GetPosition().Y, float(sample::kPostSentryPosition[1]) + away});
+        m.player->SetPosition({float(sample::kPostSentryPosition[0]), m.player->GetPosition().Y, postZ + away});
         m.player->SetRotation({m.player->GetRotation().X, behind ? 0.0f : 3.1415927f, m.player->GetRotation().Z});
         m.player->InitRoom();
     };
@@ -481,7 +485,9 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst,
     }
     fingers.Up(finger, button);
     for (int i = 0; i < 1500 / sampletest::SampleGame::kFrameMs; ++i) {
-        hold();
+        // A takedown moves them both: let go from then on.
+        if (!p.tookDown)
+            hold();
         game.Frame();
         p.struck = p.struck || m.player->CurrentAction() == Character::ACTION_MELEE;
         p.tookDown = p.tookDown || m.player->IsInTakedown() || sentry->IsInTakedown();
@@ -489,6 +495,7 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst,
         p.rigStayed = p.rigStayed && (!rig || rig->GetPosition().getDistanceFrom(rigAt) < 1.0f);
     }
     p.healthAfter = sentry->GetHealthPoints();
+    p.sentryDead = sentry->IsDead();
     return p;
 }
 
@@ -514,15 +521,17 @@ TEST(SampleTakedownMesa, AfterTheTakedownATapInFrontOfThePostSentryStrikesIt)
     }
 }
 
-// The post sentry's back is to the wall: the floor where a taker would stand behind it lies past
-// the wall, so a tap behind it within reach is a plain strike, and the rig stays where it was.
-TEST(SampleTakedownMesa, BehindThePostSentryAtItsPostATapIsAPlainStrikeTheWallLeavingNoFloorForTheTakedown)
+// Held with its back to the wall, the post sentry has no floor behind it where a taker would
+// stand (it lies past the wall), so a tap behind it within reach is a plain strike, and the rig
+// stays where it was.
+TEST(SampleTakedownMesa, BehindThePostSentryHeldWithItsBackToTheWallATapIsAPlainStrikeTheWallLeavingNoFloorForTheTakedown)
 {
-    static_assert(sample::kPostSentryPosition[1] - sample::kTakedownRigBehind < sample::kWallThickness,
+    static_assert(kBackToTheWall - sample::kTakedownRigBehind < sample::kWallThickness,
                   "the post sentry's back is nearer the wall than a taker stands behind his victim");
+    static_assert(kBackToTheWall - kBehindThePost > sample::kWallThickness + 30.0f, "the player fits behind it");
     PostStrike p;
     sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
-        [&](sampletest::SampleGame& game) { p = StrikeThePostSentry(game, false, PostSide::Behind); });
+        [&](sampletest::SampleGame& game) { p = StrikeThePostSentry(game, false, PostSide::Behind, kBackToTheWall); });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
@@ -533,6 +542,26 @@ TEST(SampleTakedownMesa, BehindThePostSentryAtItsPostATapIsAPlainStrikeTheWallLe
     EXPECT_FALSE(p.tookDown) << "a takedown with no floor behind the sentry";
     EXPECT_TRUE(p.rigStayed) << "the rig was placed for a takedown";
     EXPECT_NEAR(p.healthAfter, p.healthBefore - static_cast<float>(sample::kPlayerMeleeDamage), 0.01f);
+}
+
+// At its post the sentry has floor behind it for the taker: the same tap behind it within reach
+// takes it down, whatever its health, the rig placed under it.
+TEST(SampleTakedownMesa, BehindThePostSentryAtItsPostATapTakesItDown)
+{
+    PostStrike p;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa(
+        [&](sampletest::SampleGame& game) { p = StrikeThePostSentry(game, false, PostSide::Behind); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(p.missing.empty()) << p.missing;
+    EXPECT_TRUE(p.offered) << "the melee button is not offered behind the post sentry";
+    EXPECT_TRUE(p.sentryTargeted) << "the post sentry is not the melee target";
+    EXPECT_EQ(p.healthBefore, static_cast<float>(sample::kPostSentryHealth));
+    EXPECT_TRUE(p.tookDown) << "no takedown behind the post sentry at its post";
+    EXPECT_FALSE(p.rigStayed) << "the rig was not placed under the sentry";
+    EXPECT_LE(p.healthAfter, 0.0f);
+    EXPECT_TRUE(p.sentryDead);
 }
 
 } // namespace sampletakedown

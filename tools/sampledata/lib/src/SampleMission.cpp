@@ -1545,6 +1545,11 @@ gd::ObjectRecord Sentry(std::int32_t model, std::int32_t machine)
     return r;
 }
 
+// The taker of a takedown stands kTakedownRigBehind behind his victim: at the post sentry's back
+// that is on the floor, clear of the wall, and where the player may stand.
+static_assert(kPostSentryPosition[1] - kTakedownRigBehind > kWallThickness + 25.0f,
+              "floor behind the post sentry for a takedown");
+
 // The post sentry (see kPostSentryName): short of sight and deaf, and weak.
 gd::ObjectRecord PostSentry(std::int32_t model, std::int32_t machine)
 {

@@ -352,9 +352,10 @@ enum SentryState : std::int32_t { kSentryPost, kSentryWatch, kSentryTurn, kSentr
 // (kPostSentrySight, alarmed or not) is short and it hears nothing. A player who comes within
 // its sight in front of it is fought: it turns to him, aims for kPostSentryAimMs (longer than a
 // patrolling soldier, so that the player has the time to answer) and fires; kPostSentryHealth
-// is two of the rifle's body hits.
+// is two of the rifle's body hits. Its post leaves room behind it, between its back and the
+// wall, for a player who comes up there unseen to take it down from behind.
 inline constexpr char const* kPostSentryName = "sentry_a";
-inline constexpr std::array<std::int32_t, 2> kPostSentryPosition = {300, 120};
+inline constexpr std::array<std::int32_t, 2> kPostSentryPosition = {310, 165};
 inline constexpr std::int32_t kPostSentryHeading = 0;
 inline constexpr std::int32_t kPostSentrySight = 250;
 inline constexpr std::int32_t kPostSentryHealth = 40;
