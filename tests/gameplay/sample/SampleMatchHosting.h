@@ -11,6 +11,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "vntools/SampleMission.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,8 +37,10 @@ struct HostedMatch {
 };
 
 // Hosts the mode with the score and time limits (minutes), `players` in all (the host and the
-// devices); the settings as the host's match screen sets them.
-inline HostedMatch HostMatchWithDevices(SampleGame& game, int mode, int scoreLimit, int timeLimit, int players = 2)
+// devices); the settings as the host's match screen sets them. Once all have joined, `inLobby`
+// runs before play starts (its answer, when not empty, says why the match cannot go on).
+inline HostedMatch HostMatchWithDevices(SampleGame& game, int mode, int scoreLimit, int timeLimit, int players = 2,
+                                        std::function<std::string(HostedMatch&)> const& inLobby = {})
 {
     HostedMatch h;
     ::Gameplay* gameplay = game.Game();
@@ -73,6 +76,10 @@ inline HostedMatch HostMatchWithDevices(SampleGame& game, int mode, int scoreLim
             return h;
         }
     }
+    if (inLobby)
+        h.why = inLobby(h);
+    if (!h.why.empty())
+        return h;
     if (h.sync->IsInMatchLobby())
         h.sync->StartMatchFromLobby();
     for (int i = 0; i < 12; ++i)
