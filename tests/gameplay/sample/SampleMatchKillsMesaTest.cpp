@@ -149,8 +149,8 @@ TEST_P(SampleMatchKillsMesa, AKillRightAfterTheVictimsDeedEarnsItsXpAndItsReward
                 seen.why = "no device or no saboteur";
                 return;
             }
-            // The defender hits him first, as he comes: the match's statistics take a player in
-            // with his first hit in a match, and only then keep his shots at a device.
+            // The defender hits him first, as he comes: a started match's statistics hold a
+            // remote player's record (and so his shots at a device) from his first hit on.
             h.match->ApplyDamage(victim, local, 10.0f, 0);
             device->DamageHealth(saboteur, h.match->SabotageDeviceMaxHealth(0) / 10.0f, Character::DAMAGE_BULLET);
         } else {
