@@ -88,7 +88,7 @@ std::string Part(char const* key, ProfileValues const& v, int version)
             w.U24(std::uint32_t(v.weaponKills));
         w.Byte(7).Zeros(21).Byte(10).Zeros(30);
     } else if (k == "pst2") {
-        w.Byte(33).Zeros(99).Byte(6).Zeros(18);
+        w.Byte(33).U24(std::uint32_t(v.kills)).Zeros(96).Byte(6).Zeros(18);
     } else if (k == "stor") {
         w.I32(v.credits).Bytes(BoughtBits(v.bought)).Zeros(6);
     } else if (k == "armo" && v.presets.empty()) {

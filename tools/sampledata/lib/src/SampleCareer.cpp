@@ -1206,7 +1206,7 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kPresetNameIndex, "Preset %d", "Tenue %d", "Ausr\xc3\xbcstung %d"},
         {kUnlockRankIndex, "Unlocks at rank %d", "D\xc3\xa9" "bloqu\xc3\xa9 au rang %d", "Ab Rang %d"},
         // What the lifetime challenges' levels ask: kills, deaths, headshots, assists.
-        {375, "Kill %s enemies", "Tuer %s ennemis", "%s Gegner t\xc3\xb6ten"},
+        {kKillEnemiesIndex, kKillEnemiesText, "Tuer %s ennemis", "%s Gegner t\xc3\xb6ten"},
         {376, "Die %s times", "Mourir %s fois", "%s Mal sterben"},
         {377, "Score %s headshots", "Marquer %s tirs \xc3\xa0 la t\xc3\xaate", "%s Kopfsch\xc3\xbc" "sse"},
         {378, "Score %s assists", "Marquer %s assistances", "%s Vorlagen"},
@@ -1216,6 +1216,7 @@ void AddCareerTexts(gamedata::Table& table, std::string const& language)
         {kHistoryTitleIndex + 2, "%s: %s", "%s : %s", "%s: %s"},
         {kHistoryTitleIndex + 3, kHistoryWonText, "Gagn\xc3\xa9", "Gewonnen"},
         {kHistoryTitleIndex + 4, kHistoryLostText, "Perdu", "Verloren"},
+        {kChallengeCompletedIndex, kChallengeCompletedText, "D\xc3\xa9" "fi r\xc3\xa9ussi :", "Herausforderung geschafft:"},
     };
     for (int t = 0; t < kSignatureTitles; ++t) {
         while (table.texts.size() <= static_cast<std::size_t>(SignatureTitleIndex(t)))

@@ -51,6 +51,8 @@ struct ProfileValues {
     int credits = 5000;
     int winsPerMode = 0;
     int weaponKills = 0;
+    // The plain kills counted so far (the first of the match deeds' counters).
+    int kills = 0;
     int currentArmor = 0;
     int powerAmmo = 0;
     std::string onlineName;

@@ -298,6 +298,12 @@ inline constexpr RewardText kRewardTexts[] = {
     {516, "Device destroyed"}, {517, "Saboteur killed"}, {519, "Zone entered"}, {520, "Zone captured"},
     {521, "Capture stopped"}, {522, "VIP killed"},    {523, "VIP assist"},     {525, "Hill captured"},
     {526, "Hill carrier killed"}};
+// The reward line's head for a challenge level completed in a match.
+inline constexpr int kChallengeCompletedIndex = 504;
+inline constexpr char const* kChallengeCompletedText = "Challenge completed:";
+// What the lifetime kills' levels ask.
+inline constexpr int kKillEnemiesIndex = 375;
+inline constexpr char const* kKillEnemiesText = "Kill %s enemies";
 void AddCareerTexts(gamedata::Table& table, std::string const& language);
 
 } // namespace vntools::sample
