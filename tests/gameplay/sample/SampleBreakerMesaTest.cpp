@@ -2,8 +2,8 @@
 // in, the level's light fades out evenly over the breaker's time, the two warning lamps blink
 // (hidden, then shown as they started, a blink's time each), and the drone wakes at the room's
 // far corner, glides along a straight line to its post by the box in its glide time, ends there
-// turned as the post, flashes the player and zaps him for its damage, hovers, goes home and
-// sleeps. The player hurt, the lamps stop shown and the light comes back over its shorter time;
+// turned as the post, flashes the player and zaps him for its damage, and hovers over the spark it
+// puts in play there from the level's pool, which it takes away as it goes home to sleep. The player hurt, the lamps stop shown and the light comes back over its shorter time;
 // stepping in again trips nothing.
 #include "gameplay/sample/SampleMissionInPlay.h"
 
@@ -45,6 +45,8 @@ struct Moment {
     float droneHeading = 0;
     float health = 0;
     int flash = 0;
+    bool sparkInPlay = false;
+    vec3 sparkPlace;
 };
 
 struct Seen {
@@ -53,6 +55,8 @@ struct Seen {
     int breakerBefore = -1, droneBefore = -1;
     bool droneActiveBefore = true;
     bool lampsShownBefore = false;
+    int sparks = -1;
+    bool sparkInPlayBefore = true;
     vec3 droneHome, post;
     float healthBeforeZap = -1;
     std::vector<Moment> trip;
@@ -73,9 +77,16 @@ Seen Play(SampleGame& game)
     GameObject* drone = named(sample::kDroneName);
     GameObject* post = named(sample::kDronePostName);
     LightManager* lights = world ? world->GetLightManager() : nullptr;
-    if (!player || !breaker || !lamps[0] || !lamps[1] || !drone || !post || !lights) {
+    GameObject* spark = nullptr;
+    s.sparks = 0;
+    for (GameObject* o = objects ? objects->Head() : nullptr; o; o = o->m_next)
+        if (o->m_metatype == sample::kSparkMetatype) {
+            spark = o;
+            ++s.sparks;
+        }
+    if (!player || !breaker || !lamps[0] || !lamps[1] || !drone || !post || !lights || !spark) {
         s.missing = !player ? "no player" : !breaker ? "no breaker" : !lamps[0] || !lamps[1] ? "no lamps"
-                  : !drone ? "no drone" : !post ? "no post" : "no light manager";
+                  : !drone ? "no drone" : !post ? "no post" : !lights ? "no light manager" : "no pooled spark";
         return s;
     }
     s.droneHome = drone->GetPosition();
@@ -102,6 +113,7 @@ Seen Play(SampleGame& game)
     s.droneBefore = sampletest::StateIndex(*drone);
     s.droneActiveBefore = (drone->m_flags & GameObject::ACTIVE) != 0;
     s.lampsShownBefore = (lamps[0]->m_flags & kShown) && (lamps[1]->m_flags & kShown);
+    s.sparkInPlayBefore = !spark->IsUnspawned();
 
     // In: the trip, frame by frame. Until the drone zaps him nothing else may hurt him, so that
     // the breaker answers the zap alone.
@@ -126,7 +138,9 @@ Seen Play(SampleGame& game)
         f.droneHeading = drone->GetRotation().Y;
         f.health = player->GetHealthPoints();
         f.flash = player->GetFlashTime();
-        if (!zapped && f.drone >= sample::kDroneHovering) {
+        f.sparkInPlay = !spark->IsUnspawned();
+        f.sparkPlace = spark->GetPosition();
+        if (!zapped && f.drone >= sample::kDroneZapping) {
             zapped = true;
             s.healthBeforeZap = before;
         }
@@ -251,19 +265,33 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     EXPECT_NEAR(std::remainder(arrived->droneHeading - postHeading, 2 * std::numbers::pi_v<float>), 0.0f, 0.01f);
 
     // At the post it flashes the player and zaps him for its damage.
-    Moment const* zap = First(trip, [](Moment const& f) { return f.drone >= sample::kDroneHovering; });
+    Moment const* zap = First(trip, [](Moment const& f) { return f.drone >= sample::kDroneZapping; });
     ASSERT_NE(zap, nullptr);
     EXPECT_LE(zap->ms - arrived->ms, 2 * kFrame);
     EXPECT_FLOAT_EQ(s.healthBeforeZap, static_cast<float>(sample::kCharacterHealth));
     EXPECT_FLOAT_EQ(zap->health, static_cast<float>(sample::kCharacterHealth - sample::kDroneZap));
     EXPECT_GT(zap->flash, 0) << "not flashed";
 
-    // It hovers, then goes home and sleeps.
+    // It hovers over the pool's one spark, put in play where it is, then takes it away, goes
+    // home and sleeps.
+    EXPECT_EQ(s.sparks, 1);
+    EXPECT_FALSE(s.sparkInPlayBefore);
+    Moment const* hover = First(trip, [](Moment const& f) { return f.drone >= sample::kDroneHovering; });
+    ASSERT_NE(hover, nullptr);
+    EXPECT_LE(hover->ms - zap->ms, 2 * kFrame);
+    Moment const* sparked = First(trip, [](Moment const& f) { return f.sparkInPlay; });
+    ASSERT_NE(sparked, nullptr) << "no spark came";
+    EXPECT_EQ(sparked->ms, hover->ms);
+    EXPECT_LT((sparked->sparkPlace - s.post).getLength(), 0.5f);
     Moment const* home = First(trip, [&](Moment const& f) { return f.ms > zap->ms && f.drone == sample::kDroneAsleep; });
     ASSERT_NE(home, nullptr) << "the drone never went home";
-    EXPECT_NEAR(home->ms - zap->ms, sample::kDroneHoverMs, 4 * kFrame);
+    EXPECT_NEAR(home->ms - hover->ms, sample::kDroneHoverMs, 4 * kFrame);
     EXPECT_LT((home->dronePlace - s.droneHome).getLength(), 0.5f);
     EXPECT_FALSE(home->droneActive);
+    for (Moment const& f : trip)
+        if (f.ms >= hover->ms && f.ms < hover->ms + sample::kDroneHoverMs - kFrame)
+            EXPECT_TRUE(f.sparkInPlay) << "the spark went early, at " << f.ms << " ms";
+    EXPECT_FALSE(home->sparkInPlay) << "the drone left its spark";
 
     // Hurt, the lamps stop shown and the light comes back over the shorter time.
     Moment const* back = First(trip, [](Moment const& f) { return f.breaker > sample::kBreakerOut; });

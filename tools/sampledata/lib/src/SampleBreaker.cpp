@@ -86,11 +86,20 @@ std::string DroneMachine()
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kActive, kDroneGliding}}, gd::ObjectStateFields()),
         gd::ObjectState(9, {{kStateDone, 2}}, Step(ObjectOp::WARP_TO_TARGET_SMOOTH, kDroneGlideMs, kDronePostName)),
-        gd::ObjectState(9, {{kAlways, kDroneHovering}}, Step(ObjectOp::FLASH_TARGET, 0, "player")),
-        gd::ObjectState(9, {After(kDroneHoverMs, 4)}, Step(ObjectOp::DAMAGE_TARGET, kDroneZap)),
-        gd::ObjectState(9, {{kAlways, 5}}, Step(ObjectOp::RESET_TO_START, 0)),
+        gd::ObjectState(9, {{kAlways, kDroneZapping}}, Step(ObjectOp::FLASH_TARGET, 0, "player")),
+        gd::ObjectState(9, {{kAlways, kDroneHovering}}, Step(ObjectOp::DAMAGE_TARGET, kDroneZap)),
+        gd::ObjectState(9, {After(kDroneHoverMs, 5)}, Step(ObjectOp::SPAWN_AS_TARGET, kSparkMetatype)),
+        gd::ObjectState(9, {{kAlways, 6}}, Step(ObjectOp::KILL_TARGET, 0)),
+        gd::ObjectState(9, {{kAlways, 7}}, Step(ObjectOp::RESET_TO_START, 0)),
         gd::ObjectState(9, {{kAlways, kDroneAsleep}}, Step(ObjectOp::DEACTIVATE, 0)),
     });
+}
+
+gd::ObjectRecord DroneSpark()
+{
+    gd::ObjectRecord r = Thing(kSparkName, {0, 0}, 0x1);
+    r.head.metatype = kSparkMetatype;
+    return r;
 }
 
 std::vector<gd::ObjectRecord> BreakerObjects(std::int32_t breakerMachine, std::int32_t lampMachine,

@@ -3072,6 +3072,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         reinforcement.head.stateMachineIds = {id(kReinforcementMachineFile)};
         metatype(reinforcement, kReinforcementMetatype);
     }
+    metatype(DroneSpark(), kSparkMetatype);
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
@@ -3222,6 +3223,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The flash rack's grenades and the pile of those given up for them.
     d.objectPools.push_back({kFlashGrenadePool, kFlashGrenadeMetatype});
     d.objectPools.push_back({1, kFragPileMetatype});
+    d.objectPools.push_back({1, kSparkMetatype});  // room b's drone's
     d.pooledMetatype = kPooledMetatype;
     for (std::int32_t blood : {kBloodBodyMetatype, kBloodHeadMetatype, kBloodMarkMetatype, kHeadBloodMarkMetatype})
         d.objectPools.push_back({kBloodPool, blood});

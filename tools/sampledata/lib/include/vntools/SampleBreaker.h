@@ -6,7 +6,8 @@
 // kBreakerBlinkMs each, their shown flag cleared and then put back as they started; and the
 // maintenance drone (kDroneName, no model, asleep until then at the room's far corner) wakes,
 // glides to its post by the box (kDronePostName) over kDroneGlideMs, flashes the player and
-// zaps him for kDroneZap, hovers kDroneHoverMs, goes home and sleeps. With the player hurt, or
+// zaps him for kDroneZap, and hovers kDroneHoverMs over the spark it puts in play there (one of
+// the level's pool of kSparkMetatype, which it takes away as it leaves), goes home and sleeps. With the player hurt, or
 // with no enemy left standing in the level, the breaker stops the lamps (they end shown) and
 // brings the light back over kBreakerFadeBackMs. It trips once.
 #include "vntools/LevelFile.h"
@@ -37,6 +38,8 @@ inline constexpr std::int32_t kBreakerBlinkMs = 300;
 inline constexpr std::int32_t kDroneGlideMs = 800;
 inline constexpr std::int32_t kDroneZap = 15;
 inline constexpr std::int32_t kDroneHoverMs = 1000;
+inline constexpr std::int32_t kSparkMetatype = 1666;
+inline constexpr char const* kSparkName = "drone_spark";
 
 inline constexpr char const* kBreakerMachineFile = "s1_breaker.sm";
 inline constexpr char const* kBreakerLampMachineFile = "s1_breaker_lamp.sm";
@@ -48,11 +51,14 @@ enum : std::int32_t { kBreakerWaiting = 0, kBreakerOut = 5, kBreakerDone = 8 };
 // The lamps': steady, off, on (blinking between the two), stopped.
 enum : std::int32_t { kLampSteady = 0, kLampOff = 1, kLampOn = 2, kLampStopped = 3 };
 // The drone's: asleep, gliding, flashing, zapping and hovering, going home.
-enum : std::int32_t { kDroneAsleep = 0, kDroneGliding = 1, kDroneHovering = 3 };
+enum : std::int32_t { kDroneAsleep = 0, kDroneGliding = 1, kDroneZapping = 3, kDroneHovering = 4 };
 
 std::string BreakerMachine();
 std::string BreakerLampMachine();
 std::string DroneMachine();
+
+// The spark's metatype record: no model, no machine.
+gamedata::ObjectRecord DroneSpark();
 
 // The breaker, its lamps, the drone and its post (the zone is the mission's own: it filters the
 // player and passes its triggers to the breaker).
