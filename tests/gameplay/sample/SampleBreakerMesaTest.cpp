@@ -2,9 +2,11 @@
 // in, the level's light fades out evenly over the breaker's time, the two warning lamps blink
 // (hidden, then shown as they started, a blink's time each), and the drone wakes at the room's
 // far corner, glides along a straight line to its post by the box in its glide time, ends there
-// turned as the post, flashes the player and zaps him for its damage, and hovers over the spark it
-// puts in play there from the level's pool, which it takes away as it goes home to sleep. The player hurt, the lamps stop shown and the light comes back over its shorter time;
-// stepping in again trips nothing.
+// turned as the post, flashes the player and zaps him for its damage, and hovers over the spark
+// it puts in play there from the level's pool, which it takes away as it goes home to sleep.
+// The player hurt, the lamps stop shown and the light comes back over its shorter time;
+// stepping in again trips nothing. A crouched player the zap misses: the light stays out until
+// he steps out of the zone.
 #include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
@@ -35,6 +37,7 @@ constexpr std::uint32_t kShown = 0x2;
 // One frame of the trip, as the test saw it after the frame.
 struct Moment {
     int ms = 0;  // since the player stepped in
+    int phase = 0;  // 0 in the zone, 1 stepped out, 2 in again
     float light = 0;
     int breaker = -1;
     bool lampShown[2] = {false, false};
@@ -59,12 +62,11 @@ struct Seen {
     bool sparkInPlayBefore = true;
     vec3 droneHome, post;
     float healthBeforeZap = -1;
-    std::vector<Moment> trip;
-    int breakerAgain = -1, droneAgain = -1;
-    float lightAgain = -1;
+    bool crouched = false;
+    std::vector<Moment> trip;  // from the step in
 };
 
-Seen Play(SampleGame& game)
+Seen Play(SampleGame& game, bool crouched)
 {
     Seen s;
     World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
@@ -115,49 +117,50 @@ Seen Play(SampleGame& game)
     s.lampsShownBefore = (lamps[0]->m_flags & kShown) && (lamps[1]->m_flags & kShown);
     s.sparkInPlayBefore = !spark->IsUnspawned();
 
-    // In: the trip, frame by frame. Until the drone zaps him nothing else may hurt him, so that
-    // the breaker answers the zap alone.
+    if (crouched) {
+        player->Crouch(true);
+        game.Frame();
+        s.crouched = player->IsCrouched();
+    }
+
+    // In: the trip, frame by frame; out of the zone a while, and in again. Until the drone zaps
+    // him nothing else may hurt him (nothing at all while crouched), so that the breaker answers
+    // the zap alone.
     bool zapped = false;
-    for (int t = kFrame; t <= 8000; t += kFrame) {
-        put(inX, inZ);
-        if (!zapped)
-            player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
-        float const before = player->GetHealthPoints();
-        game.Frame();
-        Moment f;
-        f.ms = t;
-        f.light = lights->GetFactor();
-        f.breaker = sampletest::StateIndex(*breaker);
-        for (int i = 0; i < 2; ++i) {
-            f.lampShown[i] = (lamps[i]->m_flags & kShown) != 0;
-            f.lampState[i] = sampletest::StateIndex(*lamps[i]);
+    int t = 0;
+    for (int phase = 0; phase < 3; ++phase) {
+        int const length = phase == 0 ? 8000 : phase == 1 ? 1000 : 1500;
+        for (int in = kFrame; in <= length; in += kFrame) {
+            t += kFrame;
+            put(phase == 1 ? shortX : inX, inZ);
+            if (!zapped && phase == 0)
+                player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+            float const before = player->GetHealthPoints();
+            game.Frame();
+            Moment f;
+            f.ms = t;
+            f.phase = phase;
+            f.light = lights->GetFactor();
+            f.breaker = sampletest::StateIndex(*breaker);
+            for (int i = 0; i < 2; ++i) {
+                f.lampShown[i] = (lamps[i]->m_flags & kShown) != 0;
+                f.lampState[i] = sampletest::StateIndex(*lamps[i]);
+            }
+            f.drone = sampletest::StateIndex(*drone);
+            f.droneActive = (drone->m_flags & GameObject::ACTIVE) != 0;
+            f.dronePlace = drone->GetPosition();
+            f.droneHeading = drone->GetRotation().Y;
+            f.health = player->GetHealthPoints();
+            f.flash = player->GetFlashTime();
+            f.sparkInPlay = !spark->IsUnspawned();
+            f.sparkPlace = spark->GetPosition();
+            if (!zapped && !crouched && f.drone >= sample::kDroneZapping) {
+                zapped = true;
+                s.healthBeforeZap = before;
+            }
+            s.trip.push_back(f);
         }
-        f.drone = sampletest::StateIndex(*drone);
-        f.droneActive = (drone->m_flags & GameObject::ACTIVE) != 0;
-        f.dronePlace = drone->GetPosition();
-        f.droneHeading = drone->GetRotation().Y;
-        f.health = player->GetHealthPoints();
-        f.flash = player->GetFlashTime();
-        f.sparkInPlay = !spark->IsUnspawned();
-        f.sparkPlace = spark->GetPosition();
-        if (!zapped && f.drone >= sample::kDroneZapping) {
-            zapped = true;
-            s.healthBeforeZap = before;
-        }
-        s.trip.push_back(f);
     }
-    // Out and in again: it trips once.
-    for (int t = 0; t < 500; t += kFrame) {
-        put(shortX, inZ);
-        game.Frame();
-    }
-    for (int t = 0; t < 1500; t += kFrame) {
-        put(inX, inZ);
-        game.Frame();
-    }
-    s.breakerAgain = sampletest::StateIndex(*breaker);
-    s.droneAgain = sampletest::StateIndex(*drone);
-    s.lightAgain = lights->GetFactor();
     return s;
 }
 
@@ -174,7 +177,7 @@ Moment const* First(std::vector<Moment> const& trip, F holds)
 TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThatZapsThePlayer)
 {
     Seen s;
-    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { s = Play(game); });
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { s = Play(game, false); });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
@@ -308,10 +311,51 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
         EXPECT_TRUE(last.lampShown[i]);
     }
 
-    // Once only.
-    EXPECT_EQ(s.breakerAgain, sample::kBreakerDone);
-    EXPECT_EQ(s.droneAgain, sample::kDroneAsleep);
-    EXPECT_FLOAT_EQ(s.lightAgain, 0.0f);
+    // All before he stepped out; in again, nothing trips.
+    EXPECT_EQ(lit->phase, 0);
+    EXPECT_EQ(last.phase, 2);
+    EXPECT_EQ(last.drone, sample::kDroneAsleep);
+    EXPECT_FALSE(last.droneActive);
+    EXPECT_FLOAT_EQ(last.light, 0.0f);
+}
+
+// Crouched, he is missed: the zap strikes the floor by him (the spark comes all the same), and
+// the light stays out until he steps out of the zone.
+TEST(SampleBreakerMesa, ACrouchedPlayerIsMissedAndTheLightComesBackOnlyAsHeStepsOut)
+{
+    Seen s;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { s = Play(game, true); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(s.missing.empty()) << s.missing;
+    ASSERT_TRUE(s.crouched);
+    std::vector<Moment> const& trip = s.trip;
+    Moment const* hover = First(trip, [](Moment const& f) { return f.drone >= sample::kDroneHovering; });
+    ASSERT_NE(hover, nullptr) << "the drone never came";
+    EXPECT_GT(hover->flash, 0) << "not flashed";
+    EXPECT_FLOAT_EQ(hover->health, static_cast<float>(sample::kCharacterHealth)) << "zapped";
+    EXPECT_EQ(First(trip, [](Moment const& f) { return f.drone == sample::kDroneZapping; }), nullptr);
+    EXPECT_TRUE(hover->sparkInPlay);
+    // In the zone to the end of his stay: the light out, the breaker waiting.
+    Moment const* stepOut = First(trip, [](Moment const& f) { return f.phase == 1; });
+    ASSERT_NE(stepOut, nullptr);
+    EXPECT_GT(stepOut->ms, hover->ms + sample::kDroneHoverMs + 1000);
+    for (Moment const& f : trip)
+        if (f.phase == 0 && f.ms > hover->ms) {
+            EXPECT_FLOAT_EQ(f.light, 1.0f) << "at " << f.ms << " ms";
+            EXPECT_EQ(f.breaker, sample::kBreakerOut) << "at " << f.ms << " ms";
+        }
+    // Out: the light back over its time, the lamps stopped shown.
+    Moment const* lit = First(trip, [](Moment const& f) { return f.phase == 1 && f.light <= 0.0f; });
+    ASSERT_NE(lit, nullptr) << "the light never came back";
+    EXPECT_NEAR(lit->ms - stepOut->ms, sample::kBreakerFadeBackMs, 3 * kFrame);
+    Moment const& last = trip.back();
+    EXPECT_EQ(last.breaker, sample::kBreakerDone);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(last.lampState[i], sample::kLampStopped);
+        EXPECT_TRUE(last.lampShown[i]);
+    }
 }
 
 } // namespace

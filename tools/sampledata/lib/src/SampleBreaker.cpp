@@ -15,7 +15,8 @@ namespace sm = gd::sm;
 
 // The conditions the machines ask, by the game's numbers.
 constexpr std::int32_t kStateDone = -1, kAlways = 27, kActive = 28, kTriggered1 = 47, kTriggered2 = 48,
-                       kLivingEnemies = 40, kTargetListCount = 67, kPlayerHealth = 137, kTargetActive = 372;
+                       kLivingEnemies = 40, kObjectsInTargetZone = 39, kTargetListCount = 67, kPlayerHealth = 137,
+                       kPlayerCrouched = 205, kTargetActive = 372;
 constexpr std::int32_t kShown = 0x2;  // the object flag of a shown object
 constexpr std::int32_t kLinear = 1;   // the light switch's even easing
 constexpr std::int32_t kFullHealth = 100;
@@ -58,10 +59,12 @@ std::string BreakerMachine()
         // Both lamps found, or the breaker waits.
         gd::ObjectState(9, {{sm::Equal, kTargetListCount, sm::Literal(2), 4}}, Step(ObjectOp::TRIGGER_TARGET_LIST, 1, kLamps)),
         gd::ObjectState(9, {{kTargetActive, kBreakerOut}}, Step(ObjectOp::ACTIVATE_TARGET_LIST, 0, drone)),
+        // Watching its zone: the player hurt, no enemy left, or the player gone from the box.
         gd::ObjectState(9,
                         {{sm::Or, sm::Equal, kLivingEnemies, sm::Literal(0), sm::Less, kPlayerHealth,
-                          sm::Literal(kFullHealth), 6}},
-                        gd::ObjectStateFields()),
+                          sm::Literal(kFullHealth), 6},
+                         {sm::Equal, kObjectsInTargetZone, sm::Literal(0), 6}},
+                        Step(-1, 0, kBreakerZoneName)),
         gd::ObjectState(9, {{kAlways, 7}}, Step(ObjectOp::TRIGGER_TARGET_LIST, 2, kLamps)),
         gd::ObjectState(9, {After(kBreakerFadeBackMs, kBreakerDone)},
                         Step(ObjectOp::LIGHT_SWITCH_FADE_IN, kBreakerFadeBackMs)),
@@ -86,7 +89,9 @@ std::string DroneMachine()
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kActive, kDroneGliding}}, gd::ObjectStateFields()),
         gd::ObjectState(9, {{kStateDone, 2}}, Step(ObjectOp::WARP_TO_TARGET_SMOOTH, kDroneGlideMs, kDronePostName)),
-        gd::ObjectState(9, {{kAlways, kDroneZapping}}, Step(ObjectOp::FLASH_TARGET, 0, "player")),
+        // A crouched player is missed: the zap strikes the floor.
+        gd::ObjectState(9, {{kPlayerCrouched, kDroneHovering}, {kAlways, kDroneZapping}},
+                        Step(ObjectOp::FLASH_TARGET, 0, "player")),
         gd::ObjectState(9, {{kAlways, kDroneHovering}}, Step(ObjectOp::DAMAGE_TARGET, kDroneZap)),
         gd::ObjectState(9, {After(kDroneHoverMs, 5)}, Step(ObjectOp::SPAWN_AS_TARGET, kSparkMetatype)),
         gd::ObjectState(9, {{kAlways, 6}}, Step(ObjectOp::KILL_TARGET, 0)),

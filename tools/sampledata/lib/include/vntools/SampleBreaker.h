@@ -6,10 +6,11 @@
 // kBreakerBlinkMs each, their shown flag cleared and then put back as they started; and the
 // maintenance drone (kDroneName, no model, asleep until then at the room's far corner) wakes,
 // glides to its post by the box (kDronePostName) over kDroneGlideMs, flashes the player and
-// zaps him for kDroneZap, and hovers kDroneHoverMs over the spark it puts in play there (one of
-// the level's pool of kSparkMetatype, which it takes away as it leaves), goes home and sleeps. With the player hurt, or
-// with no enemy left standing in the level, the breaker stops the lamps (they end shown) and
-// brings the light back over kBreakerFadeBackMs. It trips once.
+// zaps him for kDroneZap (a crouched player it misses), and hovers kDroneHoverMs over the
+// spark it puts in play there (one of the level's pool of kSparkMetatype, which it takes away
+// as it leaves), goes home and sleeps. With the player hurt, with no enemy left standing in
+// the level, or with the player out of the zone, the breaker stops the lamps (they end shown)
+// and brings the light back over kBreakerFadeBackMs. It trips once.
 #include "vntools/LevelFile.h"
 
 #include <array>
