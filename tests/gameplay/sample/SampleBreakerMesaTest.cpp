@@ -42,6 +42,7 @@ struct Moment {
     int breaker = -1;
     bool lampShown[2] = {false, false};
     int lampState[2] = {-1, -1};
+    bool lampActive[2] = {false, false};
     int drone = -1;
     bool droneActive = false;
     vec3 dronePlace;
@@ -57,7 +58,7 @@ struct Seen {
     float lightBefore = -1;
     int breakerBefore = -1, droneBefore = -1;
     bool droneActiveBefore = true;
-    bool lampsShownBefore = false;
+    bool lampsShownBefore = false, lampsActiveBefore = false;
     int sparks = -1;
     bool sparkInPlayBefore = true;
     vec3 droneHome, post;
@@ -115,6 +116,7 @@ Seen Play(SampleGame& game, bool crouched)
     s.droneBefore = sampletest::StateIndex(*drone);
     s.droneActiveBefore = (drone->m_flags & GameObject::ACTIVE) != 0;
     s.lampsShownBefore = (lamps[0]->m_flags & kShown) && (lamps[1]->m_flags & kShown);
+    s.lampsActiveBefore = (lamps[0]->m_flags & GameObject::ACTIVE) && (lamps[1]->m_flags & GameObject::ACTIVE);
     s.sparkInPlayBefore = !spark->IsUnspawned();
 
     if (crouched) {
@@ -145,6 +147,7 @@ Seen Play(SampleGame& game, bool crouched)
             for (int i = 0; i < 2; ++i) {
                 f.lampShown[i] = (lamps[i]->m_flags & kShown) != 0;
                 f.lampState[i] = sampletest::StateIndex(*lamps[i]);
+                f.lampActive[i] = (lamps[i]->m_flags & GameObject::ACTIVE) != 0;
             }
             f.drone = sampletest::StateIndex(*drone);
             f.droneActive = (drone->m_flags & GameObject::ACTIVE) != 0;
@@ -191,6 +194,7 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     EXPECT_EQ(s.droneBefore, sample::kDroneAsleep);
     EXPECT_FALSE(s.droneActiveBefore);
     EXPECT_TRUE(s.lampsShownBefore);
+    EXPECT_TRUE(s.lampsActiveBefore);
     EXPECT_NEAR(s.droneHome.X, sample::kDronePosition[0], 0.5f);
     EXPECT_NEAR(s.droneHome.Z, sample::kDronePosition[1], 0.5f);
 
@@ -309,6 +313,7 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(last.lampState[i], sample::kLampStopped);
         EXPECT_TRUE(last.lampShown[i]);
+        EXPECT_FALSE(last.lampActive[i]) << "not switched off";
     }
 
     // All before he stepped out; in again, nothing trips.
@@ -355,6 +360,7 @@ TEST(SampleBreakerMesa, ACrouchedPlayerIsMissedAndTheLightComesBackOnlyAsHeSteps
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(last.lampState[i], sample::kLampStopped);
         EXPECT_TRUE(last.lampShown[i]);
+        EXPECT_FALSE(last.lampActive[i]) << "not switched off";
     }
 }
 

@@ -68,7 +68,8 @@ std::string BreakerMachine()
         gd::ObjectState(9, {{kAlways, 7}}, Step(ObjectOp::TRIGGER_TARGET_LIST, 2, kLamps)),
         gd::ObjectState(9, {After(kBreakerFadeBackMs, kBreakerDone)},
                         Step(ObjectOp::LIGHT_SWITCH_FADE_IN, kBreakerFadeBackMs)),
-        gd::ObjectState(9, {}, gd::ObjectStateFields()),
+        // Done: the lamps are switched off for good.
+        gd::ObjectState(9, {}, Step(ObjectOp::DEACTIVATE_TARGET_LIST, 0, kLamps)),
     });
 }
 

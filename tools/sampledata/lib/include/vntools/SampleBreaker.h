@@ -10,7 +10,8 @@
 // spark it puts in play there (one of the level's pool of kSparkMetatype, which it takes away
 // as it leaves), goes home and sleeps. With the player hurt, with no enemy left standing in
 // the level, or with the player out of the zone, the breaker stops the lamps (they end shown)
-// and brings the light back over kBreakerFadeBackMs. It trips once.
+// and brings the light back over kBreakerFadeBackMs, then switches the lamps off (inactive). It
+// trips once.
 #include "vntools/LevelFile.h"
 
 #include <array>
