@@ -7,18 +7,25 @@
 // The player hurt, the lamps stop shown and the light comes back over its shorter time;
 // stepping in again trips nothing. A crouched player the zap misses: the light stays out until
 // he steps out of the zone.
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
+#include "Effects/IrradiancePoint.h"
+#include "Effects/IrradianceShaderHelper.h"
 #include "Effects/LightManager.h"
+#include "Scene/Manager/CustomSceneManager.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
 #include "vntools/SampleBreaker.h"
+#include "vntools/SampleLights.h"
 #include "vntools/SampleMission.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -64,6 +71,10 @@ struct Seen {
     vec3 droneHome, post;
     float healthBeforeZap = -1;
     bool crouched = false;
+    // The crate's side turned to room b (seen through the doorway), in full light and with the
+    // light out.
+    sampletest::Pixel crateLit{-1, -1, -1}, crateOut{-1, -1, -1};
+    float lightAtCrateOut = -1;
     std::vector<Moment> trip;  // from the step in
 };
 
@@ -124,6 +135,23 @@ Seen Play(SampleGame& game, bool crouched)
         game.Frame();
         s.crouched = player->IsCrouched();
     }
+    CustomSceneManager* scene = world->GetRoomScene();
+    auto const& box = sample::kCrateBox;
+    vec3 const crateMid((box[0] + box[3]) / 2, (box[1] + box[4]) / 2, (box[2] + box[5]) / 2);
+    // A frame facing the crate, then the pixel a little inside its +x side's middle.
+    auto crateSide = [&](float x, float z) {
+        put(x, z);
+        sampletest::Face(*player, vec3(crateMid.X, player->GetPosition().Y, crateMid.Z));
+        player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+        game.Frame();
+        lumora::core::vector2d<int> p;
+        bool const onScreen = scene && sampletest::HasMesaFrame() &&
+                              scene->GetScreenPosition(vec3(box[3] - 0.5f, crateMid.Y, crateMid.Z), p, false) &&
+                              p.X >= 0 && p.Y >= 0 && p.X < sampletest::kMesaWidth && p.Y < sampletest::kMesaHeight;
+        return onScreen ? sampletest::MesaPixel(p.X, p.Y) : sampletest::Pixel{-1, -1, -1};
+    };
+    if (crouched)
+        s.crateLit = crateSide(shortX, inZ);
 
     // In: the trip, frame by frame; out of the zone a while, and in again. Until the drone zaps
     // him nothing else may hurt him (nothing at all while crouched), so that the breaker answers
@@ -162,6 +190,10 @@ Seen Play(SampleGame& game, bool crouched)
                 s.healthBeforeZap = before;
             }
             s.trip.push_back(f);
+        }
+        if (phase == 0 && crouched) {
+            s.crateOut = crateSide(inX, inZ);
+            s.lightAtCrateOut = lights->GetFactor();
         }
     }
     return s;
@@ -324,6 +356,31 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     EXPECT_FLOAT_EQ(last.light, 0.0f);
 }
 
+// The crate's colour on a side of that normal in a set's light (the lamp lights only its other
+// side).
+sampletest::Pixel CrateLit(std::array<float, 33> const& coefficients, vec3 const& normal)
+{
+    IrradiancePoint point;
+    for (int channel = 0; channel < 3; ++channel)
+        for (int i = 0; i < 9; ++i)
+            point.SetChannelCoefficient(channel, i, coefficients[static_cast<std::size_t>(9 * channel + i)]);
+    vec3 light;
+    IrradianceShaderHelper::EvalDiffuse(point, normal, light);
+    float const l[3] = {light.X, light.Y, light.Z};
+    sampletest::Pixel p;
+    for (std::size_t i = 0; i < 3; ++i)
+        p[i] = static_cast<int>(std::lround(std::clamp(sample::kCrateColour[i] * l[i], 0.0f, 255.0f)));
+    return p;
+}
+
+bool Near(sampletest::Pixel a, sampletest::Pixel b)
+{
+    for (std::size_t i = 0; i < 3; ++i)
+        if (std::abs(a[i] - b[i]) > 6)
+            return false;
+    return true;
+}
+
 // Crouched, he is missed: the zap strikes the floor by him (the spark comes all the same), and
 // the light stays out until he steps out of the zone.
 TEST(SampleBreakerMesa, ACrouchedPlayerIsMissedAndTheLightComesBackOnlyAsHeStepsOut)
@@ -351,6 +408,16 @@ TEST(SampleBreakerMesa, ACrouchedPlayerIsMissedAndTheLightComesBackOnlyAsHeSteps
             EXPECT_FLOAT_EQ(f.light, 1.0f) << "at " << f.ms << " ms";
             EXPECT_EQ(f.breaker, sample::kBreakerOut) << "at " << f.ms << " ms";
         }
+    // What he sees of the crate through the doorway: its side in the first set's light, then
+    // in the second's, the power out.
+    vec3 const side(1, 0, 0);
+    sampletest::Pixel const full = CrateLit(sample::SampleIrradiancePoint(), side);
+    sampletest::Pixel const dim = CrateLit(sample::SampleOutagePoint(), side);
+    ASSERT_GT(full[0], dim[0] + 30) << "the sets are too alike to tell apart";
+    EXPECT_TRUE(Near(s.crateLit, full)) << sampletest::PixelText(s.crateLit) << " against " << sampletest::PixelText(full);
+    EXPECT_FLOAT_EQ(s.lightAtCrateOut, 1.0f);
+    EXPECT_TRUE(Near(s.crateOut, dim)) << sampletest::PixelText(s.crateOut) << " against " << sampletest::PixelText(dim);
+
     // Out: the light back over its time, the lamps stopped shown.
     Moment const* lit = First(trip, [](Moment const& f) { return f.phase == 1 && f.light <= 0.0f; });
     ASSERT_NE(lit, nullptr) << "the light never came back";
