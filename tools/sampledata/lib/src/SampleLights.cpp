@@ -94,6 +94,16 @@ std::array<float, 33> SampleIrradiancePoint()
     return p;
 }
 
+std::array<float, 33> SampleOutagePoint()
+{
+    std::array<float, 33> p = SampleIrradiancePoint();
+    for (std::size_t i = 0; i < 27; ++i)
+        p[i] *= kOutageLight;
+    for (std::size_t i = 30; i < 33; ++i)
+        p[i] *= kOutageLight;
+    return p;
+}
+
 std::string SampleIrradianceFile()
 {
     LevelIrradianceFile file;
@@ -107,7 +117,9 @@ std::string SampleIrradianceFile()
     volume.spacing = kRoomSize / 2;
     LevelIrradianceSet set;
     set.points.assign(static_cast<std::size_t>(levelPointsFor(volume)), SampleIrradiancePoint());
-    volume.sets = {set};
+    LevelIrradianceSet outage;
+    outage.points.assign(set.points.size(), SampleOutagePoint());
+    volume.sets = {set, outage};
     file.volumes = {volume};
     std::vector<unsigned char> const bytes = writeLevelIrradianceFile(file);
     return {bytes.begin(), bytes.end()};

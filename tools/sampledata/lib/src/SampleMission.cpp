@@ -13,6 +13,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleBreaker.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
@@ -1303,6 +1304,24 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
     zone.ints[10] = 1;  // passes its triggers on
     zone.stringArrays[14] = {kReinforcementPointName};
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
+}
+
+// Room b's fuse box (see kBreakerName): its objects and the zone that trips it.
+std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_t lampMachine, std::int32_t droneMachine)
+{
+    std::vector<std::string> out;
+    for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine))
+        out.push_back(gd::ObjectRecordBytes(r));
+    gd::ObjectRecord zone = Object(1, kBreakerZoneName, kBreakerZonePosition[0], kBreakerZonePosition[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = kBreakerZoneSize;
+    zone.head.sizeDepth = kBreakerZoneSize;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = {kBreakerName};
+    out.push_back(gd::ObjectRecordBytes(zone));
+    return out;
 }
 
 gd::ObjectRecord GunshipGun(int k)
@@ -2785,7 +2804,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kCacheMachineFile, kValveMachineFile, kValveModelFile,
                                                  kSupplyMachineFile, kFlashTrapMachineFile,
                                                  kTakedownRigModelFile, kTakedownRigMachineFile,
-                                                 kReinforcementMachineFile, kReinforcementGroupMachineFile};
+                                                 kReinforcementMachineFile, kReinforcementGroupMachineFile,
+                                                 kBreakerMachineFile, kBreakerLampMachineFile, kDroneMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
@@ -2998,6 +3018,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Room c's reinforcements.
     for (std::string& record : ReinforcementRecords(id(kReinforcementGroupMachineFile)))
         first.push_back(std::move(record));
+    // Room b's fuse box.
+    for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile)))
+        first.push_back(std::move(record));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3054,6 +3077,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         reinforcement.head.stateMachineIds = {id(kReinforcementMachineFile)};
         metatype(reinforcement, kReinforcementMetatype);
     }
+    metatype(DroneSpark(), kSparkMetatype);
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
@@ -3204,6 +3228,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // The flash rack's grenades and the pile of those given up for them.
     d.objectPools.push_back({kFlashGrenadePool, kFlashGrenadeMetatype});
     d.objectPools.push_back({1, kFragPileMetatype});
+    d.objectPools.push_back({1, kSparkMetatype});  // room b's drone's
     d.pooledMetatype = kPooledMetatype;
     for (std::int32_t blood : {kBloodBodyMetatype, kBloodHeadMetatype, kBloodMarkMetatype, kHeadBloodMarkMetatype})
         d.objectPools.push_back({kBloodPool, blood});
@@ -3376,6 +3401,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kTakedownRigMachineFile, TakedownRigMachine()},
         {kReinforcementMachineFile, ReinforcementMachine()},
         {kReinforcementGroupMachineFile, ReinforcementGroupMachine(kMissionTable)},
+        {kBreakerMachineFile, BreakerMachine()},
+        {kBreakerLampMachineFile, BreakerLampMachine()},
+        {kDroneMachineFile, DroneMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

@@ -1,7 +1,7 @@
 #pragma once
 // The sample level's light. Its irradiance file ("s1.sh", which the game loads by the main
 // model's name) holds one volume over the three rooms whose every point is the same light: a
-// dim ambient and a white light from above. Its light scene ("s1_light.lsdb") holds a lamp, a
+// dim ambient and a white light from above (and a second set, the power out, kOutageLight of it). Its light scene ("s1_light.lsdb") holds a lamp, a
 // point light beside the crate in room a. The crate wears the lit effect: the game hands each
 // lit material the level's irradiance where it stands and the engine the lamp, and the crate's
 // shader shades its faces by their normals: its top is lit from above, the side facing the
@@ -38,6 +38,10 @@ inline constexpr int kGlowAdded = 63;
 // The light at every point of the level: 27 spherical-harmonics coefficients (red 0-8, green
 // 0-8, blue 0-8), then the peak direction and colour, as the file stores a point.
 std::array<float, 33> SampleIrradiancePoint();
+// The file's second set, which the level's light switch fades to (see SampleBreaker.h): the
+// same light everywhere at kOutageLight of the first's, the power out.
+inline constexpr float kOutageLight = 0.4f;
+std::array<float, 33> SampleOutagePoint();
 // The irradiance file's bytes.
 std::string SampleIrradianceFile();
 // Adds the lit material "crate" and the crate's node to the database, the node under room.
