@@ -3,6 +3,8 @@
 #include "World/States/ObjectOpcodes.h"
 #include "vntools/StateMachineFile.h"
 
+#include "SampleSteps.h"
+
 #include <utility>
 
 namespace vntools::sample {
@@ -20,20 +22,6 @@ constexpr std::int32_t kStateDone = -1, kAlways = 27, kActive = 28, kTriggered1 
 constexpr std::int32_t kShown = 0x2;  // the object flag of a shown object
 constexpr std::int32_t kLinear = 1;   // the light switch's even easing
 constexpr std::int32_t kFullHealth = 100;
-
-gd::ObjectStateFields Step(std::int32_t instruction, std::int32_t arg, std::string target = {})
-{
-    gd::ObjectStateFields f;
-    f.instruction = instruction;
-    f.instructionArg = arg;
-    f.stateTarget = std::move(target);
-    return f;
-}
-
-std::vector<std::int32_t> After(std::int32_t ms, std::int32_t to)
-{
-    return {sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), to};
-}
 
 gd::ObjectRecord Thing(std::string const& name, std::array<std::int32_t, 2> at, std::int32_t flags)
 {

@@ -5,28 +5,13 @@
 #include "World/States/ObjectOpcodes.h"
 #include "vntools/StateMachineFile.h"
 
+#include "SampleSteps.h"
+
 #include <vector>
 
 namespace vntools::sample {
 
 namespace gd = vntools::gamedata;
-
-namespace {
-
-gd::ObjectStateFields Step(std::int32_t instruction, std::int32_t arg)
-{
-    gd::ObjectStateFields f;
-    f.instruction = instruction;
-    f.instructionArg = arg;
-    return f;
-}
-
-std::vector<std::int32_t> AtOnce(std::int32_t to)
-{
-    return {gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), to};
-}
-
-} // namespace
 
 std::string DrillMachine()
 {

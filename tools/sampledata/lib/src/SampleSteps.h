@@ -1,0 +1,35 @@
+#pragma once
+// The pieces the sample's object machines are written with.
+#include "vntools/StateMachineFile.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vntools::sample {
+
+// A machine state's instruction, its argument and the target it names (none: its owner's).
+inline gamedata::ObjectStateFields Step(std::int32_t instruction, std::int32_t arg, std::string target = {})
+{
+    gamedata::ObjectStateFields f;
+    f.instruction = instruction;
+    f.instructionArg = arg;
+    f.stateTarget = std::move(target);
+    return f;
+}
+
+// A transition taken once the state has lasted ms, to state `to`.
+inline std::vector<std::int32_t> After(std::int32_t ms, std::int32_t to)
+{
+    namespace sm = gamedata::sm;
+    return {sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), to};
+}
+
+// A transition taken at once, to state `to`.
+inline std::vector<std::int32_t> AtOnce(std::int32_t to)
+{
+    return After(0, to);
+}
+
+} // namespace vntools::sample
