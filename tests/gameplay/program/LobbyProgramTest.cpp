@@ -3,6 +3,7 @@
 // Start, the seconds left of the lobby's wait, counted down to none; the lobby's Start then
 // starts the match. A player who joined sees the host's mode and limits in his lobby, and his
 // Start takes him from the lobby to the armory while the host's lobby stays.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramMenus.h"
 #include "support/FreePort.h"
@@ -14,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,12 +208,16 @@ protected:
             GTEST_SKIP() << mDisplay.WhyNot();
     }
 
-    void OpenBoth()
+    // With `console`, each program keeps its console log, whose frames the case can count.
+    void OpenBoth(bool console = false)
     {
         int const port = vntest::FreeLoopbackUdpPort();
         ASSERT_GT(port, 0);
-        ASSERT_TRUE(mHost.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}}) && mHost.Place(0, 0)) << mHost.WhyNot();
-        ASSERT_TRUE(mGuest.Open(VN_PROGRAM, {{"VN_MATCH_PORT", std::to_string(port)}}) && mGuest.Place(1060, 0)) << mGuest.WhyNot();
+        std::map<std::string, std::string> environment{{"VN_MATCH_PORT", std::to_string(port)}};
+        if (console)
+            environment["VN_CONSOLE"] = "1";
+        ASSERT_TRUE(mHost.Open(VN_PROGRAM, environment) && mHost.Place(0, 0)) << mHost.WhyNot();
+        ASSERT_TRUE(mGuest.Open(VN_PROGRAM, environment) && mGuest.Place(1060, 0)) << mGuest.WhyNot();
     }
 
     // Both to the local match screen; "Team match" and Host on the first, Join and "First host"
@@ -282,20 +289,69 @@ double PlayersWidth(WindowPicture const& s)
     return first < 0 ? 0 : last - first + 1;
 }
 
+// The widest run of columns without ink between the first and the last of the line of players
+// (stage pixels; 0 when nothing or one column is drawn).
+int PlayersWidestGap(WindowPicture const& s)
+{
+    int widest = 0, run = 0;
+    bool inked = false;
+    for (int x = sample::kLobbyPlayersX0; x < sample::kLobbyPlayersX0 + sample::kLobbyPlayersWidth; ++x) {
+        if (s.HasText(x, sample::kLobbyPlayersY0, x + 1, sample::kLobbyPlayersY0 + sample::kMenuLabelHeight + 8)) {
+            if (inked)
+                widest = std::max(widest, run);
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
 // The guest on the other side from the host taps "Change team" in his lobby: the host takes him
 // onto his own side, and both lobbies list the two together (a side's players come in six rows,
 // so the names of two sides lie five rows' separators further apart than two names of one).
 TEST_F(LobbyOfTwo, AGuestsChangeTeamPutsHimOnTheHostsSideInBothLobbies)
 {
-    ASSERT_NO_FATAL_FAILURE(OpenBoth());
+    ASSERT_NO_FATAL_FAILURE(OpenBoth(true));
     ASSERT_NO_FATAL_FAILURE(HostAndJoin());
-    WindowPicture before;
-    ASSERT_TRUE(mGuest.WaitFor(30s, [&](WindowPicture const& s) {
-        before = s;
-        return LobbyShown(s) && s.HasButton(sample::kLobbyChangeTeamBox) && PlayersWidth(s) > 0;
-    })) << "the guest's lobby offers no team change\n" << mGuest.ConsoleTail();
-    double const apart = PlayersWidth(before);
     double const closer = programmenus::LabelWidth("a" + std::string(18, ' ') + "a") - programmenus::LabelWidth("a   a");
+    // Two sides: the names apart by more than half the rows' separators between them (two of
+    // one side by three spaces, the letters of a name by less).
+    auto const twoSides = [&](WindowPicture const& s) { return LobbyShown(s) && PlayersWidestGap(s) > closer / 2; };
+    // Before the change, the lobby as it settles: the guest's lists the host, and the host's the
+    // guest, on two sides, both as wide, and so still once each program has drawn some frames
+    // more (a lobby that has heard of the other player only in part lists him elsewhere, or not).
+    programframes::FrameCount hostFrames(mHost.HomeFolder() + "/consoleOutput.txt");
+    programframes::FrameCount guestFrames(mGuest.HomeFolder() + "/consoleOutput.txt");
+    constexpr long kSettledFrames = 30;
+    WindowPicture before, host;
+    double apart = 0;
+    long hostFrom = -1, guestFrom = -1;
+    bool settled = false;
+    for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !settled;) {
+        mGuest.Run(200ms);
+        before = mGuest.Read();
+        host = mHost.Read();
+        double const width = PlayersWidth(before);
+        bool const agreed = before.HasButton(sample::kLobbyChangeTeamBox) && twoSides(before) && twoSides(host) &&
+                            std::abs(PlayersWidth(host) - width) <= programmenus::kWidthTolerance;
+        if (!agreed || std::abs(width - apart) > programmenus::kWidthTolerance) {
+            apart = agreed ? width : 0;
+            hostFrom = agreed ? hostFrames.Count() : -1;
+            guestFrom = agreed ? guestFrames.Count() : -1;
+            continue;
+        }
+        settled = hostFrames.Count() >= hostFrom + kSettledFrames && guestFrames.Count() >= guestFrom + kSettledFrames;
+    }
+    if (!settled) {
+        mGuest.Keep(before, "guest-before");
+        mHost.Keep(host, "host-before");
+    }
+    ASSERT_TRUE(settled) << "the lobbies do not settle on the two sides: the guest's lists the players " << PlayersWidth(before)
+                         << " wide (widest gap " << PlayersWidestGap(before) << "), the host's " << PlayersWidth(host) << " (widest gap "
+                         << PlayersWidestGap(host) << ")\n"
+                         << mGuest.ConsoleTail();
     mGuest.TapIn(sample::kLobbyChangeTeamBox);
     for (ProgramWindow* p : {&mGuest, &mHost}) {
         WindowPicture seen;
