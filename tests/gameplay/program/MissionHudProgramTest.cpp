@@ -1111,7 +1111,8 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
     EXPECT_FALSE(MeleeButtonShown(mWindow.Read())) << "a melee button with the sentry still far";
 
     // Kept under the crosshair and walked up to in short steps until the melee button shows on
-    // two pictures.
+    // two pictures; each step a second at most, the way from the start to it being short (a
+    // longer one carried him on into its reach before he could strike).
     double band = 0;
     auto const meleeTwice = [&](WindowPicture const& s) {
         band = std::max(band, HealthBandAlpha(s));
@@ -1133,7 +1134,7 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         if (!approach.Aim(s))
             continue;
         ++pushes;
-        approach.WalkAheadUntil(1500ms, [&](WindowPicture const& p) {
+        approach.WalkAheadUntil(1000ms, [&](WindowPicture const& p) {
             band = std::max(band, HealthBandAlpha(p));
             return MeleeButtonShown(p);
         });
