@@ -1000,7 +1000,8 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
     };
     // Walked up to with the stick held across the pictures' readings, until it fights him or he
     // stands close enough to strike it (he goes no nearer then), each walk followed by a look
-    // of a second: it sees him within its sight, and its aim takes its time. Short pushes with
+    // of a second: it sees him within its sight, and its aim takes its time. A walk lasts a second
+    // at most: the way from the start to it is short. Short pushes with
     // readings between them took a loaded machine longer than the walk's time.
     int walks = 0;
     for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !fought;) {
@@ -1015,7 +1016,7 @@ TEST_F(MissionHudProgram, TheSentryBehindTheStartFightsThePlayerWhoComesUpAndFal
             continue;
         if (!MeleeButtonShown(s)) {
             ++walks;
-            approach.WalkAheadUntil(1500ms, [&](WindowPicture const& p) { return look(p) || MeleeButtonShown(p); });
+            approach.WalkAheadUntil(1000ms, [&](WindowPicture const& p) { return look(p) || MeleeButtonShown(p); });
             std::printf("walk %d: arrow %d, band %.2f, soldier %d tall\n", walks, arrowSeen, bandFought, NearestSoldier(mWindow.Read()).height);
         }
         for (int i = 0; i < 10 && !fought; ++i) {
@@ -1110,7 +1111,8 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
     EXPECT_FALSE(MeleeButtonShown(mWindow.Read())) << "a melee button with the sentry still far";
 
     // Kept under the crosshair and walked up to in short steps until the melee button shows on
-    // two pictures.
+    // two pictures; each step a second at most, the way from the start to it being short (a
+    // longer one carried him on into its reach before he could strike).
     double band = 0;
     auto const meleeTwice = [&](WindowPicture const& s) {
         band = std::max(band, HealthBandAlpha(s));
@@ -1132,7 +1134,7 @@ TEST_F(MissionHudProgram, WalkedUpToTheSentryThePlayerStrikesItDownWithTheMeleeB
         if (!approach.Aim(s))
             continue;
         ++pushes;
-        approach.WalkAheadUntil(1500ms, [&](WindowPicture const& p) {
+        approach.WalkAheadUntil(1000ms, [&](WindowPicture const& p) {
             band = std::max(band, HealthBandAlpha(p));
             return MeleeButtonShown(p);
         });
