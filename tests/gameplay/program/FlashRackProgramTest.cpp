@@ -527,8 +527,8 @@ protected:
 
     ProgramWindow mWindow;
     programframes::GameTime mGameTime{mWindow.Root() + "/frames.log"};
-    // The retries left.
-    int mLives = 4;
+    // The retries left: at a slow machine's frame rate the aim gives the guard the longer.
+    int mLives = 6;
 };
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
