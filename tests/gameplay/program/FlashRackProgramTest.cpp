@@ -1,12 +1,14 @@
-// The flash grenade rack as a player meets it in the program's window: walked into the second
-// room and on across it toward its far corner, he comes by the rack, which swaps his grenades for its two
+// The flash grenade rack as a player meets it in the program's window: walked from the start
+// through the first doorway and across the second room, he comes by the rack, which swaps his grenades for its two
 // flash grenades: the grenade button shows with "2" under it. A tap on it throws one along his
 // view; as it goes off before him the view turns toward white, and it is plain again once the
 // flash is over, with "1" under the button. The guard may shoot him down meanwhile, blinded as he
 // is: he retries.
+#include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramHudText.h"
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
+#include "gameplay/program/ProgramWalk.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -21,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +34,12 @@ namespace sample = vntools::sample;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using programuse::Hud;
+
+// Where the walk from the start goes, within the rack's reach: 90 units short of it toward the
+// room's middle, so that the line there runs through the first doorway clear of its far side
+// (z 655 where the rooms meet), of the mounted gun's zone and of the cache's.
+constexpr std::array<double, 2> kByTheFlashRack = {sample::kFlashRackPosition[0], sample::kFlashRackPosition[1] - 90};
+static_assert(sample::kFlashRackReach > 90);
 
 // Regions of the view clear of the HUD (left, top, right, bottom, window pixels).
 constexpr int kViewParts[][4] = {{150, 60, 740, 140}, {280, 240, 375, 370}, {420, 340, 600, 450}, {880, 250, 1024, 470}};
@@ -144,48 +153,6 @@ struct Seen {
 // been drawn, seconds: the one before it, a frame's longest step earlier.
 constexpr double kFrameLag = 0.1;
 
-// The program's frame log (VN_GAME_TIME_LOG): a line a frame drawn, the game's time then in ms. A
-// loaded machine's long frames step the world by no more than 100 ms, so the game's time, which
-// the flash runs by, falls behind the clock.
-class FrameLog {
-public:
-    explicit FrameLog(std::string path) : mPath(std::move(path)) {}
-    std::string const& Path() const { return mPath; }
-    // The game's time of the last frame drawn, seconds; -1 before any.
-    double Last()
-    {
-        if (FILE* f = std::fopen(mPath.c_str(), "rb")) {
-            if (std::fseek(f, mOffset, SEEK_SET) == 0) {
-                char chunk[4096];
-                std::size_t n;
-                while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-                    mOffset += static_cast<long>(n);
-                    for (std::size_t i = 0; i < n; ++i) {
-                        // A line the program is still writing is taken once it ends.
-                        if (chunk[i] != '\n') {
-                            mLine += chunk[i];
-                            continue;
-                        }
-                        char* end = nullptr;
-                        long long const ms = std::strtoll(mLine.c_str(), &end, 10);
-                        if (end && end != mLine.c_str() && *end == '\0')
-                            mLast = static_cast<double>(ms) / 1000.0;
-                        mLine.clear();
-                    }
-                }
-            }
-            std::fclose(f);
-        }
-        return mLast;
-    }
-
-private:
-    std::string mPath;
-    long mOffset = 0;
-    std::string mLine;
-    double mLast = -1.0;
-};
-
 // The least brightness the flash leaves the view at a picture between `early` and `late` seconds
 // after it went off: the view mixed toward white by 2t/5 - 1 (below zero it darkens), under the
 // HUD's white cover, which holds while he is blind and then fades by 10 of 255 each 33.3 ms frame.
@@ -283,9 +250,8 @@ protected:
         return !::testing::Test::HasFatalFailure() && StandAtTheStart();
     }
 
-    // A loaded machine's late pictures may walk him past the rack, or its slow frames take
-    // the camera stick's pushes not: the mission restarted from the pause menu, and he stands
-    // at its start again.
+    // A walk that never came to the rack, or an aim a loaded machine's slow frames did not take:
+    // the mission restarted from the pause menu, and he stands at its start again.
     bool Restart(char const* what)
     {
         if (mLives == 0)
@@ -321,22 +287,14 @@ protected:
         return false;
     }
 
-    // Into the second room, then on across it toward its far right corner until the grenade
-    // button shows: the flash rack swapped his grenades. Killed on the way, he retries.
+    // From the start straight through the first doorway and across the second room into the
+    // rack's reach until the grenade button shows: the flash rack swapped his grenades. Killed
+    // on the way, he retries; a walk that never came to it restarts the mission.
     bool TakeTheFlashGrenades()
     {
-        int const full = Hud(sample::kHudStickReach + 20);
+        std::array<double, 2> const start = {sample::kPlayerStart[0], sample::kPlayerStart[2]};
         for (;;) {
-            WindowPicture last;
-            if (!programrooms::WalkAheadInto(mWindow, 1, last)) {
-                mWindow.Keep(last, "flash-rack-not-in-room-b");
-                if (Died() && Retry("on the way to the flash rack"))
-                    continue;
-                return false;
-            }
-            // On at 30 degrees to the right of the room's length: by the rack ahead, clear of the
-            // mounted gun by the far wall's near end and of the cache.
-            if (WalkUntil(full / 2, -full * 87 / 100, 25s, GrenadeButtonShown))
+            if (programwalk::WalkTheLine(mWindow, mGameTime, start, kByTheFlashRack, GrenadeButtonShown))
                 return true;
             mWindow.Show("flash-rack-missed");
             if (Died() ? !Retry("on the way to the flash rack") : !Restart("the walk missed the flash rack"))
@@ -467,7 +425,7 @@ protected:
         double const plain = t.plain;
         // A finger on the button held a few frames, as a tap is.
         auto const tapped = Clock::now();
-        double const gameTapped = mFrames.Last();
+        double const gameTapped = mGameTime.Last();
         ASSERT_TRUE(mWindow.Press(Hud(sample::kHudGrenadeButton[0]), Hud(sample::kHudGrenadeButton[1])));
         mWindow.Run(300ms);
         ASSERT_TRUE(mWindow.Release());
@@ -476,12 +434,12 @@ protected:
         double whitened = -1.0;
         // The game's time, which the flash runs by, may fall behind the clock.
         for (auto const end = Clock::now() + 30s; Clock::now() < end && (whitened < 0.0 || t.seen.back().gameAt < whitened + 5.5);) {
-            double const gameFrom = mFrames.Last() - gameTapped;
+            double const gameFrom = mGameTime.Last() - gameTapped;
             double const from = std::chrono::duration<double>(Clock::now() - tapped).count();
             WindowPicture const s = mWindow.Read();
             // The HUD's own flash whitens its controls too: any picture counts.
             double const b = ViewBrightness(s);
-            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mFrames.Last() - gameTapped, b});
+            t.seen.push_back({from, std::chrono::duration<double>(Clock::now() - tapped).count(), gameFrom, mGameTime.Last() - gameTapped, b});
             if (whitened < 0.0 && b > plain + 0.1 * (255.0 - plain))
                 whitened = t.seen.back().gameAt;
             if (b > t.brightest) {
@@ -497,7 +455,7 @@ protected:
             std::printf("the throw never flashed: the count under the grenade button \"%s\" before the tap, \"%s\" now; "
                         "the button %s; game time %.2f s\n",
                         GrenadeCount(t.before).c_str(), GrenadeCount(s).c_str(), GrenadeButtonShown(s) ? "shown" : "gone",
-                        mFrames.Last());
+                        mGameTime.Last());
             mWindow.Keep(t.before, "flash-never-before");
             mWindow.Keep(s, "flash-never");
         }
@@ -513,58 +471,76 @@ protected:
         t.killed = t.count != "1" && Died();
     }
 
+    // From the start to the rack, the aim and the throw, with the program drawing at most
+    // `frameCap` frames a second (0: the harness' rate); each picture of the flash judged at its
+    // game time.
+    void TakeAimAndThrow(int frameCap)
+    {
+        std::map<std::string, std::string> environment = {{"VN_GAME_TIME_LOG", mGameTime.Path()}};
+        if (frameCap > 0)
+            environment["VN_FRAME_CAP"] = std::to_string(frameCap);
+        ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, environment));
+        ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
+        EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
+        Throw t;
+        for (;;) {
+            ASSERT_TRUE(TakeTheFlashGrenades()) << "the walk across the second room never showed the grenade button\n"
+                                                << mWindow.ConsoleTail();
+            mWindow.Run(300ms);
+            std::string count;
+            mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (count = GrenadeCount(s)) == "2"; });
+            mWindow.Show("flash-rack-taken");
+            EXPECT_EQ(count, "2") << "the count under the grenade button";
+            std::string why;
+            bool const aimed = AimAtTheFloor(why);
+            mWindow.Show("flash-rack-aim");
+            if (!aimed) {
+                std::printf("%s\n", why.c_str());
+                if (Died())
+                    ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
+                else
+                    ASSERT_TRUE(Restart("the aim did not come")) << why << "; out of lives, or the restart did not bring the level back\n"
+                                                                 << mWindow.ConsoleTail();
+                continue;
+            }
+            t = Throw{};
+            ASSERT_NO_FATAL_FAILURE(ThrowOne(t));
+            if (!t.killed)
+                break;
+            // Blinded, he is the guard's to shoot.
+            ASSERT_TRUE(Retry("as the flash went off")) << "out of lives, or Retry did not bring the level back\n"
+                                                         << mWindow.ConsoleTail();
+        }
+        double const plain = t.plain;
+        CurveJudged const j = JudgeAgainstTheCurve(t.before, t.seen, plain);
+        std::printf("view brightness %.1f before the throw, %.1f at its brightest\n", plain, t.brightest);
+        EXPECT_GE(t.brightest, plain + 0.35 * (255.0 - plain)) << "the view did not whiten (" << plain << " to " << t.brightest << ")";
+        // Each picture as white as the flash's curve gives it at its own time, the late ones too.
+        ASSERT_GE(j.start, 0.0) << "no picture whiter than the plain view";
+        EXPECT_GT(j.judged, 10) << "too few pictures of the flash";
+        EXPECT_GT(j.late, 3) << "too few pictures of the flash's whitest part";
+        EXPECT_EQ(j.below, 0) << j.below << " of " << j.judged << " pictures darker than the flash's curve, the first at " << j.first;
+        EXPECT_LT(t.after, plain + 0.1 * (255.0 - plain)) << "the view stayed white";
+        EXPECT_EQ(t.count, "1") << "the count after the throw";
+        EXPECT_EQ(mWindow.Stop(), 0);
+    }
+
     ProgramWindow mWindow;
-    FrameLog mFrames{mWindow.Root() + "/frames.log"};
-    // The retries left.
-    int mLives = 4;
+    programframes::GameTime mGameTime{mWindow.Root() + "/frames.log"};
+    // The retries left: at a slow machine's frame rate the aim gives the guard the longer.
+    int mLives = 6;
 };
 
 TEST_F(FlashRackProgram, TheRacksFlashGrenadeThrownBeforeHimWhitensHisViewForAWhile)
 {
-    ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow, {{"VN_GAME_TIME_LOG", mFrames.Path()}}));
-    ASSERT_TRUE(mWindow.WaitFor(60s, programuse::FireButtonShown)) << "the HUD did not show\n" << mWindow.ConsoleTail();
-    EXPECT_FALSE(GrenadeButtonShown(mWindow.Read())) << "a grenade button before the rack";
-    Throw t;
-    for (;;) {
-        ASSERT_TRUE(TakeTheFlashGrenades()) << "the walk across the second room never showed the grenade button\n"
-                                            << mWindow.ConsoleTail();
-        mWindow.Run(300ms);
-        std::string count;
-        mWindow.WaitFor(10s, [&](WindowPicture const& s) { return (count = GrenadeCount(s)) == "2"; });
-        mWindow.Show("flash-rack-taken");
-        EXPECT_EQ(count, "2") << "the count under the grenade button";
-        std::string why;
-        bool const aimed = AimAtTheFloor(why);
-        mWindow.Show("flash-rack-aim");
-        if (!aimed) {
-            std::printf("%s\n", why.c_str());
-            if (Died())
-                ASSERT_TRUE(Retry("while he aimed")) << "out of lives, or Retry did not bring the level back\n" << mWindow.ConsoleTail();
-            else
-                ASSERT_TRUE(Restart("the aim did not come")) << why << "; out of lives, or the restart did not bring the level back\n"
-                                                             << mWindow.ConsoleTail();
-            continue;
-        }
-        t = Throw{};
-        ASSERT_NO_FATAL_FAILURE(ThrowOne(t));
-        if (!t.killed)
-            break;
-        // Blinded, he is the guard's to shoot.
-        ASSERT_TRUE(Retry("as the flash went off")) << "out of lives, or Retry did not bring the level back\n"
-                                                     << mWindow.ConsoleTail();
-    }
-    double const plain = t.plain;
-    CurveJudged const j = JudgeAgainstTheCurve(t.before, t.seen, plain);
-    std::printf("view brightness %.1f before the throw, %.1f at its brightest\n", plain, t.brightest);
-    EXPECT_GE(t.brightest, plain + 0.35 * (255.0 - plain)) << "the view did not whiten (" << plain << " to " << t.brightest << ")";
-    // Each picture as white as the flash's curve gives it at its own time, the late ones too.
-    ASSERT_GE(j.start, 0.0) << "no picture whiter than the plain view";
-    EXPECT_GT(j.judged, 10) << "too few pictures of the flash";
-    EXPECT_GT(j.late, 3) << "too few pictures of the flash's whitest part";
-    EXPECT_EQ(j.below, 0) << j.below << " of " << j.judged << " pictures darker than the flash's curve, the first at " << j.first;
-    EXPECT_LT(t.after, plain + 0.1 * (255.0 - plain)) << "the view stayed white";
-    EXPECT_EQ(t.count, "1") << "the count after the throw";
-    EXPECT_EQ(mWindow.Stop(), 0);
+    TakeAimAndThrow(0);
+}
+
+// A slow machine's few frames a second, each stepping the world at most 100 ms: the walk still
+// comes to the rack, and the flash still follows its curve in the game's time.
+TEST_F(FlashRackProgram, TakenAndThrownAtFiveFramesASecond)
+{
+    TakeAimAndThrow(5);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 // came to it, restarts the mission.
 #include "gameplay/program/ProgramFrames.h"
 #include "gameplay/program/ProgramHudText.h"
-#include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramUse.h"
+#include "gameplay/program/ProgramWalk.h"
 #include "support/ProgramWindow.h"
 
 #include "vntools/SampleHud.h"
@@ -19,7 +19,6 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -30,7 +29,6 @@ namespace {
 
 namespace sample = vntools::sample;
 using namespace std::chrono_literals;
-using programrooms::ViewMoved;
 using programuse::Hud;
 
 // The rack's two buttons: about the window's middle, 80 pixels apart, 220 pixels from its top.
@@ -69,64 +67,15 @@ protected:
 
     bool Died() { return programuse::Died(mWindow); }
 
-    // The stick's push, `way` 1 toward the rack and -1 back, along the line from the mission's
-    // start to it, which runs through the first doorway and on across the second room. Facing
-    // ahead (+x), his left is toward the wall at z 0.
-    static std::array<int, 2> AlongTheLine(int way)
-    {
-        double const ahead = sample::kWeaponRackPosition[0] - sample::kPlayerStart[0];
-        double const aside = sample::kWeaponRackPosition[1] - sample::kPlayerStart[2];
-        double const length = std::hypot(ahead, aside), full = Hud(sample::kHudStickReach + 20);
-        return {static_cast<int>(std::lround(way * full * aside / length)), static_cast<int>(std::lround(-way * full * ahead / length))};
-    }
-
-    // From the mission's start straight at the rack until its button shows the carbine. Each
-    // push keeps him on the line wherever along it he stands, so a push a loaded machine took
-    // late or cut short goes on from where it stopped, and one carried past the rack (to the far
-    // wall, or beyond the button's reach) comes back along it. A push is held while the view
-    // moves; one second of the game's time with one view ends it, whatever the clock says.
+    // From the mission's start straight at the rack, along the line through the first doorway
+    // and on across the second room, until its button shows the carbine.
     bool ComeToTheRack()
     {
-        using Clock = std::chrono::steady_clock;
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        auto const there = [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); };
-        int way = 1, still = 0;
-        for (auto const deadline = Clock::now() + 150s; Clock::now() < deadline && still < 4;) {
-            auto const push = AlongTheLine(way);
-            WindowPicture last = mWindow.Read();
-            if (!mWindow.Press(x, y))
-                return false;
-            mWindow.Run(100ms);
-            if (!mWindow.MoveTo(x + push[0], y + push[1]))
-                return false;
-            bool moved = false, came = false;
-            double standing = mGameTime.Last();
-            while (Clock::now() < deadline && !came) {
-                WindowPicture now = mWindow.Read();
-                came = there(now);
-                double const t = mGameTime.Last();
-                if (ViewMoved(last, now) || t < standing) {
-                    moved = moved || ViewMoved(last, now);
-                    standing = t;
-                    last = std::move(now);
-                } else if (t - standing > 1.0) {
-                    break;
-                }
-                mWindow.Run(50ms);
-            }
-            if (!mWindow.Release())
-                return false;
-            // Where the walk stopped, after the frames the release took to reach the game.
-            mWindow.Run(500ms);
-            if (mWindow.WaitFor(3s, there))
-                return true;
-            std::printf("the walk %s the rack\n", came ? "went on past" : moved ? "stopped short of or past" : "did not start toward");
-            // Walked on past the button's reach, or stopped by the wall beyond: back along the
-            // line. A push the controls did not take is pushed again the same way.
-            if (moved || came)
-                way = -way;
-            still = moved ? 0 : still + 1;
-        }
+        std::array<double, 2> const start = {sample::kPlayerStart[0], sample::kPlayerStart[2]};
+        std::array<double, 2> const rack = {sample::kWeaponRackPosition[0], sample::kWeaponRackPosition[1]};
+        if (programwalk::WalkTheLine(mWindow, mGameTime, start, rack,
+                                     [](WindowPicture const& s) { return ButtonShows(s, sample::kCarbineIconFrame); }))
+            return true;
         mWindow.Show("weapon-rack-missed");
         return false;
     }
