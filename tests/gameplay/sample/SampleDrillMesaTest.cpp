@@ -80,7 +80,7 @@ Drill PlayTheStand(SampleGame& game)
     }
     // The mission's soldiers unarmed: the guard in room b and room c's soldiers through the
     // opening would shoot at him on the stand, and each shot puts his health's return off again
-    // (downing them would end the mission).
+    // (downing them all ends the mission).
     for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next)
         if (Character* c = Character::Cast(o); c && c != player && c->IsEnemy())
             c->RemoveWeapons();

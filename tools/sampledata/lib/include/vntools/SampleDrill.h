@@ -1,8 +1,9 @@
 #pragma once
 // Room b's firing stand: a small zone in the middle of the room's far half. Standing on it a
-// moment (kDrillArmMs: passing over it does nothing) starts the HUD's countdown (kDrillSeconds), stands the player up and keeps him standing, and stops his
-// health from coming back; stepping off pauses the countdown where it is and gives him his
-// stance and his health's return again. Back on the stand, the countdown goes on from there.
+// moment (kDrillArmMs: passing over it does nothing) starts the HUD's countdown (kDrillSeconds),
+// stands the player up and keeps him standing, and stops his health from coming back; stepping
+// off pauses the countdown where it is and gives him his stance and his health's return again.
+// Back on the stand, the countdown goes on from there.
 // Clear of the guard's patrol, the cover, the racks and the cache, so the mission's other walks
 // go as before.
 #include <array>
