@@ -4,11 +4,7 @@
 // left it. Stepping off, the countdown stays as it was (the same white text frame after frame),
 // the crouch button works again and his health comes back at his rate. Back on the stand, the
 // countdown goes on from where it stopped.
-// The stand's target: the first time the player takes the stand one soldier comes out of its
-// spawn point by the far wall, turned to him, its weapon not drawn, never striking; hit, it heals
-// its step a second until whole; brought down, it falls and stays down.
 #include "gameplay/sample/SampleMesaRun.h"
-#include "gameplay/sample/SampleMissionInPlay.h"
 #include "gameplay/sample/SampleTouch.h"
 
 #include "Characters/Character.h"
@@ -26,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -85,7 +80,7 @@ Drill PlayTheStand(SampleGame& game)
     }
     // The mission's soldiers unarmed: the guard in room b and room c's soldiers through the
     // opening would shoot at him on the stand, and each shot puts his health's return off again
-    // (downing them would end the mission).
+    // (downing them all ends the mission).
     for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next)
         if (Character* c = Character::Cast(o); c && c != player && c->IsEnemy())
             c->RemoveWeapons();
@@ -213,146 +208,6 @@ TEST(SampleDrillMesa, TheStandStandsThePlayerRunsTheCountdownAndHoldsHisHealthUn
 
     // Back on: it goes on from where it stopped.
     EXPECT_NEAR(r.timerPausedLast - r.timerResumed, r.resumedFrames * frame, 3 * frame);
-}
-
-struct Target {
-    std::string missing;
-    bool unspawnedBefore = false, spawned = false, weaponShown = true, strikes = true;
-    int stateAtRest = -1, healthAtRest = -1, full = 0, hitTo = -1;
-    float offAxis = 10.0f;
-    float lookTurn = -1.0f, drawnTurn = -1.0f, bodyTurn = -1.0f;  // radians, as the player went aside
-    std::vector<int> healedTo, healedAfterMs;
-    int restStateAfterHeal = -1, fallen = -1, downLater = -1;
-    float downX = 0, downZ = 0, downLaterX = 0, downLaterZ = 0;
-};
-
-Character* Pooled(World& world, int metatype)
-{
-    for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
-        if (o->m_metatype == metatype)
-            return Character::Cast(o);
-    return nullptr;
-}
-
-Target MeetTheTarget(SampleGame& game)
-{
-    Target r;
-    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    Character* target = world ? Pooled(*world, sample::kDrillTargetMetatype) : nullptr;
-    if (!player || !target) {
-        r.missing = !player ? "no player" : "no pooled target";
-        return r;
-    }
-    // Unarmed, the mission's soldiers leave the player standing for as long as this takes.
-    for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next)
-        if (Character* c = Character::Cast(o); c && c != player && c != target && c->IsEnemy())
-            c->RemoveWeapons();
-    r.unspawnedBefore = target->IsUnspawned();
-    auto put = [&](float x, float z) {
-        player->SetPosition(vec3(x, player->GetPosition().Y, z));
-        player->InitRoom();
-        player->UpdateFloor(false);
-    };
-    float const standX = float(sample::kDrillZonePosition[0]), standZ = float(sample::kDrillZonePosition[1]);
-    put(sample::kRoomSize + 15.0f, 500.0f);
-    game.Frame();
-    // Onto the stand, turned aside (the target must turn to him).
-    put(standX, standZ);
-    player->SetRotation(vec3(0.0f, 1.5707963f, 0.0f));
-    for (int i = 0; i < 60 && sampletest::StateIndex(*target) != sample::kDrillTargetStands; ++i)
-        game.Frame();
-    r.spawned = !target->IsUnspawned();
-    r.stateAtRest = sampletest::StateIndex(*target);
-    if (!r.spawned || r.stateAtRest != sample::kDrillTargetStands) {
-        r.missing = r.spawned ? "the target never came to rest" : "no target came out";
-        return r;
-    }
-    game.Frame();
-    r.offAxis = sampletest::OffAxis(*target, player->GetPosition());
-    GameObject const* weapon = target->GetCurrentWeapon();
-    r.weaponShown = !weapon || (weapon->m_flags & GameObject::VISIBLE) != 0;
-    r.strikes = target->CanUseMelee();
-    r.full = target->GetMaxHealthPoints();
-    r.healthAtRest = target->GetHealth();
-
-    // Off the stand and aside: its drawn head-on look follows him, its body stays as it stood.
-    vec3 const from = player->GetPosition();
-    float const drawnBefore = target->GetModelYaw(), bodyBefore = target->GetRotation().Y;
-    put(standX - 300.0f, standZ);
-    for (int i = 0; i < 90; ++i)
-        game.Frame();
-    vec3 const a = from - target->GetPosition(), b = player->GetPosition() - target->GetPosition();
-    r.lookTurn = std::acos((a.X * b.X + a.Z * b.Z) / (std::hypot(a.X, a.Z) * std::hypot(b.X, b.Z)));
-    r.drawnTurn = std::fabs(target->GetModelYaw() - drawnBefore);
-    r.bodyTurn = std::fabs(target->GetRotation().Y - bodyBefore);
-
-    // Hit: it heals its step a second, capped at whole.
-    target->DamageHealth(player, 30.0f, Character::DAMAGE_BULLET);
-    r.hitTo = target->GetHealth();
-    int last = r.hitTo;
-    for (int ms = 0; ms < 5000 && last < r.full; ms += SampleGame::kFrameMs) {
-        game.Frame();
-        if (target->GetHealth() != last) {
-            last = target->GetHealth();
-            r.healedTo.push_back(last);
-            r.healedAfterMs.push_back(ms + SampleGame::kFrameMs);
-        }
-    }
-    for (int i = 0; i < 3; ++i)
-        game.Frame();
-    r.restStateAfterHeal = sampletest::StateIndex(*target);
-
-    // Brought down: it falls and stays where it fell.
-    target->DamageAllHealth(player);
-    for (int i = 0; i < 120 && sampletest::StateIndex(*target) != sample::kDrillTargetDown; ++i)
-        game.Frame();
-    r.fallen = sampletest::StateIndex(*target);
-    r.downX = target->GetPosition().X, r.downZ = target->GetPosition().Z;
-    for (int i = 0; i < 60; ++i)
-        game.Frame();
-    r.downLater = sampletest::StateIndex(*target);
-    r.downLaterX = target->GetPosition().X, r.downLaterZ = target->GetPosition().Z;
-    return r;
-}
-
-TEST(SampleDrillMesa, TheStandsTargetComesOutTurnedToThePlayerUnarmedHealsItsStepsAndFallsForGood)
-{
-    Target r;
-    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { r = MeetTheTarget(game); });
-    if (!run.ready)
-        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
-    ASSERT_TRUE(run.played) << run.why;
-    ASSERT_EQ(r.missing, "");
-    EXPECT_TRUE(r.unspawnedBefore) << "the target stood there before the player came to the stand";
-    EXPECT_LT(r.offAxis, 0.1f) << "the target is not turned to the player";
-    EXPECT_FALSE(r.weaponShown) << "the target's weapon is drawn";
-    EXPECT_FALSE(r.strikes) << "the target may strike";
-    EXPECT_EQ(r.healthAtRest, r.full);
-    EXPECT_GT(r.lookTurn, 0.5f) << "the player did not go far enough aside to tell";
-    EXPECT_NEAR(r.drawnTurn, r.lookTurn, 0.05f) << "the target's drawn look did not follow the player";
-    EXPECT_LT(r.bodyTurn, 0.01f) << "the target's body turned";
-
-    // Its steps, worked out from the hit: one a heal time apart, the last capped at whole.
-    EXPECT_EQ(r.hitTo, r.full - 30);
-    std::vector<int> steps;
-    for (int h = r.hitTo; h < r.full;)
-        steps.push_back(h = std::min(h + sample::kDrillTargetHealStep, r.full));
-    EXPECT_EQ(r.healedTo, steps);
-    int const frame = SampleGame::kFrameMs;
-    // A heal time from the hit or the step before, and the few frames its machine takes a state
-    // each to come round.
-    for (std::size_t i = 0; i < r.healedAfterMs.size(); ++i) {
-        int const apart = r.healedAfterMs[i] - (i > 0 ? r.healedAfterMs[i - 1] : 0);
-        EXPECT_GE(apart, sample::kDrillTargetHealMs) << "step " << i;
-        EXPECT_LE(apart, sample::kDrillTargetHealMs + 4 * frame) << "step " << i;
-    }
-    EXPECT_EQ(r.restStateAfterHeal, sample::kDrillTargetStands) << "whole again, it did not come back to rest";
-
-    EXPECT_EQ(r.fallen, sample::kDrillTargetDown) << "brought down, it did not fall";
-    EXPECT_EQ(r.downLater, sample::kDrillTargetDown) << "it got up again";
-    EXPECT_FLOAT_EQ(r.downLaterX, r.downX);
-    EXPECT_FLOAT_EQ(r.downLaterZ, r.downZ);
 }
 
 } // namespace sampledrill

@@ -1325,40 +1325,6 @@ std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_
     return out;
 }
 
-// Room b's firing stand's target (see kDrillTargetName): its spawn point by the far wall, which
-// the stand's machine triggers, and its group. Every int of the point is given, as the other spawns'.
-std::vector<std::string> DrillTargetRecords()
-{
-    gd::ObjectRecord point = Object(6, kDrillTargetPointName, kDrillTargetPosition[0], kDrillTargetPosition[1]);
-    point.head.flags = kActive;
-    point.head.rotY = kDrillTargetHeading;
-    for (int field = 1; field <= 30; ++field)
-        point.ints[field] = -1;  // no character overrides
-    point.strings[2] = "";        // no alarm to run for
-    point.ints[3] = 0;            // it does not attack on spawning
-    point.ints[7] = 0;            // drops no gift
-    point.intArrays[9] = {};
-    point.strings[11] = kDrillTargetGroupName;
-    point.ints[13] = -1;          // no cap of its own: the group's
-    point.ints[14] = 1;           // one body,
-    point.ints[15] = 1;           // one in all
-    point.ints[16] = 1;           // spawned as soon as it is ready
-    point.ints[17] = 0;           // whichever way the player faces
-    point.ints[18] = 1;
-    point.ints[19] = 0;           // no delay
-    point.ints[20] = 0;
-    point.strings[24] = "";
-    point.intArrays[26] = {kDrillTargetMetatype};
-    point.ints[28] = 1;
-    point.strings[29] = "";
-    // The group's cap is the level's budget of living characters while the point is open: room
-    // b's and c's soldiers count against it once the player is in.
-    gd::ObjectRecord group = Object(7, kDrillTargetGroupName, kDrillTargetPosition[0], kDrillTargetPosition[1]);
-    group.head.flags = kActive;
-    group.ints[1] = kReinforcementGroupCap;
-    return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group)};
-}
-
 gd::ObjectRecord GunshipGun(int k)
 {
     static char const* const names[kGunshipGuns] = {"gunship_20mm", "gunship_40mm", "gunship_105mm"};
@@ -2848,7 +2814,6 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (char const* f : {kBloodModelFile, kBloodMachineFile})
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
-    names.push_back(InData(kDrillTargetMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3059,13 +3024,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile)))
         first.push_back(std::move(record));
     // Room b's firing stand.
-    {
-        gd::ObjectRecord stand = PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile));
-        stand.head.targetName = kDrillTargetPointName;
-        first.push_back(gd::ObjectRecordBytes(stand));
-    }
-    for (std::string& record : DrillTargetRecords())
-        first.push_back(std::move(record));
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3123,12 +3082,6 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         metatype(reinforcement, kReinforcementMetatype);
     }
     metatype(DroneSpark(), kSparkMetatype);
-    {
-        // Room b's firing stand's target: a soldier on its own machine.
-        gd::ObjectRecord target = Character(kDrillTargetName, false, 0, 0, soldierModel);
-        target.head.stateMachineIds = {id(kDrillTargetMachineFile)};
-        metatype(target, kDrillTargetMetatype);
-    }
     // The match's players: the local one's body, not drawn, carried by the player's machine, and
     // a drawn soldier for each slot, named after the rooms' scene as the game looks them up.
     gd::ObjectRecord playerMP = Character("playerMP", true, 0, 0, soldierModel);
@@ -3456,7 +3409,6 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBreakerLampMachineFile, BreakerLampMachine()},
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
-        {kDrillTargetMachineFile, DrillTargetMachine(kCharacterHealth)},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
