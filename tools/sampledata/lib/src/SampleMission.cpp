@@ -1307,10 +1307,11 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
 }
 
 // Room b's fuse box (see kBreakerName): its objects and the zone that trips it.
-std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_t lampMachine, std::int32_t droneMachine)
+std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_t lampMachine, std::int32_t droneMachine,
+                                        std::int32_t postMachine)
 {
     std::vector<std::string> out;
-    for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine))
+    for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine, postMachine))
         out.push_back(gd::ObjectRecordBytes(r));
     gd::ObjectRecord zone = Object(1, kBreakerZoneName, kBreakerZonePosition[0], kBreakerZonePosition[1]);
     zone.head.flags = kActive;
@@ -2800,7 +2801,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kSupplyMachineFile, kFlashTrapMachineFile,
                                                  kTakedownRigModelFile, kTakedownRigMachineFile,
                                                  kReinforcementMachineFile, kReinforcementGroupMachineFile,
-                                                 kBreakerMachineFile, kBreakerLampMachineFile, kDroneMachineFile};
+                                                 kBreakerMachineFile, kBreakerLampMachineFile, kDroneMachineFile,
+                                                 kDronePostMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
@@ -3014,7 +3016,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::string& record : ReinforcementRecords(id(kReinforcementGroupMachineFile)))
         first.push_back(std::move(record));
     // Room b's fuse box.
-    for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile)))
+    for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile),
+                                              id(kDronePostMachineFile)))
         first.push_back(std::move(record));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
@@ -3399,6 +3402,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBreakerMachineFile, BreakerMachine()},
         {kBreakerLampMachineFile, BreakerLampMachine()},
         {kDroneMachineFile, DroneMachine()},
+        {kDronePostMachineFile, DronePostMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
