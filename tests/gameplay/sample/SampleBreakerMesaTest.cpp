@@ -57,6 +57,7 @@ struct Moment {
     float health = 0;
     int flash = 0;
     bool sparkInPlay = false;
+    bool postShown = false;
     vec3 sparkPlace;
 };
 
@@ -184,6 +185,7 @@ Seen Play(SampleGame& game, bool crouched)
             f.health = player->GetHealthPoints();
             f.flash = player->GetFlashTime();
             f.sparkInPlay = !spark->IsUnspawned();
+            f.postShown = (post->m_flags & kShown) != 0;
             f.sparkPlace = spark->GetPosition();
             if (!zapped && !crouched && f.drone >= sample::kDroneZapping) {
                 zapped = true;
@@ -192,6 +194,13 @@ Seen Play(SampleGame& game, bool crouched)
             s.trip.push_back(f);
         }
         if (phase == 0 && crouched) {
+            // Once the flash has left his eyes.
+            for (int wait = 0; wait < 6000 && player->GetFlashTime() > 0; wait += kFrame) {
+                put(inX, inZ);
+                player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+                game.Frame();
+            }
+            game.Frame();
             s.crateOut = crateSide(inX, inZ);
             s.lightAtCrateOut = lights->GetFactor();
         }
@@ -302,6 +311,15 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     EXPECT_LT((arrived->dronePlace - s.post).getLength(), 0.5f);
     float const postHeading = static_cast<float>(sample::kDronePostHeading) * std::numbers::pi_v<float> / 180.0f;
     EXPECT_NEAR(std::remainder(arrived->droneHeading - postHeading, 2 * std::numbers::pi_v<float>), 0.0f, 0.01f);
+
+    // Its landing lights the post for the post's time.
+    EXPECT_FALSE(trip.front().postShown);
+    Moment const* postLit = First(trip, [](Moment const& f) { return f.postShown; });
+    ASSERT_NE(postLit, nullptr) << "the post never lit";
+    EXPECT_LE(postLit->ms - arrived->ms, 2 * kFrame);
+    Moment const* postOut = First(trip, [&](Moment const& f) { return f.ms > postLit->ms && !f.postShown; });
+    ASSERT_NE(postOut, nullptr) << "the post stayed lit";
+    EXPECT_NEAR(postOut->ms - postLit->ms, sample::kDronePostLitMs, 2 * kFrame);
 
     // At the post it flashes the player and zaps him for its damage.
     Moment const* zap = First(trip, [](Moment const& f) { return f.drone >= sample::kDroneZapping; });

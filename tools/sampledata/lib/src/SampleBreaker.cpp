@@ -78,13 +78,15 @@ std::string DroneMachine()
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kActive, kDroneGliding}}, gd::ObjectStateFields()),
         gd::ObjectState(9, {{kStateDone, 2}}, Step(ObjectOp::WARP_TO_TARGET_SMOOTH, kDroneGlideMs, kDronePostName)),
+        // Landed: the post's light comes on.
+        gd::ObjectState(9, {{kAlways, 3}}, Step(ObjectOp::TRIGGER_TARGET, 0)),
         // A crouched player is missed: the zap strikes the floor.
         gd::ObjectState(9, {{kPlayerCrouched, kDroneHovering}, {kAlways, kDroneZapping}},
                         Step(ObjectOp::FLASH_TARGET, 0, "player")),
         gd::ObjectState(9, {{kAlways, kDroneHovering}}, Step(ObjectOp::DAMAGE_TARGET, kDroneZap)),
-        gd::ObjectState(9, {After(kDroneHoverMs, 5)}, Step(ObjectOp::SPAWN_AS_TARGET, kSparkMetatype)),
-        gd::ObjectState(9, {{kAlways, 6}}, Step(ObjectOp::KILL_TARGET, 0)),
-        gd::ObjectState(9, {{kAlways, 7}}, Step(ObjectOp::RESET_TO_START, 0)),
+        gd::ObjectState(9, {After(kDroneHoverMs, 6)}, Step(ObjectOp::SPAWN_AS_TARGET, kSparkMetatype)),
+        gd::ObjectState(9, {{kAlways, 7}}, Step(ObjectOp::KILL_TARGET, 0)),
+        gd::ObjectState(9, {{kAlways, 8}}, Step(ObjectOp::RESET_TO_START, 0)),
         gd::ObjectState(9, {{kAlways, kDroneAsleep}}, Step(ObjectOp::DEACTIVATE, 0)),
     });
 }
@@ -96,8 +98,18 @@ gd::ObjectRecord DroneSpark()
     return r;
 }
 
+std::string DronePostMachine()
+{
+    constexpr std::int32_t kTriggered0 = 46;
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {{kTriggered0, 1}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {After(kDronePostLitMs, 2)}, Step(ObjectOp::SET_FLAGS, kShown)),
+        gd::ObjectState(9, {{kAlways, 0}}, Step(ObjectOp::RESTORE_FLAGS, kShown)),
+    });
+}
+
 std::vector<gd::ObjectRecord> BreakerObjects(std::int32_t breakerMachine, std::int32_t lampMachine,
-                                             std::int32_t droneMachine)
+                                             std::int32_t droneMachine, std::int32_t postMachine)
 {
     constexpr std::int32_t kActiveFlag = 0x1;
     std::vector<gd::ObjectRecord> out;
@@ -115,6 +127,7 @@ std::vector<gd::ObjectRecord> BreakerObjects(std::int32_t breakerMachine, std::i
     out.push_back(drone);
     gd::ObjectRecord post = Thing(kDronePostName, kDronePostPosition, 0);
     post.head.rotY = kDronePostHeading;
+    post.head.stateMachineIds = {postMachine};
     out.push_back(post);
     return out;
 }

@@ -1308,10 +1308,11 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
 }
 
 // Room b's fuse box (see kBreakerName): its objects and the zone that trips it.
-std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_t lampMachine, std::int32_t droneMachine)
+std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_t lampMachine, std::int32_t droneMachine,
+                                        std::int32_t postMachine)
 {
     std::vector<std::string> out;
-    for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine))
+    for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine, postMachine))
         out.push_back(gd::ObjectRecordBytes(r));
     gd::ObjectRecord zone = Object(1, kBreakerZoneName, kBreakerZonePosition[0], kBreakerZonePosition[1]);
     zone.head.flags = kActive;
@@ -2806,7 +2807,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
                                                  kSupplyMachineFile, kFlashTrapMachineFile,
                                                  kTakedownRigModelFile, kTakedownRigMachineFile,
                                                  kReinforcementMachineFile, kReinforcementGroupMachineFile,
-                                                 kBreakerMachineFile, kBreakerLampMachineFile, kDroneMachineFile};
+                                                 kBreakerMachineFile, kBreakerLampMachineFile, kDroneMachineFile,
+                                                 kDronePostMachineFile};
     for (std::string const& f : levelFiles)
         names.push_back(InData(f));
     for (char const* f : {kFlashRackMachineFile, kFlashGrenadeMachineFile, kWeaponRackMachineFile})
@@ -3021,7 +3023,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::string& record : ReinforcementRecords(id(kReinforcementGroupMachineFile)))
         first.push_back(std::move(record));
     // Room b's fuse box.
-    for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile)))
+    for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile),
+                                              id(kDronePostMachineFile)))
         first.push_back(std::move(record));
     // Room b's firing stand.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile))));
@@ -3409,6 +3412,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBreakerLampMachineFile, BreakerLampMachine()},
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
+        {kDronePostMachineFile, DronePostMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
