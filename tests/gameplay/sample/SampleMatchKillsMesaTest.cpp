@@ -62,6 +62,7 @@ struct Case {
     int bonusXp;
     int action;
     int rewardIndex;
+    bool hitFirst = true;  // the defender hits the saboteur before his device shot
 };
 
 struct Seen {
@@ -149,9 +150,9 @@ TEST_P(SampleMatchKillsMesa, AKillRightAfterTheVictimsDeedEarnsItsXpAndItsReward
                 seen.why = "no device or no saboteur";
                 return;
             }
-            // The defender hits him first, as he comes: a started match's statistics hold a
-            // remote player's record (and so his shots at a device) from his first hit on.
-            h.match->ApplyDamage(victim, local, 10.0f, 0);
+            // His shots count from his spawn on, whether or not anybody has hit him yet.
+            if (c.hitFirst)
+                h.match->ApplyDamage(victim, local, 10.0f, 0);
             device->DamageHealth(saboteur, h.match->SabotageDeviceMaxHealth(0) / 10.0f, Character::DAMAGE_BULLET);
         } else {
             h.match->ApplyDamage(mate, victim, 10.0f, 0);
@@ -185,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Case{"TheMatesAttackerJustNow", MMS::GAME_MODE_TEAM_DEATHMATCH, 1000, kProtectorXp, kProtectorAction, 498},
                     Case{"TheMatesAttackerLongAgo", MMS::GAME_MODE_TEAM_DEATHMATCH, 6000, kProtectorXp, kProtectorAction, 498},
                     Case{"TheSaboteurJustNow", MMS::GAME_MODE_SABOTAGE, 1000, kSaboteurXp, kSaboteurAction, 517},
-                    Case{"TheSaboteurLongAgo", MMS::GAME_MODE_SABOTAGE, 6000, kSaboteurXp, kSaboteurAction, 517}),
+                    Case{"TheSaboteurLongAgo", MMS::GAME_MODE_SABOTAGE, 6000, kSaboteurXp, kSaboteurAction, 517},
+                    Case{"TheUnhurtSaboteurJustNow", MMS::GAME_MODE_SABOTAGE, 1000, kSaboteurXp, kSaboteurAction, 517, false}),
     [](testing::TestParamInfo<Case> const& info) { return std::string(info.param.name); });
 
 } // namespace matchkillstest

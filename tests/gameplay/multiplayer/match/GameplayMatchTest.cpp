@@ -1150,8 +1150,8 @@ TEST_F(LevelMatchWithSettings, TheNextMatchStartsItsOwnStatistics)
     Frames(1);
     stats = &gameplay.GetMatchStatistics()->Stats();
     EXPECT_EQ(stats->m_nukeOnly, -1);
-    EXPECT_EQ(stats->GetPlayerId(other), -1) << "no slot until he needs one";
     EXPECT_EQ(stats->GetPlayerId(player), 0) << "the local player's first";
+    EXPECT_EQ(stats->GetPlayerId(other), 1) << "everybody in the match comes in again at once";
     EXPECT_EQ(gameplay.GetMatchEvents()->stats, stats);
     hud->m_rewardMessages.clear();
     stats->EarnXP(player, 0);
