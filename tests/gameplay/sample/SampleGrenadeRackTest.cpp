@@ -54,6 +54,7 @@ TEST_F(SampleGrenadeRack, ItsRefillFillsThePlayersGrenadesUpToHisRoomAndIsLaidAg
     ASSERT_EQ(player->GetNumGrenades(0), 0) << "the mission's player starts with grenades";
     ASSERT_EQ(player->GetCurrentGrenadeId(), 0);
     player->Context().m_shownAmmos.clear();
+    float const fullHealth = player->GetHealthPoints();
     float const x = static_cast<float>(sample::kGrenadeRackPosition[0]), z = static_cast<float>(sample::kGrenadeRackPosition[1]);
     // Into room b, a step away from the rack.
     for (float at : {900.0f, 1100.0f}) {
@@ -78,6 +79,10 @@ TEST_F(SampleGrenadeRack, ItsRefillFillsThePlayersGrenadesUpToHisRoomAndIsLaidAg
         for (int i = 0; i < (sample::kGrenadeRackRefillMs + 500) * kFramesPerSecond / 1000; ++i)
             mGame->Frame();
         EXPECT_EQ(player->GetNumGrenades(0), had) << "taken from afar";
+        // Room b's guards shoot him while he waits, how often they hit is drawn:
+        // healed, so a dead player's missed refill is not taken for the rack's fault.
+        player->SetHealthPoints(fullHealth);
+        ASSERT_FALSE(player->IsDead());
         ASSERT_NE(RackObjectInPlay(*world, sample::kGrenadeRefillMetatype), nullptr) << "no refill laid";
         StandAt(*player, x, z);
         for (int i = 0; i < kFramesPerSecond / 2; ++i)
