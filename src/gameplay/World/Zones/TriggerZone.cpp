@@ -286,7 +286,9 @@ void TriggerZone::CacheObjectsToTest()
 
 void TriggerZone::CacheTriggers()
 {
-    m_triggerList = MatchingObjects(m_triggers);
+    std::vector<GameObject*> const matches = MatchingObjects(m_triggers);
+    m_triggerList.reserve(matches.size() + 1);
+    m_triggerList.assign(matches.begin(), matches.end());
     m_triggerList.push_back(this);
 }
 

@@ -5,6 +5,7 @@
 // trigger list (names beginning with a trigger prefix, then the zone itself) and on the entering
 // object. Box 0 is the zone's own shape; records of the same name add boxes 1-9 while the level
 // file is read. Box faces are outside: every comparison is strict.
+#include "World/LevelData/LoadArena.h"
 #include "World/Objects/GameObject.h"
 
 #include <span>
@@ -73,7 +74,8 @@ public:
     bool HasTriggerIndex() const { return ValidIndex(); }
     box3 const& GetBox(int i) const { return m_boxes[i]; }
     int GetTestedCount() const { return m_testedCount; }
-    std::vector<GameObject*> const& GetTriggerList() const { return m_triggerList; }
+    using TriggerList = level::InlineList<GameObject*, 4>;
+    TriggerList const& GetTriggerList() const { return m_triggerList; }
 
 protected:
     // A subclass that computes its own shape gives it as the one box.
@@ -105,7 +107,9 @@ private:
     bool m_triggerEntering = false;
     bool m_needsFacing = false;
     std::vector<int> m_actionButtons;
-    std::vector<GameObject*> m_triggerList;
+    // Most zones name no object or a few: the list and the zone itself kept in place, a longer
+    // list cut from the load's arena.
+    TriggerList m_triggerList;
     int m_triggerIndex = 1;
     bool m_snapToTiles = false;
     bool m_flat = false;
