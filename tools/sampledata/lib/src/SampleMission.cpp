@@ -2,6 +2,7 @@
 
 #include "SampleModels.h"
 #include "SampleRoomFile.h"
+#include "SampleSteps.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleSoldier.h"
@@ -438,21 +439,6 @@ std::string TurretMachine()
                                  gd::ObjectState(9, {{sm::Not, kInZone, kFree}}, leave)});
 }
 
-// A machine state's instruction and its argument.
-gd::ObjectStateFields MachineStep(std::int32_t instruction, std::int32_t arg)
-{
-    gd::ObjectStateFields f;
-    f.instruction = instruction;
-    f.instructionArg = arg;
-    return f;
-}
-
-// A transition taken at once, to `state`.
-std::vector<std::int32_t> AtOnceTo(std::int32_t state)
-{
-    return std::vector<std::int32_t>{gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), state};
-}
-
 // The gunship section's machine: it waits for the player in its zone (condition 37), then
 // gives him the gunship's guns, each unlocked and taken in hand (240) with its rounds (243),
 // the 105 mm first and the 20 mm last; then thermal vision (501) and the HUD on the gunship's
@@ -485,17 +471,11 @@ std::string GunshipMachine()
         states.push_back(gd::ObjectState(
             9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(ms), static_cast<std::int32_t>(states.size()) + 1}}, fields));
     };
-    auto const op = [](std::int32_t instruction, std::int32_t arg) {
-        gd::ObjectStateFields f;
-        f.instruction = instruction;
-        f.instructionArg = arg;
-        return f;
-    };
-    holding(kGunshipSectionMs - kGunshipEndingMs, op(316, 0));
+    holding(kGunshipSectionMs - kGunshipEndingMs, Step(316, 0));
     // Its ending: the selector and the colours' switch blink until the display goes.
     constexpr std::int32_t kBlinkSelector = 342, kBlinkInvert = 343;
-    next(op(kBlinkSelector, 1));
-    holding(kGunshipEndingMs, op(kBlinkInvert, 1));
+    next(Step(kBlinkSelector, 1));
+    holding(kGunshipEndingMs, Step(kBlinkInvert, 1));
     // The way back to walking: each state one instruction and its argument. The grenade button
     // comes back only for a player who carries a grenade, taken at the rack (the zone's target is
     // the player, condition 35 his grenades); the mission's player starts with none.
@@ -510,11 +490,11 @@ std::string GunshipMachine()
             std::int32_t const off = static_cast<std::int32_t>(states.size());
             auto& before = states.back().transitions;
             before.insert(before.begin(), {sm::GreaterEqual, kTargetGrenades, sm::Literal(1), off + 1});
-            states.push_back(gd::ObjectState(9, {AtOnceTo(off + 2)}, MachineStep(kGrenadeButton, kOff)));
-            next(MachineStep(kGrenadeButton, kOn));
+            states.push_back(gd::ObjectState(9, {AtOnce(off + 2)}, Step(kGrenadeButton, kOff)));
+            next(Step(kGrenadeButton, kOn));
             continue;
         }
-        next(MachineStep(step[0], step[1]));
+        next(Step(step[0], step[1]));
     }
     states.push_back(gd::ObjectState(9, {}, gd::ObjectStateFields()));
     return gd::StateMachineFile(states);
@@ -528,9 +508,9 @@ std::string VehicleRideMachine()
 {
     constexpr std::int32_t kInZone = 37;
     return gd::StateMachineFile({gd::ObjectState(9, {{kInZone, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(232, 0)),
-                                 gd::ObjectState(9, {AtOnceTo(3)}, MachineStep(324, 0)),
-                                 gd::ObjectState(9, {AtOnceTo(4)}, MachineStep(143, 0)),
+                                 gd::ObjectState(9, {AtOnce(2)}, Step(232, 0)),
+                                 gd::ObjectState(9, {AtOnce(3)}, Step(324, 0)),
+                                 gd::ObjectState(9, {AtOnce(4)}, Step(143, 0)),
                                  gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
@@ -608,13 +588,13 @@ std::string WardenMachine()
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kWardenPost, gd::ObjectState(14, {dies, sees, after(kWardenLookRoundMs, kWardenWalk)}, post));
     states.emplace(kWardenWalk, gd::ObjectState(13, {dies, sees, {CharacterCond::OBJECTIVE_REACHED, kWardenNext}}, walk));
-    states.emplace(kWardenNext, gd::ObjectState(9, {dies, sees, AtOnceTo(kWardenPost)}, next));
-    states.emplace(kWardenRaise, gd::ObjectState(9, {dies, AtOnceTo(kWardenAlert)}, raise));
-    states.emplace(kWardenAlert, gd::ObjectState(9, {dies, AtOnceTo(kWardenAim)}, alert));
+    states.emplace(kWardenNext, gd::ObjectState(9, {dies, sees, AtOnce(kWardenPost)}, next));
+    states.emplace(kWardenRaise, gd::ObjectState(9, {dies, AtOnce(kWardenAlert)}, raise));
+    states.emplace(kWardenAlert, gd::ObjectState(9, {dies, AtOnce(kWardenAim)}, alert));
     states.emplace(kWardenAim, gd::ObjectState(9, {dies, hurt, dry, lost, after(400, kWardenFire)}, aim));
     states.emplace(kWardenFire, gd::ObjectState(9, {dies, hurt, dry, lost, after(300, kWardenAim)}, fire));
     states.emplace(kWardenLookout, gd::ObjectState(14, {dies, hurt, {kInRange, kWardenAim}}, lookout));
-    states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnceTo(kWardenFallBack)}, disengage));
+    states.emplace(kWardenDisengage, gd::ObjectState(9, {dies, AtOnce(kWardenFallBack)}, disengage));
     constexpr std::int32_t kWarpDone = 22;
     states.emplace(kWardenFallBack, gd::ObjectState(9, {dies, {kWarpDone, kWardenHold}, after(kWardenDashMs + 1000, kWardenHold)},
                                                   fallBack));
@@ -622,12 +602,12 @@ std::string WardenMachine()
                                               aim));
     states.emplace(kWardenHoldFire, gd::ObjectState(9, {dies, after(300, kWardenHold)}, fire));
     states.emplace(kWardenReload, gd::ObjectState(9, {dies, after(kWardenReloadMs, kWardenReloaded)}, reload));
-    states.emplace(kWardenReloaded, gd::ObjectState(9, {dies, AtOnceTo(kWardenReloadEnd)}, reloaded));
+    states.emplace(kWardenReloaded, gd::ObjectState(9, {dies, AtOnce(kWardenReloadEnd)}, reloaded));
     // Back to the fight, at its fallback point once it fell back.
     states.emplace(kWardenReloadEnd, gd::ObjectState(9, {dies,
                                                          {sm::Less, CharacterCond::HEALTH_PERCENT,
                                                           sm::Literal(kWardenFallbackPercent), kWardenHold},
-                                                         AtOnceTo(kWardenAim)},
+                                                         AtOnce(kWardenAim)},
                                                      reloadEnd));
     states.emplace(kWardenDying, gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kWardenDead}}, dying));
     states.emplace(kWardenDead, gd::ObjectState(9, {}, gd::ObjectStateFields{}));
@@ -646,34 +626,34 @@ std::string AlarmMachine()
 {
     namespace sm = gd::sm;
     constexpr std::int32_t kTriggered1 = 47, kTargetGone = 29, kHudTimer = 333, kPlayerDead = 289;
-    gd::ObjectStateFields raise = MachineStep(ObjectOp::START_TIMER, kAlarmSeconds);
-    gd::ObjectStateFields silence = MachineStep(ObjectOp::STOP_TIMER, 0);
-    gd::ObjectStateFields open = MachineStep(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0);
+    gd::ObjectStateFields raise = Step(ObjectOp::START_TIMER, kAlarmSeconds);
+    gd::ObjectStateFields silence = Step(ObjectOp::STOP_TIMER, 0);
+    gd::ObjectStateFields open = Step(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0);
     open.stateTarget = kGateName;
-    gd::ObjectStateFields stock = MachineStep(ObjectOp::ACTIVATE_TARGET, 0);
+    gd::ObjectStateFields stock = Step(ObjectOp::ACTIVATE_TARGET, 0);
     stock.stateTarget = kStoreName;
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kAlarmQuiet, gd::ObjectState(9, {{kTriggered1, kAlarmRaised}, {kTargetGone, kAlarmOpenGate}}, gd::ObjectStateFields()));
-    states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnceTo(kAlarmSiren)}, raise));
-    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnceTo(kAlarmBlink)}, MachineStep(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
-    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnceTo(kAlarmClearHint)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 1)));
+    states.emplace(kAlarmRaised, gd::ObjectState(9, {AtOnce(kAlarmSiren)}, raise));
+    states.emplace(kAlarmSiren, gd::ObjectState(9, {AtOnce(kAlarmBlink)}, Step(ObjectOp::PLAY_SOUND_LOOP, kAlarmSound)));
+    states.emplace(kAlarmBlink, gd::ObjectState(9, {AtOnce(kAlarmClearHint)}, Step(ObjectOp::BLINK_ELEMENT_11, 1)));
     // A hint up (the gate's) would cover the countdown (284).
-    states.emplace(kAlarmClearHint, gd::ObjectState(9, {AtOnceTo(kAlarmUp)}, MachineStep(ObjectOp::HIDE_HINT, 0)));
+    states.emplace(kAlarmClearHint, gd::ObjectState(9, {AtOnce(kAlarmUp)}, Step(ObjectOp::HIDE_HINT, 0)));
     states.emplace(kAlarmUp, gd::ObjectState(9, {{kPlayerDead, kAlarmStandDown}, {kTargetGone, kAlarmSilenced},
                                                  {sm::Equal, kHudTimer, sm::Literal(0), kAlarmTooLate}},
                                                 gd::ObjectStateFields()));
-    states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnceTo(kAlarmHush)}, silence));
-    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnceTo(kAlarmStill)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
-    states.emplace(kAlarmStill, gd::ObjectState(9, {AtOnceTo(kAlarmOpenGate)}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
-    states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnceTo(kAlarmStocked)}, open));
+    states.emplace(kAlarmSilenced, gd::ObjectState(9, {AtOnce(kAlarmHush)}, silence));
+    states.emplace(kAlarmHush, gd::ObjectState(9, {AtOnce(kAlarmStill)}, Step(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmStill, gd::ObjectState(9, {AtOnce(kAlarmOpenGate)}, Step(ObjectOp::BLINK_ELEMENT_11, 0)));
+    states.emplace(kAlarmOpenGate, gd::ObjectState(9, {AtOnce(kAlarmStocked)}, open));
     states.emplace(kAlarmStocked, gd::ObjectState(9, {}, stock));
     // The failure names the alarm (32), then comes (290, -1 keeping that text).
-    states.emplace(kAlarmTooLate, gd::ObjectState(9, {AtOnceTo(kAlarmFailed)}, MachineStep(ObjectOp::SET_FAIL_TEXT, kAlarmFailTextSlot)));
-    states.emplace(kAlarmFailed, gd::ObjectState(9, {}, MachineStep(ObjectOp::FAIL_MISSION, -1)));
+    states.emplace(kAlarmTooLate, gd::ObjectState(9, {AtOnce(kAlarmFailed)}, Step(ObjectOp::SET_FAIL_TEXT, kAlarmFailTextSlot)));
+    states.emplace(kAlarmFailed, gd::ObjectState(9, {}, Step(ObjectOp::FAIL_MISSION, -1)));
     // The player down (condition 289): the death's failure follows, the alarm's may not.
-    states.emplace(kAlarmStandDown, gd::ObjectState(9, {AtOnceTo(kAlarmStandDownHush)}, silence));
-    states.emplace(kAlarmStandDownHush, gd::ObjectState(9, {AtOnceTo(kAlarmStoodDown)}, MachineStep(ObjectOp::STOP_SOUND, kAlarmSound)));
-    states.emplace(kAlarmStoodDown, gd::ObjectState(9, {}, MachineStep(ObjectOp::BLINK_ELEMENT_11, 0)));
+    states.emplace(kAlarmStandDown, gd::ObjectState(9, {AtOnce(kAlarmStandDownHush)}, silence));
+    states.emplace(kAlarmStandDownHush, gd::ObjectState(9, {AtOnce(kAlarmStoodDown)}, Step(ObjectOp::STOP_SOUND, kAlarmSound)));
+    states.emplace(kAlarmStoodDown, gd::ObjectState(9, {}, Step(ObjectOp::BLINK_ELEMENT_11, 0)));
     return InOrder(states);
 }
 
@@ -693,10 +673,10 @@ std::string GateMachine()
                                             sm::Less, kHudTimer, sm::Literal(0), 3};
     return gd::StateMachineFile(
         {gd::ObjectState(9, {open, near}, gd::ObjectStateFields()),
-         gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(ObjectOp::HIDE, 0)),
-         gd::ObjectState(9, {}, MachineStep(ObjectOp::OBSTRUCT_OFF, 0)),
+         gd::ObjectState(9, {AtOnce(2)}, Step(ObjectOp::HIDE, 0)),
+         gd::ObjectState(9, {}, Step(ObjectOp::OBSTRUCT_OFF, 0)),
          gd::ObjectState(9, {open, {sm::Greater, kDistanceToPlayer, sm::Literal(kGateHintReach + kGateHintSlack), 0}},
-                         MachineStep(kShowHint, kGateHintText))});
+                         Step(kShowHint, kGateHintText))});
 }
 
 // The warden, its patrol and fallback points, the alarm, the gate and the store behind it.
@@ -832,14 +812,14 @@ std::string CacheMachine()
                            kLeft = kCacheLeft, kFound = kCacheFound, kGiven = kCacheGiven;
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kIdle, gd::ObjectState(9, {{kInZone, kStart}}, gd::ObjectStateFields()));
-    states.emplace(kStart, gd::ObjectState(9, {AtOnceTo(kCaption)}, MachineStep(ObjectOp::START_PROGRESS_BAR, kCacheSearchMs)));
-    states.emplace(kCaption, gd::ObjectState(9, {AtOnceTo(kSearching)}, MachineStep(ObjectOp::PROGRESS_BAR_INFO, kCacheCaptionText)));
+    states.emplace(kStart, gd::ObjectState(9, {AtOnce(kCaption)}, Step(ObjectOp::START_PROGRESS_BAR, kCacheSearchMs)));
+    states.emplace(kCaption, gd::ObjectState(9, {AtOnce(kSearching)}, Step(ObjectOp::PROGRESS_BAR_INFO, kCacheCaptionText)));
     states.emplace(kSearching, gd::ObjectState(9, {{sm::Not, kInZone, kLeft},
                                                    {sm::Greater, sm::TimeMs, sm::Literal(kCacheSearchMs), kFound}},
                                                gd::ObjectStateFields()));
-    states.emplace(kLeft, gd::ObjectState(9, {AtOnceTo(kIdle)}, MachineStep(ObjectOp::STOP_PROGRESS_BAR, 0)));
-    states.emplace(kFound, gd::ObjectState(9, {AtOnceTo(kGiven)}, MachineStep(ObjectOp::STOP_PROGRESS_BAR, 0)));
-    states.emplace(kGiven, gd::ObjectState(9, {}, MachineStep(ObjectOp::PLAYER_ADD_AMMO, kCacheRounds)));
+    states.emplace(kLeft, gd::ObjectState(9, {AtOnce(kIdle)}, Step(ObjectOp::STOP_PROGRESS_BAR, 0)));
+    states.emplace(kFound, gd::ObjectState(9, {AtOnce(kGiven)}, Step(ObjectOp::STOP_PROGRESS_BAR, 0)));
+    states.emplace(kGiven, gd::ObjectState(9, {}, Step(ObjectOp::PLAYER_ADD_AMMO, kCacheRounds)));
     return InOrder(states);
 }
 
@@ -864,7 +844,7 @@ std::string SupplyMachine()
     constexpr std::int32_t kInZone = 37;
     std::map<std::int32_t, gd::MachineState> states;
     states.emplace(kSupplyIdle, gd::ObjectState(9, {{kInZone, kSupplyGiven}}, gd::ObjectStateFields()));
-    states.emplace(kSupplyGiven, gd::ObjectState(9, {}, MachineStep(ObjectOp::PLAYER_RECEIVE_WEAPON, kRifleWeaponId)));
+    states.emplace(kSupplyGiven, gd::ObjectState(9, {}, Step(ObjectOp::PLAYER_RECEIVE_WEAPON, kRifleWeaponId)));
     return InOrder(states);
 }
 
@@ -912,20 +892,20 @@ std::string ConsoleMachine()
     resting.anim = "self";
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kTapped, kConsoleStart}}, resting),
-        gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
-        gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
+        gd::ObjectState(9, {AtOnce(kRadioCut)}, filming(Step(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {eventBegun}, filming(Step(kClearFlags, kInteractable))),
         gd::ObjectState(9, {{kQteSucceeded, kConsoleAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
-        gd::ObjectState(9, {armedPast(kConsoleAnswer + 2), hudBackTo(kConsoleAnswer + 2)}, MachineStep(kEndCutscene, 0)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 4)}, MachineStep(kHideHint, 0)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleAnswer + 5)}, MachineStep(kDialogFace, kRadioFace)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleDone)}, MachineStep(kStartDialog, kConsoleLineText)),
+        gd::ObjectState(9, {armedPast(kConsoleAnswer + 2), hudBackTo(kConsoleAnswer + 2)}, Step(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnce(kConsoleAnswer + 3)}, Step(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnce(kConsoleAnswer + 4)}, Step(kHideHint, 0)),
+        gd::ObjectState(9, {AtOnce(kConsoleAnswer + 5)}, Step(kDialogFace, kRadioFace)),
+        gd::ObjectState(9, {AtOnce(kConsoleDone)}, Step(kStartDialog, kConsoleLineText)),
         gd::ObjectState(9, {}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {armedPast(kFailed + 1), hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
-        gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
-        gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kConsoleRetryHintText)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleWait)}, MachineStep(kSetFlags, kInteractable)),
-        gd::ObjectState(9, {AtOnceTo(kConsoleUsed)}, filming(MachineStep(kStopDialog, 0))),
+        gd::ObjectState(9, {armedPast(kFailed + 1), hudBackTo(kFailed + 1)}, Step(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnce(kFailed + 2)}, Step(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnce(kFailed + 3)}, Step(kShowHint, kConsoleRetryHintText)),
+        gd::ObjectState(9, {AtOnce(kConsoleWait)}, Step(kSetFlags, kInteractable)),
+        gd::ObjectState(9, {AtOnce(kConsoleUsed)}, filming(Step(kStopDialog, 0))),
     });
 }
 static_assert(kConsoleDone == kConsoleAnswer + 6, "the answered way's states run up to the done one");
@@ -936,7 +916,7 @@ std::string ConsoleZoneMachine()
 {
     constexpr std::int32_t kInteracted = 260, kShowHint = 283;
     return gd::StateMachineFile({gd::ObjectState(9, {{kInteracted, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {AtOnceTo(0)}, MachineStep(kShowHint, kConsoleHintText))});
+                                 gd::ObjectState(9, {AtOnce(0)}, Step(kShowHint, kConsoleHintText))});
 }
 
 // The console: seen, drawn, used by the player (not hit by rays, so that nothing stands between
@@ -1024,19 +1004,19 @@ std::string ValveMachine()
     resting.anim = "self";
     return gd::StateMachineFile({
         gd::ObjectState(9, {{kTapped, kValveStart}}, resting),
-        gd::ObjectState(9, {AtOnceTo(kRadioCut)}, filming(MachineStep(kStartCutscene, kArmsCutsceneId))),
-        gd::ObjectState(9, {eventBegun}, filming(MachineStep(kClearFlags, kInteractable))),
+        gd::ObjectState(9, {AtOnce(kRadioCut)}, filming(Step(kStartCutscene, kArmsCutsceneId))),
+        gd::ObjectState(9, {eventBegun}, filming(Step(kClearFlags, kInteractable))),
         gd::ObjectState(9, {{kQteSucceeded, kValveAnswer + 1}, {kQteFailed, kFailed}}, filming(gd::ObjectStateFields())),
-        gd::ObjectState(9, {hudBackTo(kValveAnswer + 2)}, MachineStep(kEndCutscene, 0)),
-        gd::ObjectState(9, {AtOnceTo(kValveAnswer + 3)}, MachineStep(kGrenadeButtonOff, 0)),
-        gd::ObjectState(9, {AtOnceTo(kValveAnswer + 4)}, MachineStep(kDialogFace, kRadioFace)),
-        gd::ObjectState(9, {AtOnceTo(kValveDone)}, MachineStep(kStartDialog, kValveLineText)),
+        gd::ObjectState(9, {hudBackTo(kValveAnswer + 2)}, Step(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnce(kValveAnswer + 3)}, Step(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnce(kValveAnswer + 4)}, Step(kDialogFace, kRadioFace)),
+        gd::ObjectState(9, {AtOnce(kValveDone)}, Step(kStartDialog, kValveLineText)),
         gd::ObjectState(9, {}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, MachineStep(kEndCutscene, 0)),
-        gd::ObjectState(9, {AtOnceTo(kFailed + 2)}, MachineStep(kGrenadeButtonOff, 0)),
-        gd::ObjectState(9, {AtOnceTo(kFailed + 3)}, MachineStep(kShowHint, kValveRetryHintText)),
-        gd::ObjectState(9, {AtOnceTo(kValveWait)}, MachineStep(kSetFlags, kInteractable)),
-        gd::ObjectState(9, {AtOnceTo(kValveUsed)}, filming(MachineStep(kStopDialog, 0))),
+        gd::ObjectState(9, {hudBackTo(kFailed + 1)}, Step(kEndCutscene, 0)),
+        gd::ObjectState(9, {AtOnce(kFailed + 2)}, Step(kGrenadeButtonOff, 0)),
+        gd::ObjectState(9, {AtOnce(kFailed + 3)}, Step(kShowHint, kValveRetryHintText)),
+        gd::ObjectState(9, {AtOnce(kValveWait)}, Step(kSetFlags, kInteractable)),
+        gd::ObjectState(9, {AtOnce(kValveUsed)}, filming(Step(kStopDialog, 0))),
     });
 }
 static_assert(kValveDone == kValveAnswer + 5, "the answered way's states run up to the done one");
@@ -1131,14 +1111,14 @@ std::string VehicleDriveMachine()
     gd::ObjectStateFields drive;
     drive.anim = kVehicleDriveClip;
     drive.blendTime = 0;
-    gd::ObjectStateFields out = MachineStep(234, 0);
+    gd::ObjectStateFields out = Step(234, 0);
     out.stateTarget = "player";
     return gd::StateMachineFile(
-        {gd::ObjectState(9, {{kTriggered0, 1}}, MachineStep(kSetMoveSpeed, 100)),
+        {gd::ObjectState(9, {{kTriggered0, 1}}, Step(kSetMoveSpeed, 100)),
          gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
-         gd::ObjectState(9, {{sm::GreaterEqual, kTargetGrenades, sm::Literal(1), kButtonOn}, AtOnceTo(kButtonOff)}, out),
-         gd::ObjectState(9, {AtOnceTo(kDone)}, MachineStep(kGrenadeButton, kOff)),
-         gd::ObjectState(9, {AtOnceTo(kDone)}, MachineStep(kGrenadeButton, kOn)),
+         gd::ObjectState(9, {{sm::GreaterEqual, kTargetGrenades, sm::Literal(1), kButtonOn}, AtOnce(kButtonOff)}, out),
+         gd::ObjectState(9, {AtOnce(kDone)}, Step(kGrenadeButton, kOff)),
+         gd::ObjectState(9, {AtOnce(kDone)}, Step(kGrenadeButton, kOn)),
          gd::ObjectState(9, {}, gd::ObjectStateFields())});
 }
 
@@ -1153,9 +1133,9 @@ std::string PatrolVehicleMachine()
     drive.blendTime = 0;
     gd::ObjectStateFields next;
     next.stateTarget = "next";
-    return gd::StateMachineFile({gd::ObjectState(9, {AtOnceTo(1)}, MachineStep(kSetMoveSpeed, kPatrolVehicleSpeedPercent)),
+    return gd::StateMachineFile({gd::ObjectState(9, {AtOnce(1)}, Step(kSetMoveSpeed, kPatrolVehicleSpeedPercent)),
                                  gd::ObjectState(13, {{kObjectiveReached, 2}}, drive),
-                                 gd::ObjectState(9, {AtOnceTo(1)}, next)});
+                                 gd::ObjectState(9, {AtOnce(1)}, next)});
 }
 
 // The ride's vehicle: a character record (type 9) with the vehicle's values after it; its
@@ -1783,8 +1763,8 @@ std::string GrenadeRackMachine()
     constexpr std::int32_t kTaken = 48;
     return gd::StateMachineFile(
         {gd::ObjectState(9, {{sm::Greater, sm::TimeMs, sm::Literal(0), 1}}, gd::ObjectStateFields()),
-         gd::ObjectState(9, {{kTaken, 2}}, MachineStep(297, 0)),
-         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGrenadeRackRefillMs), 1}}, MachineStep(324, 1))});
+         gd::ObjectState(9, {{kTaken, 2}}, Step(297, 0)),
+         gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kGrenadeRackRefillMs), 1}}, Step(324, 1))});
 }
 
 // The grenade rack: type 0 offered, its refill, kGrenadeRefillCount of them.
@@ -1823,9 +1803,9 @@ std::string FlashRackMachine()
     return gd::StateMachineFile(
         {gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kFlashRackReach), sm::Not, kHoldsRackKind, 1}},
                          gd::ObjectStateFields()),
-         gd::ObjectState(9, {{kHoldsRackKind, 2}}, MachineStep(kSwapGrenade, 0)),
+         gd::ObjectState(9, {{kHoldsRackKind, 2}}, Step(kSwapGrenade, 0)),
          gd::ObjectState(9, {{sm::GreaterEqual, kPlayerDistance, sm::Literal(kFlashRackReach), 0}},
-                         MachineStep(kGrenadeButton, 1))});
+                         Step(kGrenadeButton, 1))});
 }
 
 // The flash rack: the second kind offered, no refill of its own, kFlashRackCount of them.
@@ -1849,7 +1829,7 @@ std::string FlashGrenadeMachine()
     gd::ObjectStateFields gone;
     gone.instruction = kGone;
     return gd::StateMachineFile({gd::ObjectState(9, {{kShouldExplode, 1}}, gd::ObjectStateFields()),
-                                 gd::ObjectState(9, {AtOnceTo(2)}, MachineStep(kFlashInRange, kFlashGrenadeRadius)),
+                                 gd::ObjectState(9, {AtOnce(2)}, Step(kFlashInRange, kFlashGrenadeRadius)),
                                  gd::ObjectState(9, {}, gone)});
 }
 
@@ -1898,11 +1878,11 @@ std::string WeaponRackMachine()
     std::vector<gd::MachineState> states = {
         gd::ObjectState(9, {{sm::And, sm::Less, kPlayerDistance, sm::Literal(kWeaponRackReach), sm::Not, kHoldsButtonWeapon, kShown}},
                         gd::ObjectStateFields()),
-        gd::ObjectState(9, shown, MachineStep(kButtonsOn, 0)),
-        gd::ObjectState(9, {AtOnceTo(kWait)}, MachineStep(kButtonsOff, 0))};
+        gd::ObjectState(9, shown, Step(kButtonsOn, 0)),
+        gd::ObjectState(9, {AtOnce(kWait)}, Step(kButtonsOff, 0))};
     for (std::int32_t k = 0; k < 3; ++k)
         states.push_back(gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kWeaponRackSwapMs), kOffered}},
-                                         MachineStep(kSwapWeapon, k)));
+                                         Step(kSwapWeapon, k)));
     states.push_back(gd::ObjectState(9, shown, gd::ObjectStateFields()));
     return gd::StateMachineFile(states);
 }
@@ -2631,7 +2611,7 @@ std::string FlashTrapMachine()
 {
     constexpr std::int32_t kFlashPlayer = 255;
     return gd::StateMachineFile({gd::ObjectState(9, {{45, 1}}, gd::ObjectStateFields{}),
-                                 gd::ObjectState(9, {}, MachineStep(kFlashPlayer, kFlashTrapMs))});
+                                 gd::ObjectState(9, {}, Step(kFlashPlayer, kFlashTrapMs))});
 }
 
 gd::ObjectRecord FlashTrap(std::int32_t machine)
@@ -2665,13 +2645,13 @@ std::string SectionEndMachine()
     gd::ObjectStateFields end;
     end.instruction = 121;
     return gd::StateMachineFile(
-        {gd::ObjectState(9, {AtOnceTo(1)}, MachineStep(kStartScreenEffect, kSectionWakeUpEffect)),
+        {gd::ObjectState(9, {AtOnce(1)}, Step(kStartScreenEffect, kSectionWakeUpEffect)),
          gd::ObjectState(9, {{sm::And, kHasTarget, sm::LessEqual, kTargetHealth, sm::Literal(0), 2}}, wait),
          gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionSlowMs), 3}}, slow),
-         gd::ObjectState(9, {AtOnceTo(4)}, resume),
+         gd::ObjectState(9, {AtOnce(4)}, resume),
          gd::ObjectState(9, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(kSectionFreezeMs), 5}},
-                         MachineStep(kStartScreenEffect, kSectionFreezeEffect)),
-         gd::ObjectState(9, {AtOnceTo(6)}, MachineStep(kStopScreenEffect, 0)),
+                         Step(kStartScreenEffect, kSectionFreezeEffect)),
+         gd::ObjectState(9, {AtOnce(6)}, Step(kStopScreenEffect, 0)),
          gd::ObjectState(9, {}, end)});
 }
 

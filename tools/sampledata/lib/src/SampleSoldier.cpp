@@ -1,6 +1,7 @@
 #include "vntools/SampleSoldier.h"
 
 #include "SampleModels.h"
+#include "SampleSteps.h"
 
 #include "vntools/SampleArms.h"
 
@@ -66,7 +67,6 @@ std::vector<std::int32_t> JumpsFrom(bool throwsGrenades)
 std::vector<gd::MachineState> JumpStates(std::int32_t first, std::int32_t walkOn = kWalk)
 {
     namespace sm = gd::sm;
-    auto atOnce = [](std::int32_t to) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), to}; };
     gd::ObjectStateFields jump;
     jump.anim = kSoldierJumpClip;
     jump.blendTime = 100;
@@ -88,13 +88,13 @@ std::vector<gd::MachineState> JumpStates(std::int32_t first, std::int32_t walkOn
     landed.instruction = CharacterOp::CLEAR_CHARACTER_FLAGS;
     landed.instructionArg = static_cast<std::int32_t>(kSoldierFreeMotionFlag);
     return {
-        gd::ObjectState(19, {{CharacterCond::SHOULD_JUMP_DOWN, first + kSoldierJumpLeap}, atOnce(walkOn)}, jump),
-        gd::ObjectState(9, {atOnce(first + kSoldierJumpFall)}, leap),
+        gd::ObjectState(19, {{CharacterCond::SHOULD_JUMP_DOWN, first + kSoldierJumpLeap}, AtOnce(walkOn)}, jump),
+        gd::ObjectState(9, {AtOnce(first + kSoldierJumpFall)}, leap),
         gd::ObjectState(9, {{CharacterCond::LANDING, first + kSoldierJumpLanded},
                             {sm::Greater, sm::TimeMs, sm::Literal(kSoldierJumpClipMs), first + kSoldierJumpTouchDown}},
                         fall),
-        gd::ObjectState(9, {atOnce(first + kSoldierJumpLanded)}, touchDown),
-        gd::ObjectState(9, {atOnce(walkOn)}, landed),
+        gd::ObjectState(9, {AtOnce(first + kSoldierJumpLanded)}, touchDown),
+        gd::ObjectState(9, {AtOnce(walkOn)}, landed),
     };
 }
 
@@ -235,9 +235,7 @@ std::vector<gd::MachineState> AlarmStates()
 {
     namespace sm = gd::sm;
     auto const at = [](std::int32_t state) { return kGrenadierAlarmStates + state; };
-    auto const atOnce = [&at](std::int32_t state) {
-        return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), at(state)};
-    };
+    auto const atOnce = [&at](std::int32_t state) { return AtOnce(at(state)); };
     gd::ObjectStateFields const take = CharacterStateFields("idle", CharacterOp::TARGET_ALARM_OBJECT);
     gd::ObjectStateFields runMode = take;
     runMode.instruction = CharacterOp::SET_MOVEMENT_TYPE;

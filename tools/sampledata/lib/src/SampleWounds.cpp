@@ -1,6 +1,7 @@
 #include "vntools/SampleWounds.h"
 
 #include "SampleModels.h"
+#include "SampleSteps.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -15,11 +16,6 @@ namespace vntools::sample {
 namespace gd = vntools::gamedata;
 
 namespace {
-
-std::vector<std::int32_t> RecoverAtOnceTo(std::int32_t to)
-{
-    return {gd::sm::GreaterEqual, gd::sm::TimeMs, gd::sm::Literal(0), to};
-}
 
 std::vector<std::int32_t> WoundDies()
 {
@@ -47,12 +43,12 @@ std::vector<gd::MachineState> SoldierWoundStates(std::int32_t first)
         gd::ObjectState(9, {WoundDies(), {gd::sm::Equal, CharacterCond::LAST_HIT_SIDE, gd::sm::Literal(1), at(kSoldierHitFromBehind)},
                             {CharacterCond::FLINCH_BIG, at(kSoldierHitBig)},
                             {CharacterCond::FLINCH_MEDIUM, at(kSoldierHitMedium)}, {CharacterCond::FLINCH_SMALL, at(kSoldierHitSmall)},
-                            RecoverAtOnceTo(at(kSoldierHitSmall))},
+                            AtOnce(at(kSoldierHitSmall))},
                         pick),
         gd::ObjectState(9, {WoundDies(), played}, recoil(kSoldierHitSmallPercent)),
         gd::ObjectState(9, {WoundDies(), played}, recoil(100)),
         gd::ObjectState(9, {WoundDies(), played}, recoil(kSoldierHitBigPercent)),
-        gd::ObjectState(9, {WoundDies(), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSoldierAim}, RecoverAtOnceTo(kSoldierIdle)}, recover),
+        gd::ObjectState(9, {WoundDies(), {CharacterCond::VISIBLE_ENEMY_IN_RANGE, kSoldierAim}, AtOnce(kSoldierIdle)}, recover),
         gd::ObjectState(9, {WoundDies(), played}, thrown),
     };
 }
