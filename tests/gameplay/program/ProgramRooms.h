@@ -309,6 +309,34 @@ inline CrateSpan Crate(WindowPicture const& s)
     return span;
 }
 
+// Turned until the warden's crate stands under the crosshair, each turn one nudge of the camera
+// stick sized by how far off it is (a turn that moved nothing held twice as long the next time:
+// a loaded machine's long frames take a short push in none). `stop` sees each picture first and
+// ends the turn when it answers true; so does the limit.
+inline void TurnToTheCrate(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& stop,
+                           std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    int const cx = HudPx(sample::kHudCameraStick[0]), cy = HudPx(sample::kHudCameraStick[1]);
+    int const reach = HudPx(sample::kHudStickReach);
+    std::chrono::milliseconds hold = 60ms;
+    for (auto const deadline = Clock::now() + limit; Clock::now() < deadline;) {
+        WindowPicture const s = window.Read();
+        if (stop(s))
+            return;
+        int const at = Crate(s).Middle();
+        int const off = at < 0 ? WindowPicture::kWidth : at - WindowPicture::kWidth / 2;
+        if (std::abs(off) <= 10)
+            return;
+        int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
+        ASSERT_TRUE(window.Nudge(cx, cy, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, 250ms) : hold));
+        window.Run(150ms);
+        if (at >= 0 && Crate(window.Read()).Middle() == at)
+            hold = std::min(hold * 2, 480ms);
+    }
+}
+
 // Ahead along the doorways' line until the checkpoint in the second doorway is saved
 // (`savedRecord`, when given, then holds it); a push may fall before the controls answer on a loaded machine, so
 // he pushes again. With `alive`, the picture after each push must hold it: he must not die on

@@ -91,28 +91,15 @@ protected:
     // of room c's soldiers, until the failure shows (at most a minute each).
     void WalkToTheCrateUntilDead()
     {
-        int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
-        int const reach = Hud(sample::kHudStickReach);
-        std::chrono::milliseconds hold = 60ms;
-        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline;) {
-            WindowPicture const s = mWindow.Read();
-            if (FailureShown(s))
-                return;
-            int const at = programrooms::Crate(s).Middle();
-            int const off = at < 0 ? kWidth : at - kWidth / 2;
-            if (std::abs(off) <= 10)
-                break;
-            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
-            ASSERT_TRUE(mWindow.Nudge(cx, cy, off < 0 ? -dx : dx, 0, at < 0 ? std::max(hold, 250ms) : hold));
-            mWindow.Run(150ms);
-            if (at >= 0 && programrooms::Crate(mWindow.Read()).Middle() == at)
-                hold = std::min(hold * 2, 480ms);
-        }
+        bool dead = false;
+        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, [&dead](WindowPicture const& s) { return dead = FailureShown(s); }));
+        if (dead)
+            return;
         int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
         ASSERT_TRUE(mWindow.Press(x, y));
         mWindow.Run(100ms);
         ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        bool pushing = true, dead = false;
+        bool pushing = true;
         for (auto const end = Clock::now() + 60s; Clock::now() < end && !dead;) {
             WindowPicture const s = mWindow.Read();
             dead = FailureShown(s);

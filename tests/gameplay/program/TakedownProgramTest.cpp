@@ -89,24 +89,7 @@ protected:
     // soldiers (pushed again each few seconds), until the failure shows.
     void WalkToTheCrateUntilDead()
     {
-        int const cx = Hud(sample::kHudCameraStick[0]), cy = Hud(sample::kHudCameraStick[1]);
-        std::chrono::milliseconds hold = 60ms;
-        for (auto const deadline = Clock::now() + 60s; Clock::now() < deadline && !FailureShown(mWindow.Read());) {
-            int const at = Crate(mWindow.Read()).Middle();
-            int const off = at < 0 ? kWidth : at - kWidth / 2;
-            if (std::abs(off) <= 10)
-                break;
-            int const reach = Hud(sample::kHudStickReach);
-            int const dx = std::abs(off) > 150 ? reach : std::abs(off) > 50 ? reach / 2 : reach / 4;
-            ASSERT_TRUE(mWindow.Press(cx, cy));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(cx + (off < 0 ? -dx : dx), cy));
-            mWindow.Run(at < 0 ? std::max(hold, std::chrono::milliseconds(250)) : hold);
-            ASSERT_TRUE(mWindow.Release());
-            mWindow.Run(150ms);
-            if (at >= 0 && Crate(mWindow.Read()).Middle() == at)
-                hold = std::min(hold * 2, std::chrono::milliseconds(480));
-        }
+        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, FailureShown));
         int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
         bool dead = false;
         for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !dead;) {
