@@ -330,22 +330,23 @@ struct LookUps {
     bool operator==(LookUps const&) const = default;
 };
 
-std::vector<char const*> const kLookUpNames = {"Guard_1", "guard_1", "gu", "hidden", "", "Zone\xC9", "nobody", "Renamed"};
+std::vector<std::string> const kLookUpNames = {"Guard_1", "guard_1", "gu", "hidden", "", "Zone\xC9", "nobody", "Renamed"};
 std::vector<std::vector<std::string>> const kLookUpPrefixes = {
     {"GUARD_"}, {"gu"}, {""}, {"zone\xC9"}, {"ZONE\xE9"}, {std::string("GU\0x", 4)}, {std::string("Gu\0", 3)},
     {"hid"}, {"guard_2", "Guard"}, {"nobody"}, {"guard_1x"}, {"ren"}};
 
-LookUps Walked(GameObjectList& list)
+LookUps Walked(GameObjectList& list, std::vector<std::string> const& names = kLookUpNames,
+               std::vector<std::vector<std::string>> const& prefixSets = kLookUpPrefixes)
 {
     LookUps l;
-    for (char const* name : kLookUpNames) {
-        IterationConditionName filter(name);
+    for (std::string const& name : names) {
+        IterationConditionName filter(name.c_str());
         GameObject* found = nullptr;
         int count = 0;
         list.FillList(&filter, 1, &found, count, false);
         l.byName.push_back(count ? found : nullptr);
     }
-    for (auto const& prefixes : kLookUpPrefixes) {
+    for (auto const& prefixes : prefixSets) {
         std::vector<GameObject*> matches;
         for (GameObject* o = list.Head(); o; o = o->m_next) {
             bool match = false;
@@ -360,17 +361,38 @@ LookUps Walked(GameObjectList& list)
     return l;
 }
 
-LookUps Asked(GameObjectList& list)
+LookUps Asked(GameObjectList& list, std::vector<std::string> const& names = kLookUpNames,
+              std::vector<std::vector<std::string>> const& prefixSets = kLookUpPrefixes)
 {
     LookUps l;
-    for (char const* name : kLookUpNames)
-        l.byName.push_back(list.GetGameObjectByName(name));
-    for (auto const& prefixes : kLookUpPrefixes) {
+    for (std::string const& name : names)
+        l.byName.push_back(list.GetGameObjectByName(name.c_str()));
+    for (auto const& prefixes : prefixSets) {
         std::vector<GameObject*> matches;
         list.FindByPrefixes(prefixes, matches);
         l.byPrefixes.push_back(matches);
     }
     return l;
+}
+
+// Each name and each prefix looked up in the list and by the walk, the answers expected alike
+// (each named where they differ); how many objects each prefix matched.
+std::vector<std::size_t> ExpectLookUpsAsTheWalk(GameObjectList& list, std::vector<std::string> const& names,
+                                                std::vector<std::string> const& prefixes)
+{
+    std::vector<std::vector<std::string>> sets;
+    for (std::string const& p : prefixes)
+        sets.push_back({p});
+    LookUps const asked = Asked(list, names, sets);
+    LookUps const walked = Walked(list, names, sets);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(asked.byName[i], walked.byName[i]) << names[i];
+    std::vector<std::size_t> matched;
+    for (std::size_t i = 0; i < prefixes.size(); ++i) {
+        EXPECT_EQ(asked.byPrefixes[i], walked.byPrefixes[i]) << prefixes[i];
+        matched.push_back(walked.byPrefixes[i].size());
+    }
+    return matched;
 }
 
 // Inside a name-index scope look-ups answer as the walk does (a round's first look-ups walk, the
@@ -470,28 +492,16 @@ TEST(GameObjectList, NameIndexFoldsCapitalsAndNothingElseWhereverTheyStand)
             names.push_back(std::string(at, at % 2 ? 'q' : 'Q') + c + "x");
     for (std::string const& name : names)
         o.Add(0, name.c_str());
+    std::vector<std::string> prefixes;
+    for (std::size_t at = 0; at < 11; ++at)
+        for (char c : edges)
+            prefixes.push_back(std::string(at, 'q') + c);
     GameObjectList::NameIndexScope kept(o.list, true);
-    for (std::string const& name : names) {
-        IterationConditionName filter(name.c_str());
-        GameObject* walked = nullptr;
-        int count = 0;
-        o.list.FillList(&filter, 1, &walked, count, false);
-        EXPECT_EQ(o.list.GetGameObjectByName(name.c_str()), walked) << name;
-    }
+    ExpectLookUpsAsTheWalk(o.list, names, {});
     EXPECT_TRUE(o.list.NameIndexed());
-    for (std::size_t at = 0; at < 11; ++at) {
-        for (char c : edges) {
-            std::string const prefix = std::string(at, 'q') + c;
-            std::vector<GameObject*> walked;
-            for (GameObject* object = o.list.Head(); object; object = object->m_next)
-                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
-                    walked.push_back(object);
-            std::vector<GameObject*> asked;
-            o.list.FindByPrefixes({prefix}, asked);
-            EXPECT_EQ(asked, walked) << prefix;
-            EXPECT_FALSE(walked.empty()) << prefix;
-        }
-    }
+    std::vector<std::size_t> const matched = ExpectLookUpsAsTheWalk(o.list, {}, prefixes);
+    for (std::size_t i = 0; i < prefixes.size(); ++i)
+        EXPECT_NE(matched[i], 0u) << prefixes[i];
 }
 
 // A level's worth of names, made into the index at once and then extended by as many again:
@@ -524,25 +534,13 @@ TEST(GameObjectList, ALevelsNamesAreIndexedAsTheWalkFindsThem)
         std::vector<std::string> asked = names;
         for (char const* absent : {"", "obj", "spawnpoint_", "zone", "ZONE9999", "~"})
             asked.push_back(absent);
-        for (std::string const& name : asked) {
-            IterationConditionName filter(name.c_str());
-            GameObject* walked = nullptr;
-            int count = 0;
-            o.list.FillList(&filter, 1, &walked, count, false);
-            EXPECT_EQ(o.list.GetGameObjectByName(name.c_str()), walked) << name;
-        }
+        ExpectLookUpsAsTheWalk(o.list, asked, {});
         EXPECT_TRUE(o.list.NameIndexed());
+        std::vector<std::size_t> const each =
+            ExpectLookUpsAsTheWalk(o.list, {}, {"obj1_1", "OBJ2_", "spawnpoint_1", "SPAWN", "s", "zone1", "a1", "Z"});
         std::size_t matched = 0;
-        for (std::string const prefix : {"obj1_1", "OBJ2_", "spawnpoint_1", "SPAWN", "s", "zone1", "a1", "Z"}) {
-            std::vector<GameObject*> walked;
-            for (GameObject* object = o.list.Head(); object; object = object->m_next)
-                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
-                    walked.push_back(object);
-            std::vector<GameObject*> found;
-            o.list.FindByPrefixes({prefix}, found);
-            EXPECT_EQ(found, walked) << prefix;
-            matched += found.size();
-        }
+        for (std::size_t n : each)
+            matched += n;
         EXPECT_GT(matched, names.size()) << "the prefixes match most names, some more than once";
     };
     add(400, 1);
@@ -574,24 +572,14 @@ TEST(GameObjectList, NamesDifferingInAnyByteAreIndexedAsTheWalkFindsThem)
                 object->Unspawn(false);
             names.push_back(name);
         }
-        GameObjectList::NameIndexScope kept(o.list, true);
+        std::vector<std::string> asked, prefixes;
         for (std::string const& name : names) {
-            for (std::string const& asked : {name, name + "x", name.substr(0, (name.size() + 1) / 2)}) {
-                IterationConditionName filter(asked.c_str());
-                GameObject* walked = nullptr;
-                int found = 0;
-                o.list.FillList(&filter, 1, &walked, found, false);
-                EXPECT_EQ(o.list.GetGameObjectByName(asked.c_str()), walked) << asked;
-            }
-            std::string const prefix = name.substr(0, 9);
-            std::vector<GameObject*> walked;
-            for (GameObject* object = o.list.Head(); object; object = object->m_next)
-                if (IterationConditionPrefix(prefix.c_str(), static_cast<int>(prefix.size())).IsRespected(*object))
-                    walked.push_back(object);
-            std::vector<GameObject*> found;
-            o.list.FindByPrefixes({prefix}, found);
-            EXPECT_EQ(found, walked) << prefix;
+            for (std::string const& a : {name, name + "x", name.substr(0, (name.size() + 1) / 2)})
+                asked.push_back(a);
+            prefixes.push_back(name.substr(0, 9));
         }
+        GameObjectList::NameIndexScope kept(o.list, true);
+        ExpectLookUpsAsTheWalk(o.list, asked, prefixes);
         EXPECT_TRUE(o.list.NameIndexed());
     }
 }
