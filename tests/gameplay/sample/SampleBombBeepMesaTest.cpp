@@ -79,13 +79,8 @@ TEST(SampleBombBeepMesa, APlantedBombIsSilentThroughItsFirstMinuteAndBeepsAtItsP
         int beepsBefore = -1, beepsInLastMinute = -1;
         bool lastBeepAsked = false;
     } heard;
-    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        sampletest::HostedMatch h = sampletest::HostMatchWithDevices(game, MMS::GAME_MODE_BOMB, 1, sample::kLongMatchTimeLimit);
-        if (!h.why.empty()) {
-            heard.why = h.why;
-            return;
-        }
+    sampletest::MatchHosting const hosting{.mode = MMS::GAME_MODE_BOMB, .scoreLimit = 1, .timeLimit = sample::kLongMatchTimeLimit};
+    sampletest::MesaRun const run = sampletest::RunHostedMatchOnMesa(hosting, [&](sampletest::SampleGame& game, sampletest::HostedMatch& h) {
         sampletest::SecondDevice& second = *h.devices.front();
         MatchBombRules const& rules = game.Game()->GetMatchEvents()->GetRules().GetBombRules();
         int const attacker = 1 - h.sync->GetLocalPlayerId();
@@ -159,8 +154,9 @@ TEST(SampleBombBeepMesa, APlantedBombIsSilentThroughItsFirstMinuteAndBeepsAtItsP
         heard.beepsInLastMinute = BeepsHeard(samples, lastMinute, samples.size() / 2);
     });
     audex::SetPcmDeviceFactory(nullptr, nullptr);
-    if (!ready)
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(heard.why, "");
     ASSERT_EQ(heard.clockAtEnd, kLastMinuteMs + kListenMs) << "the bomb's clock did not run at the frames' pace";
     EXPECT_EQ(heard.beepsBefore, 0) << "the bomb beeped before its last minute";

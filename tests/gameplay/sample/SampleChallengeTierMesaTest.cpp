@@ -8,8 +8,6 @@
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Data/GameSettings.h"
-#include "Hud/Hud.h"
-#include "Hud/Layout/HudClipVecta.h"
 #include "Profiles/ChallengesMP.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "vntools/SampleCareer.h"
@@ -17,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 // Named apart: the sample tests share unity batches.
@@ -32,14 +29,6 @@ constexpr int kKillXp = 200, kFirstBloodXp = 150, kFirstLevelXp = 1000;
 constexpr int kKillCredits = 35, kFirstBloodCredits = 20, kFirstLevelCredits = 1000;
 // The lifetime kills' challenge and its first level's target.
 constexpr int kLifetimeKills = 0, kFirstLevelKills = 100;
-
-std::string RewardLine(::Gameplay& game)
-{
-    auto* hud = dynamic_cast<Hud*>(game.GetHud());
-    std::unique_ptr<HudClip> clip = hud && hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
-    auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
-    return field ? field->GetHandle().getText().c_str() : "(no line)";
-}
 
 struct Case {
     char const* name;
@@ -67,21 +56,15 @@ TEST_P(SampleChallengeTierMesa, AKillReachingTheLevelPaysItsRewardAndTheLineName
         profile.kills = c.savedKills;
         EXPECT_TRUE(vntest::programprofile::WriteSaveWithProfile(root + "/data", profile));
     };
-    bool const ready = sampletest::RunSampleProgram(
-        false, &sampletest::CaptureMesaFrame,
-        [&](sampletest::SampleGame& game) {
-            sampletest::LoopbackLink const link(game);
+    sampletest::MesaRun const run = sampletest::RunHostedMatchOnMesa(
+        {.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .scoreLimit = 20, .timeLimit = 0},
+        [&](sampletest::SampleGame& game, sampletest::HostedMatch& h) {
             PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
             if (!profile) {
                 seen.why = "no profile";
                 return;
             }
             seen.killsBefore = profile->GetTotalKills();
-            sampletest::HostedMatch h = sampletest::HostMatchWithDevices(game, MMS::GAME_MODE_TEAM_DEATHMATCH, 20, 0);
-            if (!h.why.empty()) {
-                seen.why = h.why;
-                return;
-            }
             sampletest::SecondDevice& second = *h.devices.front();
             int const local = h.sync->GetLocalPlayerId(), other = 1 - local;
             for (int i = 0; i < 100 && h.match->Health(other) <= 0.0f; ++i)
@@ -95,7 +78,7 @@ TEST_P(SampleChallengeTierMesa, AKillReachingTheLevelPaysItsRewardAndTheLineName
             h.match->ApplyDamage(other, local, 10000.0f, 0);
             for (int i = 0; i < 300; ++i) {
                 second.Frame();
-                seen.lastLine = RewardLine(*game.Game());
+                seen.lastLine = sampletest::MatchMessageLine(*game.Game());
                 seen.lineShown = seen.lineShown || seen.lastLine == line;
             }
             seen.tiersAfter = ChallengesMP::GetCompletedTiers(kLifetimeKills, profile);
@@ -103,8 +86,9 @@ TEST_P(SampleChallengeTierMesa, AKillReachingTheLevelPaysItsRewardAndTheLineName
             seen.credits = profile->GetTotalCredits() - credits;
         },
         writeSave);
-    if (!ready)
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(seen.why, "");
     ASSERT_EQ(seen.killsBefore, c.savedKills) << "the saved profile was not the player's";
     EXPECT_EQ(seen.tiersBefore, 0);

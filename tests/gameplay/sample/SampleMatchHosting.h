@@ -2,10 +2,13 @@
 // The sample's match level hosted from the menus on 127.0.0.1 with another device of the test's
 // own process joined, play started from the lobby: what the match tests drawn on Mesa play on.
 #include "gameplay/sample/SampleGame.h"
+#include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleSecondDevice.h"
 
 #include "App/Application.h"
 #include "Data/MultiplayerMatchSettings.h"
+#include "Hud/Hud.h"
+#include "Hud/Layout/HudClipVecta.h"
 #include "Multiplayer/Match/WorldMatchWorld.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
@@ -85,6 +88,46 @@ inline HostedMatch HostMatchWithDevices(SampleGame& game, int mode, int scoreLim
     for (int i = 0; i < 12; ++i)
         h.devices.front()->Frame();
     return h;
+}
+
+// How a match is hosted: HostMatchWithDevices' mode, limits, players and lobby step.
+struct MatchHosting {
+    int mode = 0;
+    int scoreLimit = 0;
+    int timeLimit = 0;
+    int players = 2;
+    std::function<std::string(HostedMatch&)> inLobby;
+};
+
+// The program drawn on Mesa hosting the match on 127.0.0.1; once play has started `play` plays
+// it, the link still up. Not ready without an OpenGL ES 2 context; not played (with why) when
+// the match did not start. damage, when given, changes the data folder before the program starts.
+inline MesaRun RunHostedMatchOnMesa(MatchHosting const& hosting, std::function<void(SampleGame&, HostedMatch&)> const& play,
+                                    std::function<void(std::string const&)> const& damage = {})
+{
+    MesaRun run;
+    run.ready = RunSampleProgram(
+        false, &CaptureMesaFrame,
+        [&](SampleGame& game) {
+            LoopbackLink const link(game);
+            HostedMatch h = HostMatchWithDevices(game, hosting.mode, hosting.scoreLimit, hosting.timeLimit, hosting.players,
+                                                 hosting.inLobby);
+            run.why = h.why;
+            run.played = h.why.empty();
+            if (run.played)
+                play(game, h);
+        },
+        damage);
+    return run;
+}
+
+// The HUD's message line as it reads now: where a match names the rewards it pays.
+inline std::string MatchMessageLine(::Gameplay& game)
+{
+    auto* hud = dynamic_cast<Hud*>(game.GetHud());
+    std::unique_ptr<HudClip> clip = hud && hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
+    auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
+    return field ? field->GetHandle().getText().c_str() : "(no line)";
 }
 
 } // namespace sampletest

@@ -8,8 +8,6 @@
 
 #include "Characters/Character.h"
 #include "Data/GameSettings.h"
-#include "Hud/Hud.h"
-#include "Hud/Layout/HudClipVecta.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "World/World.h"
 #include "vntools/SampleCareer.h"
@@ -19,7 +17,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,15 +41,6 @@ std::string RewardName(int index)
         if (t.index == index)
             return t.en;
     return "(no text " + std::to_string(index) + ")";
-}
-
-// The HUD's reward line as it reads now.
-std::string RewardLine(::Gameplay& game)
-{
-    auto* hud = dynamic_cast<Hud*>(game.GetHud());
-    std::unique_ptr<HudClip> clip = hud && hud->GetClipSource() ? hud->GetClipSource()->FindClip("MultiMessages.line") : nullptr;
-    auto const* field = dynamic_cast<HudClipVecta const*>(clip.get());
-    return field ? field->GetHandle().getText().c_str() : "(no line)";
 }
 
 struct Case {
@@ -81,32 +69,30 @@ TEST_P(SampleMatchKillsMesa, AKillRightAfterTheVictimsDeedEarnsItsXpAndItsReward
     bool const earned = c.agoMs < kRememberedMs;
     std::string const reward = RewardName(c.rewardIndex) + " +" + std::to_string(c.bonusXp) + " XP";
     Seen seen;
-    bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        sampletest::LoopbackLink const link(game);
-        // Sabotage: the host's player defends (the second team) and the other attacks; his
-        // device asks for the side before it spawns. The team deathmatch: three players, the
-        // host's player and a mate against the third.
-        auto const sides = [&](sampletest::HostedMatch& h) -> std::string {
-            if (!sabotage)
-                return "";
-            h.sync->RequestChangeTeam(1);
-            int const other = 1 - h.sync->GetLocalPlayerId();
-            std::vector<std::uint8_t> m;
-            vnf::ByteWriter(m).u8(WorldSynchronizer::MSG_REQUEST_CHANGE_TEAM).u8(static_cast<std::uint8_t>(other)).i8(0);
-            h.devices.front()->Send(m);
-            WorldSynchronizer::MatchStateBlock const& block = h.sync->GetMatchStateBlock();
-            int frames = 0;
-            h.devices.front()->Pump([&] { return block.players[other].GetTeamSigned() == 0 || ++frames > 100; });
-            if (block.players[h.sync->GetLocalPlayerId()].GetTeamSigned() != 1 || block.players[other].GetTeamSigned() != 0)
-                return "the sides did not change";
+    // Sabotage: the host's player defends (the second team) and the other attacks; his device
+    // asks for the side before it spawns. The team deathmatch: three players, the host's player
+    // and a mate against the third.
+    auto const sides = [&](sampletest::HostedMatch& h) -> std::string {
+        if (!sabotage)
             return "";
-        };
-        sampletest::HostedMatch h = sampletest::HostMatchWithDevices(game, c.mode, 20, sabotage ? sample::kMatchTimeLimit : 0,
-                                                                     sabotage ? 2 : 3, sides);
-        if (!h.why.empty()) {
-            seen.why = h.why;
-            return;
-        }
+        h.sync->RequestChangeTeam(1);
+        int const other = 1 - h.sync->GetLocalPlayerId();
+        std::vector<std::uint8_t> m;
+        vnf::ByteWriter(m).u8(WorldSynchronizer::MSG_REQUEST_CHANGE_TEAM).u8(static_cast<std::uint8_t>(other)).i8(0);
+        h.devices.front()->Send(m);
+        WorldSynchronizer::MatchStateBlock const& block = h.sync->GetMatchStateBlock();
+        int frames = 0;
+        h.devices.front()->Pump([&] { return block.players[other].GetTeamSigned() == 0 || ++frames > 100; });
+        if (block.players[h.sync->GetLocalPlayerId()].GetTeamSigned() != 1 || block.players[other].GetTeamSigned() != 0)
+            return "the sides did not change";
+        return "";
+    };
+    sampletest::MatchHosting const hosting{.mode = c.mode,
+                                           .scoreLimit = 20,
+                                           .timeLimit = sabotage ? sample::kMatchTimeLimit : 0,
+                                           .players = sabotage ? 2 : 3,
+                                           .inLobby = sides};
+    sampletest::MesaRun const run = sampletest::RunHostedMatchOnMesa(hosting, [&](sampletest::SampleGame& game, sampletest::HostedMatch& h) {
         ::Gameplay& gameplay = *game.Game();
         sampletest::SecondDevice& second = *h.devices.front();
         game.frameMs = kFrameMs;
@@ -166,15 +152,16 @@ TEST_P(SampleMatchKillsMesa, AKillRightAfterTheVictimsDeedEarnsItsXpAndItsReward
             return;
         }
         playUntil(150, [&] {
-            seen.lastLine = RewardLine(gameplay);
+            seen.lastLine = sampletest::MatchMessageLine(gameplay);
             seen.lineShown = seen.lineShown || seen.lastLine == reward;
             return false;
         });
         seen.xp = profile->GetXp() - xp;
         seen.deeds = profile->GetGameplayAction(c.action) - deeds;
     });
-    if (!ready)
+    if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
     ASSERT_EQ(seen.why, "");
     EXPECT_EQ(seen.xp, kKillXp + kFirstBloodXp + (earned ? c.bonusXp : 0));
     EXPECT_EQ(seen.deeds, earned ? 1 : 0);
