@@ -218,6 +218,26 @@ Moment const* First(std::vector<Moment> const& trip, F holds)
     return nullptr;
 }
 
+// The light back full its shorter time after `start` (at the first moment `full` holds), and the
+// trip's end: the breaker done, the lamps stopped shown and switched off. The moment it came
+// full; null when it never did.
+template <class F>
+Moment const* ExpectTheLightBackAndTheBreakerDone(std::vector<Moment> const& trip, Moment const& start, F full)
+{
+    Moment const* lit = First(trip, full);
+    EXPECT_NE(lit, nullptr) << "the light never came back full";
+    if (lit)
+        EXPECT_NEAR(lit->ms - start.ms, sample::kBreakerFadeBackMs, 3 * kFrame);
+    Moment const& last = trip.back();
+    EXPECT_EQ(last.breaker, sample::kBreakerDone);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(last.lampState[i], sample::kLampStopped);
+        EXPECT_TRUE(last.lampShown[i]);
+        EXPECT_FALSE(last.lampActive[i]) << "not switched off";
+    }
+    return lit;
+}
+
 TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThatZapsThePlayer)
 {
     Seen s;
@@ -355,16 +375,10 @@ TEST(SampleBreakerMesa, TheBreakerDimsTheLightBlinksItsLampsAndSendsTheDroneThat
     ASSERT_NE(back, nullptr) << "the light never came back";
     EXPECT_GE(back->ms, zap->ms);
     EXPECT_LE(back->ms - zap->ms, 3 * kFrame);
-    Moment const* lit = First(trip, [&](Moment const& f) { return f.ms > back->ms && f.light <= 0.0f; });
-    ASSERT_NE(lit, nullptr) << "the light never came full";
-    EXPECT_NEAR(lit->ms - back->ms, sample::kBreakerFadeBackMs, 3 * kFrame);
+    Moment const* lit =
+        ExpectTheLightBackAndTheBreakerDone(trip, *back, [&](Moment const& f) { return f.ms > back->ms && f.light <= 0.0f; });
+    ASSERT_NE(lit, nullptr);
     Moment const& last = trip.back();
-    EXPECT_EQ(last.breaker, sample::kBreakerDone);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(last.lampState[i], sample::kLampStopped);
-        EXPECT_TRUE(last.lampShown[i]);
-        EXPECT_FALSE(last.lampActive[i]) << "not switched off";
-    }
 
     // All before he stepped out; in again, nothing trips.
     EXPECT_EQ(lit->phase, 0);
@@ -437,16 +451,7 @@ TEST(SampleBreakerMesa, ACrouchedPlayerIsMissedAndTheLightComesBackOnlyAsHeSteps
     EXPECT_TRUE(Near(s.crateOut, dim)) << sampletest::PixelText(s.crateOut) << " against " << sampletest::PixelText(dim);
 
     // Out: the light back over its time, the lamps stopped shown.
-    Moment const* lit = First(trip, [](Moment const& f) { return f.phase == 1 && f.light <= 0.0f; });
-    ASSERT_NE(lit, nullptr) << "the light never came back";
-    EXPECT_NEAR(lit->ms - stepOut->ms, sample::kBreakerFadeBackMs, 3 * kFrame);
-    Moment const& last = trip.back();
-    EXPECT_EQ(last.breaker, sample::kBreakerDone);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(last.lampState[i], sample::kLampStopped);
-        EXPECT_TRUE(last.lampShown[i]);
-        EXPECT_FALSE(last.lampActive[i]) << "not switched off";
-    }
+    ExpectTheLightBackAndTheBreakerDone(trip, *stepOut, [](Moment const& f) { return f.phase == 1 && f.light <= 0.0f; });
 }
 
 } // namespace

@@ -92,6 +92,27 @@ GameObject* SpawnedOf(World& world, int metatype)
     return nullptr;
 }
 
+// Frames, `hold` before each, until `done` or `frames` have gone.
+template <class Hold, class Done>
+void HoldFor(sampletest::SampleGame& game, int frames, Hold const& hold, Done const& done)
+{
+    for (int i = 0; i < frames && !done(); ++i) {
+        hold();
+        game.Frame();
+    }
+}
+
+// A finger's tap on the HUD's button at `button`, `hold` keeping the player where he stands (and
+// his victim still) while it is down: the button's machine acts when the finger lifts.
+template <class Hold>
+void TapHolding(sampletest::Fingers& fingers, sampletest::SampleGame& game, std::array<int, 2> const& button, Hold const& hold)
+{
+    sampletest::ScreenPoint const at = sampletest::HudOnScreen(float(button[0]), float(button[1]));
+    std::uint32_t const finger = fingers.Down(at);
+    HoldFor(game, 3, hold, [] { return false; });
+    fingers.Up(finger, at);
+}
+
 Seen Strike(sampletest::SampleGame& game, bool fromBehind)
 {
     Seen s;
@@ -126,10 +147,7 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
     guard->InitFloor();
     player->InitFloor();
     HUDControl const* melee = hud->GetEngine()->FindControlByName("MeleeBack");
-    for (int i = 0; i < 60 && !(melee && melee->IsActive()); ++i) {
-        hold();
-        game.Frame();
-    }
+    HoldFor(game, 60, hold, [&] { return melee && melee->IsActive(); });
     hold();
     game.Frame();
     if (!melee || !melee->IsActive()) {
@@ -152,16 +170,8 @@ Seen Strike(sampletest::SampleGame& game, bool fromBehind)
     account(0);
     s.giftBefore = SpawnedOf(*world, sample::kGiftMetatype) != nullptr;
     sampletest::Fingers fingers(game);
-    sampletest::ScreenPoint const button =
-        sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
-    // The button's machine raises the strike when the finger lifts; the guard held still till
-    // then, as if it stood at its post.
-    std::uint32_t const finger = fingers.Down(button);
-    for (int i = 0; i < 3; ++i) {
-        hold();
-        game.Frame();
-    }
-    fingers.Up(finger, button);
+    // The guard held still till the finger lifts, as if it stood at its post.
+    TapHolding(fingers, game, sample::kHudMeleeButton, hold);
     for (int i = 0; i < 20 && s.framesToTakedown < 0; ++i) {
         if (!player->IsPerformingAction())
             hold();
@@ -355,22 +365,10 @@ Later AfterTheConsole(sampletest::SampleGame& game)
         m.player->InitRoom();
         m.player->InitFloor();
     };
-    for (int i = 0; i < 60 && !m.hud->IsClickableIconActive(); ++i) {
-        atConsole();
-        game.Frame();
-    }
+    HoldFor(game, 60, atConsole, [&] { return m.hud->IsClickableIconActive(); });
     // The use button's tap, the player held where he stands while it lasts.
-    for (int i = 0; i < 4; ++i) {
-        atConsole();
-        game.Frame();
-    }
-    sampletest::ScreenPoint const use = sampletest::HudOnScreen(float(sample::kHudUseButton[0]), float(sample::kHudUseButton[1]));
-    std::uint32_t const finger = fingers.Down(use);
-    for (int i = 0; i < 3; ++i) {
-        atConsole();
-        game.Frame();
-    }
-    fingers.Up(finger, use);
+    HoldFor(game, 4, atConsole, [] { return false; });
+    TapHolding(fingers, game, sample::kHudUseButton, atConsole);
     for (int i = 0; i < 30 && !world->IsQteActive(); ++i)
         game.Frame();
     l.cutsceneRan = world->IsQteActive();
@@ -461,29 +459,16 @@ PostStrike StrikeThePostSentry(sampletest::SampleGame& game, bool takedownFirst,
     sentry->InitFloor();
     m.player->InitFloor();
     HUDControl const* melee = m.hud->GetEngine()->FindControlByName("MeleeBack");
-    for (int i = 0; i < 60 && !(melee && melee->IsActive() && m.player->GetMeleeTarget() == sentry); ++i) {
-        hold();
-        game.Frame();
-    }
+    HoldFor(game, 60, hold, [&] { return melee && melee->IsActive() && m.player->GetMeleeTarget() == sentry; });
     // Shown a few frames before the finger comes, as a player sees it first.
-    for (int i = 0; i < 5; ++i) {
-        hold();
-        game.Frame();
-    }
+    HoldFor(game, 5, hold, [] { return false; });
     p.offered = melee && melee->IsActive();
     p.sentryTargeted = m.player->GetMeleeTarget() == sentry;
     p.healthBefore = sentry->GetHealthPoints();
     sampletest::Fingers fingers(game);
-    sampletest::ScreenPoint const button =
-        sampletest::HudOnScreen(float(sample::kHudMeleeButton[0]), float(sample::kHudMeleeButton[1]));
     // The rig where the level put it: a takedown places it under the victim.
     vec3 const rigAt = world->GetTakedownRig() ? world->GetTakedownRig()->GetPosition() : vec3();
-    std::uint32_t const finger = fingers.Down(button);
-    for (int i = 0; i < 3; ++i) {
-        hold();
-        game.Frame();
-    }
-    fingers.Up(finger, button);
+    TapHolding(fingers, game, sample::kHudMeleeButton, hold);
     for (int i = 0; i < 1500 / sampletest::SampleGame::kFrameMs; ++i) {
         // A takedown moves them both: let go from then on.
         if (!p.tookDown)
