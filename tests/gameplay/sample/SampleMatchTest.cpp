@@ -969,6 +969,9 @@ TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheO
     EXPECT_STREQ(other ? other : "(none)", sample::kOtherNameColour);
 }
 
+// The perk whose gadget is the explosive.
+constexpr int kExplosiveSkill = 1;
+
 // The gadget perks in a match: the perk's button (HUD event 37) has the player put the match's
 // pooled gadget of his preset's perk (claymore, explosive, sensor or jammer) down where he
 // stands, in his room, using his charge; the player's body ends the placing at once, so that he
@@ -980,6 +983,21 @@ struct GadgetPerk {
 };
 
 class SampleMatchGadget : public SampleMatch, public testing::WithParamInterface<GadgetPerk> {};
+
+// The armory's preset carries the perk of that skill, the player holds one charge of it and stands
+// on the floor, ready for the perk's button.
+void HoldAPerksCharge(sampletest::SampleGame& game, Character& player, int skill)
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    ASSERT_NE(preset, nullptr);
+    preset->SetSkill(skill);
+    player.SetSkillUses(0, 1);
+    for (int i = 0; i < 30 && !player.IsStandingOnFloor(); ++i)
+        game.Frame();
+    ASSERT_TRUE(player.IsStandingOnFloor());
+}
 
 TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
 {
@@ -995,16 +1013,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         ASSERT_NE(world->GetAvailableObject(metatype), nullptr) << "the match pools gadget " << metatype;
     GameObject* gadget = world->GetAvailableObject(perk.metatype);
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
-    ASSERT_NE(preset, nullptr);
-    // The armory's preset carries the perk; the player holds one charge of it.
-    preset->SetSkill(perk.skill);
-    player->SetSkillUses(0, 1);
-    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(player->IsStandingOnFloor());
+    ASSERT_NO_FATAL_FAILURE(HoldAPerksCharge(*mGame, *player, perk.skill));
 
     hud->SetEvent(37);
     for (int i = 0; i < 6; ++i)
@@ -1026,7 +1035,7 @@ TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
 
 INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
                          testing::Values(GadgetPerk{"Claymore", 0, sample::kClaymoreMetatype},
-                                         GadgetPerk{"Explosive", 1, sample::kExplosiveMetatype},
+                                         GadgetPerk{"Explosive", kExplosiveSkill, sample::kExplosiveMetatype},
                                          GadgetPerk{"Sensor", 2, sample::kSensorMetatype},
                                          GadgetPerk{"Jammer", 3, sample::kJammerMetatype}),
                          [](testing::TestParamInfo<GadgetPerk> const& info) { return std::string(info.param.name); });
@@ -1051,15 +1060,7 @@ TEST_F(SampleMatch, ThePooledGadgetsAndThePlacedExplosiveAreAmongTheWorldsPerks)
         EXPECT_NE(std::find(perks.begin(), perks.end(), pooled), perks.end()) << "pooled gadget " << metatype << " not among the perks";
     }
     GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
-    ASSERT_NE(preset, nullptr);
-    preset->SetSkill(1);
-    player->SetSkillUses(0, 1);
-    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(player->IsStandingOnFloor());
+    ASSERT_NO_FATAL_FAILURE(HoldAPerksCharge(*mGame, *player, kExplosiveSkill));
 
     hud->SetEvent(37);
     for (int i = 0; i < 6; ++i)
@@ -1083,15 +1084,7 @@ TEST_F(SampleMatch, TheExplosivesSecondTapSetsItOffHurtingThoseAroundAndItLeaves
     ASSERT_TRUE(hud && player);
     GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
     ASSERT_NE(charge, nullptr) << "the match pools no explosive";
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
-    ASSERT_NE(preset, nullptr);
-    preset->SetSkill(1);
-    player->SetSkillUses(0, 1);
-    for (int i = 0; i < 30 && !player->IsStandingOnFloor(); ++i)
-        mGame->Frame();
-    ASSERT_TRUE(player->IsStandingOnFloor());
+    ASSERT_NO_FATAL_FAILURE(HoldAPerksCharge(*mGame, *player, kExplosiveSkill));
     float const health = player->GetHealthPoints();
 
     hud->SetEvent(37);
