@@ -131,6 +131,20 @@ protected:
         ASSERT_TRUE(mSync && mMatch);
     }
 
+    // The match hosted alone from the menus on 127.0.0.1 and the player spawned, as a host's play
+    // starts (HostSampleMatchAndSpawn); the world, the HUD and the player (TearDown ends the link).
+    void HostAloneAndSpawn(World*& world, Hud*& hud, Character*& player)
+    {
+        CWlanIPhone::s_bindAddress = "127.0.0.1";
+        std::string why;
+        ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
+        Gameplay* gameplay = mGame->Game();
+        world = gameplay->GetWorld();
+        hud = dynamic_cast<Hud*>(gameplay->GetHud());
+        player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        ASSERT_TRUE(hud && player);
+    }
+
     // A second device on 127.0.0.1 joins the hosted match; its link is updated with every frame
     // of the game from then on (mSecond).
     void JoinASecondPlayer()
@@ -942,15 +956,12 @@ TEST_F(SampleMatch, TheAirstrikesBlastSparesTheCallersTeamMateBesideTheEnemyItKi
 
 TEST_F(SampleMatch, PlayersNamesHaveTheSamplesColoursForThePlayerHisMatesAndTheOthers)
 {
-    sampletest::LoopbackLink const link(*mGame);
-    std::string why;
-    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
-    Gameplay* gameplay = mGame->Game();
-    World* world = gameplay->GetWorld();
-    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAloneAndSpawn(world, hud, player));
     StringMgr const* strings = StringMgr::Get();
-    ASSERT_TRUE(hud && player && strings);
+    ASSERT_NE(strings, nullptr);
     struct Colour {
         int text;
         char const* colour;
@@ -1002,14 +1013,10 @@ void HoldAPerksCharge(sampletest::SampleGame& game, Character& player, int skill
 TEST_P(SampleMatchGadget, ThePerkPutsItsGadgetDownWhereThePlayerStandsInHisRoom)
 {
     GadgetPerk const perk = GetParam();
-    sampletest::LoopbackLink const link(*mGame);
-    std::string why;
-    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
-    Gameplay* gameplay = mGame->Game();
-    World* world = gameplay->GetWorld();
-    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
-    ASSERT_TRUE(hud && player);
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAloneAndSpawn(world, hud, player));
     for (std::int32_t metatype : sample::kGadgetMetatypes)
         ASSERT_NE(world->GetAvailableObject(metatype), nullptr) << "the match pools gadget " << metatype;
     GameObject* gadget = world->GetAvailableObject(perk.metatype);
@@ -1045,14 +1052,10 @@ INSTANTIATE_TEST_SUITE_P(Perks, SampleMatchGadget,
 // match's detonation to find.
 TEST_F(SampleMatch, ThePooledGadgetsAndThePlacedExplosiveAreAmongTheWorldsPerks)
 {
-    sampletest::LoopbackLink const link(*mGame);
-    std::string why;
-    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
-    Gameplay* gameplay = mGame->Game();
-    World* world = gameplay->GetWorld();
-    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
-    ASSERT_TRUE(hud && player);
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAloneAndSpawn(world, hud, player));
     std::vector<GameObject*> const& perks = world->GetPerks();
     for (std::int32_t metatype : sample::kGadgetMetatypes) {
         GameObject* pooled = world->GetAvailableObject(metatype);
@@ -1074,14 +1077,10 @@ TEST_F(SampleMatch, ThePooledGadgetsAndThePlacedExplosiveAreAmongTheWorldsPerks)
 // standing on it too, and leaves play, back in its pool for the next.
 TEST_F(SampleMatch, TheExplosivesSecondTapSetsItOffHurtingThoseAroundAndItLeavesPlay)
 {
-    sampletest::LoopbackLink const link(*mGame);
-    std::string why;
-    ASSERT_TRUE(sampletest::HostSampleMatchAndSpawn(*mGame, why)) << why;
-    Gameplay* gameplay = mGame->Game();
-    World* world = gameplay->GetWorld();
-    auto* hud = dynamic_cast<Hud*>(gameplay->GetHud());
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
-    ASSERT_TRUE(hud && player);
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAloneAndSpawn(world, hud, player));
     GameObject* charge = world->GetAvailableObject(sample::kExplosiveMetatype);
     ASSERT_NE(charge, nullptr) << "the match pools no explosive";
     ASSERT_NO_FATAL_FAILURE(HoldAPerksCharge(*mGame, *player, kExplosiveSkill));
