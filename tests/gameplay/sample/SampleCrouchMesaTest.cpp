@@ -79,16 +79,12 @@ TEST(SampleCrouchMesa, TheCrouchButtonLowersTheViewAndACrouchWhileSprintingSlide
         seen.ceilingBack = CeilingPixels();
 
         // A finger on the sprint stick, the movement stick pushed ahead: the player sprints.
-        std::uint32_t const sprint = fingers.Down(hud(sample::kHudSprintStick, 0, 0));
-        fingers.Frames(2);
-        std::uint32_t const thumb = fingers.Down(hud(sample::kHudMoveStick, 0, 0));
-        fingers.Frames(1);
-        fingers.Move(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+        sampletest::SprintFingers const sprint = sampletest::SprintAhead(fingers);
         fingers.Frames(20);
         seen.sprinting = player->IsSprinting();
         seen.sprintX = player->GetPosition().X;
         // The sprinting finger moves to the crouch button: a slide, which ends crouched.
-        fingers.Up(sprint, hud(sample::kHudSprintStick, 0, 0));
+        fingers.Up(sprint.sprint, sprint.sprintAt);
         std::uint32_t const crouch = fingers.Down(hud(sample::kHudCrouchButton, 0, 0));
         fingers.Frames(3);
         fingers.Up(crouch, hud(sample::kHudCrouchButton, 0, 0));
@@ -104,7 +100,7 @@ TEST(SampleCrouchMesa, TheCrouchButtonLowersTheViewAndACrouchWhileSprintingSlide
         seen.slideEndX = player->GetPosition().X;
         seen.slidingAfter = player->IsSliding();
         seen.crouchedAfterSlide = player->IsCrouched();
-        fingers.Up(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+        fingers.Up(sprint.thumb, sprint.thumbAt);
         fingers.Frames(2);
     });
     if (!run.ready)

@@ -402,17 +402,10 @@ TEST(SampleSprintBlurMesa, SprintingBlursTheViewTowardsItsMiddleOutsideTheInnerR
             s.why = !player ? "no player" : !stack ? "no post effects" : "no frame";
             return;
         }
-        auto hud = [](std::array<int, 2> p, int dx, int dy) {
-            return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
-        };
         // A finger on the sprint stick, the movement stick pushed ahead.
         sampletest::Fingers fingers(game);
         fingers.Frames(4);
-        fingers.Down(hud(sample::kHudSprintStick, 0, 0));
-        fingers.Frames(2);
-        std::uint32_t const thumb = fingers.Down(hud(sample::kHudMoveStick, 0, 0));
-        fingers.Frames(1);
-        fingers.Move(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+        sampletest::SprintAhead(fingers);
         fingers.Frames(12);
         s.sprinting = player->IsSprinting();
         ScreenEffects& effects = gameplay->GetScreenEffects();

@@ -57,17 +57,10 @@ Seen WatchSprintAndTurn(sampletest::SampleGame& game)
         s.why = !player ? "no player" : !scene ? "no scene" : !stack ? "no post effects" : "no frame";
         return s;
     }
-    auto hud = [](std::array<int, 2> p, int dx, int dy) {
-        return sampletest::HudOnScreen(static_cast<float>(p[0] + dx), static_cast<float>(p[1] + dy));
-    };
     // A finger on the sprint stick, the movement stick pushed ahead.
     sampletest::Fingers fingers(game);
     fingers.Frames(4);
-    fingers.Down(hud(sample::kHudSprintStick, 0, 0));
-    fingers.Frames(2);
-    std::uint32_t const thumb = fingers.Down(hud(sample::kHudMoveStick, 0, 0));
-    fingers.Frames(1);
-    fingers.Move(thumb, hud(sample::kHudMoveStick, 0, -sample::kHudStickReach - 20));
+    sampletest::SprintAhead(fingers);
     fingers.Frames(12);
     s.sprinting = player->IsSprinting();
     s.sprintBlurOn = stack->IsEffectActive(PostEffects::RadialCircleBlur);

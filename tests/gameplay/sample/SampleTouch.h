@@ -6,6 +6,7 @@
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "vnf/events/CoreEvent.h"
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMenus.h"
 
 #include <algorithm>
@@ -91,5 +92,26 @@ private:
     SampleGame& m_game;
     std::uint32_t m_lastId = 0;
 };
+
+// The two fingers a player sprints with: one on the HUD's sprint stick, then a thumb on the
+// movement stick pushing it ahead past its reach; where each stays.
+struct SprintFingers {
+    std::uint32_t sprint = 0, thumb = 0;
+    ScreenPoint sprintAt, thumbAt;
+};
+
+inline SprintFingers SprintAhead(Fingers& fingers)
+{
+    namespace sample = vntools::sample;
+    SprintFingers f;
+    f.sprintAt = HudOnScreen(float(sample::kHudSprintStick[0]), float(sample::kHudSprintStick[1]));
+    f.thumbAt = HudOnScreen(float(sample::kHudMoveStick[0]), float(sample::kHudMoveStick[1] - sample::kHudStickReach - 20));
+    f.sprint = fingers.Down(f.sprintAt);
+    fingers.Frames(2);
+    f.thumb = fingers.Down(HudOnScreen(float(sample::kHudMoveStick[0]), float(sample::kHudMoveStick[1])));
+    fingers.Frames(1);
+    fingers.Move(f.thumb, f.thumbAt);
+    return f;
+}
 
 } // namespace sampletest
