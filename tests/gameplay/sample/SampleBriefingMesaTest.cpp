@@ -4,6 +4,7 @@
 // and goes. Heard on the sound engine's capture sink: the briefing's music and, after a while,
 // the level's briefing voice while the level loads; both stop as play starts.
 #include "gameplay/sample/SampleCapture.h"
+#include "gameplay/sample/SampleMenuScreen.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -31,32 +32,6 @@ namespace samplebriefing {
 
 namespace sample = vntools::sample;
 using sampletest::SampleGame;
-
-MenuBase* Screen(char const* name)
-{
-    MenuManager* menus = MenuManager::s_instance;
-    return menus ? menus->GetMenuByName(name, MenuManager::kAllMovies) : nullptr;
-}
-
-std::string ScreenText(MenuBase* screen, char const* path)
-{
-    if (!screen)
-        return "(no screen)";
-    vecta::CharacterHandle const field = screen->getOwner()->find(path, screen->getCharacter());
-    return field.isValid() ? field.getText().c_str() : "(no field)";
-}
-
-// Pixels near white (a label's glyphs) in a stage rectangle.
-int LabelPixels(int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y += 2)
-        for (int x = x0; x < x1; x += 2) {
-            sampletest::ScreenPoint const p = sampletest::StageOnScreen(static_cast<float>(x), static_cast<float>(y));
-            n += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), {255, 255, 255}, 40) ? 1 : 0;
-        }
-    return n;
-}
 
 TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShowsForItsTime)
 {
@@ -89,9 +64,9 @@ TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShow
         bool shown = false;
         for (int i = 0; i < 60 && !shown; ++i) {
             game.Frame();
-            screen = Screen("menu_LOADING");
+            screen = sampletest::MenuScreen("menu_LOADING");
             shown = screen && screen->IsVisible() && sampletest::HasMesaFrame() &&
-                    ScreenText(screen, "btn_loading.lbl") == sample::kMatchLoadingText;
+                    sampletest::ScreenText(screen, "btn_loading.lbl") == sample::kMatchLoadingText;
         }
         if (!shown) {
             seen.why = "the loading screen did not show with its button's text";
@@ -100,10 +75,10 @@ TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShow
         // A frame more: the one read back shows what the texts say.
         game.Frame();
         for (char const* path : loadingPaths)
-            seen.loading[path] = ScreenText(screen, path);
-        seen.objectivePixels = LabelPixels(220, 220, 740, 244);
-        seen.situationPixels = LabelPixels(220, 270, 740, 294);
-        MenuBase* checkpoint = Screen("menu_checkpoint");
+            seen.loading[path] = sampletest::ScreenText(screen, path);
+        seen.objectivePixels = sampletest::StageLabelPixels(220, 220, 740, 244);
+        seen.situationPixels = sampletest::StageLabelPixels(220, 270, 740, 294);
+        MenuBase* checkpoint = sampletest::MenuScreen("menu_checkpoint");
         seen.checkpointWhileLoading = !checkpoint || checkpoint->IsVisible();
         for (int i = 0; i < 60 && !loading.IsLoaded(); ++i)
             game.Frame();
@@ -113,13 +88,13 @@ TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShow
         }
         game.Frame();
         for (char const* path : loadingPaths)
-            seen.waiting[path] = ScreenText(screen, path);
+            seen.waiting[path] = sampletest::ScreenText(screen, path);
         if (checkpoint) {
             vecta::CharacterHandle const clip = checkpoint->getCharacter();
             seen.checkpointFrame =
                 clip.getCurrentFrame() == clip.getFrameIdFromLabel("showNoFadeIn") ? "showNoFadeIn" : "another";
         }
-        MenuBase* intro = Screen("menu_MissionStart");
+        MenuBase* intro = sampletest::MenuScreen("menu_MissionStart");
         seen.introBeforeStart = intro && intro->IsVisible();
         AppMenuEnvironment().StartLevel();
         if (!game.RunUntil(SampleGame::kPlay, 4) || !intro) {
@@ -135,8 +110,8 @@ TEST(SampleBriefingMesa, TheLoadingScreenShowsTheBriefingThenNextAndTheIntroShow
                 // A frame more to draw it.
                 game.Frame();
                 for (char const* path : introPaths)
-                    seen.intro[path] = ScreenText(intro, path);
-                seen.introPixels = LabelPixels(sample::kIntroPanel[0], sample::kIntroPanel[1], sample::kIntroPanel[2],
+                    seen.intro[path] = sampletest::ScreenText(intro, path);
+                seen.introPixels = sampletest::StageLabelPixels(sample::kIntroPanel[0], sample::kIntroPanel[1], sample::kIntroPanel[2],
                                                sample::kIntroPanel[3]);
             }
             if (!visible && seen.introFirstFrame >= 0)

@@ -2,6 +2,7 @@
 // with the level's title, the mode's name and description, the limits and switches the menus
 // saved and the button's "Loading"; once loaded it goes and the match's lobby shows.
 #include "gameplay/sample/SampleMatchHost.h"
+#include "gameplay/sample/SampleMenuScreen.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -21,32 +22,6 @@ namespace {
 
 namespace sample = vntools::sample;
 using MMS = MultiplayerMatchSettings;
-
-MenuBase* MatchScreen(char const* name)
-{
-    MenuManager* menus = MenuManager::s_instance;
-    return menus ? menus->GetMenuByName(name, MenuManager::kAllMovies) : nullptr;
-}
-
-std::string ScreenText(MenuBase* screen, char const* path)
-{
-    if (!screen)
-        return "(no screen)";
-    vecta::CharacterHandle const field = screen->getOwner()->find(path, screen->getCharacter());
-    return field.isValid() ? field.getText().c_str() : "(no field)";
-}
-
-// Pixels near white (a label's glyphs) in a stage rectangle.
-int LabelPixels(int x0, int y0, int x1, int y1)
-{
-    int n = 0;
-    for (int y = y0; y < y1; y += 2)
-        for (int x = x0; x < x1; x += 2) {
-            sampletest::ScreenPoint const p = sampletest::StageOnScreen(static_cast<float>(x), static_cast<float>(y));
-            n += sampletest::NearColour(sampletest::MesaPixel(p.x, p.y), {255, 255, 255}, 40) ? 1 : 0;
-        }
-    return n;
-}
 
 TEST(SampleMatchLoadingMesa, TheLoadingScreenShowsTheMatchsModeAndLimitsThenTheLobby)
 {
@@ -85,9 +60,9 @@ TEST(SampleMatchLoadingMesa, TheLoadingScreenShowsTheMatchsModeAndLimitsThenTheL
         MenuBase* loading = nullptr;
         for (int i = 0; i < 200 && !seen.loadingShown; ++i) {
             game.Frame();
-            loading = game.In(sampletest::SampleGame::kLoading) ? MatchScreen("menu_LOADING") : nullptr;
+            loading = game.In(sampletest::SampleGame::kLoading) ? sampletest::MenuScreen("menu_LOADING") : nullptr;
             seen.loadingShown = loading && loading->IsVisible() && sampletest::HasMesaFrame() &&
-                                ScreenText(loading, "btn_loading.lbl") == sample::kMatchLoadingText;
+                                sampletest::ScreenText(loading, "btn_loading.lbl") == sample::kMatchLoadingText;
         }
         if (!seen.loadingShown) {
             seen.why = "the match's loading screen did not show";
@@ -98,12 +73,12 @@ TEST(SampleMatchLoadingMesa, TheLoadingScreenShowsTheMatchsModeAndLimitsThenTheL
         for (char const* path : {"briefing_title.lbl", "lbltxt_gametype", "lbl_descMode", "lblnb_maxplayers.lbltxt",
                                  "lblnb_timelimit.lbltxt", "lblnb_scorelimit.lbltxt", "lblnb_autolock", "lblnb_killchains",
                                  "btn_loading.lbl"})
-            seen.texts[path] = ScreenText(loading, path);
+            seen.texts[path] = sampletest::ScreenText(loading, path);
         for (char const* other : {"menu_matchLobby", "menu_weaponsSelector", "menu_stats", "menu_messageBox"})
-            if (MenuBase* screen = MatchScreen(other); screen && screen->IsVisible())
+            if (MenuBase* screen = sampletest::MenuScreen(other); screen && screen->IsVisible())
                 seen.othersVisible += std::string(other) + " ";
-        seen.titlePixels = LabelPixels(220, 110, 740, 134);
-        seen.valuePixels = LabelPixels(520, 300, 720, 324);
+        seen.titlePixels = sampletest::StageLabelPixels(220, 110, 740, 134);
+        seen.valuePixels = sampletest::StageLabelPixels(520, 300, 720, 324);
         sampletest::ScreenPoint const inPanel = sampletest::StageOnScreen(200.0f, 480.0f);
         seen.panel = sampletest::NearColour(sampletest::MesaPixel(inPanel.x, inPanel.y), sample::kMenuBackgroundColour);
         seen.played = game.RunUntil(sampletest::SampleGame::kPlay, 200);
