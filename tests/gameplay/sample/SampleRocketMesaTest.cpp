@@ -50,6 +50,29 @@ float RocketDistanceFromLine(vec3 const& from, vec3 const& unit, vec3 const& p)
     return (d - unit * d.dotProduct(unit)).getLength();
 }
 
+// The world, its HUD, the player and the third room's guard (not the objective's); what is
+// missing when one is not there or nothing was drawn.
+struct RocketScene {
+    World* world = nullptr;
+    Hud* hud = nullptr;
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    std::string missing;
+};
+
+RocketScene FindRocketScene(sampletest::SampleGame& game)
+{
+    RocketScene s;
+    ::Gameplay* gameplay = game.Game();
+    s.world = gameplay ? gameplay->GetWorld() : nullptr;
+    s.hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
+    s.player = s.world ? Character::Cast(s.world->GetPlayer()) : nullptr;
+    s.guard = s.world ? Character::Cast(s.world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
+    if (!s.hud || !s.player || !s.guard || !sampletest::HasMesaFrame())
+        s.missing = !s.hud ? "no HUD" : !s.player ? "no player" : !s.guard ? "no guard" : "no frame";
+    return s;
+}
+
 struct RocketRun {
     std::string missing;
     RocketFlight straight, homing;
@@ -63,16 +86,15 @@ struct RocketRun {
 RocketRun PlayRockets(sampletest::SampleGame& game)
 {
     RocketRun r;
-    ::Gameplay* gameplay = game.Game();
-    World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    auto* guard =
-        world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
-    if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
-        r.missing = !hud ? "no HUD" : !player ? "no player" : !guard ? "no guard" : "no frame";
+    RocketScene const scene = FindRocketScene(game);
+    if (!scene.missing.empty()) {
+        r.missing = scene.missing;
         return r;
     }
+    World* world = scene.world;
+    Hud* hud = scene.hud;
+    Character* player = scene.player;
+    Character* guard = scene.guard;
     auto frames = [&game](int n) {
         for (int i = 0; i < n; ++i)
             game.Frame();
@@ -204,16 +226,14 @@ struct MarkerRun {
 MarkerRun PlayLockMarker(sampletest::SampleGame& game)
 {
     MarkerRun r;
-    ::Gameplay* gameplay = game.Game();
-    World* world = gameplay ? gameplay->GetWorld() : nullptr;
-    Hud* hud = gameplay ? dynamic_cast<Hud*>(gameplay->GetHud()) : nullptr;
-    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
-    auto* guard =
-        world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[1])) : nullptr;
-    if (!hud || !player || !guard || !sampletest::HasMesaFrame()) {
-        r.missing = !hud ? "no HUD" : !player ? "no player" : !guard ? "no guard" : "no frame";
+    RocketScene const scene = FindRocketScene(game);
+    if (!scene.missing.empty()) {
+        r.missing = scene.missing;
         return r;
     }
+    Hud* hud = scene.hud;
+    Character* player = scene.player;
+    Character* guard = scene.guard;
     auto frames = [&game](int n) {
         for (int i = 0; i < n; ++i)
             game.Frame();
