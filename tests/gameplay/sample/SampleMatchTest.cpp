@@ -1791,7 +1791,8 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAga
     ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
     mGame->frameMs = 100;
     auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
-    ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
+    ASSERT_TRUE(mSecond->Pump(
+        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
         << "the plant did not run";
     ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he stepped out";
     EXPECT_LT(mRules->GetActionBar().Percent(), 100);
