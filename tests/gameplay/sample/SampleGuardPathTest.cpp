@@ -79,6 +79,66 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     EXPECT_LT(std::sqrt(left.X * left.X + left.Z * left.Z), 400.0f) << "it came near the player";
 }
 
+// The player pressed against the wall between rooms a and b on its room a side, a guard in room
+// b at his depth: the tile he stands on is the wall's, which nobody walks, and the straight way
+// is blocked. Sent to him, the guard plans for the first walkable tile on the line from him back
+// towards it, which is room b's side of the wall opposite him (its way ends short of him), and
+// walks there on walkable tiles only, not round through the opening.
+TEST_F(SampleMission, AGuardSentToThePlayerAgainstTheWallsOtherSideGoesToTheTileOppositeHim)
+{
+    World* world = StartFirstMission();
+    ASSERT_NE(world, nullptr);
+    auto* player = dynamic_cast<Character*>(world->GetPlayer());
+    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(guard, nullptr);
+    PathFinding* finder = world->GetPathFinding();
+    ASSERT_NE(finder, nullptr);
+    float const tile = static_cast<float>(finder->GetTileSize());
+    float const z = 150.0f;
+    float const against = sample::kRoomSize - sample::kWallThickness / 2 - 30.0f;
+    player->SetPosition(vec3(against, player->GetPosition().Y, z));
+    player->UpdateFloor(false);
+    player->UpdateObstruction();
+    ASSERT_GE(Character::FloorOf(*player), 0);
+    ASSERT_FALSE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, against, z))) << "the wall's tile is walkable";
+    // The wall's tiles are a column on each side of it: the first walkable one beyond is room b's.
+    float const oppositeX = (std::floor(against / tile) + 2.5f) * tile;
+    ASSERT_FALSE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, oppositeX - tile, z)));
+    ASSERT_TRUE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, oppositeX, z)));
+    guard->SetPosition(vec3(1500.0f, guard->GetPosition().Y, z));
+    guard->m_lastPosition = guard->GetPosition();
+    guard->UpdateFloor(false);
+    ASSERT_GE(guard->CurrentFloor(), 0);
+    ASSERT_FALSE(finder->IsPathClear(1500.0f, z, 0, against, z, 0)) << "the wall does not stand between them";
+
+    guard->SetTarget(player);
+    ASSERT_TRUE(guard->RefreshObjectivePositionAndPathfinding(true));
+    EXPECT_EQ(guard->GetReachability(), PathFinding::k_substitute) << "its way does not end short of him";
+    EXPECT_NEAR(guard->GetObjectivePos().X, oppositeX, 1.0f) << "it goes for another tile than the one opposite him";
+    EXPECT_NEAR(guard->GetObjectivePos().Z, z, tile / 2);
+    ASSERT_TRUE(guard->HasSteerPoint());
+
+    Structs::GameObjectState record;
+    record.speed = 100;
+    MoveState walk(record);
+    guard->SetActiveCommand(0);
+    bool offTheGrid = false;
+    for (int step = 0; step < 100; ++step) {
+        guard->UpdateMove(walk);
+        float const yaw = guard->GetObjectiveYaw();
+        guard->m_lastPosition = guard->GetPosition();
+        guard->MoveFromAnimationMotion(vec3(-std::sin(yaw), 0.0f, std::cos(yaw)) * 20.0f, 33);
+        vec3 const at = guard->GetPosition();
+        offTheGrid = offTheGrid || !PathFindingGrid::IsWalkable(finder->GetRealTile(0, at.X, at.Z));
+    }
+    vec3 const end = guard->GetPosition();
+    EXPECT_FALSE(offTheGrid) << "it stepped onto the wall's tiles";
+    // On the tile opposite him, up to its edge against the wall's.
+    EXPECT_LE(std::abs(end.X - oppositeX), tile / 2) << "it stopped at " << end.X << ", " << end.Z;
+    EXPECT_LT(std::abs(end.Z - z), tile) << "it went round for the opening";
+}
+
 // The level's soldiers show warm in thermal vision from their load on.
 TEST_F(SampleMission, TheGuardsModelCarriesItsHeatSignature)
 {
