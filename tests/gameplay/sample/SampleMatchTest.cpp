@@ -1796,8 +1796,15 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAga
         << "the plant did not run";
     ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he stepped out";
     EXPECT_LT(mRules->GetActionBar().Percent(), 100);
+    int const left = MatchBombRules::kPlantMs - mRules->GetActionBar().value;
     ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_CANCEL_PLANT, -1));
-    ASSERT_TRUE(mSecond->Pump([&] { return !mRules->GetActionBar().running; })) << "stepping out did not give up the plant";
+    int stoppedAfter = 0;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        stoppedAfter += mGame->frameMs;
+        return !mRules->GetActionBar().running;
+    })) << "stepping out did not give up the plant";
+    // Stopped as the message came, not when the bar ran out.
+    EXPECT_LT(stoppedAfter, left / 2) << "the plant ran on " << stoppedAfter << " ms after he stepped out";
     EXPECT_EQ(mRules->GetActionBar().value, 0);
     EXPECT_EQ(mRules->GetPlantTarget(), -1);
     // Out of the site for longer than a whole plant.
