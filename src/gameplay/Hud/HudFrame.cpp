@@ -1017,8 +1017,11 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
         return;
     }
     float const oldYaw = c->GetRotation().Y, oldPitch = m_cameraPitch;
-    float lo = viewLocked ? 0.0f : -1.3962634f;
-    float hi = viewLocked ? 0.0f : 1.2217305f;
+    // Crouched in cover the view looks further down, over the cover, and up, straight at the
+    // ceiling.
+    bool const crouchedInCover = c->IsInCoverSpot() && c->GetCover() && c->IsCrouched();
+    float lo = viewLocked ? 0.0f : crouchedInCover ? -1.5707964f : -1.3962634f;
+    float hi = viewLocked ? 0.0f : crouchedInCover ? 1.3962634f : 1.2217305f;
     // The look limits widen the pitch's limits and hold the view within their ranges.
     Thumbstick const* stick =
         m_engine ? dynamic_cast<Thumbstick const*>(m_engine->FindControlByName("Thumbstick_camera")) : nullptr;

@@ -13,6 +13,7 @@
 #include "Vehicles/Turret.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/Objects/GrenadeMetatypes.h"
+#include "World/Zones/CoverZone.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +258,49 @@ TEST_F(HudFrameTest, TheLookLimitsHoldTheViewWithinTheirRanges)
     EXPECT_FALSE(hud.m_lookLimits[1].recentring);
     EXPECT_EQ(hud.m_lookLimits[1].blendTime, 500);
     EXPECT_EQ(hud.GetLookLimitRange(7), -1.0f) << "only limits 0 and 1";
+}
+
+// The stick held up, then down, takes the view to the pitch's limits: crouched in a cover
+// zone's spot they reach further both ways; standing in it, crouched out of it, or with the
+// zone set but its spot left they are the usual ones.
+TEST_F(HudFrameTest, CrouchedInCoverTheViewLooksFurtherUpAndDown)
+{
+    struct Case {
+        char const* name;
+        bool zone, inSpot, crouched;
+        float up, down;
+    } const cases[] = {
+        {"crouched in cover", true, true, true, 1.3962634f, -1.5707964f},
+        {"standing in cover", true, true, false, 1.2217305f, -1.3962634f},
+        {"crouched out of cover", false, false, true, 1.2217305f, -1.3962634f},
+        {"crouched, the spot left", true, false, true, 1.2217305f, -1.3962634f},
+    };
+    Hud& hud = rig.hud;
+    Character* player = Player();
+    player->SetCharacterFlag(Character::CF_MAY_CROUCH, true);
+    hud.AttachCharacter(player);
+    auto* zone = new CoverZone(5, nullptr, &world);
+    manager.Add(zone, false);
+    for (Case const& k : cases) {
+        player->SetCoverZone(k.zone ? zone : nullptr);
+        player->SetIsInCoverSpot(k.inSpot);
+        if (k.crouched)
+            player->Crouch(true);
+        else
+            player->Stand();
+        ASSERT_EQ(player->IsCrouched(), k.crouched) << k.name;
+        for (int i = 0; i < 60; ++i) {
+            hud.m_cameraInput = {-1.0f, 0.0f};
+            hud.UpdateCameraMovement(33, false);
+        }
+        EXPECT_NEAR(hud.m_cameraPitch, k.up, 1e-4f) << k.name;
+        for (int i = 0; i < 60; ++i) {
+            hud.m_cameraInput = {1.0f, 0.0f};
+            hud.UpdateCameraMovement(33, false);
+        }
+        EXPECT_NEAR(hud.m_cameraPitch, k.down, 1e-4f) << k.name;
+    }
+    player->SetCoverZone(nullptr);
 }
 
 TEST_F(HudFrameTest, ALevelScriptTurnsTheViewToALimitsCentreAtOnceOrOverItsBlend)

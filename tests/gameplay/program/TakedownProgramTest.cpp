@@ -1,11 +1,12 @@
 // The takedown from behind as the player meets it in the program's window. Walked through the
-// second doorway (its checkpoint saved) and on into room c's fire until he is dead, he retries
-// from that checkpoint written again to stand him by room a's near wall, behind the post
-// sentry's back and off to its side, facing the way it faces. Stepped aside along the wall with
-// the movement stick, the sentry comes into the view from its edge; once it is within reach the
-// melee button shows, and turned to face it, one tap takes the sentry down: no soldier stands
-// before him then or seconds later, the HUD is back with the player unhurt, and turned round
-// he sees the body lying. A plain strike would leave it standing (it takes two).
+// second doorway (its checkpoint saved) and on into room c's fire until he is dead (or the
+// warden's alarm fails the mission), he retries from that checkpoint written again to stand him
+// by room a's near wall, behind the post sentry's back and off to its side, facing the way it
+// faces. Stepped aside along the wall with the movement stick, the sentry comes into the view
+// from its edge; once it is within reach the melee button shows, and turned to face it, one tap
+// takes the sentry down: no soldier stands before him then or seconds later, the HUD is back
+// with the player unhurt, and turned round he sees the body lying. A plain strike would leave
+// it standing (it takes two).
 #include "gameplay/program/ProgramRooms.h"
 #include "gameplay/program/ProgramSoldier.h"
 #include "gameplay/program/ProgramUse.h"
@@ -83,28 +84,49 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // Turned until the warden's crate in room c's corner on the right stands under the
-    // crosshair (a turn that moved nothing held twice as long the next time, a loaded machine's
-    // long frames taking a short push in none), then on up to it, into the fire of room c's
-    // soldiers (pushed again each few seconds), until the failure shows.
-    void WalkToTheCrateUntilDead()
+    // The movement stick held pushed by (dx, dy) window pixels, pushed again each few seconds (a
+    // push may fall before the controls answer on a loaded machine), until the failure shows or
+    // `limit` passed: `dead` says whether it showed.
+    void PushUntilDead(int dx, int dy, std::chrono::seconds limit, bool& dead)
     {
-        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, FailureShown));
         int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        bool dead = false;
-        for (auto const deadline = Clock::now() + 120s; Clock::now() < deadline && !dead;) {
+        dead = FailureShown(mWindow.Read());
+        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !dead;) {
             ASSERT_TRUE(mWindow.Press(x, y));
             mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
+            ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
             for (auto const end = Clock::now() + 5s; Clock::now() < end && !dead;) {
                 dead = FailureShown(mWindow.Read());
                 mWindow.Run(100ms);
             }
             ASSERT_TRUE(mWindow.Release());
         }
+    }
+
+    // Turned until the warden's crate in room c's corner on the right stands under the
+    // crosshair (a turn that moved nothing held twice as long the next time, a loaded machine's
+    // long frames taking a short push in none), then on up to it, into the fire of room c's
+    // soldiers, until the failure shows. Their fire may leave him alive there (the warden sees
+    // him only from its patrol's near end, and a loaded machine's long frames slow the world):
+    // he then steps left along the far wall, through the warden's patrol and on to the room's
+    // end wall by the spawn's corner, where the warden raises its alarm on him at the latest,
+    // whose countdown run out fails the mission if no fire killed him first.
+    void WalkToTheCrateUntilDead()
+    {
+        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, FailureShown));
+        int const reach = Hud(sample::kHudStickReach + 20);
+        bool dead = false;
+        ASSERT_NO_FATAL_FAILURE(PushUntilDead(0, -reach, 120s, dead));
+        if (!dead) {
+            mWindow.Show("takedown-alive-at-the-crate");
+            auto const from = Clock::now();
+            ASSERT_NO_FATAL_FAILURE(PushUntilDead(-reach, -reach / 4, 240s, dead));
+            std::printf("alive by the crate, on along the far wall past the warden: %s after %d s\n", dead ? "the failure" : "alive",
+                        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - from).count()));
+        }
         if (!dead)
             mWindow.Show("takedown-not-dead");
-        ASSERT_TRUE(dead) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
+        ASSERT_TRUE(dead) << "neither room c's soldiers nor the warden's alarm ended him\n" << mWindow.ConsoleTail();
     }
 
     // Stepped aside to the right, toward the sentry: held until the sentry shows at the view's

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace sampletest {
 namespace {
@@ -22,28 +23,60 @@ namespace {
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
 
+// The started mission's player and objective's guard, the guard put at (guardX, z) on its floor
+// and the player at (playerX, z) on his, with the level's path finder.
+struct GuardAndPlayer {
+    Character* player = nullptr;
+    Character* guard = nullptr;
+    PathFinding* finder = nullptr;
+};
+void PlaceTheGuardAndThePlayer(World* world, float guardX, float playerX, float z, GuardAndPlayer& out)
+{
+    ASSERT_NE(world, nullptr);
+    out.player = dynamic_cast<Character*>(world->GetPlayer());
+    out.guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
+    ASSERT_NE(out.player, nullptr);
+    ASSERT_NE(out.guard, nullptr);
+    out.finder = world->GetPathFinding();
+    ASSERT_NE(out.finder, nullptr);
+    out.player->SetPosition(vec3(playerX, out.player->GetPosition().Y, z));
+    out.player->UpdateFloor(false);
+    out.player->UpdateObstruction();
+    out.guard->SetPosition(vec3(guardX, out.guard->GetPosition().Y, z));
+    out.guard->m_lastPosition = out.guard->GetPosition();
+    out.guard->UpdateFloor(false);
+    ASSERT_GE(out.guard->CurrentFloor(), 0);
+    ASSERT_GE(Character::FloorOf(*out.player), 0);
+}
+
+// The guard walks: each step re-plans and goes 20 units its planned way, as the grid lets it;
+// `step` sees where each step took it from and to, and says whether to go on.
+void WalkTheGuard(Character& guard, int steps, std::function<bool(vec3 const&, vec3 const&)> const& step)
+{
+    Structs::GameObjectState record;
+    record.speed = 100;
+    MoveState walk(record);
+    guard.SetActiveCommand(0);
+    for (int i = 0; i < steps; ++i) {
+        guard.UpdateMove(walk);
+        float const yaw = guard.GetObjectiveYaw();
+        vec3 const before = guard.GetPosition();
+        guard.m_lastPosition = before;
+        guard.MoveFromAnimationMotion(vec3(-std::sin(yaw), 0.0f, std::cos(yaw)) * 20.0f, 33);
+        if (!step(before, guard.GetPosition()))
+            return;
+    }
+}
+
 TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
 {
-    World* world = StartFirstMission();
-    ASSERT_NE(world, nullptr);
-    auto* player = dynamic_cast<Character*>(world->GetPlayer());
-    auto* guard = dynamic_cast<Character*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kSoldierNames[0]));
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(guard, nullptr);
-    PathFinding* finder = world->GetPathFinding();
-    ASSERT_NE(finder, nullptr);
-
     // The player in room a's corner behind the wall, the guard in room b at the same depth:
     // the line between them crosses the wall.
-    player->SetPosition(vec3(700.0f, player->GetPosition().Y, 150.0f));
-    player->UpdateFloor(false);
-    player->UpdateObstruction();
-    guard->SetPosition(vec3(1300.0f, guard->GetPosition().Y, 150.0f));
-    guard->m_lastPosition = guard->GetPosition();
-    guard->UpdateFloor(false);
-    ASSERT_GE(guard->CurrentFloor(), 0);
-    ASSERT_GE(Character::FloorOf(*player), 0);
-    ASSERT_FALSE(finder->IsPathClear(1300.0f, 150.0f, 0, 700.0f, 150.0f, 0)) << "the wall stands between them";
+    GuardAndPlayer g;
+    ASSERT_NO_FATAL_FAILURE(PlaceTheGuardAndThePlayer(StartFirstMission(), 1300.0f, 700.0f, 150.0f, g));
+    Character* const player = g.player;
+    Character* const guard = g.guard;
+    ASSERT_FALSE(g.finder->IsPathClear(1300.0f, 150.0f, 0, 700.0f, 150.0f, 0)) << "the wall stands between them";
 
     guard->SetTarget(player);
     PathFinding::ResetDebugStats();
@@ -55,28 +88,59 @@ TEST_F(SampleMission, AGuardWalksThroughTheOpeningToThePlayerBehindTheWall)
     // The first leg heads for the opening, not straight at the player.
     EXPECT_GE(guard->GetSteerPoint().Z, sample::kPortalNear - 100.0f);
 
-    // It walks: each step re-plans and goes 20 units its planned way, as the grid lets it.
-    Structs::GameObjectState record;
-    record.speed = 100;
-    MoveState walk(record);
-    guard->SetActiveCommand(0);
     float deepest = 0.0f;
     bool crossedInOpening = false;
-    for (int step = 0; step < 200 && guard->GetPosition().X > 850.0f; ++step) {
-        guard->UpdateMove(walk);
-        float const yaw = guard->GetObjectiveYaw();
-        vec3 const before = guard->GetPosition();
-        guard->m_lastPosition = before;
-        guard->MoveFromAnimationMotion(vec3(-std::sin(yaw), 0.0f, std::cos(yaw)) * 20.0f, 33);
-        vec3 const after = guard->GetPosition();
+    WalkTheGuard(*guard, 200, [&](vec3 const& before, vec3 const& after) {
         deepest = std::max(deepest, after.Z);
         if (before.X >= sample::kRoomSize && after.X < sample::kRoomSize)
             crossedInOpening = after.Z > sample::kPortalNear && after.Z < sample::kPortalFar;
-    }
+        return after.X > 850.0f;
+    });
     EXPECT_TRUE(crossedInOpening) << "it passed into room a through the opening";
     EXPECT_GT(deepest, sample::kPortalNear);
     vec3 const left = player->GetPosition() - guard->GetPosition();
     EXPECT_LT(std::sqrt(left.X * left.X + left.Z * left.Z), 400.0f) << "it came near the player";
+}
+
+// The player pressed against the wall between rooms a and b on its room a side, a guard in room
+// b at his depth: the tile he stands on is the wall's, which nobody walks, and the straight way
+// is blocked. Sent to him, the guard plans for the first walkable tile on the line from him back
+// towards it, which is room b's side of the wall opposite him (its way ends short of him), and
+// walks there on walkable tiles only, not round through the opening.
+TEST_F(SampleMission, AGuardSentToThePlayerAgainstTheWallsOtherSideGoesToTheTileOppositeHim)
+{
+    float const z = 150.0f;
+    float const against = sample::kRoomSize - sample::kWallThickness / 2 - 30.0f;
+    GuardAndPlayer g;
+    ASSERT_NO_FATAL_FAILURE(PlaceTheGuardAndThePlayer(StartFirstMission(), 1500.0f, against, z, g));
+    Character* const player = g.player;
+    Character* const guard = g.guard;
+    PathFinding* const finder = g.finder;
+    float const tile = static_cast<float>(finder->GetTileSize());
+    ASSERT_FALSE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, against, z))) << "the wall's tile is walkable";
+    // The wall's tiles are a column on each side of it: the first walkable one beyond is room b's.
+    float const oppositeX = (std::floor(against / tile) + 2.5f) * tile;
+    ASSERT_FALSE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, oppositeX - tile, z)));
+    ASSERT_TRUE(PathFindingGrid::IsWalkable(finder->GetRealTile(0, oppositeX, z)));
+    ASSERT_FALSE(finder->IsPathClear(1500.0f, z, 0, against, z, 0)) << "the wall does not stand between them";
+
+    guard->SetTarget(player);
+    ASSERT_TRUE(guard->RefreshObjectivePositionAndPathfinding(true));
+    EXPECT_EQ(guard->GetReachability(), PathFinding::k_substitute) << "its way does not end short of him";
+    EXPECT_NEAR(guard->GetObjectivePos().X, oppositeX, 1.0f) << "it goes for another tile than the one opposite him";
+    EXPECT_NEAR(guard->GetObjectivePos().Z, z, tile / 2);
+    ASSERT_TRUE(guard->HasSteerPoint());
+
+    bool offTheGrid = false;
+    WalkTheGuard(*guard, 100, [&](vec3 const&, vec3 const& at) {
+        offTheGrid = offTheGrid || !PathFindingGrid::IsWalkable(finder->GetRealTile(0, at.X, at.Z));
+        return true;
+    });
+    vec3 const end = guard->GetPosition();
+    EXPECT_FALSE(offTheGrid) << "it stepped onto the wall's tiles";
+    // On the tile opposite him, up to its edge against the wall's.
+    EXPECT_LE(std::abs(end.X - oppositeX), tile / 2) << "it stopped at " << end.X << ", " << end.Z;
+    EXPECT_LT(std::abs(end.Z - z), tile) << "it went round for the opening";
 }
 
 // The level's soldiers show warm in thermal vision from their load on.

@@ -1640,18 +1640,28 @@ protected:
         vnf::ByteWriter(m).u8(static_cast<std::uint8_t>(message)).u8(static_cast<std::uint8_t>(mAttacker)).i16(static_cast<std::int16_t>(arg));
         return mSecond->Send(m);
     }
-    // The attacker takes the bomb and plants it at the site: planted once the host's plant bar
-    // is full.
-    void TheAttackerPlantsTheBomb()
+    // The attacker takes the bomb and starts to plant it at the site: the host's plant bar runs.
+    void TheAttackerStartsThePlant()
     {
         ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_PICK_BOMB, -1));
         ASSERT_TRUE(mSecond->Pump([&] { return mMatch->PickableBombState().state.kind == MatchFlagRecord::CARRIED; }))
             << "the host did not give him the bomb";
         ASSERT_EQ(mMatch->PickableBombState().state.carrier, mAttacker);
+        ASSERT_NO_FATAL_FAILURE(TheAttackerStepsIntoTheSite());
+    }
+    // The attacker with the bomb in the site: his machine there asks for the plant.
+    void TheAttackerStepsIntoTheSite()
+    {
         ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_START_PLANT, 0));
         ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().running; })) << "the plant never started";
         EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kPlantMs);
         EXPECT_EQ(mRules->GetPlantTarget(), 0);
+    }
+    // The attacker takes the bomb and plants it at the site: planted once the host's plant bar
+    // is full.
+    void TheAttackerPlantsTheBomb()
+    {
+        ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
         mGame->frameMs = 100;
         ASSERT_TRUE(mSecond->Pump([&] { return mMatch->PickableBombState().state.kind == MatchFlagRecord::PLANTED; }))
             << "the plant bar ran out and the bomb was not planted";
@@ -1761,6 +1771,55 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteCancelsTheDefuseWhichStartsAgainFrom
     ASSERT_TRUE(mSecond->Pump([&] { return mRules->GetActionBar().running; })) << "back in the site, no defuse";
     EXPECT_LT(mRules->GetActionBar().value, MatchBombRules::kDefuseMs / 3) << "the defuse went on from where it stopped";
     EXPECT_FALSE(mSync->IsMatchFinished());
+}
+
+// An attacker who steps out of the site half way through his plant gives it up (his machine
+// there tells the host): the bar stops and empties, nothing is planted however long he stays
+// out, the bomb stays on his back and no bomb clock runs; back in, his plant starts again from
+// nothing and takes its whole time.
+TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAgainFromNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
+    mGame->frameMs = 100;
+    auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
+    ASSERT_TRUE(mSecond->Pump(
+        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
+        << "the plant did not run";
+    ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he stepped out";
+    EXPECT_LT(mRules->GetActionBar().Percent(), 100);
+    int const left = MatchBombRules::kPlantMs - mRules->GetActionBar().value;
+    ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_CANCEL_PLANT, -1));
+    int stoppedAfter = 0;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        stoppedAfter += mGame->frameMs;
+        return !mRules->GetActionBar().running;
+    })) << "stepping out did not give up the plant";
+    // Stopped as the message came, not when the bar ran out.
+    EXPECT_LT(stoppedAfter, left / 2) << "the plant ran on " << stoppedAfter << " ms after he stepped out";
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    EXPECT_EQ(mRules->GetPlantTarget(), -1);
+    // Out of the site for longer than a whole plant.
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > MatchBombRules::kPlantMs / 100 + 20 || kind() != MatchFlagRecord::CARRIED; });
+    EXPECT_EQ(kind(), MatchFlagRecord::CARRIED) << "the bomb given up half way was planted or dropped";
+    EXPECT_EQ(mMatch->PickableBombState().state.carrier, mAttacker);
+    EXPECT_FALSE(mRules->GetActionBar().running);
+    EXPECT_FALSE(mRules->GetBombTimer().running) << "a bomb clock runs with nothing planted";
+    EXPECT_TRUE(mTheBomb->IsAttached()) << "the bomb given up half way is not on his back";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+
+    // Back in: from nothing, and planted only after the plant's whole time.
+    ASSERT_NO_FATAL_FAILURE(TheAttackerStepsIntoTheSite());
+    EXPECT_LT(mRules->GetActionBar().value, MatchBombRules::kPlantMs / 2) << "the plant went on from where he gave it up";
+    int ms = 0;
+    ASSERT_TRUE(mSecond->Pump([&] {
+        ms += mGame->frameMs;
+        return kind() == MatchFlagRecord::PLANTED;
+    })) << "the plant started again was never done";
+    EXPECT_GE(ms, MatchBombRules::kPlantMs - 300) << "planted " << ms << " ms after he stepped back in";
+    EXPECT_NEAR(mTheBomb->GetPosition().X, float(sample::kBombSiteX), 1.0f);
+    EXPECT_TRUE(mRules->GetBombTimer().running);
 }
 
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
