@@ -526,7 +526,8 @@ int VersionTextId()
 }
 
 // The mission list's show script: the game's list of missions, its first row on the mission's
-// button and the line under it (left as written when the game lists none).
+// button and the line under it (left as written when the game lists none); "Continue" shown
+// when the game's answer to the screen's "SetStartDisplay" says the campaign can go on.
 static std::string MissionListScript()
 {
     using A = sw::As2Assembler;
@@ -545,6 +546,10 @@ static std::string MissionListScript()
     a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString(kMissionSubLine).op(A::kGetMember);
     a.pushString("text").pushString("missionSubNames").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
     a.label("noMissions");
+    // this.content.btn_continue._visible = !!this.previousContext
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString("btn_continue").op(A::kGetMember);
+    a.pushString("_visible").pushString("this").op(A::kGetVariable).pushString("previousContext").op(A::kGetMember);
+    a.op(A::kNot).op(A::kNot).op(A::kSetMember);
     sw::Bytes const b = a.finish();
     return {b.begin(), b.end()};
 }
@@ -592,7 +597,10 @@ std::vector<MenuScreen> MainMenuScreens()
     start.showArgument = "1";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
+                        ButtonAt("btn_newgame", kNewGameButton, "New game", "StartGame", "NewGame"),
+                        ButtonAt("btn_continue", kContinueButton, "Continue", "StartGame", "Continue"),
                         BackButton("PopMenu")};
+    missions.showCommand = "SetStartDisplay";
     missions.titleId = "missions";
     missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
     missions.showScript = MissionListScript();

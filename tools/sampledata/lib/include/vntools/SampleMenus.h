@@ -119,6 +119,13 @@ inline constexpr int kMissionSubX0 = 330;
 inline constexpr int kMissionSubY0 = 296;
 inline constexpr int kMissionSubWidth = 300;
 
+// The mission list's campaign buttons, clear of the rows where the start menu has its buttons:
+// "New game" starts the campaign from its first level, "Continue" from where the last save left
+// it, shown only while the game says there is one ("previousContext" on the screen, its answer
+// to "SetStartDisplay").
+inline constexpr int kNewGameButton[4] = {330, 400, 470, 450};
+inline constexpr int kContinueButton[4] = {490, 400, 630, 450};
+
 // The start menu's version line under its buttons, written as the screen shows from the
 // game's native "NativeGetVersionText" with the menu table's version text.
 inline constexpr char const* kVersionLine = "lbl_version";
