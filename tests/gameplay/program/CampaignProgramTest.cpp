@@ -1,6 +1,8 @@
 // The campaign's own buttons on the list of missions as a player meets them: "New game" always,
 // "Continue" only once a save holds the place the campaign goes on from; either leaves the list
-// for the mission's loading screen, whose Start starts it.
+// for the mission's loading screen, whose Start starts it. Their labels are the game's texts in
+// the menus' language.
+#include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
 #include "support/ProgramWindow.h"
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace vntest::campaign {
 namespace {
@@ -25,6 +28,7 @@ struct Case {
     char const* name;
     bool saved;              // a save of the campaign's first level in the home
     int const (&button)[4];  // the one tapped
+    char const* language;    // the device's, which the menus start in
 };
 
 class CampaignProgram : public testing::TestWithParam<Case> {};
@@ -48,7 +52,8 @@ TEST_P(CampaignProgram, ContinueIsOfferedOnlyWithASaveAndEitherButtonLoadsTheMis
         out << record.Write();
         ASSERT_TRUE(out.flush());
     }
-    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
+    std::string const locale = std::string(c.language) + (c.language == std::string("fr") ? "_FR" : "_GB") + ".UTF-8";
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {{"LANG", locale}, {"LC_ALL", locale}, {"LC_MESSAGES", locale}})) << window.WhyNot();
     ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
     ASSERT_TRUE(window.TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) << "Play did not show the list of missions";
     // The screen's show frame answers first: a few frames for it to draw.
@@ -60,6 +65,12 @@ TEST_P(CampaignProgram, ContinueIsOfferedOnlyWithASaveAndEitherButtonLoadsTheMis
     EXPECT_TRUE(list.HasText(sample::kContinueButton[0], sample::kContinueButton[1], sample::kContinueButton[2],
                              sample::kContinueButton[3]) == c.saved)
         << "Continue's label";
+    std::vector<sample::MenuScreen> const screens = sample::MainMenuScreens();
+    sample::MenuScreen const& missions = programmenus::Screen(screens, "menu_MissionSelect");
+    std::vector<programmenus::Labelled> labels = {{&programmenus::Button(missions, "btn_newgame"), "new_game"}};
+    if (c.saved)
+        labels.push_back({&programmenus::Button(missions, "btn_continue"), "continue"});
+    EXPECT_EQ(programmenus::Misread(list, labels, c.language), "") << c.language;
     if (!list.HasButton(c.button))
         return;
     ASSERT_TRUE(window.TapInUntil(c.button, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); }, 120s,
@@ -75,9 +86,10 @@ TEST_P(CampaignProgram, ContinueIsOfferedOnlyWithASaveAndEitherButtonLoadsTheMis
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, CampaignProgram,
-                         testing::Values(Case{"NewGame", false, sample::kNewGameButton},
-                                         Case{"Continue", true, sample::kContinueButton},
-                                         Case{"NewGameOverASave", true, sample::kNewGameButton}),
+                         testing::Values(Case{"NewGame", false, sample::kNewGameButton, "en"},
+                                         Case{"Continue", true, sample::kContinueButton, "en"},
+                                         Case{"NewGameOverASave", true, sample::kNewGameButton, "en"},
+                                         Case{"ContinueInFrench", true, sample::kContinueButton, "fr"}),
                          [](testing::TestParamInfo<Case> const& i) { return std::string(i.param.name); });
 
 } // namespace
