@@ -7,6 +7,7 @@
 #include "vntools/SampleMissionList.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
+#include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleStore.h"
 
@@ -872,6 +873,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     screens.push_back(StoreScreen());
     AddArmoryPanel(screens.back());
     AddStatisticsEntry(screens[2]);
+    AddProfilePanel(screens[2]);
     screens.push_back(StatisticsScreen());
     screens.push_back(HistoryScreen());
     screens.push_back(ScoreboardScreen());
