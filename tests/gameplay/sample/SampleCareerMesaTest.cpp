@@ -1,7 +1,8 @@
 // On Mesa, the screens over the player's own figures and the music panel as a player reaches
 // them in the program: Options → "Music" opens the panel, whose title line the game writes and
 // whose play and pause marks the game shows and hides as "Play" and "Pause" are tapped; the
-// multiplayer menus' local screen shows the player's card (rank and experience), and its
+// multiplayer menus' local screen shows the player's card (rank and experience) and his profile
+// panel (rank, experience, matches, kills, deaths and kill ratio), and its
 // "Statistics" shows the figures of the player's profile, each beside its caption, and leads
 // on to the match history (a row per match the profile holds, a row's tap opening that match's
 // scoreboard) and the challenges (the lifetime challenges with the levels the profile has
@@ -26,6 +27,7 @@
 #include "vntools/SampleCareer.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
+#include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleStore.h"
 
 #include <gtest/gtest.h>
@@ -303,6 +305,63 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
         }
     }
     EXPECT_EQ(seen.back, "menu_multiplayerlocal");
+}
+
+struct ProfilePanelSeen {
+    std::string why;
+    std::string local;
+    std::map<std::string, std::string> values;
+    std::map<std::string, int> pixels;
+    bool panelShown = false;
+};
+
+// The local screen's profile panel, left of its buttons: the rank's badge, title and number, and
+// the profile's experience, matches, kills, deaths and kill ratio, each drawn.
+TEST(SampleProfilePanelMesa, TheLocalScreensProfilePanelShowsTheRankAndTheProfilesFigures)
+{
+    ProfilePanelSeen seen;
+    bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
+        sampletest::Fingers fingers(game);
+        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+            seen.why = "no menu state";
+            return;
+        }
+        if (!GiveTheProfileFigures()) {
+            seen.why = "no local profile";
+            return;
+        }
+        fingers.Frames(6);
+        fingers.Tap(MainButton("menu_Logo", "btn_start"));
+        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
+        fingers.Frames(6);
+        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
+        fingers.Frames(6);
+        seen.local = Top();
+        sampletest::KeepMesaShot("career_profile_panel");
+        seen.panelShown = OnTop(sample::kProfilePanel).isVisible();
+        for (int i = 0; i < sample::kProfilePanelRows; ++i) {
+            char const* field = sample::kProfilePanelFields[i];
+            seen.values[field] = TextOnTop(field);
+            std::array<int, 4> const r = sample::ProfilePanelValue(i);
+            seen.pixels[field] = LabelPixels(r[0], r[1], r[2], r[3]);
+        }
+        seen.values["number"] = TextOnTop("number");
+        seen.pixels["number"] = LabelPixels(sample::kProfileBadge);
+    });
+    if (!ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_EQ(seen.why, "");
+    EXPECT_EQ(seen.local, "menu_multiplayerlocal");
+    EXPECT_TRUE(seen.panelShown);
+    // 1,500 experience is rank 2; 260 kills over 4 deaths.
+    std::map<std::string, std::string> const expected = {
+        {"rankName", sample::RankTitle(2, "en")}, {"rankNumber", "Rank 2"}, {"lblXPNumber", "1500"},
+        {"lblMatchesNumber", "5"}, {"lblKillsNumber", "260"}, {"lblDeathsNumber", "4"}, {"lblRatioNumber", "65.00"},
+        {"number", "2"}};
+    for (auto const& [field, text] : expected)
+        EXPECT_EQ(seen.values[field], text) << field;
+    for (auto const& [field, count] : seen.pixels)
+        EXPECT_GT(count, 10) << field << " (" << seen.values[field] << ") is not drawn";
 }
 
 struct HistorySeen {

@@ -250,6 +250,7 @@ std::vector<Table> DefaultStringTables(std::string const& language)
         {"menu", "radar", "Radar", "Radar", "Radar"},
         {"menu", "hints", "Hints", "Conseils", "Hinweise"},
         {"menu", "camera_recenter", "Camera recenter", "Recentrer la vue", "Blick zentrieren"},
+        {"menu", "new_game", "New game", "Nouveau", "Neu"},
         {"hud", "ammo", "Ammo", "Munitions", "Munition"},
         {"hud", "health", "Health", "Sant\xc3\xa9", "Gesundheit"},
         {"hud", "objective", "New objective", "Nouvel objectif", "Neues Ziel"},

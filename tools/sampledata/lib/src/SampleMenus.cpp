@@ -7,6 +7,7 @@
 #include "vntools/SampleMissionList.h"
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleOptions.h"
+#include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleStore.h"
 
@@ -515,18 +516,25 @@ private:
 
 } // namespace
 
-int VersionTextId()
+int MenuTextId(char const* key)
 {
     std::vector<gamedata::Table> const tables = gamedata::DefaultStringTables("en");
     std::vector<gamedata::Text> const& menu = tables.at(0).texts;
     for (std::size_t i = 0; i < menu.size(); ++i)
-        if (menu[i].name == "version")
+        if (menu[i].name == key)
             return static_cast<int>(i);
     return -1;
 }
 
+int VersionTextId()
+{
+    return MenuTextId("version");
+}
+
 // The mission list's show script: the game's list of missions, its first row on the mission's
-// button and the line under it (left as written when the game lists none).
+// button and the line under it (left as written when the game lists none); "Continue" shown
+// when the game's answer to the screen's "SetStartDisplay" says the campaign can go on, and the
+// campaign buttons' labels from the game's texts.
 static std::string MissionListScript()
 {
     using A = sw::As2Assembler;
@@ -545,6 +553,16 @@ static std::string MissionListScript()
     a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString(kMissionSubLine).op(A::kGetMember);
     a.pushString("text").pushString("missionSubNames").op(A::kGetVariable).pushInt(0).op(A::kGetMember).op(A::kSetMember);
     a.label("noMissions");
+    // this.content.btn_continue._visible = !!this.previousContext
+    a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString("btn_continue").op(A::kGetMember);
+    a.pushString("_visible").pushString("this").op(A::kGetVariable).pushString("previousContext").op(A::kGetMember);
+    a.op(A::kNot).op(A::kNot).op(A::kSetMember);
+    // The two campaign buttons' labels in the current language, asked of the game by text id.
+    for (auto const& [button, key] : {std::pair{"btn_newgame", "new_game"}, std::pair{"btn_continue", "continue"}}) {
+        a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString(button).op(A::kGetMember);
+        a.pushString("label").op(A::kGetMember).pushString("text");
+        a.pushInt(MenuTextId(key)).pushInt(1).pushString("NativeGetString").op(A::kCallFunction).op(A::kSetMember);
+    }
     sw::Bytes const b = a.finish();
     return {b.begin(), b.end()};
 }
@@ -592,7 +610,10 @@ std::vector<MenuScreen> MainMenuScreens()
     start.showArgument = "1";
     MenuScreen missions{"menu_MissionSelect", kMenuPanelColour, 280, 110, 680, 560, "Missions", {}, {}};
     missions.buttons = {Button("btn_mission1", 330, 220, 630, 290, "Three Rooms", "LoadLevel", "1"),
+                        ButtonAt("btn_newgame", kNewGameButton, "New game", "StartGame", "NewGame"),
+                        ButtonAt("btn_continue", kContinueButton, "Continue", "StartGame", "Continue"),
                         BackButton("PopMenu")};
+    missions.showCommand = "SetStartDisplay";
     missions.titleId = "missions";
     missions.fields = {MenuField{kMissionSubLine, kMissionSubX0, kMissionSubY0, kMissionSubWidth}};
     missions.showScript = MissionListScript();
@@ -852,6 +873,7 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     screens.push_back(StoreScreen());
     AddArmoryPanel(screens.back());
     AddStatisticsEntry(screens[2]);
+    AddProfilePanel(screens[2]);
     screens.push_back(StatisticsScreen());
     screens.push_back(HistoryScreen());
     screens.push_back(ScoreboardScreen());

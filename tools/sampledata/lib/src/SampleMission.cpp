@@ -12,6 +12,7 @@
 #include "vntools/SampleLights.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleOnline.h"
+#include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
 #include "vntools/SampleBreaker.h"
@@ -2835,6 +2836,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         // The online errors' and the match's texts share the sixth table.
         std::vector<gd::Table> online = OnlineTextTables(code);
         AddMatchTexts(online.back(), code);
+        AddProfilePanelTexts(online.back(), code);
         for (gd::Table& t : online)
             tables.push_back(std::move(t));
         if (tables.size() != kMatchTextTable + 1)

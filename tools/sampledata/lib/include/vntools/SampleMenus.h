@@ -119,6 +119,13 @@ inline constexpr int kMissionSubX0 = 330;
 inline constexpr int kMissionSubY0 = 296;
 inline constexpr int kMissionSubWidth = 300;
 
+// The mission list's campaign buttons, clear of the rows where the start menu has its buttons:
+// "New game" starts the campaign from its first level, "Continue" from where the last save left
+// it, shown only while the game says there is one ("previousContext" on the screen, its answer
+// to "SetStartDisplay").
+inline constexpr int kNewGameButton[4] = {300, 400, 470, 450};
+inline constexpr int kContinueButton[4] = {490, 400, 660, 450};
+
 // The start menu's version line under its buttons, written as the screen shows from the
 // game's native "NativeGetVersionText" with the menu table's version text.
 inline constexpr char const* kVersionLine = "lbl_version";
@@ -127,6 +134,9 @@ inline constexpr int kVersionY0 = 510;
 inline constexpr int kVersionWidth = 360;
 // The string id of that text (the menu table is the first).
 int VersionTextId();
+// The index of a text of the menu table by its key (-1 when it has none): the id the game's
+// "NativeGetString" takes for it.
+int MenuTextId(char const* key);
 
 // The sample's local match: one kill ends it, within a time limit in minutes.
 inline constexpr int kMatchScoreLimit = 1;
