@@ -40,14 +40,7 @@ protected:
     template <typename Each>
     std::vector<int16_t> Play(std::size_t frames, Each const& each)
     {
-        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAlarmGenerousMs);
-        std::size_t const end = mSink.Samples().size() / 2 + frames;
-        while (std::chrono::steady_clock::now() < until && mSink.Samples().size() / 2 < end) {
-            each();
-            mGame->Frame();
-            mSink.WaitForFrames(mSink.FrameCount() + 256, kAlarmGenerousMs);
-        }
-        return mSink.Samples();
+        return PlayHeard(frames, each, [] { return false; }, kAlarmGenerousMs);
     }
     // The share of windows from frame `from` on in which the siren's tone is heard.
     static double SirenShare(std::vector<int16_t> const& s, std::size_t from)

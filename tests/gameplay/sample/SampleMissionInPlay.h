@@ -1,17 +1,22 @@
 #pragma once
 // What a Mesa test of the sample mission looks at while it plays: the HUD, the player and the
 // current objective's target (soldier_b) or a character by name, the HUD's units against the screen's pixels, and a
-// character turned toward a point or how far off it faces one.
+// character turned toward a point or how far off it faces one; and the play on to the second
+// section.
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
 #include "Hud/Hud.h"
+#include "InGame/Gameplay.h"
 #include "Level/Objective.h"
 #include "Level/ObjectiveEngine.h"
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleMission.h"
+
 #include <cmath>
+#include <string>
 
 namespace sampletest {
 
@@ -60,6 +65,43 @@ inline MissionInPlay FindMissionInPlay(SampleGame& game)
         m.objective = objectives->GetObjective(-1);
     m.target = m.objective ? Character::Cast(m.objective->GetTarget()) : nullptr;
     return m;
+}
+
+// The mission's guard shot dead and its end awaited: the second section loaded and playing,
+// its title put away. False with why when a step does not come.
+inline bool PlayOnToTheSecondSection(SampleGame& game, std::string& why)
+{
+    ::Gameplay* g = game.Game();
+    World* world = g->GetWorld();
+    auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(vntools::sample::kObjectiveTarget))
+                        : nullptr;
+    for (int shot = 0; guard && shot < 20 && !guard->IsDead(); ++shot) {
+        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
+        game.Frame();
+    }
+    if (!guard || !guard->IsDead()) {
+        why = "the mission's guard did not fall";
+        return false;
+    }
+    int const endFrames = vntools::sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10;
+    for (int i = 0; i < endFrames && g->GetQuitResult() == ::Gameplay::kNone; ++i)
+        game.Frame();
+    if (g->GetQuitResult() != ::Gameplay::kNextSection) {
+        why = "the mission's end did not go on to the next section";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kLoading, 10) && !game.In(SampleGame::kPlay)) {
+        why = "no loading";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kPlay, 80)) {
+        why = "the second section did not start: " + g->LoadError();
+        return false;
+    }
+    g->m_introActive = false;
+    if (g->IsShowingIntroScreen())
+        g->GetHud()->ShowIntroScreen(false);
+    return true;
 }
 
 } // namespace sampletest

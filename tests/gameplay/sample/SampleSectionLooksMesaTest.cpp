@@ -7,7 +7,7 @@
 //   player does, for the script's time; then the section ends.
 // - the checkpoint screen the section loaded under: gone as it plays, not drawn at its end.
 #include "gameplay/sample/SampleFrameMatch.h"
-#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
 #include "Effects/EffectParam.h"
@@ -46,40 +46,7 @@ constexpr int kSectionViewParts[][4] = {{240, 150, 600, 236}, {880, 250, 1024, 5
 
 using sampletest::FilteredAt;
 
-// The mission's guard shot dead and its end awaited: the second section loaded and playing,
-// its title put away. False with why when a step does not come.
-bool PlayOnToTheSecondSection(SampleGame& game, std::string& why)
-{
-    ::Gameplay* g = game.Game();
-    World* world = g->GetWorld();
-    auto* guard = world ? Character::Cast(world->GetGameObjectManager()->GetGameObjectByName(sample::kObjectiveTarget)) : nullptr;
-    for (int shot = 0; guard && shot < 20 && !guard->IsDead(); ++shot) {
-        guard->DamageHealth(world->GetPlayer(), 25.0f, Character::DAMAGE_BULLET);
-        game.Frame();
-    }
-    if (!guard || !guard->IsDead()) {
-        why = "the mission's guard did not fall";
-        return false;
-    }
-    for (int i = 0; i < sample::kMissionEndDelayMs / SampleGame::kFrameMs + 10 && g->GetQuitResult() == ::Gameplay::kNone; ++i)
-        game.Frame();
-    if (g->GetQuitResult() != ::Gameplay::kNextSection) {
-        why = "the mission's end did not go on to the next section";
-        return false;
-    }
-    if (!game.RunUntil(SampleGame::kLoading, 10) && !game.In(SampleGame::kPlay)) {
-        why = "no loading";
-        return false;
-    }
-    if (!game.RunUntil(SampleGame::kPlay, 80)) {
-        why = "the second section did not start: " + g->LoadError();
-        return false;
-    }
-    g->m_introActive = false;
-    if (g->IsShowingIntroScreen())
-        g->GetHud()->ShowIntroScreen(false);
-    return true;
-}
+using sampletest::PlayOnToTheSecondSection;
 
 struct WakeSeen {
     std::string why;

@@ -2,7 +2,9 @@
 // in the second room and in the doorway to the third, kills the objective's guard; the sentry, which saw
 // neither him nor the shot, finds the body in front of it through the real awareness manager,
 // turns to it and goes on the lookout; the player then steps into its view through the doorway,
-// farther than it sees when calm, and it turns on him to fight.
+// farther than it sees when calm, and it turns on him to fight. The guard and room c's soldier
+// fire at him meanwhile; whether their shots kill him turns on the random draws, so he is kept
+// at full health: what is judged is the sentry.
 #include "gameplay/sample/SampleMissionInPlay.h"
 
 #include "Characters/Character.h"
@@ -78,11 +80,16 @@ Sentry KillTheWatchedGuard(SampleGame& game)
         s.missing = !player ? "no player" : !guard ? "no guard" : "no sentry";
         return s;
     }
+    // A frame of play with the player kept alive.
+    auto const frame = [&game, player] {
+        game.Frame();
+        player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth));
+    };
     for (Spot const& at : kUnseenSpots) {
         player->SetPosition(vec3(at.x, player->GetPosition().Y, at.z));
         player->UpdateFloor(false);
         for (int ms = 0; ms < kWatchMs; ms += SampleGame::kFrameMs) {
-            game.Frame();
+            frame();
             s.watchedThroughout = s.watchedThroughout && StateIndex(*sentry) == sample::kSentryWatch;
             if (!s.sawPlayer && sentry->IsInVisibles(player))
                 s.seenAt = std::to_string(static_cast<int>(at.x)) + "," + std::to_string(static_cast<int>(at.z));
@@ -96,7 +103,7 @@ Sentry KillTheWatchedGuard(SampleGame& game)
 
     guard->DamageHealth(player, 1000.0f, Character::DAMAGE_BULLET);
     for (int ms = 0; ms < kNoticeMs && !s.turned; ms += SampleGame::kFrameMs) {
-        game.Frame();
+        frame();
         if (!s.noticed && sentry->HasNoticedDeadAlly())
             s.noticedMs = ms;
         s.noticed = sentry->HasNoticedDeadAlly();
@@ -114,7 +121,7 @@ Sentry KillTheWatchedGuard(SampleGame& game)
     player->SetPosition(vec3(kInViewX, player->GetPosition().Y, kInViewZ));
     player->UpdateFloor(false);
     for (int ms = 0; ms < kSpotMs && !s.aimed; ms += SampleGame::kFrameMs) {
-        game.Frame();
+        frame();
         int const state = StateIndex(*sentry);
         s.aimed = state == sample::kSentryAim || state == sample::kSentryFire;
     }

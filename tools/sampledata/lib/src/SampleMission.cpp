@@ -20,6 +20,7 @@
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
 #include "vntools/SampleDrill.h"
+#include "vntools/SampleOfficer.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -2659,7 +2660,7 @@ std::string SectionEndMachine()
 // The second section's objects: the player at the mission's start, its guard pacing a few
 // steps across his way in room a with its back to him, the section's end and its failure.
 std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, std::int32_t soldierMachine,
-                           std::int32_t endMachine, std::int32_t failMachine)
+                           std::int32_t endMachine, std::int32_t failMachine, std::int32_t officerMachine)
 {
     std::vector<std::string> objects;
     objects.push_back(gd::ObjectRecordBytes(player));
@@ -2675,6 +2676,20 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
     guard.head.rotY = kSectionGuardHeading;
     guard.head.stateMachineIds = {soldierMachine};
     objects.push_back(gd::ObjectRecordBytes(guard));
+    // The officer keeping its round along room c's far wall.
+    for (std::size_t i = 0; i < std::size(kOfficerPatrol); ++i)
+        objects.push_back(gd::ObjectRecordBytes(
+            Object(0, kOfficerPatrolPrefix + std::to_string(i), kOfficerPatrol[i][0], kOfficerPatrol[i][1])));
+    gd::ObjectRecord officer = Character(kOfficerName, false, kOfficerPatrol[0][0], kOfficerPatrol[0][1], soldierModel);
+    officer.head.targetName = std::string(kOfficerPatrolPrefix) + "*";
+    officer.head.targetListWraps = 1;
+    officer.head.rotY = kOfficerHeading;
+    officer.head.stateMachineIds = {officerMachine};
+    officer.ints[CharacterField::visibilityDistance] = kOfficerSight;
+    officer.ints[CharacterField::alertVisibilityDistance] = kOfficerAlertSight;
+    officer.ints[CharacterField::scriptTimer] = kOfficerWaitMs;
+    officer.ints[CharacterField::scriptSoundA] = kOfficerCallSound;
+    objects.push_back(gd::ObjectRecordBytes(officer));
     gd::ObjectRecord end = Object(0, kMissionEndName, 100, 100);
     end.head.flags = kActive;
     end.head.targetName = kSectionGuard;
@@ -2797,6 +2812,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (char const* f : {kBloodModelFile, kBloodMachineFile})
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
+    names.push_back(InData(kOfficerMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3361,7 +3377,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {std::string(kVehicleAnimPrefix) + kVehicleDriveClip + ".lsdb", database(VehicleDrive())},
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
-        {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"))},
+        {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"),
+                                            id(kOfficerMachineFile))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
         {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
@@ -3394,6 +3411,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBreakerLampMachineFile, BreakerLampMachine()},
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
+        {kOfficerMachineFile, OfficerMachine()},
         {kDronePostMachineFile, DronePostMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

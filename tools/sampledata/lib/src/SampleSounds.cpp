@@ -1,5 +1,7 @@
 #include "vntools/SampleSounds.h"
 
+#include "vntools/SampleOfficer.h"
+
 #include "vntools/NativeBankFile.h"
 #include "vntools/WavFile.h"
 
@@ -160,6 +162,19 @@ std::vector<std::int16_t> AlarmSiren()
     return out;
 }
 
+// The officer's call: a level tone, rising and falling in its first and last 20 ms.
+std::vector<std::int16_t> OfficerCall()
+{
+    int const frames = kSoundRate * kOfficerCallMs / 1000;
+    int const edge = kSoundRate / 50;
+    std::vector<std::int16_t> out;
+    for (int i = 0; i < frames; ++i) {
+        double const envelope = std::fmin(1.0, std::fmin(static_cast<double>(i), static_cast<double>(frames - 1 - i)) / edge);
+        out.push_back(Clamp16(kEffectTonePeak * envelope * std::sin(2.0 * kPi * kOfficerCallTone * i / kSoundRate)));
+    }
+    return out;
+}
+
 // A spotted line: a level tone, rising and falling in its first and last 20 ms; quieter than the
 // effects, so that it never passes for a shot's noise over the music.
 std::vector<std::int16_t> SpottedLine(double hz)
@@ -255,6 +270,8 @@ std::vector<gd::File> SoundFiles()
     for (int k = 0; k < 5; ++k)
         files.push_back({{std::string("data/sounds/") + kSpottedFiles[k], gd::ShortName(kSpottedFiles[k])},
                          PcmWav(SpottedLine(kSpottedTones[k]), 1, kSoundRate), gd::Storage::Plain});
+    files.push_back({{"data/sounds/officer_call.wav", gd::ShortName("officer_call.wav")}, PcmWav(OfficerCall(), 1, kSoundRate),
+                     gd::Storage::Plain});
     return files;
 }
 
@@ -281,6 +298,7 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAmbientSound, "ambient", id("ambient.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAlarmSound, "alarm", id("alarm.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kOfficerCallSound, "officer_call", id("officer_call.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kTimedBombBeepSound, "bomb_beep_timed", id("bomb_beep.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBombBeepSound, "bomb_beep", id("bomb_beep.wav"), "pcm", 1, "load and decode");

@@ -38,6 +38,7 @@ enum SampleSound {
     kSpottedRocketFileSound = 11,
     kExplosionSound = 12,
     kAmbientSound = 13,
+    kOfficerCallSound = 14,
     // Room a's chorus: its two near ones' and its four others' (one sound, four objects).
     kChorusFarSound = 800,
     kChorusNearSound = 801,
