@@ -426,16 +426,8 @@ void Hud::RenderRadar()
     ResolveRadarClips(*radar);
 
     auto place = [&](HudRadar::vec3 const& at, bool clampToEdge, float& x, float& y) {
-        float const s = (at - player.GetPosition()).getLengthSQ() / 10000.0f;
-        float r = 0.5f;
-        if (s <= HudRadar::kRangeSq)
-            r = std::sqrt(s) / 25.0f * 0.5f;
-        else if (!clampToEdge)
-            return false;
-        float const a = GetHorizontalDirectionRelativeToCharacterOrientation(at) * 0.017453292f;
-        x = 0.5f + r * std::sin(a);
-        y = 0.5f - r * std::cos(a);
-        return true;
+        return HudRadar::Position((at - player.GetPosition()).getLengthSQ(), GetHorizontalDirectionRelativeToCharacterOrientation(at),
+                                  clampToEdge, -1.0f, x, y);
     };
     auto add = [&](Character* other, bool enemy) {
         if (other == &player || other->IsUnspawned() || !other->IsAlive() || !other->IsHuman())
@@ -489,16 +481,7 @@ bool Hud::EnemyRevealedMP(Character const& enemy) const
 
 int Hud::CompassFrame(float heading)
 {
-    // A broken heading shows north; one of many turns is first brought within two.
-    float degrees = std::isfinite(heading) ? heading * 57.295776f : 0.0f;
-    if (std::fabs(degrees) > 720.0f)
-        degrees = std::fmod(degrees, 360.0f);
-    int frame = static_cast<int>(degrees);
-    while (frame < 0)
-        frame += 360;
-    while (frame > 360)
-        frame -= 360;
-    return frame;
+    return HudDisplayRules::CompassFrame(heading);
 }
 
 std::string Hud::RadarClipName(int blip)

@@ -65,10 +65,14 @@ int GrenadeWarningFrame(float degrees)
 
 int CompassFrame(float headingRadians)
 {
-    int frame = static_cast<int>(headingRadians * 57.295776f);
-    if (frame < 0)
+    // A broken heading shows north; one of many turns is first brought within two.
+    float degrees = std::isfinite(headingRadians) ? headingRadians * 57.295776f : 0.0f;
+    if (std::fabs(degrees) > 720.0f)
+        degrees = std::fmod(degrees, 360.0f);
+    int frame = static_cast<int>(degrees);
+    while (frame < 0)
         frame += 360;
-    else if (frame > 360)
+    while (frame > 360)
         frame -= 360;
     return frame;
 }

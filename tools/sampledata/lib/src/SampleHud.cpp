@@ -110,6 +110,10 @@ enum : std::uint16_t { kMarkRimShape = 540, kMarkShape, kMarkText, kMarkSprite, 
 // The radar's dots area's characters and its depth in the radar.
 enum : std::uint16_t { kRadarDotsShape = 620, kRadarDotsSprite };
 constexpr int kRadarDotsDepth = 40;
+// The compass's mark and clip, and its depth in the radar, over the blips.
+enum : std::uint16_t { kCompassMarkShape = 622, kCompassSprite };
+constexpr int kCompassDepth = 41;
+constexpr int kCompassFrames = 361;
 // The weapon strip's characters and depth.
 enum : std::uint16_t { kExtendedMagShape = 500, kExtendedMagSprite, kWeaponStripSprite };
 constexpr int kWeaponStripDepth = 49;
@@ -1529,6 +1533,30 @@ std::vector<sw::Bytes> RadarDotsTags()
     return {b.tag(kRadarDotsShape, {0, size, 0, size}), Sprite(kRadarDotsSprite, {Place(kRadarDotsShape, 1)})};
 }
 
+// The compass ("contour"), placed at the radar's centre: frame f holds its mark f degrees
+// anticlockwise from the top, a frame for each whole degree from 0 to 360.
+std::vector<sw::Bytes> CompassTags()
+{
+    int const h = kHudCompassHalfSize;
+    std::vector<sw::Bytes> frames;
+    for (int f = 0; f < kCompassFrames; ++f) {
+        double const a = f * 0.017453292519943295;
+        sw::PlaceObject2 p = Place(kCompassMarkShape, 1);
+        if (f > 0) {
+            p.move = true;
+            p.characterId = -1;
+        }
+        p.hasMatrix = true;
+        p.matrix.translateX = static_cast<std::int32_t>(std::lround(-kHudCompassReach * std::sin(a) * kTwips));
+        p.matrix.translateY = static_cast<std::int32_t>(std::lround(-kHudCompassReach * std::cos(a) * kTwips));
+        frames.push_back(sw::placeObject2(p));
+        frames.push_back(sw::showFrame());
+    }
+    frames.push_back(sw::endTag());
+    return {Rectangle(kCompassMarkShape, -h, -h, h, h, kHudCompassColour),
+            sw::defineSprite(kCompassSprite, static_cast<std::uint16_t>(kCompassFrames), sw::concat(frames))};
+}
+
 std::string HudMovie()
 {
     int const barEnd = kHudHealthBarLength, barHalf = kHudHealthBarHalfHeight;
@@ -1553,6 +1581,7 @@ std::string HudMovie()
             p.cxform.mult[3] = 0;
         }
     radar.push_back(Place(kRadarDotsSprite, kRadarDotsDepth, "dotsContainer"));
+    radar.push_back(Place(kCompassSprite, kCompassDepth, "contour", kHudRadarSize / 2, kHudRadarSize / 2));
     int const splatter = kHudSplatterHalfSize, hitDot = kHudHitMarkHalfSize, chain = kHudKillChainHalfSize;
     // The overlays lie under the controls, the hit mark over the reticle.
     std::vector<sw::PlaceObject2> screen = {Place(kDeathSprite, 1, "damage_overlay2"), Place(kDamageSprite, 2, "damage_overlay1")};
@@ -1661,6 +1690,7 @@ std::string HudMovie()
         Rectangle(kAllyBlipShape, -blip, -blip, blip, blip, kHudAllyBlipColour),
         Sprite(kAllyBlipSprite, {Place(kAllyBlipShape, 1)}),
         sw::concat(RadarDotsTags()),
+        sw::concat(CompassTags()),
         Sprite(kRadarSprite, radar),
         Band(kDamageBandShape, kHudDamageBand, kHudDamageColour),
         Sprite(kDamageSprite, {Place(kDamageBandShape, 1)}),
