@@ -21,6 +21,7 @@
 #include "vntools/SampleWounds.h"
 #include "vntools/SampleDrill.h"
 #include "vntools/SampleOfficer.h"
+#include "vntools/SampleGallery.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -2813,6 +2814,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
     names.push_back(InData(kOfficerMachineFile));
+    names.push_back(InData(kGalleryMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3026,6 +3028,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(std::move(record));
     // Room b's firing stand.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile))));
+    // Room b's shooting gallery: its zone, then its second stall.
+    for (gd::ObjectRecord const& r : GalleryZoneRecords(id(kGalleryMachineFile)))
+        first.push_back(gd::ObjectRecordBytes(r));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3412,6 +3417,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
         {kOfficerMachineFile, OfficerMachine()},
+        {kGalleryMachineFile, GalleryMachine()},
         {kDronePostMachineFile, DronePostMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},

@@ -1,0 +1,215 @@
+// On Mesa, room b's shooting gallery in play. Between its stalls, or in a stall facing away,
+// nothing starts; in the first stall facing the wall the HUD's countdown comes on. Shots fired
+// before he aims earn nothing; through the sight, the string fired down below the lane's par
+// earns him the gallery's rounds as his magazine passes it, and his reload stops the
+// countdown. In the second stall (the zone's second box) he aims crouched: his string earns the
+// rounds again, and his change of weapon stops the countdown. Stepping out of a stall stops it
+// too.
+#include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
+#include "Characters/Equipment/CharacterInventory.h"
+#include "Hud/Hud.h"
+#include "World/Objects/GameObjectManager.h"
+#include "World/World.h"
+
+#include "vntools/SampleGallery.h"
+#include "vntools/SampleHud.h"
+#include "vntools/SampleMission.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+// Named apart: the sample tests share unity batches.
+namespace samplegallery {
+
+namespace sample = vntools::sample;
+using sampletest::SampleGame;
+using vec3 = lumora::core::vector3df;
+
+// One string fired at the lane: the rounds he carried before, the magazine when the reward
+// came (-1 for none), what it gave, and the countdown as it went.
+struct String {
+    int reserveBefore = -1, magazineAtReward = -1, reward = 0, lowestUnrewarded = -1;
+    int timerAfterReward = -1, timerAtEnd = 0;
+    bool aimed = false, ended = false;
+};
+
+struct Gallery {
+    std::string missing;
+    int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerAtOpen = -1, openFrames = 0;
+    int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1;
+    String sighted, crouched;
+};
+
+Gallery PlayTheGallery(SampleGame& game)
+{
+    Gallery r;
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    auto* hud = game.Game() ? dynamic_cast<Hud*>(game.Game()->GetHud()) : nullptr;
+    Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+    if (!player || !hud) {
+        r.missing = !player ? "no player" : "no HUD";
+        return r;
+    }
+    // The mission's soldiers unarmed: their shots would put him down while he fires at the wall.
+    for (GameObject* o = world->GetGameObjectManager()->Head(); o; o = o->m_next)
+        if (Character* c = Character::Cast(o); c && c != player && c->IsEnemy())
+            c->RemoveWeapons();
+    sampletest::Fingers fingers(game);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            game.Frame();
+    };
+    auto tap = [&](std::array<int, 2> const& button) {
+        fingers.Tap(sampletest::HudOnScreen(float(button[0]), float(button[1])));
+    };
+    auto put = [&](float x, float z, float yaw) {
+        player->SetPosition(vec3(x, player->GetPosition().Y, z));
+        player->SetRotation(vec3(0.0f, yaw, 0.0f));
+        player->InitRoom();
+        player->UpdateFloor(false);
+    };
+    auto reserve = [&] { return CharacterInventory(*player).GetAmmo(player->GetAmmoTypeAt(player->GetCurrentWeaponIndex())); };
+    sampletest::ScreenPoint const fire =
+        sampletest::HudOnScreen(float(sample::kHudFireButton[0]), float(sample::kHudFireButton[1]));
+    // A press of the fire button: held a few frames, let go, and the frames after.
+    auto press = [&] {
+        std::uint32_t const finger = fingers.Down(fire);
+        frames(4);
+        fingers.Up(finger, fire);
+        frames(3);
+    };
+    // Presses until the reward comes (or the magazine is well below the par).
+    auto fireString = [&](String& s) {
+        s.reserveBefore = reserve();
+        for (int i = 0; i < 30 && player->GetHeldWeaponAmmo() >= sample::kGalleryPar - 4; ++i) {
+            press();
+            int const magazine = player->GetHeldWeaponAmmo();
+            if (reserve() != s.reserveBefore) {
+                s.magazineAtReward = magazine;
+                s.reward = reserve() - s.reserveBefore;
+                break;
+            }
+            s.lowestUnrewarded = magazine;
+        }
+        s.timerAfterReward = hud->GetTimerValue();
+    };
+    float const gapX = float(sample::kGalleryStalls[0][0] + sample::kGalleryStalls[1][0]) / 2.0f;
+    float const stallZ = float(sample::kGalleryStalls[0][1]);
+    float const facing = float(sample::kGalleryHeading) * 3.14159265f / 180.0f;
+    float const away = facing + 3.14159265f;
+
+    // Through the doorway into room b, then between the stalls facing the wall.
+    put(sample::kRoomSize + 15.0f, 500.0f, facing);
+    frames(2);
+    r.timerBefore = hud->GetTimerValue();
+    put(gapX, stallZ, facing);
+    frames(15);
+    r.timerInGap = hud->GetTimerValue();
+    // In the first stall, turned away from the wall.
+    put(float(sample::kGalleryStalls[0][0]), stallZ, away);
+    frames(15);
+    r.timerFacingAway = hud->GetTimerValue();
+    // Turned to it: the lane opens.
+    put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
+    for (; r.openFrames < 15 && hud->GetTimerValue() < 0; ++r.openFrames)
+        game.Frame();
+    r.timerAtOpen = hud->GetTimerValue();
+
+    // A few shots before he aims: nothing.
+    {
+        int const before = reserve();
+        for (int i = 0; i < 3; ++i)
+            press();
+        r.unaimedMagazine = player->GetHeldWeaponAmmo();
+        r.unaimedReward = reserve() - before;
+    }
+    // Through the sight: his string down past the par.
+    tap(sample::kHudSightButton);
+    r.sighted.aimed = player->IsInIronSight();
+    fireString(r.sighted);
+    player->StartAction_Reload();
+    frames(3);
+    r.sighted.timerAtEnd = hud->GetTimerValue();
+    for (int i = 0; i < 120 && player->IsPerformingAction_Reload(); ++i)
+        game.Frame();
+    r.sighted.ended = !player->IsPerformingAction_Reload();
+    if (player->IsInIronSight())
+        tap(sample::kHudSightButton);
+
+    // Out of the stall, then into the second, crouched.
+    put(gapX, stallZ - 150.0f, facing);
+    frames(5);
+    put(float(sample::kGalleryStalls[1][0]), stallZ, facing);
+    frames(10);
+    r.timerSecondOpen = hud->GetTimerValue();
+    tap(sample::kHudCrouchButton);
+    r.crouched.aimed = player->IsCrouched() && !player->IsInIronSight();
+    fireString(r.crouched);
+    r.crouched.ended = player->StartAction_SwitchToWeapon(1);
+    frames(3);
+    r.crouched.timerAtEnd = hud->GetTimerValue();
+    for (int i = 0; i < 60 && player->IsPerformingAction_SwitchWeapon(); ++i)
+        game.Frame();
+    tap(sample::kHudCrouchButton);
+
+    // Once more in the first stall, and out before a shot.
+    put(gapX, stallZ - 150.0f, facing);
+    frames(5);
+    put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
+    frames(10);
+    bool const reopened = hud->GetTimerValue() > 0;
+    put(gapX, stallZ - 150.0f, facing);
+    frames(5);
+    r.timerStepOut = reopened ? hud->GetTimerValue() : 0;
+    return r;
+}
+
+TEST(SampleGalleryMesa, AnAimedStringDownPastTheParEarnsRoundsInEitherStallFacingTheWall)
+{
+    Gallery r;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { r = PlayTheGallery(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(r.missing, "");
+    int const frame = SampleGame::kFrameMs;
+
+    // Nothing between the stalls, nor facing away.
+    EXPECT_LT(r.timerBefore, 0);
+    EXPECT_LT(r.timerInGap, 0) << "the lane opened between the stalls";
+    EXPECT_LT(r.timerFacingAway, 0) << "the lane opened for a player facing away";
+    // Facing the wall: the countdown, a frame or two after he stands there.
+    EXPECT_LE(r.openFrames, 4);
+    EXPECT_GE(r.timerAtOpen, sample::kGallerySeconds * 1000 - 4 * frame);
+    EXPECT_LE(r.timerAtOpen, sample::kGallerySeconds * 1000);
+
+    // Unaimed shots: the magazine went down, no rounds came.
+    EXPECT_LT(r.unaimedMagazine, sample::kRifleMagazine);
+    EXPECT_GT(r.unaimedMagazine, sample::kGalleryPar);
+    EXPECT_EQ(r.unaimedReward, 0);
+
+    for (String const* s : {&r.sighted, &r.crouched}) {
+        std::string const way = s == &r.sighted ? "through the sight" : "crouched";
+        EXPECT_TRUE(s->aimed) << way;
+        EXPECT_EQ(s->reward, sample::kGalleryRounds) << way;
+        // Not before the magazine passed the par, and at the press that took it past.
+        EXPECT_GE(s->lowestUnrewarded, sample::kGalleryPar) << way;
+        EXPECT_LT(s->magazineAtReward, sample::kGalleryPar) << way;
+        EXPECT_GE(s->magazineAtReward, sample::kGalleryPar - 2) << way;
+        EXPECT_GT(s->timerAfterReward, 0) << way << ": the countdown stopped at the reward";
+        EXPECT_TRUE(s->ended) << way;
+        EXPECT_LT(s->timerAtEnd, 0) << way << ": the countdown still runs after the string's end";
+    }
+    // The second stall opens the lane as the first.
+    EXPECT_GE(r.timerSecondOpen, sample::kGallerySeconds * 1000 - 12 * frame);
+    // Stepping out stops it.
+    EXPECT_LT(r.timerStepOut, 0) << "the countdown ran on after he stepped out";
+}
+
+} // namespace samplegallery
