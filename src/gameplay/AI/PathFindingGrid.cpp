@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -209,6 +210,33 @@ void PathFindingGrid::ClearTileConnection(int col, int row)
     m_tiles[Index(col, row)] &= ~k_connectionMask;
 }
 
+namespace {
+
+// Four tile words side by side; a comparison gives all ones or zero in each.
+using Lanes = std::int32_t __attribute__((vector_size(16)));
+constexpr std::size_t kLanes = sizeof(Lanes) / sizeof(std::int32_t);
+
+Lanes Splat(std::uint32_t v)
+{
+    auto const s = static_cast<std::int32_t>(v);
+    return Lanes{s, s, s, s};
+}
+
+// The first n (at most four) words, the lanes past them zero.
+Lanes LoadLanes(std::uint32_t const* words, std::size_t n)
+{
+    Lanes v = {};
+    std::memcpy(&v, words, n * sizeof(std::uint32_t));
+    return v;
+}
+
+void StoreLanes(std::uint32_t* words, Lanes v, std::size_t n)
+{
+    std::memcpy(words, &v, n * sizeof(std::uint32_t));
+}
+
+} // namespace
+
 void PathFindingGrid::ClearUnresolvedConnections()
 {
     if (m_rows <= 0 || m_columns <= 0)
@@ -219,24 +247,40 @@ void PathFindingGrid::ClearUnresolvedConnections()
     std::uint32_t const unresolved = k_connectionUnresolved << k_connectionShift;
     std::uint32_t const scratchClears = (m_scratch & k_connectionMask) == unresolved ? k_connectionMask : 0u;
     std::uint32_t* const tiles = m_tiles.data();
+    // Most grids have no word to change: a pass that only reads finds out, and the words are
+    // written only when one changes. Both passes take four words at a time in a vector (an -O2
+    // build does not make one of a plain loop); the last few go through a block padded with
+    // zero words, which are neither obstructed nor asking.
+    Lanes const connection = Splat(k_connectionMask), obstruction = Splat(k_obstructionMask);
+    Lanes const unresolvedLanes = Splat(unresolved), scratchLanes = Splat(scratchClears), none = {};
+    std::size_t const whole = count - count % kLanes;
+    std::size_t const rest = count - whole;
+    Lanes obstructedLanes = {}, unresolvedSeen = {};
+    auto const look = [&](Lanes tile) {
+        obstructedLanes |= tile;
+        unresolvedSeen |= (tile & connection) == unresolvedLanes;
+    };
+    for (std::size_t i = 0; i < whole; i += kLanes)
+        look(LoadLanes(tiles + i, kLanes));
+    look(LoadLanes(tiles + whole, rest));
     std::uint32_t obstructed = 0;
-    // Most grids have no word to change: a pass that only reads finds out (several words at
-    // once), and the words are written only when one changes.
-    std::uint32_t anyUnresolved = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        obstructed |= tiles[i];
-        anyUnresolved |= static_cast<std::uint32_t>((tiles[i] & k_connectionMask) == unresolved);
+    bool anyUnresolved = false;
+    for (std::size_t lane = 0; lane < kLanes; ++lane) {
+        obstructed |= static_cast<std::uint32_t>(obstructedLanes[lane]);
+        anyUnresolved = anyUnresolved || unresolvedSeen[lane] != 0;
     }
-    bool const changes = anyUnresolved != 0 || (scratchClears != 0 && (obstructed & k_obstructionMask) != 0);
-    // Masks instead of choices, so the compiler does several words at once.
+    bool const changes = anyUnresolved || (scratchClears != 0 && (obstructed & k_obstructionMask) != 0);
     if (changes) {
-        for (std::size_t i = 0; i < count; ++i) {
-            std::uint32_t const tile = tiles[i];
-            std::uint32_t const isObstructed = 0u - static_cast<std::uint32_t>((tile & k_obstructionMask) != 0);
-            std::uint32_t const isUnresolved = 0u - static_cast<std::uint32_t>((tile & k_connectionMask) == unresolved);
-            std::uint32_t const clears = (isObstructed & scratchClears) | (~isObstructed & isUnresolved & k_connectionMask);
-            tiles[i] = tile & ~clears;
-        }
+        // Masks instead of choices: an obstructed tile loses what the scratch word would, any
+        // other its connection when it asks.
+        auto const cleared = [&](Lanes tile) {
+            Lanes const isObstructed = (tile & obstruction) != none;
+            Lanes const isUnresolved = (tile & connection) == unresolvedLanes;
+            return tile & ~((isObstructed & scratchLanes) | (~isObstructed & isUnresolved & connection));
+        };
+        for (std::size_t i = 0; i < whole; i += kLanes)
+            StoreLanes(tiles + i, cleared(LoadLanes(tiles + i, kLanes)), kLanes);
+        StoreLanes(tiles + whole, cleared(LoadLanes(tiles + whole, rest)), rest);
     }
     // Reading an obstructed tile leaves its height and count in the scratch word: the last one read.
     if ((obstructed & k_obstructionMask) == 0)

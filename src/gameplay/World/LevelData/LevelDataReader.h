@@ -14,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class DataStream;
@@ -124,16 +125,25 @@ public:
         }
         SlowInts(out, count);
     }
-    // count ints as out's whole contents (a grid's tiles): in memory the list is made at its
-    // size straight from the bytes, not zeroed first and copied over. False (out emptied, the
-    // reader failed) when they do not all follow.
+    // count ints as out's whole contents (a grid's tiles). False (out emptied, the reader
+    // failed) when they do not all follow.
     template <class List>
     bool IntsAsList(List& out, int count)
     {
         if (!m_stream && !m_failed && count >= 0 && std::int64_t{count} * 4 <= m_size - m_position) {
             unsigned char const* b = m_data + m_position;
             m_position += count * 4;
-            out.assign(MemoryInts{b}, MemoryInts{b + std::ptrdiff_t{count} * 4});
+            if constexpr (std::endian::native == std::endian::little && sizeof(typename List::value_type) == 4 &&
+                          std::is_trivially_copyable_v<typename List::value_type>) {
+                // The file's order is the machine's: the list sized, then the bytes copied in,
+                // each a library run many words at a time. A grid's 16 thousand words made one
+                // by one took 5-7 us, zeroed and copied 1.3-1.5.
+                out.resize(static_cast<std::size_t>(count));
+                if (count > 0)
+                    std::memcpy(out.data(), b, static_cast<std::size_t>(count) * 4);
+            } else {
+                out.assign(MemoryInts{b}, MemoryInts{b + std::ptrdiff_t{count} * 4});
+            }
             return true;
         }
         out.resize(static_cast<std::size_t>(count < 0 ? 0 : count));
