@@ -106,6 +106,15 @@ sample::MenuButton const& MultiplayerButton(char const* screen, char const* name
     return *sample::FindButton(*sample::FindScreen(screens, screen), name);
 }
 
+// From the title screen through the multiplayer menus and the store to its armory.
+void TapToTheArmory(sampletest::Fingers& fingers)
+{
+    sampletest::TapToTheMultiplayerMenus(fingers);
+    fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+    fingers.Frames(4);
+    fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+}
+
 // The marks as the movie holds them and as drawn.
 struct Marks {
     bool play = false, pause = false;
@@ -218,10 +227,7 @@ PlayerProfileLocal* GiveTheProfileFigures()
 void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
                      int* cardPixels = nullptr)
 {
-    fingers.Frames(6);
-    fingers.Tap(MainButton("menu_Logo", "btn_start"));
-    fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-    fingers.Frames(6);
+    sampletest::TapToTheMultiplayerMenus(fingers);
     fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
     fingers.Frames(6);
     local = Top();
@@ -705,10 +711,7 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         }
         profile->BuyItem(0, seen.chosen, 0);
         seen.rank = RanksMP::GetRankForXp(profile->GetXp());
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(fingers);
         fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
         fingers.Frames(4);
         seen.store = Top();
@@ -858,13 +861,7 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
         };
         seen.kinds[0].before = held(0);
         seen.kinds[1].before = held(1);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const box = sample::ArmoryPanel({});
         std::string const panel = std::string(sample::kArmoryPanel) + ".";
         for (int k = 0; k < 2; ++k) {
@@ -989,13 +986,7 @@ TEST(SamplePresetsMesa, TheArmorysPresetStepsSkipSlotsNotBoughtAndListTheChosenP
         first->SetPrimaryWeapon(owned[0]);
         fourth->SetPrimaryWeapon(owned[1]);
         seen.weapon = owned[1];
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         std::string const panel = std::string(sample::kArmoryPanel) + ".";
         auto line = [&] { return TextOnTop((panel + sample::kArmoryPresetLine).c_str()); };
         auto current = [&] { return TextOnTop((panel + sample::kArmoryCurrentLine).c_str()); };
@@ -1085,13 +1076,7 @@ TEST(SamplePerksMesa, TheArmorysPerksListEachCategoryWithItsStatesAndATapOnAnOwn
             seen.why = "no local profile";
             return;
         }
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const perks = sample::PerkPanel();
         seen.perksBefore = OnTop(sample::kPerkPanel).isVisible();
@@ -1269,13 +1254,7 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
         seen.owned.pop_back();
         for (int a : seen.owned)
             profile->BuyItem(11, a, seen.weapon);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1392,13 +1371,7 @@ TEST(SampleAttachmentsMesa, ATapOnARowForSaleBuysItForTheWeaponAndFitsIt)
         preset->SetPrimaryWeapon(weapon);
         preset->SetPrimaryAttachment(0, -1);
         preset->SetPrimaryAttachment(1, -1);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1490,13 +1463,7 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
             seen.why = "fewer than three kinds of attachment fit the first weapon";
             return;
         }
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1605,10 +1572,7 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
         choices.SetKillSignatureBackground(1);
         choices.SetKillSignaturePicture(3);
         choices.SetKillSignatureSound(2);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(fingers);
         fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_signature"));
         fingers.Frames(4);
         seen.screen = Top();
