@@ -676,22 +676,27 @@ MultiplayerArmory* ChosenPreset()
     return profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
 }
 
+// The menus up, and the local profile with the preset its player has chosen; empty, or what did
+// not come.
+std::string AtTheMenusWithAPreset(sampletest::SampleGame& game, PlayerProfileLocal*& profile, MultiplayerArmory*& preset)
+{
+    if (!game.RunUntil(sampletest::SampleGame::kMenu, 6))
+        return "no menu state";
+    GameSettings* settings = GameSettings::GetInstance();
+    profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    preset = ChosenPreset();
+    return profile && preset ? "" : "no local profile";
+}
+
 TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneEquipsAndSavesIt)
 {
     ArmorySeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         // The list's order: the game's primary weapons by the rank that unlocks them.
         RanksMP::InitSortedWeapon();
         for (RanksMP::UnlockRank const& u : RanksMP::s_sortedPrimaryWeapons) {
@@ -751,7 +756,7 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         seen.topAfterBack = Top();
         // What the save holds: the choice comes back when the settings are read again.
         preset->SetPrimaryWeapon(seen.before);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         if (MultiplayerArmory* again = ChosenPreset())
             seen.reloaded = again->GetPrimaryWeapon();
     });
@@ -840,17 +845,10 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
     constexpr int kRank = 12;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         profile->AddXp(RanksMP::xpForRank[kRank - 1]);
         seen.rank = RanksMP::GetRankForXp(profile->GetXp());
         for (Kind const& k : kinds)
@@ -891,7 +889,7 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
         // What the save holds.
         preset->SetSecondaryWeapon(seen.kinds[0].before);
         preset->SetGrenade(seen.kinds[1].before);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         seen.kinds[0].reloaded = held(0);
         seen.kinds[1].reloaded = held(1);
     });
@@ -1218,17 +1216,10 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
     AttachSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         RanksMP::InitSortedWeapon();
         seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
         // A new player: rank 1 (which unlocks every attachment in the game's table).
@@ -1270,7 +1261,7 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
         sampletest::KeepMesaShot("career_attachments");
         seen.afterFit = preset->GetPrimaryAttachment(0);
         preset->SetPrimaryAttachment(0, -1);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         preset = ChosenPreset();
         seen.reloaded = preset ? preset->GetPrimaryAttachment(0) : -2;
         fingers.Tap(button);
@@ -1357,17 +1348,10 @@ TEST(SampleAttachmentsMesa, ATapOnARowForSaleBuysItForTheWeaponAndFitsIt)
     auto const rowOf = [&](int a) { return static_cast<int>(std::find(fitting.begin(), fitting.end(), a) - fitting.begin()); };
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         preset->SetPrimaryWeapon(weapon);
         preset->SetPrimaryAttachment(0, -1);
         preset->SetPrimaryAttachment(1, -1);
@@ -1423,17 +1407,10 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
     TwoSlotsSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         RanksMP::InitSortedWeapon();
         seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
         profile->BuyItem(0, seen.weapon, 0);
@@ -1486,7 +1463,7 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
                 held->SetPrimaryAttachment(0, -1);
                 held->SetPrimaryAttachment(1, -1);
             }
-            settings->LoadSettings();
+            GameSettings::GetInstance()->LoadSettings();
             MultiplayerArmory* again = ChosenPreset();
             seen.reloadedFirst = again ? again->GetPrimaryAttachment(0) : -2;
             seen.reloadedSecond = again ? again->GetPrimaryAttachment(1) : -2;
