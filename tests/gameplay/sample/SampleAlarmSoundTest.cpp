@@ -71,6 +71,19 @@ protected:
         }
         return inSight;
     }
+    // The first mission started: its world, its player, room c's warden and the alarm it raises.
+    void StartWithTheAlarm(World*& world, Character*& player, Character*& warden, GameObject*& alarm)
+    {
+        world = StartFirstMission();
+        ASSERT_NE(world, nullptr);
+        player = Character::Cast(world->GetPlayer());
+        GameObjectManager* objects = world->GetGameObjectManager();
+        warden = Character::Cast(objects->GetGameObjectByName(sample::kWardenName));
+        alarm = objects->GetGameObjectByName(sample::kAlarmName);
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(warden, nullptr);
+        ASSERT_NE(alarm, nullptr);
+    }
     void MovePlayer(Character& player, float x, float z, Character::vec3 const& facing)
     {
         player.SetPosition(Character::vec3(x, 0.0f, z));
@@ -82,15 +95,11 @@ protected:
 
 TEST_F(SampleAlarm, TheSirenSoundsWhileTheAlarmIsUpAndStopsWithTheWardensDeath)
 {
-    World* world = StartFirstMission();
-    ASSERT_NE(world, nullptr);
-    Character* player = Character::Cast(world->GetPlayer());
-    GameObjectManager* objects = world->GetGameObjectManager();
-    Character* warden = Character::Cast(objects->GetGameObjectByName(sample::kWardenName));
-    GameObject* alarm = objects->GetGameObjectByName(sample::kAlarmName);
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(warden, nullptr);
-    ASSERT_NE(alarm, nullptr);
+    World* world = nullptr;
+    Character* player = nullptr;
+    Character* warden = nullptr;
+    GameObject* alarm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheAlarm(world, player, warden, alarm));
     auto const keepAlive = [player] { player->SetHealthPoints(static_cast<float>(sample::kCharacterHealth)); };
 
     // The warden on its patrol, the player far off in room a: no siren.
@@ -121,15 +130,11 @@ TEST_F(SampleAlarm, TheSirenSoundsWhileTheAlarmIsUpAndStopsWithTheWardensDeath)
 
 TEST_F(SampleAlarm, TheSirenStopsWhenThePlayerIsKilledWhileTheAlarmIsUp)
 {
-    World* world = StartFirstMission();
-    ASSERT_NE(world, nullptr);
-    Character* player = Character::Cast(world->GetPlayer());
-    GameObjectManager* objects = world->GetGameObjectManager();
-    Character* warden = Character::Cast(objects->GetGameObjectByName(sample::kWardenName));
-    GameObject* alarm = objects->GetGameObjectByName(sample::kAlarmName);
-    ASSERT_NE(player, nullptr);
-    ASSERT_NE(warden, nullptr);
-    ASSERT_NE(alarm, nullptr);
+    World* world = nullptr;
+    Character* player = nullptr;
+    Character* warden = nullptr;
+    GameObject* alarm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(StartWithTheAlarm(world, player, warden, alarm));
     auto const inSight = RaiseTheAlarm(*player, *warden, *alarm);
     ASSERT_EQ(sampletest::StateIndex(*alarm), sample::kAlarmUp) << "no alarm in front of the warden";
     std::size_t from = Play(kSecond / 4, inSight).size() / 2;

@@ -108,6 +108,15 @@ sample::MenuButton const& MultiplayerButton(char const* screen, char const* name
     return *sample::FindButton(*sample::FindScreen(screens, screen), name);
 }
 
+// From the title screen through the multiplayer menus and the store to its armory.
+void TapToTheArmory(sampletest::Fingers& fingers)
+{
+    sampletest::TapToTheMultiplayerMenus(fingers);
+    fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
+    fingers.Frames(4);
+    fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+}
+
 // The marks as the movie holds them and as drawn.
 struct Marks {
     bool play = false, pause = false;
@@ -220,10 +229,7 @@ PlayerProfileLocal* GiveTheProfileFigures()
 void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
                      int* cardPixels = nullptr)
 {
-    fingers.Frames(6);
-    fingers.Tap(MainButton("menu_Logo", "btn_start"));
-    fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-    fingers.Frames(6);
+    sampletest::TapToTheMultiplayerMenus(fingers);
     fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
     fingers.Frames(6);
     local = Top();
@@ -729,22 +735,27 @@ MultiplayerArmory* ChosenPreset()
     return profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
 }
 
+// The menus up, and the local profile with the preset its player has chosen; empty, or what did
+// not come.
+std::string AtTheMenusWithAPreset(sampletest::SampleGame& game, PlayerProfileLocal*& profile, MultiplayerArmory*& preset)
+{
+    if (!game.RunUntil(sampletest::SampleGame::kMenu, 6))
+        return "no menu state";
+    GameSettings* settings = GameSettings::GetInstance();
+    profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    preset = ChosenPreset();
+    return profile && preset ? "" : "no local profile";
+}
+
 TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneEquipsAndSavesIt)
 {
     ArmorySeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         // The list's order: the game's primary weapons by the rank that unlocks them.
         RanksMP::InitSortedWeapon();
         for (RanksMP::UnlockRank const& u : RanksMP::s_sortedPrimaryWeapons) {
@@ -764,10 +775,7 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         }
         profile->BuyItem(0, seen.chosen, 0);
         seen.rank = RanksMP::GetRankForXp(profile->GetXp());
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(fingers);
         fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
         fingers.Frames(4);
         seen.store = Top();
@@ -807,7 +815,7 @@ TEST(SampleArmoryMesa, TheStoresArmoryListsThePrimaryWeaponsAndATapOnAnOwnedOneE
         seen.topAfterBack = Top();
         // What the save holds: the choice comes back when the settings are read again.
         preset->SetPrimaryWeapon(seen.before);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         if (MultiplayerArmory* again = ChosenPreset())
             seen.reloaded = again->GetPrimaryWeapon();
     });
@@ -896,17 +904,10 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
     constexpr int kRank = 12;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         profile->AddXp(RanksMP::xpForRank[kRank - 1]);
         seen.rank = RanksMP::GetRankForXp(profile->GetXp());
         for (Kind const& k : kinds)
@@ -917,13 +918,7 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
         };
         seen.kinds[0].before = held(0);
         seen.kinds[1].before = held(1);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const box = sample::ArmoryPanel({});
         std::string const panel = std::string(sample::kArmoryPanel) + ".";
         for (int k = 0; k < 2; ++k) {
@@ -953,7 +948,7 @@ TEST(SampleArmoryMesa, TheKindsButtonListsSecondaryWeaponsAndGrenadesAndATapEqui
         // What the save holds.
         preset->SetSecondaryWeapon(seen.kinds[0].before);
         preset->SetGrenade(seen.kinds[1].before);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         seen.kinds[0].reloaded = held(0);
         seen.kinds[1].reloaded = held(1);
     });
@@ -1048,13 +1043,7 @@ TEST(SamplePresetsMesa, TheArmorysPresetStepsSkipSlotsNotBoughtAndListTheChosenP
         first->SetPrimaryWeapon(owned[0]);
         fourth->SetPrimaryWeapon(owned[1]);
         seen.weapon = owned[1];
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         std::string const panel = std::string(sample::kArmoryPanel) + ".";
         auto line = [&] { return TextOnTop((panel + sample::kArmoryPresetLine).c_str()); };
         auto current = [&] { return TextOnTop((panel + sample::kArmoryCurrentLine).c_str()); };
@@ -1144,13 +1133,7 @@ TEST(SamplePerksMesa, TheArmorysPerksListEachCategoryWithItsStatesAndATapOnAnOwn
             seen.why = "no local profile";
             return;
         }
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const perks = sample::PerkPanel();
         seen.perksBefore = OnTop(sample::kPerkPanel).isVisible();
@@ -1292,17 +1275,10 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
     AttachSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         RanksMP::InitSortedWeapon();
         seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
         // A new player: rank 1 (which unlocks every attachment in the game's table).
@@ -1328,13 +1304,7 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
         seen.owned.pop_back();
         for (int a : seen.owned)
             profile->BuyItem(11, a, seen.weapon);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1350,7 +1320,7 @@ TEST(SampleAttachmentsMesa, TheArmorysAttachmentsListWhatFitsThePresetsWeaponAnd
         sampletest::KeepMesaShot("career_attachments");
         seen.afterFit = preset->GetPrimaryAttachment(0);
         preset->SetPrimaryAttachment(0, -1);
-        settings->LoadSettings();
+        GameSettings::GetInstance()->LoadSettings();
         preset = ChosenPreset();
         seen.reloaded = preset ? preset->GetPrimaryAttachment(0) : -2;
         fingers.Tap(button);
@@ -1437,27 +1407,14 @@ TEST(SampleAttachmentsMesa, ATapOnARowForSaleBuysItForTheWeaponAndFitsIt)
     auto const rowOf = [&](int a) { return static_cast<int>(std::find(fitting.begin(), fitting.end(), a) - fitting.begin()); };
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         preset->SetPrimaryWeapon(weapon);
         preset->SetPrimaryAttachment(0, -1);
         preset->SetPrimaryAttachment(1, -1);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1509,17 +1466,10 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
     TwoSlotsSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = nullptr;
+        MultiplayerArmory* preset = nullptr;
+        if (seen.why = AtTheMenusWithAPreset(game, profile, preset); !seen.why.empty())
             return;
-        }
-        GameSettings* settings = GameSettings::GetInstance();
-        PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-        MultiplayerArmory* preset = ChosenPreset();
-        if (!profile || !preset) {
-            seen.why = "no local profile";
-            return;
-        }
         RanksMP::InitSortedWeapon();
         seen.weapon = RanksMP::s_sortedPrimaryWeapons.front().item;
         profile->BuyItem(0, seen.weapon, 0);
@@ -1549,13 +1499,7 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
             seen.why = "fewer than three kinds of attachment fit the first weapon";
             return;
         }
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_store"));
-        fingers.Frames(4);
-        fingers.Tap(MultiplayerButton(sample::kStoreScreen, "btn_armory"));
+        TapToTheArmory(fingers);
         static sample::MenuScreen const armory = sample::ArmoryPanel({});
         static sample::MenuScreen const panel = sample::AttachPanel();
         fingers.Tap(*sample::FindButton(armory, "btn_attachments"));
@@ -1578,7 +1522,7 @@ TEST(SampleAttachmentsMesa, WithTheSecondSlotBoughtATapFitsTheEmptySlotAndWithBo
                 held->SetPrimaryAttachment(0, -1);
                 held->SetPrimaryAttachment(1, -1);
             }
-            settings->LoadSettings();
+            GameSettings::GetInstance()->LoadSettings();
             MultiplayerArmory* again = ChosenPreset();
             seen.reloadedFirst = again ? again->GetPrimaryAttachment(0) : -2;
             seen.reloadedSecond = again ? again->GetPrimaryAttachment(1) : -2;
@@ -1664,10 +1608,7 @@ TEST(SampleSignatureMesa, TheKillSignatureShowsTheCardAndItsStepsChooseTheNextOw
         choices.SetKillSignatureBackground(1);
         choices.SetKillSignaturePicture(3);
         choices.SetKillSignatureSound(2);
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(fingers);
         fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_signature"));
         fingers.Frames(4);
         seen.screen = Top();

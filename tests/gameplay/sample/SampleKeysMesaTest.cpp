@@ -45,17 +45,13 @@ TEST(SampleKeysMesa, EscapeBacksOutOfAMenuThroughItsBackButton)
     } seen;
     plat::ClearEvents();
     bool const ready = sampletest::RunSampleProgram(true, nullptr, [&](sampletest::SampleGame& game) {
-        std::vector<sample::MenuScreen> const main = sample::MainMenuScreens();
         std::vector<sample::MenuScreen> const mp = sample::MultiplayerMenuScreens();
         sampletest::Fingers player(game);
         if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
             seen.why = "no menu state";
             return;
         }
-        player.Frames(6);
-        player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_Logo"), "btn_start"));
-        player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_StartMenu"), "btn_multiplayer"));
-        player.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(player);
         player.Tap(*sample::FindButton(*sample::FindScreen(mp, "menu_multiplayerstart"), "btn_local"));
         player.Frames(6);
         seen.before = KeysTopScreen();

@@ -3,6 +3,7 @@
 // play as a host does once its lobby's wait ends: its own player spawns at a spawn point.
 #include "gameplay/sample/SampleGame.h"
 
+#include "Data/GameSettings.h"
 #include "Multiplayer/Match/WorldSynchronizer.h"
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "vntools/SampleMission.h"
@@ -72,6 +73,37 @@ inline bool HostSampleMatchAndSpawn(SampleGame& game, std::string& why, std::opt
         why = "the host's player did not spawn";
         return false;
     }
+    return true;
+}
+
+// From the menus with the settings as they saved them (the sample's match level, the mode, the
+// time limit and the score limit when given): the match hosted on 127.0.0.1 up to its lobby,
+// which waits for the host of a timed match to start it, and two frames drawn, so that the one
+// read back shows the lobby's lines; false (with why) when a step does not come.
+inline bool HostToTheLobby(SampleGame& game, std::string& why, int gameMode, int timeLimitMinutes,
+                           std::optional<int> scoreLimit = {})
+{
+    using MMS = MultiplayerMatchSettings;
+    if (!game.RunUntil(SampleGame::kMenu, 6)) {
+        why = "no menu";
+        return false;
+    }
+    MMS& saved = GameSettings::GetInstance()->GetMatchSettings();
+    saved.SetWorldId(vntools::sample::kMatchWorldId);
+    saved.SetGameMode(gameMode);
+    saved.SetTimeLimit(timeLimitMinutes);
+    if (scoreLimit)
+        saved.SetScoreLimit(*scoreLimit);
+    if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0)) {
+        why = "no socket";
+        return false;
+    }
+    if (!game.RunUntil(SampleGame::kPlay, 300) || !game.Game()->IsInMatchLobbyScreen()) {
+        why = "no lobby: " + game.Game()->LoadError();
+        return false;
+    }
+    game.Frame();
+    game.Frame();
     return true;
 }
 

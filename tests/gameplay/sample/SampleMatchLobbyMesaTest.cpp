@@ -57,26 +57,8 @@ TEST(SampleMatchLobbyMesa, TheLobbyShowsTheMatchsModeAndLimitsAndCountsItsWaitDo
     } seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::LoopbackLink link(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu";
+        if (!sampletest::HostToTheLobby(game, seen.why, MMS::GAME_MODE_TEAM_DEATHMATCH, 7, 25))
             return;
-        }
-        MMS& saved = GameSettings::GetInstance()->GetMatchSettings();
-        saved.SetWorldId(sample::kMatchWorldId);
-        saved.SetGameMode(MMS::GAME_MODE_TEAM_DEATHMATCH);
-        saved.SetTimeLimit(7);
-        saved.SetScoreLimit(25);
-        if (!game.StartNetCommunication(Application::kConnectionLocal, true, "127.0.0.1", 0)) {
-            seen.why = "no socket";
-            return;
-        }
-        if (!game.RunUntil(sampletest::SampleGame::kPlay, 300) || !game.Game()->IsInMatchLobbyScreen()) {
-            seen.why = "no lobby: " + game.Game()->LoadError();
-            return;
-        }
-        // Two frames: the one read back shows what the lines say.
-        game.Frame();
-        game.Frame();
         seen.details = LobbyText(sample::kLobbyDetailsLine);
         seen.limits = LobbyText(sample::kLobbyLimitsLine);
         seen.detailsPixels = LinePixels(sample::kLobbyDetailsY0);

@@ -85,26 +85,9 @@ TEST(SampleMatchResultsMesa, TheLobbyOffersChangeTeamInATeamMatchOnlyAndItsTapMo
         } seen;
         bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
             sampletest::LoopbackLink link(game);
-            if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-                seen.why = "no menu";
-                return;
-            }
             // A timed match: the host's lobby waits for him to start it.
-            MMS& saved = GameSettings::GetInstance()->GetMatchSettings();
-            saved.SetWorldId(sample::kMatchWorldId);
-            saved.SetGameMode(c.mode);
-            saved.SetTimeLimit(7);
-            // Hosted where the link binds, on loopback.
-            if (!game.StartNetCommunication(Application::kConnectionLocal, true, CWlanIPhone::s_bindAddress.c_str(), 0)) {
-                seen.why = "no socket";
+            if (!sampletest::HostToTheLobby(game, seen.why, c.mode, 7))
                 return;
-            }
-            if (!game.RunUntil(sampletest::SampleGame::kPlay, 300) || !game.Game()->IsInMatchLobbyScreen()) {
-                seen.why = "no lobby: " + game.Game()->LoadError();
-                return;
-            }
-            game.Frame();
-            game.Frame();
             WorldSynchronizer const* sync = game.Game()->GetWorldSynchronizer();
             int const local = sync->GetLocalPlayerId();
             seen.buttonPixels = ButtonPixels();

@@ -85,6 +85,14 @@ double HorizontalDistance(GameObject::vec3 const& a, GameObject::vec3 const& b)
     return std::hypot(a.X - b.X, a.Z - b.Z);
 }
 
+// The armory's preset the local player has chosen; null without a local profile.
+MultiplayerArmory* ChosenPreset()
+{
+    GameSettings* settings = GameSettings::GetInstance();
+    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
+    return profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+}
+
 class SampleMatch : public sampletest::SampleMission {
 protected:
     void TearDown() override
@@ -168,6 +176,21 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Host(hosting));
         ASSERT_NO_FATAL_FAILURE(JoinASecondPlayer());
         StartFromTheLobby();
+    }
+
+    // A team deathmatch hosted with a second player in, the host's player spawned with the rifle
+    // in hand.
+    void HostAndSpawnWithTheRifle(World*& world, Character*& player, Weapon*& rifle)
+    {
+        ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
+        world = mGame->Game()->GetWorld();
+        player = Character::Cast(world ? world->GetPlayer() : nullptr);
+        ASSERT_NE(player, nullptr);
+        Character* const p = player;
+        ASSERT_TRUE(mSecond->Pump([p] { return !p->IsUnspawned() && p->GetCurrentWeapon(); })) << "the player never spawned";
+        rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
+        ASSERT_NE(rifle, nullptr);
+        ASSERT_EQ(rifle->m_metatype, sample::kRifleMetatype);
     }
 
     // The host calls the airstrike in: the place of the waypoint its plane takes.
@@ -581,9 +604,8 @@ TEST_P(SampleMatchXpBoost, AKillEarnsThePlayerItsXpBoostedByHisPerk)
 {
     constexpr int kXpBoostPerk = 13;
     ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    PlayerProfileLocal* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfileLocal() : nullptr;
+    MultiplayerArmory* preset = ChosenPreset();
     ASSERT_NE(preset, nullptr);
     if (GetParam().perk)
         preset->SetSkill(kXpBoostPerk);
@@ -999,9 +1021,7 @@ class SampleMatchGadget : public SampleMatch, public testing::WithParamInterface
 // on the floor, ready for the perk's button.
 void HoldAPerksCharge(sampletest::SampleGame& game, Character& player, int skill)
 {
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    MultiplayerArmory* preset = ChosenPreset();
     ASSERT_NE(preset, nullptr);
     preset->SetSkill(skill);
     player.SetSkillUses(0, 1);
@@ -2502,20 +2522,14 @@ TEST_P(SampleAttachmentMatch, ThePresetsDrumMagazineIsFittedOnTheRifleAndEnlarge
     ASSERT_EQ(AttachmentsMP::m_attachments[sample::kDrumMagazineAttachment], sample::kDrumMagazineMetatype);
     bool const fitted = GetParam();
     ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    MultiplayerArmory* preset = ChosenPreset();
     ASSERT_NE(preset, nullptr);
     preset->SetPrimaryAttachment(0, fitted ? sample::kDrumMagazineAttachment : -1);
     preset->SetPrimaryAttachment(1, -1);
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(mSecond->Pump([&] { return !player->IsUnspawned() && player->GetCurrentWeapon(); })) << "the player never spawned";
-    auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
-    ASSERT_NE(rifle, nullptr);
-    ASSERT_EQ(rifle->m_metatype, sample::kRifleMetatype);
+    World* world = nullptr;
+    Character* player = nullptr;
+    Weapon* rifle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAndSpawnWithTheRifle(world, player, rifle));
     WeaponAttachment* part = rifle->GetAttachment(0);
     int const magazine = fitted ? sample::kRifleMagazine * sample::kDrumMagazinePercent / 100 : sample::kRifleMagazine;
     EXPECT_EQ(rifle->GetMaxAmmo(), magazine);
@@ -2560,21 +2574,15 @@ TEST_P(SampleEachAttachmentMatch, ThePresetsAttachmentIsFittedOnTheRifleAndChang
     ASSERT_EQ(AttachmentsMP::m_attachments[a.attachment], a.metatype);
     ASSERT_TRUE(AttachmentsMP::IsAttachmentCompatibleWithWeapon(a.attachment, sample::kRifleWeaponId));
     ASSERT_TRUE(mGame->RunUntil(sampletest::SampleGame::kMenu, 4));
-    GameSettings* settings = GameSettings::GetInstance();
-    PlayerProfileLocal* profile = settings ? settings->GetPlayerProfileLocal() : nullptr;
-    MultiplayerArmory* preset = profile ? profile->GetMultiplayerGameSettings().GetArmoryPreset(-1) : nullptr;
+    MultiplayerArmory* preset = ChosenPreset();
     ASSERT_NE(preset, nullptr);
     ASSERT_EQ(preset->GetPrimaryWeapon(), sample::kRifleWeaponId);
     preset->SetPrimaryAttachment(0, a.attachment);
     preset->SetPrimaryAttachment(1, -1);
-    ASSERT_NO_FATAL_FAILURE(HostWithASecondPlayer({.mode = MMS::GAME_MODE_TEAM_DEATHMATCH, .timeLimit = 0}));
-    World* world = mGame->Game()->GetWorld();
-    Character* player = Character::Cast(world ? world->GetPlayer() : nullptr);
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(mSecond->Pump([&] { return !player->IsUnspawned() && player->GetCurrentWeapon(); })) << "the player never spawned";
-    auto* rifle = dynamic_cast<Weapon*>(player->GetCurrentWeapon());
-    ASSERT_NE(rifle, nullptr);
-    ASSERT_EQ(rifle->m_metatype, sample::kRifleMetatype);
+    World* world = nullptr;
+    Character* player = nullptr;
+    Weapon* rifle = nullptr;
+    ASSERT_NO_FATAL_FAILURE(HostAndSpawnWithTheRifle(world, player, rifle));
     WeaponAttachment* part = rifle->GetAttachment(0);
     ASSERT_NE(part, nullptr) << "the rifle took no attachment";
     EXPECT_EQ(part->m_metatype, a.metatype);

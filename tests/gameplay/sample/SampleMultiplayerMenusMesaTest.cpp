@@ -151,7 +151,6 @@ struct Joined {
 // sends take the menus on to its level.
 void JoinFromTheMenus(sampletest::SampleGame& game, Joined& seen)
 {
-    std::vector<sample::MenuScreen> const main = sample::MainMenuScreens();
     std::vector<sample::MenuScreen> const mp = sample::MultiplayerMenuScreens();
     sample::MenuScreen const& join = *sample::FindScreen(mp, "menu_multiplayerJoin");
     sampletest::Fingers player(game);
@@ -159,10 +158,7 @@ void JoinFromTheMenus(sampletest::SampleGame& game, Joined& seen)
         seen.why = "no menu state";
         return;
     }
-    player.Frames(6);
-    player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_Logo"), "btn_start"));
-    player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_StartMenu"), "btn_multiplayer"));
-    player.Frames(6);
+    sampletest::TapToTheMultiplayerMenus(player);
     player.Tap(*sample::FindButton(*sample::FindScreen(mp, "menu_multiplayerstart"), "btn_local"));
     player.Frames(6);
     player.Tap(*sample::FindButton(*sample::FindScreen(mp, "menu_multiplayerlocal"), "btn_join"));

@@ -68,7 +68,6 @@ TEST(SampleOnlineErrorMesa, ALoginWithoutANameShowsTheErrorBoxWithItsMessageAndC
 {
     Seen seen;
     bool const ready = sampletest::RunSampleProgram(false, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
-        std::vector<sample::MenuScreen> const main = sample::MainMenuScreens();
         std::vector<sample::MenuScreen> const mp = sample::MultiplayerMenuScreens();
         sample::MenuScreen const& box = *sample::FindScreen(mp, "menu_multiplayererrormessagebox");
         sampletest::Fingers player(game);
@@ -76,10 +75,7 @@ TEST(SampleOnlineErrorMesa, ALoginWithoutANameShowsTheErrorBoxWithItsMessageAndC
             seen.why = "no menu state";
             return;
         }
-        player.Frames(6);
-        player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_Logo"), "btn_start"));
-        player.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_StartMenu"), "btn_multiplayer"));
-        player.Frames(6);
+        sampletest::TapToTheMultiplayerMenus(player);
         player.Tap(*sample::FindButton(*sample::FindScreen(mp, "menu_multiplayerstart"), "btn_online"));
         player.Frames(4);
         seen.loginTop = TopScreen();

@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace sampletest {
 
@@ -92,6 +93,17 @@ private:
     SampleGame& m_game;
     std::uint32_t m_lastId = 0;
 };
+
+// From the title screen to the multiplayer menus' first screen, as a player taps his way there.
+inline void TapToTheMultiplayerMenus(Fingers& fingers)
+{
+    namespace sample = vntools::sample;
+    std::vector<sample::MenuScreen> const main = sample::MainMenuScreens();
+    fingers.Frames(6);
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_Logo"), "btn_start"));
+    fingers.Tap(*sample::FindButton(*sample::FindScreen(main, "menu_StartMenu"), "btn_multiplayer"));
+    fingers.Frames(6);
+}
 
 // The two fingers a player sprints with: one on the HUD's sprint stick, then a thumb on the
 // movement stick pushing it ahead past its reach; where each stays.
