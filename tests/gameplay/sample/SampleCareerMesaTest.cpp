@@ -225,13 +225,19 @@ PlayerProfileLocal* GiveTheProfileFigures()
     return profile;
 }
 
-// From the title screen through the multiplayer menus' local screen to the statistics.
-void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
-                     int* cardPixels = nullptr)
+// From the title screen to the multiplayer menus' local screen.
+void ToTheLocalScreen(sampletest::Fingers& fingers)
 {
     sampletest::TapToTheMultiplayerMenus(fingers);
     fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
     fingers.Frames(6);
+}
+
+// From the title screen through the multiplayer menus' local screen to the statistics.
+void ToTheStatistics(sampletest::Fingers& fingers, std::string& local, std::string& screen, std::string* card = nullptr,
+                     int* cardPixels = nullptr)
+{
+    ToTheLocalScreen(fingers);
     local = Top();
     if (card)
         *card = TextOnTop(sample::kPlayerCardLine);
@@ -336,12 +342,7 @@ TEST(SampleProfilePanelMesa, TheLocalScreensProfilePanelShowsTheRankAndTheProfil
             seen.why = "no local profile";
             return;
         }
-        fingers.Frames(6);
-        fingers.Tap(MainButton("menu_Logo", "btn_start"));
-        fingers.Tap(MainButton("menu_StartMenu", "btn_multiplayer"));
-        fingers.Frames(6);
-        fingers.Tap(MultiplayerButton("menu_multiplayerstart", "btn_local"));
-        fingers.Frames(6);
+        ToTheLocalScreen(fingers);
         seen.local = Top();
         sampletest::KeepMesaShot("career_profile_panel");
         seen.panelShown = OnTop(sample::kProfilePanel).isVisible();

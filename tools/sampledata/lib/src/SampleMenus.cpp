@@ -587,7 +587,23 @@ std::vector<MenuScreen> MainMenuScreens()
     MenuScreen start{"menu_StartMenu", kMenuPanelColour, 280, 110, 680, 560, "Main menu", {}, {}};
     start.buttons = {Button("btn_campaign", 330, 220, 630, 290, "Play", "PushMenu", "menu_MissionSelect"),
                      Button("btn_options", 330, 320, 630, 390, "Options", "PushMenu", "menu_Options"),
-                     Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "NativeGoToMultiplayer")};
+                     Button("btn_multiplayer", 330, 420, 630, 490, "Multiplayer", "")};
+    // Multiplayer, when the game offers it, needs Wi-Fi: the game checks it (and says so when
+    // it is off) before the multiplayer menus.
+    start.buttons[2].method = "goMultiplayer";
+    {
+        using A = sw::As2Assembler;
+        A a;
+        a.pushString("this").op(A::kGetVariable).pushString("goMultiplayer");
+        a.defineFunction("", {});
+        a.callFunction("NativeTestWiFi", {}).op(A::kNot).branchIfTrue("noWifi");
+        a.callFunction("NativeGoToMultiplayer", {}).op(A::kPop);
+        a.label("noWifi");
+        a.endFunction();
+        a.op(A::kSetMember);
+        sw::Bytes const b = a.finish();
+        start.script.assign(b.begin(), b.end());
+    }
     start.buttons[0].textId = "play";
     start.buttons[1].textId = "options";
     start.buttons[2].textId = "multiplayer";
@@ -600,6 +616,8 @@ std::vector<MenuScreen> MainMenuScreens()
         a.pushString(kVersionLine).op(A::kGetMember).pushString("text");
         a.pushInt(VersionTextId()).pushInt(1).pushString("NativeGetVersionText").op(A::kCallFunction);
         a.op(A::kSetMember);
+        a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString("btn_multiplayer").op(A::kGetMember);
+        a.pushString("_visible").callFunction("NativeIsMPEnable", {}).op(A::kSetMember);
         MenuLookOn(a);
         sw::Bytes const b = a.finish();
         start.showScript.assign(b.begin(), b.end());
