@@ -91,7 +91,7 @@ TEST(SampleOfficerMesa, TheOfficerKeepsEachPostForItsScriptTimerThenWalksToTheNe
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(r.why.empty()) << r.why;
-    // Three whole stays: at the far post, back at the first and at the far one again.
+    // Three whole stays, each at a post and each followed by a walk to the other.
     ASSERT_EQ(r.stays.size(), 3u);
     EXPECT_TRUE(r.walkedBetween);
     for (Stay const& s : r.stays) {
