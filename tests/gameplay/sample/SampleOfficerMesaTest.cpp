@@ -164,7 +164,8 @@ Fight FightThePlayer(SampleGame& game)
     }
     if (!f.fired)
         return f;
-    for (int ms = 0; ms < 3000; ms += kFrame)
+    // Its shots hit by chance: it fires on until one does, a fire clip every cycle of its fight.
+    for (int ms = 0; ms < 15000 && player->GetHealth() >= full; ms += kFrame)
         game.Frame();
     f.playerHurt = full - player->GetHealth();
     player->SetHealthPoints(full);
