@@ -90,11 +90,14 @@ void Character::ScriptTable::EndCommand(C& c, int, int)
 Character::ScriptRow const Character::ScriptTable::kRows[] = {
     {CHARACTER_OP(DAMAGE_TARGET),
      [](C& c, int, int a) {
+         // Without an amount the character strikes as in melee, or failing that as its weapon does.
          Character* const target = Cast(c.m_target);
-         if (target && a > 0) {
-             target->DamageHealth(&c, static_cast<float>(a), DAMAGE_BULLET);
-             if (target->IsDead() && c.m_shootTarget == target)
-                 c.ClearShootTarget();
+         if (!target)
+             return;
+         int const amount = a != 0 ? a : c.m_damage != 0 ? c.m_damage : c.GetHeldWeaponDamage();
+         if (target->DamageHealth(&c, static_cast<float>(amount), DAMAGE_BULLET) == 1) {
+             c.ClearShootTarget();
+             c.m_lostEnemy = nullptr;
          }
      }},
     {CHARACTER_OP(SET_HEALTH),

@@ -31,6 +31,14 @@ TEST_F(Script, EachInstructionChangesItsState)
         {75, 0, [](C s, C) { s->SetHealthPoints(10); s->SetMaxHealthPoints(90); }, [](C s, C) { return s->GetHealthPoints() == 90; }},
         {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 70; }},
         {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // Without an amount the melee damage; without that and a weapon, none.
+        {66, 0, [](C s, C p) { s->m_damage = 25; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 75; }},
+        {66, 0, [](C s, C p) { s->m_damage = 0; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // A kill drops the shoot target and the lost enemy; a wound keeps them.
+        {66, 100, [](C s, C p) { s->SetTarget(p); s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C p) { return p->IsDead() && s->GetTarget() == p && !s->GetShootingTarget() && !s->GetLastShootTarget(); }},
+        {66, 40, [](C s, C p) { s->SetTarget(p); s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C p) { return p->GetHealthPoints() == 60 && s->GetShootingTarget() == p && s->GetLastShootTarget() == p; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
         {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->IsAimDirty(); }},
@@ -706,8 +714,9 @@ TEST_F(Script, AnOpcodeBothSetsNameRunsTheCharactersOwnRow)
     GameObject knives[4] = {GameObject(0, nullptr, &world), GameObject(0, nullptr, &world), GameObject(0, nullptr, &world),
                             GameObject(0, nullptr, &world)};
     std::vector<Row> const rows = {
-        // No argument: the object's row deals its own damage; the character's deals none.
-        {CharacterOp::DAMAGE_TARGET, 0, [](C s, C p) { s->m_damage = 30; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // A kill: the object's row drops its target; the character's keeps it and drops the shoot target.
+        {CharacterOp::DAMAGE_TARGET, 0, [](C s, C p) { s->m_damage = 100; s->SetTarget(p); s->SetShootTarget(p); },
+         [](C s, C p) { return p->IsDead() && s->GetTarget() == p && !s->GetShootingTarget(); }},
         // The character's own weapon and knives, not the player's.
         {CharacterOp::SHOW_PLAYER_WEAPON, 0,
          [&](C s, C p) {
