@@ -760,4 +760,44 @@ TEST_F(Script, AnOpcodeBothSetsNameRunsTheCharactersOwnRow)
     }
 }
 
+// Looking at the target turns the shown body to it by an offset from the model's yaw; looking at
+// nothing after a look drops that offset and keeps the body as last shown.
+TEST_F(Script, LookAtTargetSetsTheShownTurnAndDropsItWithoutATarget)
+{
+    using C = Character*;
+    struct Row {
+        char const* what;
+        std::function<void(C, C)> setUp;  // soldier, player
+        GameObject* (*look)(C, C);
+        float offset, yaw;
+    };
+    float const kModelYaw = 0.5f, kYaw = 1.0f;
+    float const toPlayer = std::atan2(0.0f, 100.0f) - 1.5707963f;
+    std::vector<Row> const rows = {
+        {"the player", [](C s, C p) { s->SetTarget(p); }, [](C, C p) -> GameObject* { return p; }, kModelYaw + toPlayer, kYaw},
+        {"itself", [](C s, C) { s->SetTarget(s); }, [](C s, C) -> GameObject* { return s; }, 0.0f, kYaw},
+        {"nothing, never having looked", [](C, C) {}, [](C, C) -> GameObject* { return nullptr; }, 0.0f, kYaw},
+        {"nothing, after the player",
+         [](C s, C p) {
+             s->SetTarget(p);
+             s->ProcessScriptInstruction(CharacterOp::LOOK_AT_TARGET, 0);
+             s->SetTarget(nullptr);
+         },
+         [](C, C) -> GameObject* { return nullptr; }, 0.0f, kModelYaw},
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        s->m_position = {0, 0, 0};
+        p->m_position = {100, 0, 0};
+        s->m_rotation.Y = kYaw;
+        s->SetModelYaw(kModelYaw);
+        row.setUp(s, p);
+        EXPECT_EQ(s->ProcessScriptInstruction(CharacterOp::LOOK_AT_TARGET, 0), 0) << row.what;
+        EXPECT_EQ(s->GetDisplayFaceObject(), row.look(s, p)) << row.what;
+        EXPECT_FLOAT_EQ(s->GetDisplayYawOffset(), row.offset) << row.what;
+        EXPECT_FLOAT_EQ(s->m_rotation.Y, row.yaw) << row.what;
+    }
+}
+
 } // namespace
