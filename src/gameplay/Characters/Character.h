@@ -1372,6 +1372,8 @@ public:
     int GetSlavePitchNibble() const { return m_slavePitchNibble; }
     void SetSlavePitchNibble(int value) { m_slavePitchNibble = value; }
     void SetDisplayYaw(float value) { m_displayYaw = value; }
+    GameObject* GetDisplayFaceObject() const { return m_displayFaceObject; }
+    float GetDisplayYawOffset() const { return m_displayYawOffset; }
     bool IsModelSynchronized() const { return m_modelSynchronized; }
     void SetModelSynchronized(bool value) { m_modelSynchronized = value; }
 

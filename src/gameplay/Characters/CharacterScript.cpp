@@ -90,11 +90,14 @@ void Character::ScriptTable::EndCommand(C& c, int, int)
 Character::ScriptRow const Character::ScriptTable::kRows[] = {
     {CHARACTER_OP(DAMAGE_TARGET),
      [](C& c, int, int a) {
+         // Without an amount the character strikes as in melee, or failing that as its weapon does.
          Character* const target = Cast(c.m_target);
-         if (target && a > 0) {
-             target->DamageHealth(&c, static_cast<float>(a), DAMAGE_BULLET);
-             if (target->IsDead() && c.m_shootTarget == target)
-                 c.ClearShootTarget();
+         if (!target)
+             return;
+         int const amount = a != 0 ? a : c.m_damage != 0 ? c.m_damage : c.GetHeldWeaponDamage();
+         if (target->DamageHealth(&c, static_cast<float>(amount), DAMAGE_BULLET) == 1) {
+             c.ClearShootTarget();
+             c.m_lostEnemy = nullptr;
          }
      }},
     {CHARACTER_OP(SET_HEALTH),
@@ -130,7 +133,17 @@ Character::ScriptRow const Character::ScriptTable::kRows[] = {
              c.m_rotation.Y = std::atan2(d.Z, d.X) - 1.5707963f;
          }
      }},
-    {CHARACTER_OP(LOOK_AT_TARGET), [](C& c, int, int) { c.m_displayFaceObject = c.m_target; }},
+    {CHARACTER_OP(LOOK_AT_TARGET),
+     [](C& c, int, int) {
+         // Looking at nothing any more: the body stays as it was last shown, not turned by the old look.
+         if (c.m_displayFaceObject && !c.m_target) {
+             c.m_displayYawOffset = 0.0f;
+             c.m_rotation.Y = c.m_modelYaw;
+         }
+         c.m_displayFaceObject = c.m_target;
+         if (c.m_target && c.m_target != &c)
+             c.m_displayYawOffset = c.m_modelYaw + YawTo(c.m_position, c.m_target->m_position);
+     }},
     {CHARACTER_OP(NO_FLINCH_THIS_STATE), [](C& c, int, int) { c.m_noFlinchThisState = true; }},
     {CHARACTER_OP(FACE_COVER),
      [](C& c, int, int) {

@@ -31,6 +31,14 @@ TEST_F(Script, EachInstructionChangesItsState)
         {75, 0, [](C s, C) { s->SetHealthPoints(10); s->SetMaxHealthPoints(90); }, [](C s, C) { return s->GetHealthPoints() == 90; }},
         {66, 30, [](C s, C p) { s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 70; }},
         {66, 30, [](C, C) {}, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // Without an amount the melee damage; without that and a weapon, none.
+        {66, 0, [](C s, C p) { s->m_damage = 25; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 75; }},
+        {66, 0, [](C s, C p) { s->m_damage = 0; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // A kill drops the shoot target and the lost enemy; a wound keeps them.
+        {66, 100, [](C s, C p) { s->SetTarget(p); s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C p) { return p->IsDead() && s->GetTarget() == p && !s->GetShootingTarget() && !s->GetLastShootTarget(); }},
+        {66, 40, [](C s, C p) { s->SetTarget(p); s->SetShootTarget(p); s->SetLastShootTarget(p); },
+         [](C s, C p) { return p->GetHealthPoints() == 60 && s->GetShootingTarget() == p && s->GetLastShootTarget() == p; }},
         {90, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C, C p) { return p->IsDead(); }},
         {90, 0, [](C, C) {}, [](C, C p) { return p->IsAlive(); }},
         {165, 0, [](C s, C p) { s->SetShootTarget(p); }, [](C s, C) { return s->GetShootingTarget() == nullptr && s->IsAimDirty(); }},
@@ -706,8 +714,9 @@ TEST_F(Script, AnOpcodeBothSetsNameRunsTheCharactersOwnRow)
     GameObject knives[4] = {GameObject(0, nullptr, &world), GameObject(0, nullptr, &world), GameObject(0, nullptr, &world),
                             GameObject(0, nullptr, &world)};
     std::vector<Row> const rows = {
-        // No argument: the object's row deals its own damage; the character's deals none.
-        {CharacterOp::DAMAGE_TARGET, 0, [](C s, C p) { s->m_damage = 30; s->SetTarget(p); }, [](C, C p) { return p->GetHealthPoints() == 100; }},
+        // A kill: the object's row drops its target; the character's keeps it and drops the shoot target.
+        {CharacterOp::DAMAGE_TARGET, 0, [](C s, C p) { s->m_damage = 100; s->SetTarget(p); s->SetShootTarget(p); },
+         [](C s, C p) { return p->IsDead() && s->GetTarget() == p && !s->GetShootingTarget(); }},
         // The character's own weapon and knives, not the player's.
         {CharacterOp::SHOW_PLAYER_WEAPON, 0,
          [&](C s, C p) {
@@ -748,6 +757,46 @@ TEST_F(Script, AnOpcodeBothSetsNameRunsTheCharactersOwnRow)
             s->SetKnives(nullptr, nullptr);
             p->SetKnives(nullptr, nullptr);
         }
+    }
+}
+
+// Looking at the target turns the shown body to it by an offset from the model's yaw; looking at
+// nothing after a look drops that offset and keeps the body as last shown.
+TEST_F(Script, LookAtTargetSetsTheShownTurnAndDropsItWithoutATarget)
+{
+    using C = Character*;
+    struct Row {
+        char const* what;
+        std::function<void(C, C)> setUp;  // soldier, player
+        GameObject* (*look)(C, C);
+        float offset, yaw;
+    };
+    float const kModelYaw = 0.5f, kYaw = 1.0f;
+    float const toPlayer = std::atan2(0.0f, 100.0f) - 1.5707963f;
+    std::vector<Row> const rows = {
+        {"the player", [](C s, C p) { s->SetTarget(p); }, [](C, C p) -> GameObject* { return p; }, kModelYaw + toPlayer, kYaw},
+        {"itself", [](C s, C) { s->SetTarget(s); }, [](C s, C) -> GameObject* { return s; }, 0.0f, kYaw},
+        {"nothing, never having looked", [](C, C) {}, [](C, C) -> GameObject* { return nullptr; }, 0.0f, kYaw},
+        {"nothing, after the player",
+         [](C s, C p) {
+             s->SetTarget(p);
+             s->ProcessScriptInstruction(CharacterOp::LOOK_AT_TARGET, 0);
+             s->SetTarget(nullptr);
+         },
+         [](C, C) -> GameObject* { return nullptr; }, 0.0f, kModelYaw},
+    };
+    for (Row const& row : rows) {
+        Character* p = Player();
+        Character* s = Soldier();
+        s->m_position = {0, 0, 0};
+        p->m_position = {100, 0, 0};
+        s->m_rotation.Y = kYaw;
+        s->SetModelYaw(kModelYaw);
+        row.setUp(s, p);
+        EXPECT_EQ(s->ProcessScriptInstruction(CharacterOp::LOOK_AT_TARGET, 0), 0) << row.what;
+        EXPECT_EQ(s->GetDisplayFaceObject(), row.look(s, p)) << row.what;
+        EXPECT_FLOAT_EQ(s->GetDisplayYawOffset(), row.offset) << row.what;
+        EXPECT_FLOAT_EQ(s->m_rotation.Y, row.yaw) << row.what;
     }
 }
 

@@ -65,7 +65,8 @@ TEST_F(SampleOfficerCall, TheOfficerCallsOutOnceWhenThePlayerStepsIntoItsSight)
     EXPECT_LT(CallHeardMs(s, from), 20) << "the call is heard before the officer sees anyone";
 
     // In front of it, within its sight: it calls out as it singles him out.
-    Character::vec3 const ahead = officer->GetPosition() + officer->GetDirection() * (0.6f * static_cast<float>(sample::kOfficerSight));
+    float const near = 0.6f * static_cast<float>(sample::kOfficerSight);
+    Character::vec3 const ahead = officer->GetPosition() + officer->GetDirection() * near;
     player->SetPosition(Character::vec3(ahead.X, player->GetPosition().Y, ahead.Z));
     // In the officer's room, his eye where he stands, as a walk there and the next drawn frame
     // would leave him.

@@ -91,7 +91,7 @@ TEST(SampleOfficerMesa, TheOfficerKeepsEachPostForItsScriptTimerThenWalksToTheNe
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(r.why.empty()) << r.why;
-    // Three whole stays: at the far post, back at the first and at the far one again.
+    // Three whole stays, each at a post and each followed by a walk to the other.
     ASSERT_EQ(r.stays.size(), 3u);
     EXPECT_TRUE(r.walkedBetween);
     for (Stay const& s : r.stays) {
@@ -164,7 +164,8 @@ Fight FightThePlayer(SampleGame& game)
     }
     if (!f.fired)
         return f;
-    for (int ms = 0; ms < 3000; ms += kFrame)
+    // Its shots hit by chance: it fires on until one does, a fire clip every cycle of its fight.
+    for (int ms = 0; ms < 15000 && player->GetHealth() >= full; ms += kFrame)
         game.Frame();
     f.playerHurt = full - player->GetHealth();
     player->SetHealthPoints(full);

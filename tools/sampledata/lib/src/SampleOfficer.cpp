@@ -36,12 +36,6 @@ std::string OfficerMachine()
     // The post reached: the round's next one becomes the target.
     gd::ObjectStateFields next = idle(CharacterOp::TAKE_PERCEPTION);
     next.stateTarget = "next";
-    gd::ObjectStateFields fire;
-    fire.anim = "fire";
-    fire.blendTime = 0;
-    gd::ObjectStateFields dying;
-    dying.anim = "die";
-    dying.blendTime = 100;
     std::vector<gd::MachineState> const states = {
         gd::ObjectState(14, {dies, AtOnce(kOfficerWait)}, idle(CharacterOp::TAKE_PERCEPTION)),
         gd::ObjectState(14, onRound({sm::LessEqual, CharacterCond::SCRIPT_TIMER, sm::Literal(0), kOfficerWalk}),
@@ -57,14 +51,14 @@ std::string OfficerMachine()
                         idle(CharacterOp::FACE_SHOOT_TARGET, kOfficerTurnRate)),
         gd::ObjectState(9, fighting({lost, {sm::Greater, sm::TimeMs, sm::Literal(kOfficerAimMs), kOfficerFire}}),
                         idle(CharacterOp::AIM_ENEMY)),
-        gd::ObjectState(9, fighting({lost, {sm::Greater, sm::TimeMs, sm::Literal(300), kOfficerFace}}), fire),
+        gd::ObjectState(9, fighting({lost, {sm::Greater, sm::TimeMs, sm::Literal(300), kOfficerFace}}), SoldierFireFields()),
         gd::ObjectState(9, {dies, AtOnce(kOfficerStandDown)}, idle(CharacterOp::UNAIM_ENEMY)),
         // Back to the round by way of its next post, the player its target no longer: a walk
         // with a shoot target would keep turning it to him.
         gd::ObjectState(9, {dies, AtOnce(kOfficerNext)}, idle(CharacterOp::CLEAR_SHOOT_TARGET)),
         gd::ObjectState(14, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kOfficerPatchMs), kOfficerWait}},
                         idle(CharacterOp::HEAL, kOfficerPatch)),
-        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kOfficerDead}}, dying),
+        gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kOfficerDead}}, SoldierDyingFields()),
         gd::ObjectState(9, {}, gd::ObjectStateFields{}),
     };
     return gd::StateMachineFile(states);

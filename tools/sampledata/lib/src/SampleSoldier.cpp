@@ -114,13 +114,8 @@ std::vector<gd::MachineState> SoldierStates(bool throwsGrenades)
     // Aiming takes the enemy as the shoot target and turns to it; each fire state plays the
     // fire clip once, whose shot event works the rifle (and the rifle's own event fires).
     aim.instruction = CharacterOp::SELECT_ENEMY;
-    gd::ObjectStateFields fire;
-    fire.anim = "fire";
-    fire.blendTime = 0;
-    // The fall plays once; the body then lies as it ended, and stays.
-    gd::ObjectStateFields dying;
-    dying.anim = "die";
-    dying.blendTime = 100;
+    gd::ObjectStateFields const fire = SoldierFireFields();
+    gd::ObjectStateFields dying = SoldierDyingFields();
     // A soldier that carries a gift leaves it where it falls.
     dying.instruction = CharacterOp::DROP_GIFT;
     gd::ObjectStateFields dead;
@@ -592,6 +587,23 @@ std::vector<gd::MachineState> SoldierJumpStates(std::int32_t first, std::int32_t
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first)
 {
     return {CharacterCond::SHOULD_INTERACT_WITH_ZONE, first + kSoldierJump};
+}
+
+gd::ObjectStateFields SoldierFireFields()
+{
+    gd::ObjectStateFields fire;
+    fire.anim = "fire";
+    fire.blendTime = 0;
+    return fire;
+}
+
+gd::ObjectStateFields SoldierDyingFields()
+{
+    // The fall plays once; the body then lies as it ended, and stays.
+    gd::ObjectStateFields dying;
+    dying.anim = "die";
+    dying.blendTime = 100;
+    return dying;
 }
 
 gd::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction)

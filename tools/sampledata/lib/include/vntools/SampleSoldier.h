@@ -134,6 +134,9 @@ std::vector<gamedata::MachineState> SoldierJumpStates(std::int32_t first, std::i
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first);
 // A character's state: its clip `anim`, blended in over 200 ms, running `instruction`.
 gamedata::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction);
+// A soldier's fire state (the fire clip, cut in at once) and its fall (the die clip, played once).
+gamedata::ObjectStateFields SoldierFireFields();
+gamedata::ObjectStateFields SoldierDyingFields();
 // The grenadier's machine's states, by SoldierState, for a machine built on them.
 std::vector<gamedata::MachineState> GrenadierMachineStates();
 
