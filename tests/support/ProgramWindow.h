@@ -171,10 +171,11 @@ public:
     void Keep(WindowPicture const& picture, std::string name = {});
     // The end of the program's console log, for a failure's message.
     std::string ConsoleTail() const;
+    // Reads what the program wrote, so that it never waits on a full pipe: for a caller that
+    // reads pictures one after another without waiting between them.
+    void Drain();
 
 private:
-    // Reads what the program wrote, so that it never waits on a full pipe.
-    void Drain();
     // Runs xdotool with these arguments; true once it succeeded. A loaded machine may starve
     // it (or the X server it talks to) past its bound: it is run again, a few times, each
     // failure named on standard output.

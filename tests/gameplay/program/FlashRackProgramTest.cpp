@@ -430,8 +430,12 @@ protected:
         mWindow.Run(300ms);
         ASSERT_TRUE(mWindow.Release());
         t.brightest = plain;
-        // Read on through the whole flash, 5 s from the first whitened picture.
+        // Read on through the whole flash, 5 s from the first whitened picture, one picture
+        // straight after another: the time between the last plain one and the first whitened
+        // one is how little is known of when the flash went off, which takes as much from the
+        // stretch where a picture is surely late in the flash and surely not past it.
         double whitened = -1.0;
+        WindowPicture brightest;
         // The game's time, which the flash runs by, may fall behind the clock.
         for (auto const end = Clock::now() + 30s; Clock::now() < end && (whitened < 0.0 || t.seen.back().gameAt < whitened + 5.5);) {
             double const gameFrom = mGameTime.Last() - gameTapped;
@@ -444,12 +448,14 @@ protected:
                 whitened = t.seen.back().gameAt;
             if (b > t.brightest) {
                 t.brightest = b;
-                mWindow.Keep(s, "flash-whitened");
+                brightest = s;
             }
             if (programuse::FailureShown(s))
                 break;
-            mWindow.Run(50ms);
+            mWindow.Drain();
         }
+        if (brightest.Valid())
+            mWindow.Keep(brightest, "flash-whitened");
         if (whitened < 0.0) {
             WindowPicture const s = mWindow.Read();
             std::printf("the throw never flashed: the count under the grenade button \"%s\" before the tap, \"%s\" now; "

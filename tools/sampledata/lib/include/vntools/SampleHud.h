@@ -151,12 +151,12 @@ inline constexpr int kHudRadarSize = 80;
 inline constexpr HudColour kHudRadarColour = {10, 40, 30};
 inline constexpr HudColour kHudEnemyBlipColour = {230, 30, 30};
 inline constexpr HudColour kHudAllyBlipColour = {40, 90, 230};
-// The radar's compass ("contour"): a yellow square kHudCompassReach from the radar's centre
+// The radar's compass ("contour"): a lavender square kHudCompassReach from the radar's centre
 // where heading 0 (+z) lies. Its frame f, which the HUD sets to the player's heading in whole
 // degrees, shows it f degrees anticlockwise from the top: the radar turns with the player.
 inline constexpr int kHudCompassReach = 33;
 inline constexpr int kHudCompassHalfSize = 3;
-inline constexpr HudColour kHudCompassColour = {240, 210, 40};
+inline constexpr HudColour kHudCompassColour = {180, 160, 240};
 
 // The damage display: the health overlay a dark red band along the screen's edges (the death
 // overlay a wider, darker one), the white flash overlay over the whole screen, a red splatter
