@@ -4,7 +4,8 @@
 // earns him the gallery's rounds as his magazine passes it, and his reload stops the
 // countdown. In the second stall (the zone's second box) he aims crouched: his string earns the
 // rounds again, and his change of weapon stops the countdown. Stepping out of a stall stops it
-// too.
+// too, and so does the guard stepping into the other stall; the lane waits for him to step in
+// again.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -42,7 +43,7 @@ struct String {
 struct Gallery {
     std::string missing;
     int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerAtOpen = -1, openFrames = 0;
-    int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1;
+    int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1, timerSoldierIn = 0, timerStillIn = 0;
     String sighted, crouched;
 };
 
@@ -159,14 +160,35 @@ Gallery PlayTheGallery(SampleGame& game)
     tap(sample::kHudCrouchButton);
 
     // Once more in the first stall, and out before a shot.
-    put(gapX, stallZ - 150.0f, facing);
-    frames(5);
-    put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
-    frames(10);
-    bool const reopened = hud->GetTimerValue() > 0;
+    auto reopen = [&] {
+        put(gapX, stallZ - 150.0f, facing);
+        frames(5);
+        put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
+        frames(10);
+        return hud->GetTimerValue() > 0;
+    };
+    bool const reopened = reopen();
     put(gapX, stallZ - 150.0f, facing);
     frames(5);
     r.timerStepOut = reopened ? hud->GetTimerValue() : 0;
+    // And again, the guard brought into the second stall, facing the wall beside him.
+    Character* guard = nullptr;
+    for (GameObject* o = world->GetGameObjectManager()->Head(); o && !guard; o = o->m_next)
+        if (o->GetName() && std::string(o->GetName()) == sample::kSoldierNames[0])
+            guard = Character::Cast(o);
+    if (!guard || !reopen()) {
+        r.missing = !guard ? "no guard" : "the lane did not open again";
+        return r;
+    }
+    guard->SetPosition(vec3(float(sample::kGalleryStalls[1][0]), guard->GetPosition().Y, stallZ));
+    guard->SetRotation(vec3(0.0f, facing, 0.0f));
+    guard->InitRoom();
+    guard->UpdateFloor(false);
+    frames(3);
+    r.timerSoldierIn = hud->GetTimerValue();
+    // He is still in his stall: the lane waits for him to step in again.
+    frames(15);
+    r.timerStillIn = hud->GetTimerValue();
     return r;
 }
 
@@ -210,6 +232,9 @@ TEST(SampleGalleryMesa, AnAimedStringDownPastTheParEarnsRoundsInEitherStallFacin
     EXPECT_GE(r.timerSecondOpen, sample::kGallerySeconds * 1000 - 12 * frame);
     // Stepping out stops it.
     EXPECT_LT(r.timerStepOut, 0) << "the countdown ran on after he stepped out";
+    // So does a soldier stepping into a stall, and it stays stopped while he is still in his.
+    EXPECT_LT(r.timerSoldierIn, 0) << "the countdown ran on with the guard in the other stall";
+    EXPECT_LT(r.timerStillIn, 0) << "the lane opened again without his stepping in";
 }
 
 } // namespace samplegallery

@@ -6,8 +6,9 @@
 // (kGallerySeconds). Aiming, through the sight or crouched, and firing his string down past the
 // lane's par (the zone's script value, kGalleryPar rounds left in the magazine) earns him
 // kGalleryRounds rounds of his weapon; reloading or changing weapons ends the string and stops
-// the countdown. Stepping out of the stall stops it too, and the lane waits for him again.
-// Nothing counts between the stalls, nor facing away, nor for a soldier who walks in.
+// the countdown. Stepping out of the stall stops it too, and so does a soldier stepping into
+// either stall (the last to enter another character, condition 232); the lane waits for the
+// player to step in again. Nothing counts between the stalls, nor facing away.
 #include "vntools/LevelFile.h"
 
 #include <array>
@@ -37,7 +38,7 @@ enum GalleryState : std::int32_t {
     kGalleryAiming,  // for his magazine below the par (331 below 11)
     kGalleryScored,  // the rounds given (243); for his reload or change of weapon (32, 34)
     kGalleryDone,    // the countdown stopped (302); until he steps out
-    kGalleryLeft,    // stepped out before the end: the countdown stopped (302)
+    kGalleryLeft,    // stepped out, or a soldier in, before the end: the countdown stopped (302)
 };
 
 std::string GalleryMachine();
