@@ -1,5 +1,6 @@
 // On Mesa, room b's shooting gallery in play. Between its stalls, or in a stall facing away,
-// nothing starts; in the first stall facing the wall the HUD's countdown comes on. Shots fired
+// nothing starts; in the first stall facing the wall, once he has looked along the lane (his
+// view turned on the camera stick), the HUD's countdown comes on. Shots fired
 // before he aims earn nothing; through the sight, the string fired down below the lane's par
 // earns him the gallery's rounds as his magazine passes it, and his reload stops the
 // countdown. In the second stall (the zone's second box) he aims crouched: his string earns the
@@ -42,7 +43,8 @@ struct String {
 
 struct Gallery {
     std::string missing;
-    int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerAtOpen = -1, openFrames = 0;
+    int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerBeforeSweep = 0, timerAtOpen = -1, openFrames = 0;
+    float swept = 0;
     int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1, timerSoldierIn = 0, timerStillIn = 0;
     String sighted, crouched;
 };
@@ -100,6 +102,25 @@ Gallery PlayTheGallery(SampleGame& game)
         }
         s.timerAfterReward = hud->GetTimerValue();
     };
+    // His view turned on the camera stick until it has turned past the lane's sweep (a few
+    // degrees more), and the frames until the lane opens.
+    auto sweep = [&](int& framesToOpen) {
+        float const yaw = player->GetRotation().Y;
+        sampletest::ScreenPoint const stick =
+            sampletest::HudOnScreen(float(sample::kHudCameraStick[0]), float(sample::kHudCameraStick[1]));
+        sampletest::ScreenPoint const pushed =
+            sampletest::HudOnScreen(float(sample::kHudCameraStick[0] + sample::kHudStickReach / 4), float(sample::kHudCameraStick[1]));
+        std::uint32_t const thumb = fingers.Down(stick);
+        frames(1);
+        fingers.Move(thumb, pushed);
+        float const enough = float(sample::kGallerySweepDegrees + 3) * 3.14159265f / 180.0f;
+        for (int i = 0; i < 60 && std::fabs(std::remainder(player->GetRotation().Y - yaw, 6.2831853f)) < enough; ++i)
+            game.Frame();
+        fingers.Up(thumb, pushed);
+        for (framesToOpen = 0; framesToOpen < 15 && hud->GetTimerValue() < 0; ++framesToOpen)
+            game.Frame();
+        return std::fabs(std::remainder(player->GetRotation().Y - yaw, 6.2831853f)) * 180.0f / 3.14159265f;
+    };
     float const gapX = float(sample::kGalleryStalls[0][0] + sample::kGalleryStalls[1][0]) / 2.0f;
     float const stallZ = float(sample::kGalleryStalls[0][1]);
     float const facing = float(sample::kGalleryHeading) * 3.14159265f / 180.0f;
@@ -116,10 +137,11 @@ Gallery PlayTheGallery(SampleGame& game)
     put(float(sample::kGalleryStalls[0][0]), stallZ, away);
     frames(15);
     r.timerFacingAway = hud->GetTimerValue();
-    // Turned to it: the lane opens.
+    // Turned to it, he stands there: nothing until he looks along the lane; then it opens.
     put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
-    for (; r.openFrames < 15 && hud->GetTimerValue() < 0; ++r.openFrames)
-        game.Frame();
+    frames(15);
+    r.timerBeforeSweep = hud->GetTimerValue();
+    r.swept = sweep(r.openFrames);
     r.timerAtOpen = hud->GetTimerValue();
 
     // A few shots before he aims: nothing.
@@ -148,6 +170,8 @@ Gallery PlayTheGallery(SampleGame& game)
     frames(5);
     put(float(sample::kGalleryStalls[1][0]), stallZ, facing);
     frames(10);
+    int secondFrames = 0;
+    sweep(secondFrames);
     r.timerSecondOpen = hud->GetTimerValue();
     tap(sample::kHudCrouchButton);
     r.crouched.aimed = player->IsCrouched() && !player->IsInIronSight();
@@ -165,6 +189,8 @@ Gallery PlayTheGallery(SampleGame& game)
         frames(5);
         put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
         frames(10);
+        int n = 0;
+        sweep(n);
         return hud->GetTimerValue() > 0;
     };
     bool const reopened = reopen();
@@ -206,7 +232,11 @@ TEST(SampleGalleryMesa, AnAimedStringDownPastTheParEarnsRoundsInEitherStallFacin
     EXPECT_LT(r.timerBefore, 0);
     EXPECT_LT(r.timerInGap, 0) << "the lane opened between the stalls";
     EXPECT_LT(r.timerFacingAway, 0) << "the lane opened for a player facing away";
-    // Facing the wall: the countdown, a frame or two after he stands there.
+    // Facing the wall: nothing until he looks along the lane, still facing it; then the
+    // countdown, a frame or two after.
+    EXPECT_LT(r.timerBeforeSweep, 0) << "the lane opened before he looked along it";
+    EXPECT_GT(r.swept, float(sample::kGallerySweepDegrees));
+    EXPECT_LT(r.swept, 30.0f) << "turned away from the wall";
     EXPECT_LE(r.openFrames, 4);
     EXPECT_GE(r.timerAtOpen, sample::kGallerySeconds * 1000 - 4 * frame);
     EXPECT_LE(r.timerAtOpen, sample::kGallerySeconds * 1000);

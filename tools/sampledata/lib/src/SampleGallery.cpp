@@ -19,7 +19,7 @@ std::string GalleryMachine()
     constexpr std::int32_t kScriptValue = 11, kTargetReloading = 32, kTargetInSight = 33, kTargetSwitching = 34,
                            kInZone = 37, kInMatch = 63, kIsServer = 68, kTargetWalking = 105, kTargetRunning = 106,
                            kTargetCrouched = 206, kRailMode = 207, kUserIsOtherCharacter = 232, kUserIsPlayer = 233,
-                           kTargetAmmo = 331;
+                           kPlayerTurnedAbs = 327, kTargetAmmo = 331;
     // Stepping out, or a soldier stepping in, ends the string.
     std::vector<std::int32_t> const stepsOut = {sm::Not, kInZone, kGalleryLeft};
     std::vector<std::int32_t> const soldierIn = {kUserIsOtherCharacter, kGalleryLeft};
@@ -29,8 +29,12 @@ std::string GalleryMachine()
                    gd::ObjectState(9,
                                    {{sm::And, kInZone, sm::And, kUserIsPlayer, sm::And, kIsServer, sm::And, sm::Not,
                                      kInMatch, sm::And, sm::Not, kRailMode, sm::And, sm::Not, kTargetWalking, sm::Not,
-                                     kTargetRunning, kGalleryOpen}},
+                                     kTargetRunning, kGallerySweep}},
                                    gd::ObjectStateFields()));
+    // He looks along the lane, his view turned from where it was as he stepped in.
+    states.emplace(kGallerySweep,
+                   gd::ObjectState(9, {stepsOut, soldierIn, {sm::Greater, kPlayerTurnedAbs, sm::Literal(kGallerySweepDegrees), kGalleryOpen}},
+                                   Step(ObjectOp::PLAYER_ARMS_ROTATION_CHECK, 1)));
     states.emplace(kGalleryOpen, gd::ObjectState(9, {stepsOut, soldierIn, {sm::Or, kTargetInSight, kTargetCrouched, kGalleryAiming}},
                                                  Step(ObjectOp::START_TIMER, kGallerySeconds)));
     states.emplace(kGalleryAiming,
