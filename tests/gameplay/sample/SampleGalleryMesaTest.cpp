@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -166,14 +167,18 @@ Gallery PlayTheGallery(SampleGame& game)
     if (player->IsInIronSight())
         tap(sample::kHudSightButton);
 
-    // Out of the stall, then into the second, crouched.
-    put(gapX, stallZ - 150.0f, facing);
-    frames(5);
-    put(float(sample::kGalleryStalls[1][0]), stallZ, facing);
-    frames(10);
-    int secondFrames = 0;
-    sweep(secondFrames);
-    r.timerSecondOpen = hud->GetTimerValue();
+    // Out of the stall, into stall k facing the wall, and his look along the lane: the countdown.
+    auto enterStall = [&](std::size_t k) {
+        put(gapX, stallZ - 150.0f, facing);
+        frames(5);
+        put(float(sample::kGalleryStalls[k][0]), stallZ, facing);
+        frames(10);
+        int n = 0;
+        sweep(n);
+        return hud->GetTimerValue();
+    };
+    // Into the second, crouched.
+    r.timerSecondOpen = enterStall(1);
     tap(sample::kHudCrouchButton);
     r.crouched.aimed = player->IsCrouched() && !player->IsInIronSight();
     fireString(r.crouched);
@@ -185,15 +190,7 @@ Gallery PlayTheGallery(SampleGame& game)
     tap(sample::kHudCrouchButton);
 
     // Once more in the first stall, and out before a shot.
-    auto reopen = [&] {
-        put(gapX, stallZ - 150.0f, facing);
-        frames(5);
-        put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
-        frames(10);
-        int n = 0;
-        sweep(n);
-        return hud->GetTimerValue() > 0;
-    };
+    auto reopen = [&] { return enterStall(0) > 0; };
     bool const reopened = reopen();
     put(gapX, stallZ - 150.0f, facing);
     frames(5);
