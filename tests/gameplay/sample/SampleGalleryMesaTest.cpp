@@ -1,10 +1,12 @@
 // On Mesa, room b's shooting gallery in play. Between its stalls, or in a stall facing away,
-// nothing starts; in the first stall facing the wall the HUD's countdown comes on. Shots fired
+// nothing starts; in the first stall facing the wall, once he has looked along the lane (his
+// view turned on the camera stick), the HUD's countdown comes on. Shots fired
 // before he aims earn nothing; through the sight, the string fired down below the lane's par
 // earns him the gallery's rounds as his magazine passes it, and his reload stops the
 // countdown. In the second stall (the zone's second box) he aims crouched: his string earns the
 // rounds again, and his change of weapon stops the countdown. Stepping out of a stall stops it
-// too.
+// too, and so does the guard stepping into the other stall; the lane waits for him to step in
+// again.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -20,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,8 +45,9 @@ struct String {
 
 struct Gallery {
     std::string missing;
-    int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerAtOpen = -1, openFrames = 0;
-    int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1;
+    int timerInGap = 0, timerFacingAway = 0, timerBefore = 0, timerBeforeSweep = 0, timerAtOpen = -1, openFrames = 0;
+    float swept = 0;
+    int unaimedMagazine = -1, unaimedReward = 0, timerStepOut = 0, timerSecondOpen = -1, timerSoldierIn = 0, timerStillIn = 0;
     String sighted, crouched;
 };
 
@@ -99,6 +104,25 @@ Gallery PlayTheGallery(SampleGame& game)
         }
         s.timerAfterReward = hud->GetTimerValue();
     };
+    // His view turned on the camera stick until it has turned past the lane's sweep (a few
+    // degrees more), and the frames until the lane opens.
+    auto sweep = [&](int& framesToOpen) {
+        float const yaw = player->GetRotation().Y;
+        sampletest::ScreenPoint const stick =
+            sampletest::HudOnScreen(float(sample::kHudCameraStick[0]), float(sample::kHudCameraStick[1]));
+        sampletest::ScreenPoint const pushed =
+            sampletest::HudOnScreen(float(sample::kHudCameraStick[0] + sample::kHudStickReach / 4), float(sample::kHudCameraStick[1]));
+        std::uint32_t const thumb = fingers.Down(stick);
+        frames(1);
+        fingers.Move(thumb, pushed);
+        float const enough = float(sample::kGallerySweepDegrees + 3) * 3.14159265f / 180.0f;
+        for (int i = 0; i < 60 && std::fabs(std::remainder(player->GetRotation().Y - yaw, 6.2831853f)) < enough; ++i)
+            game.Frame();
+        fingers.Up(thumb, pushed);
+        for (framesToOpen = 0; framesToOpen < 15 && hud->GetTimerValue() < 0; ++framesToOpen)
+            game.Frame();
+        return std::fabs(std::remainder(player->GetRotation().Y - yaw, 6.2831853f)) * 180.0f / 3.14159265f;
+    };
     float const gapX = float(sample::kGalleryStalls[0][0] + sample::kGalleryStalls[1][0]) / 2.0f;
     float const stallZ = float(sample::kGalleryStalls[0][1]);
     float const facing = float(sample::kGalleryHeading) * 3.14159265f / 180.0f;
@@ -115,10 +139,11 @@ Gallery PlayTheGallery(SampleGame& game)
     put(float(sample::kGalleryStalls[0][0]), stallZ, away);
     frames(15);
     r.timerFacingAway = hud->GetTimerValue();
-    // Turned to it: the lane opens.
+    // Turned to it, he stands there: nothing until he looks along the lane; then it opens.
     put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
-    for (; r.openFrames < 15 && hud->GetTimerValue() < 0; ++r.openFrames)
-        game.Frame();
+    frames(15);
+    r.timerBeforeSweep = hud->GetTimerValue();
+    r.swept = sweep(r.openFrames);
     r.timerAtOpen = hud->GetTimerValue();
 
     // A few shots before he aims: nothing.
@@ -142,12 +167,18 @@ Gallery PlayTheGallery(SampleGame& game)
     if (player->IsInIronSight())
         tap(sample::kHudSightButton);
 
-    // Out of the stall, then into the second, crouched.
-    put(gapX, stallZ - 150.0f, facing);
-    frames(5);
-    put(float(sample::kGalleryStalls[1][0]), stallZ, facing);
-    frames(10);
-    r.timerSecondOpen = hud->GetTimerValue();
+    // Out of the stall, into stall k facing the wall, and his look along the lane: the countdown.
+    auto enterStall = [&](std::size_t k) {
+        put(gapX, stallZ - 150.0f, facing);
+        frames(5);
+        put(float(sample::kGalleryStalls[k][0]), stallZ, facing);
+        frames(10);
+        int n = 0;
+        sweep(n);
+        return hud->GetTimerValue();
+    };
+    // Into the second, crouched.
+    r.timerSecondOpen = enterStall(1);
     tap(sample::kHudCrouchButton);
     r.crouched.aimed = player->IsCrouched() && !player->IsInIronSight();
     fireString(r.crouched);
@@ -159,14 +190,29 @@ Gallery PlayTheGallery(SampleGame& game)
     tap(sample::kHudCrouchButton);
 
     // Once more in the first stall, and out before a shot.
-    put(gapX, stallZ - 150.0f, facing);
-    frames(5);
-    put(float(sample::kGalleryStalls[0][0]), stallZ, facing);
-    frames(10);
-    bool const reopened = hud->GetTimerValue() > 0;
+    auto reopen = [&] { return enterStall(0) > 0; };
+    bool const reopened = reopen();
     put(gapX, stallZ - 150.0f, facing);
     frames(5);
     r.timerStepOut = reopened ? hud->GetTimerValue() : 0;
+    // And again, the guard brought into the second stall, facing the wall beside him.
+    Character* guard = nullptr;
+    for (GameObject* o = world->GetGameObjectManager()->Head(); o && !guard; o = o->m_next)
+        if (o->GetName() && std::string(o->GetName()) == sample::kSoldierNames[0])
+            guard = Character::Cast(o);
+    if (!guard || !reopen()) {
+        r.missing = !guard ? "no guard" : "the lane did not open again";
+        return r;
+    }
+    guard->SetPosition(vec3(float(sample::kGalleryStalls[1][0]), guard->GetPosition().Y, stallZ));
+    guard->SetRotation(vec3(0.0f, facing, 0.0f));
+    guard->InitRoom();
+    guard->UpdateFloor(false);
+    frames(3);
+    r.timerSoldierIn = hud->GetTimerValue();
+    // He is still in his stall: the lane waits for him to step in again.
+    frames(15);
+    r.timerStillIn = hud->GetTimerValue();
     return r;
 }
 
@@ -184,7 +230,11 @@ TEST(SampleGalleryMesa, AnAimedStringDownPastTheParEarnsRoundsInEitherStallFacin
     EXPECT_LT(r.timerBefore, 0);
     EXPECT_LT(r.timerInGap, 0) << "the lane opened between the stalls";
     EXPECT_LT(r.timerFacingAway, 0) << "the lane opened for a player facing away";
-    // Facing the wall: the countdown, a frame or two after he stands there.
+    // Facing the wall: nothing until he looks along the lane, still facing it; then the
+    // countdown, a frame or two after.
+    EXPECT_LT(r.timerBeforeSweep, 0) << "the lane opened before he looked along it";
+    EXPECT_GT(r.swept, float(sample::kGallerySweepDegrees));
+    EXPECT_LT(r.swept, 30.0f) << "turned away from the wall";
     EXPECT_LE(r.openFrames, 4);
     EXPECT_GE(r.timerAtOpen, sample::kGallerySeconds * 1000 - 4 * frame);
     EXPECT_LE(r.timerAtOpen, sample::kGallerySeconds * 1000);
@@ -210,6 +260,9 @@ TEST(SampleGalleryMesa, AnAimedStringDownPastTheParEarnsRoundsInEitherStallFacin
     EXPECT_GE(r.timerSecondOpen, sample::kGallerySeconds * 1000 - 12 * frame);
     // Stepping out stops it.
     EXPECT_LT(r.timerStepOut, 0) << "the countdown ran on after he stepped out";
+    // So does a soldier stepping into a stall, and it stays stopped while he is still in his.
+    EXPECT_LT(r.timerSoldierIn, 0) << "the countdown ran on with the guard in the other stall";
+    EXPECT_LT(r.timerStillIn, 0) << "the lane opened again without his stepping in";
 }
 
 } // namespace samplegallery

@@ -18,22 +18,28 @@ std::string GalleryMachine()
     // The conditions the gallery asks, by the game's numbers.
     constexpr std::int32_t kScriptValue = 11, kTargetReloading = 32, kTargetInSight = 33, kTargetSwitching = 34,
                            kInZone = 37, kInMatch = 63, kIsServer = 68, kTargetWalking = 105, kTargetRunning = 106,
-                           kTargetCrouched = 206, kRailMode = 207, kUserIsPlayer = 233,
-                           kTargetAmmo = 331;
+                           kTargetCrouched = 206, kRailMode = 207, kUserIsOtherCharacter = 232, kUserIsPlayer = 233,
+                           kPlayerTurnedAbs = 327, kTargetAmmo = 331;
+    // Stepping out, or a soldier stepping in, ends the string.
     std::vector<std::int32_t> const stepsOut = {sm::Not, kInZone, kGalleryLeft};
+    std::vector<std::int32_t> const soldierIn = {kUserIsOtherCharacter, kGalleryLeft};
     std::map<std::int32_t, gd::MachineState> states;
     // The last to enter the player; the lane runs on this device, outside a match, on foot.
     states.emplace(kGalleryWaits,
                    gd::ObjectState(9,
                                    {{sm::And, kInZone, sm::And, kUserIsPlayer, sm::And, kIsServer, sm::And, sm::Not,
                                      kInMatch, sm::And, sm::Not, kRailMode, sm::And, sm::Not, kTargetWalking, sm::Not,
-                                     kTargetRunning, kGalleryOpen}},
+                                     kTargetRunning, kGallerySweep}},
                                    gd::ObjectStateFields()));
-    states.emplace(kGalleryOpen, gd::ObjectState(9, {stepsOut, {sm::Or, kTargetInSight, kTargetCrouched, kGalleryAiming}},
+    // He looks along the lane, his view turned from where it was as he stepped in.
+    states.emplace(kGallerySweep,
+                   gd::ObjectState(9, {stepsOut, soldierIn, {sm::Greater, kPlayerTurnedAbs, sm::Literal(kGallerySweepDegrees), kGalleryOpen}},
+                                   Step(ObjectOp::PLAYER_ARMS_ROTATION_CHECK, 1)));
+    states.emplace(kGalleryOpen, gd::ObjectState(9, {stepsOut, soldierIn, {sm::Or, kTargetInSight, kTargetCrouched, kGalleryAiming}},
                                                  Step(ObjectOp::START_TIMER, kGallerySeconds)));
     states.emplace(kGalleryAiming,
-                   gd::ObjectState(9, {stepsOut, {sm::Less, kTargetAmmo, kScriptValue, kGalleryScored}}, gd::ObjectStateFields()));
-    states.emplace(kGalleryScored, gd::ObjectState(9, {stepsOut, {sm::Or, kTargetReloading, kTargetSwitching, kGalleryDone}},
+                   gd::ObjectState(9, {stepsOut, soldierIn, {sm::Less, kTargetAmmo, kScriptValue, kGalleryScored}}, gd::ObjectStateFields()));
+    states.emplace(kGalleryScored, gd::ObjectState(9, {stepsOut, soldierIn, {sm::Or, kTargetReloading, kTargetSwitching, kGalleryDone}},
                                                    Step(ObjectOp::PLAYER_ADD_AMMO, kGalleryRounds)));
     states.emplace(kGalleryDone, gd::ObjectState(9, {{sm::Not, kInZone, kGalleryWaits}}, Step(ObjectOp::STOP_TIMER, 0)));
     states.emplace(kGalleryLeft, gd::ObjectState(9, {AtOnce(kGalleryWaits)}, Step(ObjectOp::STOP_TIMER, 0)));
