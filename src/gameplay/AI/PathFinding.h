@@ -147,14 +147,11 @@ inline PathFindingGrid* PathFinding::TileOf(int grid, float x, float z, int& c, 
 
 inline std::uint32_t PathFinding::GetTileAndY(int grid, float x, float z, float& y)
 {
-    int c = 0;
-    int r = 0;
-    PathFindingGrid* g = TileOf(grid, x, z, c, r);
+    PathFindingGrid* g = GetGrid(grid);
     if (g == nullptr) {
         y = 0.0f;
         return 0u;
     }
-    y = g->GetTileY(c, r);
-    return g->GetTile(c, r);
+    return g->GetTileAndY(x, z, y);
 }
 

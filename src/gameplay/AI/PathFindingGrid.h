@@ -109,6 +109,9 @@ public:
     std::uint32_t& GetTile(int col, int row);
     std::uint32_t& GetRealTile(int col, int row);
     float GetTileY(int col, int row) const;
+    // GetTile's word for the tile under a place, its GetTileY in y: the floor test's look-up,
+    // the place converted and the tile read once.
+    std::uint32_t GetTileAndY(float x, float z, float& y);
 
     // The setters take tiles inside the grid; the path finder clamps its zones.
     void SetTileJumpable(int col, int row, bool jumpable);
@@ -229,5 +232,23 @@ inline float PathFindingGrid::GetTileY(int col, int row) const
     if (!IsWalkable(tile))
         return m_baseY;
     return m_baseY + static_cast<float>(Height(tile));
+}
+
+inline std::uint32_t PathFindingGrid::GetTileAndY(float x, float z, float& y)
+{
+    int col = 0;
+    int row = 0;
+    WorldToTilePosition(x, z, col, row);
+    if (!InBounds(col, row)) {
+        y = m_baseY;
+        m_scratch &= ~(k_obstructionMask | k_scratchNever);
+        return m_scratch;
+    }
+    std::uint32_t const tile = m_tiles[Index(col, row)];
+    y = IsWalkable(tile) ? m_baseY + static_cast<float>(Height(tile)) : m_baseY;
+    if ((tile & k_obstructionMask) == 0)
+        return tile;
+    m_scratch = (m_scratch & ~(k_heightMask | k_obstructionMask | k_scratchNever)) | (tile & (k_heightMask | k_obstructionMask));
+    return m_scratch;
 }
 

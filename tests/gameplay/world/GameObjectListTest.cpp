@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -126,6 +127,85 @@ TEST(GameObjectList, InOrderIsTheLinkedOrderAfterEveryChange)
             for (GameObject* gone : unlinked)
                 delete gone;
         }
+    }
+}
+
+// An object that writes down, as it goes, its name and whether the list still held anything.
+struct LoggedObject : GameObject {
+    LoggedObject(std::string name, GameObjectList& list, std::vector<std::string>& log)
+        : GameObject(0, nullptr, nullptr), m_list(list), m_log(log)
+    {
+        m_name = std::move(name);
+    }
+    ~LoggedObject() override
+    {
+        bool const empty = m_list.Head() == nullptr && m_list.Tail() == nullptr && m_list.InOrder().empty();
+        m_log.push_back(m_name + (empty ? "" : " (list not empty)"));
+    }
+    GameObjectList& m_list;
+    std::vector<std::string>& m_log;
+};
+
+// Clear deletes every object once, in list order, each seeing the list already empty, whether
+// the list in order was current (taken as it is) or stale after an insert or unlink (walked).
+TEST(GameObjectList, ClearDeletesEveryObjectInListOrderWithTheListAlreadyEmpty)
+{
+    enum Step { Append, AskOrder, InsertAfterHead, RemoveMiddle };
+    struct Case {
+        char const* name;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"appends, order asked first", {AskOrder, Append, Append, Append, Append, Append, Append}},
+        {"appends, order asked midway", {Append, Append, AskOrder, Append, Append, Append, Append}},
+        {"inserted, order stale", {Append, Append, AskOrder, InsertAfterHead, Append}},
+        {"inserted, order asked since", {Append, Append, InsertAfterHead, AskOrder, Append, Append}},
+        {"unlinked, order stale", {Append, Append, Append, AskOrder, RemoveMiddle}},
+        {"nothing", {AskOrder}},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        int const before = GameObject::LiveCount();
+        std::vector<std::string> log;
+        std::vector<std::string> expected;
+        std::vector<GameObject*> unlinked;
+        {
+            GameObjectList list;
+            int made = 0;
+            auto const fresh = [&] { return new LoggedObject("o" + std::to_string(made++), list, log); };
+            for (Step s : c.steps) {
+                std::vector<GameObject*> const now = LinkedWalk(list);
+                switch (s) {
+                case Append: list.Add(fresh(), false); break;
+                case AskOrder: (void)list.InOrder(); break;
+                case InsertAfterHead: list.InsertAfter(fresh(), now.front()); break;
+                case RemoveMiddle:
+                    list.Remove(now[now.size() / 2]);
+                    unlinked.push_back(now[now.size() / 2]);
+                    break;
+                }
+            }
+            for (GameObject* o : LinkedWalk(list))
+                expected.push_back(o->m_name);
+            list.Clear();
+            EXPECT_EQ(log, expected);
+            EXPECT_EQ(list.Head(), nullptr);
+            EXPECT_TRUE(list.InOrder().empty());
+            EXPECT_EQ(GameObject::LiveCount(), before + static_cast<int>(unlinked.size()));
+            // The emptied list takes appends again, in order.
+            list.Add(fresh(), false);
+            list.Add(fresh(), false);
+            EXPECT_EQ(list.InOrder(), LinkedWalk(list));
+            log.clear();
+            // Unlinked ones were not the list's to delete.
+            for (GameObject* gone : unlinked)
+                delete gone;
+            EXPECT_EQ(log.size(), unlinked.size());
+            log.clear();
+        }
+        EXPECT_EQ(log, (std::vector<std::string>{"o" + std::to_string(expected.size() + unlinked.size()),
+                                                 "o" + std::to_string(expected.size() + unlinked.size() + 1)}));
+        EXPECT_EQ(GameObject::LiveCount(), before);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -142,6 +144,56 @@ TEST(PathFindingGrid, ObstructedWalkableTileReadsBlockedButKeepsItsHeight)
     EXPECT_FALSE(Grid::IsWalkable(grid.GetTile(-1, 0)));
     EXPECT_EQ(Grid::ObstructionCount(grid.GetTile(3, 0)), 0);
     EXPECT_EQ(grid.GetTileY(7, 7), 10.0f);
+}
+
+// The floor test's look-up answers what converting the place and asking GetTileY and GetTile
+// answer, and leaves the scratch word as they leave it: a walk over places inside, on the
+// edges and outside, over plain, obstructed, jumpable and unwalkable tiles, with bits written
+// into the scratch word between them.
+TEST(PathFindingGrid, TheFloorLookUpAnswersAsTheTileAndItsHeightAskedApart)
+{
+    auto const make = [] {
+        auto grid = std::make_unique<Grid>(4, 3, 64, -100.0f, 25.0f, 300.0f);
+        grid->GetRealTile(0, 0) = Grid::MakeTile(true, 40, 3);
+        grid->GetRealTile(1, 0) = Grid::MakeTile(true, -30, 0, true, 15);
+        grid->GetRealTile(2, 0) = Grid::MakeTile(false, 70, 9, true, 4);
+        grid->GetRealTile(3, 1) = Grid::MakeTile(true, 2047, 120, false, 7);
+        grid->GetRealTile(1, 2) = Grid::MakeTile(true, -2048);
+        grid->GetRealTile(2, 2) = Grid::MakeTile(true, 12, 5, true, 2);
+        grid->SetTileObstructed(3, 1, true);
+        grid->SetTileObstructed(2, 2, true);
+        grid->SetTileObstructed(2, 2, true);
+        return grid;
+    };
+    auto const fused = make();
+    auto const apart = make();
+    std::vector<std::pair<float, float>> places;
+    for (float x : {-200.0f, -133.0f, -132.0f, -100.0f, -69.0f, -68.0f, 0.0f, 60.0f, 91.0f, 92.0f, 155.0f, 1e12f})
+        for (float z : {-1e12f, 200.0f, 268.0f, 269.0f, 300.0f, 400.0f, 427.0f, 470.0f})
+            places.emplace_back(x, z);
+    std::uint32_t poke = 0;
+    for (auto const& [x, z] : places) {
+        SCOPED_TRACE(testing::Message() << "at " << x << ", " << z);
+        int col = 0;
+        int row = 0;
+        apart->WorldToTilePosition(x, z, col, row);
+        float const expectedY = apart->GetTileY(col, row);
+        std::uint32_t const expected = apart->GetTile(col, row);
+        float y = -1.0f;
+        EXPECT_EQ(fused->GetTileAndY(x, z, y), expected);
+        EXPECT_EQ(y, expectedY);
+        // Both scratch words alike: the next blocked read shows what each kept.
+        EXPECT_EQ(fused->GetTile(-1, -1), apart->GetTile(-1, -1));
+        EXPECT_EQ(fused->GetTile(2, 2), apart->GetTile(2, 2));
+        poke = poke * 2654435761u + 0x9e3779b9u;
+        fused->GetTile(-1, 0) |= poke;
+        apart->GetTile(-1, 0) |= poke;
+    }
+    // The stored words are untouched.
+    auto const fresh = make();
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 4; ++col)
+            EXPECT_EQ(fused->GetRealTile(col, row), fresh->GetRealTile(col, row));
 }
 
 // The scratch word is handed out by reference: whatever a caller writes through it, a later
