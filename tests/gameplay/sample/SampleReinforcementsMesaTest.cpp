@@ -16,6 +16,7 @@
 
 #include "vntools/SampleMission.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleSoldier.h"
 
 #include <gtest/gtest.h>
 

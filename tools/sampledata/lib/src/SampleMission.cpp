@@ -19,6 +19,7 @@
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
 #include "vntools/SampleDrill.h"
+#include "vntools/SampleHoist.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -1303,6 +1304,24 @@ std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_
     zone.ints[10] = 1;  // passes its triggers on
     zone.stringArrays[14] = {kBreakerName};
     out.push_back(gd::ObjectRecordBytes(zone));
+    return out;
+}
+
+// Room b's cargo hoist (see kHoistName): its objects and the pad that calls it.
+std::vector<std::string> HoistRecords(std::int32_t hoistMachine)
+{
+    std::vector<std::string> out;
+    for (gd::ObjectRecord const& r : HoistObjects(hoistMachine))
+        out.push_back(gd::ObjectRecordBytes(r));
+    gd::ObjectRecord pad = Object(1, kHoistZoneName, kHoistPosition[0], kHoistPosition[1]);
+    pad.head.flags = kActive;
+    pad.head.sizeWidth = kHoistZoneSize;
+    pad.head.sizeDepth = kHoistZoneSize;
+    pad.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(pad, {"player"});
+    pad.ints[10] = 1;  // passes its triggers on
+    pad.stringArrays[14] = {kHoistName};
+    out.push_back(gd::ObjectRecordBytes(pad));
     return out;
 }
 
@@ -2796,6 +2815,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (char const* f : {kBloodModelFile, kBloodMachineFile})
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
+    names.push_back(InData(kHoistMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3008,6 +3028,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(std::move(record));
     // Room b's firing stand.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile))));
+    // Room b's cargo hoist.
+    for (std::string& record : HoistRecords(id(kHoistMachineFile)))
+        first.push_back(std::move(record));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3393,6 +3416,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
         {kDronePostMachineFile, DronePostMachine()},
+        {kHoistMachineFile, HoistMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
