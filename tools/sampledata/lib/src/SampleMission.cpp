@@ -14,6 +14,7 @@
 #include "vntools/SampleOnline.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleBooth.h"
 #include "vntools/SampleBreaker.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
@@ -2816,6 +2817,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
     names.push_back(InData(kHoistMachineFile));
+    names.push_back(InData(kBoothMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3031,6 +3033,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Room b's cargo hoist.
     for (std::string& record : HoistRecords(id(kHoistMachineFile)))
         first.push_back(std::move(record));
+    // Room b's radio booth.
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3417,6 +3421,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDrillMachineFile, DrillMachine()},
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
+        {kBoothMachineFile, BoothMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
