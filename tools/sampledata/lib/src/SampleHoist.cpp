@@ -15,18 +15,6 @@ namespace {
 
 constexpr std::int32_t kActiveFlag = 0x1;
 
-gd::ObjectRecord HoistThing(char const* name, std::array<std::int32_t, 2> at, std::int32_t heading, std::int32_t flags)
-{
-    gd::ObjectRecord r;
-    r.head.type = 0;
-    r.head.name = name;
-    r.head.posX = at[0];
-    r.head.posZ = at[1];
-    r.head.rotY = heading;
-    r.head.flags = flags;
-    return r;
-}
-
 } // namespace
 
 std::string HoistMachine()
@@ -52,12 +40,12 @@ std::string HoistMachine()
 
 std::vector<gd::ObjectRecord> HoistObjects(std::int32_t hoistMachine)
 {
-    gd::ObjectRecord hoist = HoistThing(kHoistName, kHoistPosition, 0, kActiveFlag);
+    gd::ObjectRecord hoist = PlainObject(kHoistName, kHoistPosition, kActiveFlag);
     hoist.head.stateMachineIds = {hoistMachine};
     // Hidden and out of play in its bay, which it goes back to.
-    gd::ObjectRecord cargo = HoistThing(kCargoName, kCargoBayPosition, kCargoHeading, 0);
+    gd::ObjectRecord cargo = PlainObject(kCargoName, kCargoBayPosition, 0, kCargoHeading);
     cargo.head.targetName = kCargoBayName;
-    return {hoist, cargo, HoistThing(kCargoBayName, kCargoBayPosition, kCargoBayHeading, 0)};
+    return {hoist, cargo, PlainObject(kCargoBayName, kCargoBayPosition, 0, kCargoBayHeading)};
 }
 
 } // namespace vntools::sample

@@ -1246,6 +1246,21 @@ std::vector<std::string> SpawnRecords()
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone), gd::ObjectRecordBytes(lookout)};
 }
 
+// A square zone for the player only, as tall as a doorway, that passes its triggers on to the
+// object named `to` (the reinforcements' point, the breaker, the hoist).
+gd::ObjectRecord PassingZone(char const* name, std::array<std::int32_t, 2> const& at, std::int32_t size, char const* to)
+{
+    gd::ObjectRecord zone = Object(1, name, at[0], at[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = size;
+    zone.head.sizeDepth = size;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = {to};
+    return zone;
+}
+
 // Room c's reinforcements (see kReinforcementPointName): the point, its group and the zone that
 // switches it on. Every int of the point is given, as the other spawn's.
 std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
@@ -1278,14 +1293,8 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
     group.head.flags = kActive;
     group.head.stateMachineIds = {groupMachine};
     group.ints[1] = kReinforcementGroupCap;
-    gd::ObjectRecord zone = Object(1, kReinforcementZoneName, kReinforcementZonePosition[0], kReinforcementZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kReinforcementZoneSize;
-    zone.head.sizeDepth = kReinforcementZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kReinforcementPointName};
+    gd::ObjectRecord const zone =
+        PassingZone(kReinforcementZoneName, kReinforcementZonePosition, kReinforcementZoneSize, kReinforcementPointName);
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
 }
 
@@ -1296,15 +1305,7 @@ std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_
     std::vector<std::string> out;
     for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine, postMachine))
         out.push_back(gd::ObjectRecordBytes(r));
-    gd::ObjectRecord zone = Object(1, kBreakerZoneName, kBreakerZonePosition[0], kBreakerZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kBreakerZoneSize;
-    zone.head.sizeDepth = kBreakerZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kBreakerName};
-    out.push_back(gd::ObjectRecordBytes(zone));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kBreakerZoneName, kBreakerZonePosition, kBreakerZoneSize, kBreakerName)));
     return out;
 }
 
@@ -1314,15 +1315,7 @@ std::vector<std::string> HoistRecords(std::int32_t hoistMachine)
     std::vector<std::string> out;
     for (gd::ObjectRecord const& r : HoistObjects(hoistMachine))
         out.push_back(gd::ObjectRecordBytes(r));
-    gd::ObjectRecord pad = Object(1, kHoistZoneName, kHoistPosition[0], kHoistPosition[1]);
-    pad.head.flags = kActive;
-    pad.head.sizeWidth = kHoistZoneSize;
-    pad.head.sizeDepth = kHoistZoneSize;
-    pad.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(pad, {"player"});
-    pad.ints[10] = 1;  // passes its triggers on
-    pad.stringArrays[14] = {kHoistName};
-    out.push_back(gd::ObjectRecordBytes(pad));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kHoistZoneName, kHoistPosition, kHoistZoneSize, kHoistName)));
     return out;
 }
 
