@@ -1190,6 +1190,22 @@ gd::ObjectRecord RideZone(std::int32_t machine)
     return r;
 }
 
+// A square zone for the player only, as tall as a doorway, that passes its triggers on to the
+// objects named `to` (the spawn points, the reinforcements' point, the breaker, the hoist).
+gd::ObjectRecord PassingZone(char const* name, std::array<std::int32_t, 2> const& at, std::int32_t size,
+                             std::vector<std::string> to)
+{
+    gd::ObjectRecord zone = Object(1, name, at[0], at[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = size;
+    zone.head.sizeDepth = size;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = std::move(to);
+    return zone;
+}
+
 // The gunship's gun k (see kGunshipGunMetatypes): the rifle's aim, its own class, ammunition,
 // magazine and timed reload; never dropped.
 // The spawn at room c's end wall (kSpawnPointName): its point, its group and the zone that
@@ -1225,14 +1241,8 @@ std::vector<std::string> SpawnRecords()
     // what room c holds with the two it spawns, so that no character already there (the warden,
     // whose alarm the spawned soldier runs for) is taken away for them.
     group.ints[1] = kSpawnGroupCap;
-    gd::ObjectRecord zone = Object(1, kSpawnZoneName, kSpawnZonePosition[0], kSpawnZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kSpawnZoneSize;
-    zone.head.sizeDepth = kSpawnZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kSpawnPointName, kLookoutPointName};
+    gd::ObjectRecord const zone =
+        PassingZone(kSpawnZoneName, kSpawnZonePosition, kSpawnZoneSize, {kSpawnPointName, kLookoutPointName});
     // The group's second point: its lookout waits for the group's alarm.
     gd::ObjectRecord lookout = point;
     lookout.head.name = kLookoutPointName;
@@ -1244,21 +1254,6 @@ std::vector<std::string> SpawnRecords()
     lookout.intArrays[26] = {kLookoutMetatype};
     // Listed after the zone: the first point opens first and its soldier is handed out first.
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone), gd::ObjectRecordBytes(lookout)};
-}
-
-// A square zone for the player only, as tall as a doorway, that passes its triggers on to the
-// object named `to` (the reinforcements' point, the breaker, the hoist).
-gd::ObjectRecord PassingZone(char const* name, std::array<std::int32_t, 2> const& at, std::int32_t size, char const* to)
-{
-    gd::ObjectRecord zone = Object(1, name, at[0], at[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = size;
-    zone.head.sizeDepth = size;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {to};
-    return zone;
 }
 
 // Room c's reinforcements (see kReinforcementPointName): the point, its group and the zone that
@@ -1294,7 +1289,7 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
     group.head.stateMachineIds = {groupMachine};
     group.ints[1] = kReinforcementGroupCap;
     gd::ObjectRecord const zone =
-        PassingZone(kReinforcementZoneName, kReinforcementZonePosition, kReinforcementZoneSize, kReinforcementPointName);
+        PassingZone(kReinforcementZoneName, kReinforcementZonePosition, kReinforcementZoneSize, {kReinforcementPointName});
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
 }
 
@@ -1305,7 +1300,7 @@ std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_
     std::vector<std::string> out;
     for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine, postMachine))
         out.push_back(gd::ObjectRecordBytes(r));
-    out.push_back(gd::ObjectRecordBytes(PassingZone(kBreakerZoneName, kBreakerZonePosition, kBreakerZoneSize, kBreakerName)));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kBreakerZoneName, kBreakerZonePosition, kBreakerZoneSize, {kBreakerName})));
     return out;
 }
 
@@ -1315,7 +1310,7 @@ std::vector<std::string> HoistRecords(std::int32_t hoistMachine)
     std::vector<std::string> out;
     for (gd::ObjectRecord const& r : HoistObjects(hoistMachine))
         out.push_back(gd::ObjectRecordBytes(r));
-    out.push_back(gd::ObjectRecordBytes(PassingZone(kHoistZoneName, kHoistPosition, kHoistZoneSize, kHoistName)));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kHoistZoneName, kHoistPosition, kHoistZoneSize, {kHoistName})));
     return out;
 }
 
