@@ -104,6 +104,11 @@ Seen Play(SampleGame& game, bool crouched)
                   : !drone ? "no drone" : !post ? "no post" : !lights ? "no light manager" : "no pooled spark";
         return s;
     }
+    // The mission's soldiers unarmed: how they go about the player varies with the level's
+    // random draws, and a shot's impacts on the wall by him would stand before the crate.
+    for (GameObject* o = objects->Head(); o; o = o->m_next)
+        if (Character* c = Character::Cast(o); c && c != player && c->IsEnemy())
+            c->RemoveWeapons();
     s.droneHome = drone->GetPosition();
     s.post = post->GetPosition();
     auto put = [&](float x, float z) {

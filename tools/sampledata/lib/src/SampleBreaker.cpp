@@ -23,17 +23,6 @@ constexpr std::int32_t kShown = 0x2;  // the object flag of a shown object
 constexpr std::int32_t kLinear = 1;   // the light switch's even easing
 constexpr std::int32_t kFullHealth = 100;
 
-gd::ObjectRecord Thing(std::string const& name, std::array<std::int32_t, 2> at, std::int32_t flags)
-{
-    gd::ObjectRecord r;
-    r.head.type = 0;
-    r.head.name = name;
-    r.head.posX = at[0];
-    r.head.posZ = at[1];
-    r.head.flags = flags;
-    return r;
-}
-
 } // namespace
 
 std::string BreakerMachine()
@@ -93,7 +82,7 @@ std::string DroneMachine()
 
 gd::ObjectRecord DroneSpark()
 {
-    gd::ObjectRecord r = Thing(kSparkName, {0, 0}, 0x1);
+    gd::ObjectRecord r = PlainObject(kSparkName, {0, 0}, 0x1);
     r.head.metatype = kSparkMetatype;
     return r;
 }
@@ -113,20 +102,19 @@ std::vector<gd::ObjectRecord> BreakerObjects(std::int32_t breakerMachine, std::i
 {
     constexpr std::int32_t kActiveFlag = 0x1;
     std::vector<gd::ObjectRecord> out;
-    gd::ObjectRecord breaker = Thing(kBreakerName, kBreakerPosition, kActiveFlag);
+    gd::ObjectRecord breaker = PlainObject(kBreakerName, kBreakerPosition, kActiveFlag);
     breaker.head.stateMachineIds = {breakerMachine};
     out.push_back(breaker);
     for (std::size_t i = 0; i < kBreakerLampNames.size(); ++i) {
-        gd::ObjectRecord lamp = Thing(kBreakerLampNames[i], kBreakerLampPositions[i], kActiveFlag | kShown);
+        gd::ObjectRecord lamp = PlainObject(kBreakerLampNames[i], kBreakerLampPositions[i], kActiveFlag | kShown);
         lamp.head.stateMachineIds = {lampMachine};
         out.push_back(lamp);
     }
     // Asleep: not active until the breaker wakes it.
-    gd::ObjectRecord drone = Thing(kDroneName, kDronePosition, 0);
+    gd::ObjectRecord drone = PlainObject(kDroneName, kDronePosition, 0);
     drone.head.stateMachineIds = {droneMachine};
     out.push_back(drone);
-    gd::ObjectRecord post = Thing(kDronePostName, kDronePostPosition, 0);
-    post.head.rotY = kDronePostHeading;
+    gd::ObjectRecord post = PlainObject(kDronePostName, kDronePostPosition, 0, kDronePostHeading);
     post.head.stateMachineIds = {postMachine};
     out.push_back(post);
     return out;

@@ -15,6 +15,7 @@
 #include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleBooth.h"
 #include "vntools/SampleBreaker.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
@@ -22,6 +23,7 @@
 #include "vntools/SampleDrill.h"
 #include "vntools/SampleOfficer.h"
 #include "vntools/SampleGallery.h"
+#include "vntools/SampleHoist.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -1191,6 +1193,22 @@ gd::ObjectRecord RideZone(std::int32_t machine)
     return r;
 }
 
+// A square zone for the player only, as tall as a doorway, that passes its triggers on to the
+// objects named `to` (the spawn points, the reinforcements' point, the breaker, the hoist).
+gd::ObjectRecord PassingZone(char const* name, std::array<std::int32_t, 2> const& at, std::int32_t size,
+                             std::vector<std::string> to)
+{
+    gd::ObjectRecord zone = Object(1, name, at[0], at[1]);
+    zone.head.flags = kActive;
+    zone.head.sizeWidth = size;
+    zone.head.sizeDepth = size;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    ZoneFields(zone, {"player"});
+    zone.ints[10] = 1;  // passes its triggers on
+    zone.stringArrays[14] = std::move(to);
+    return zone;
+}
+
 // The gunship's gun k (see kGunshipGunMetatypes): the rifle's aim, its own class, ammunition,
 // magazine and timed reload; never dropped.
 // The spawn at room c's end wall (kSpawnPointName): its point, its group and the zone that
@@ -1226,14 +1244,8 @@ std::vector<std::string> SpawnRecords()
     // what room c holds with the two it spawns, so that no character already there (the warden,
     // whose alarm the spawned soldier runs for) is taken away for them.
     group.ints[1] = kSpawnGroupCap;
-    gd::ObjectRecord zone = Object(1, kSpawnZoneName, kSpawnZonePosition[0], kSpawnZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kSpawnZoneSize;
-    zone.head.sizeDepth = kSpawnZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kSpawnPointName, kLookoutPointName};
+    gd::ObjectRecord const zone =
+        PassingZone(kSpawnZoneName, kSpawnZonePosition, kSpawnZoneSize, {kSpawnPointName, kLookoutPointName});
     // The group's second point: its lookout waits for the group's alarm.
     gd::ObjectRecord lookout = point;
     lookout.head.name = kLookoutPointName;
@@ -1279,14 +1291,8 @@ std::vector<std::string> ReinforcementRecords(std::int32_t groupMachine)
     group.head.flags = kActive;
     group.head.stateMachineIds = {groupMachine};
     group.ints[1] = kReinforcementGroupCap;
-    gd::ObjectRecord zone = Object(1, kReinforcementZoneName, kReinforcementZonePosition[0], kReinforcementZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kReinforcementZoneSize;
-    zone.head.sizeDepth = kReinforcementZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kReinforcementPointName};
+    gd::ObjectRecord const zone =
+        PassingZone(kReinforcementZoneName, kReinforcementZonePosition, kReinforcementZoneSize, {kReinforcementPointName});
     return {gd::ObjectRecordBytes(point), gd::ObjectRecordBytes(group), gd::ObjectRecordBytes(zone)};
 }
 
@@ -1297,15 +1303,17 @@ std::vector<std::string> BreakerRecords(std::int32_t breakerMachine, std::int32_
     std::vector<std::string> out;
     for (gd::ObjectRecord const& r : BreakerObjects(breakerMachine, lampMachine, droneMachine, postMachine))
         out.push_back(gd::ObjectRecordBytes(r));
-    gd::ObjectRecord zone = Object(1, kBreakerZoneName, kBreakerZonePosition[0], kBreakerZonePosition[1]);
-    zone.head.flags = kActive;
-    zone.head.sizeWidth = kBreakerZoneSize;
-    zone.head.sizeDepth = kBreakerZoneSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    ZoneFields(zone, {"player"});
-    zone.ints[10] = 1;  // passes its triggers on
-    zone.stringArrays[14] = {kBreakerName};
-    out.push_back(gd::ObjectRecordBytes(zone));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kBreakerZoneName, kBreakerZonePosition, kBreakerZoneSize, {kBreakerName})));
+    return out;
+}
+
+// Room b's cargo hoist (see kHoistName): its objects and the pad that calls it.
+std::vector<std::string> HoistRecords(std::int32_t hoistMachine)
+{
+    std::vector<std::string> out;
+    for (gd::ObjectRecord const& r : HoistObjects(hoistMachine))
+        out.push_back(gd::ObjectRecordBytes(r));
+    out.push_back(gd::ObjectRecordBytes(PassingZone(kHoistZoneName, kHoistPosition, kHoistZoneSize, {kHoistName})));
     return out;
 }
 
@@ -2815,6 +2823,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kDrillMachineFile));
     names.push_back(InData(kOfficerMachineFile));
     names.push_back(InData(kGalleryMachineFile));
+    names.push_back(InData(kHoistMachineFile));
+    names.push_back(InData(kBoothMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3031,6 +3041,11 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     // Room b's shooting gallery: its zone, then its second stall.
     for (gd::ObjectRecord const& r : GalleryZoneRecords(id(kGalleryMachineFile)))
         first.push_back(gd::ObjectRecordBytes(r));
+    // Room b's cargo hoist.
+    for (std::string& record : HoistRecords(id(kHoistMachineFile)))
+        first.push_back(std::move(record));
+    // Room b's radio booth.
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3419,6 +3434,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kOfficerMachineFile, OfficerMachine()},
         {kGalleryMachineFile, GalleryMachine()},
         {kDronePostMachineFile, DronePostMachine()},
+        {kHoistMachineFile, HoistMachine()},
+        {kBoothMachineFile, BoothMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

@@ -1,7 +1,9 @@
 #pragma once
 // The pieces the sample's object machines are written with.
+#include "vntools/LevelFile.h"
 #include "vntools/StateMachineFile.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -30,6 +32,20 @@ inline std::vector<std::int32_t> After(std::int32_t ms, std::int32_t to)
 inline std::vector<std::int32_t> AtOnce(std::int32_t to)
 {
     return After(0, to);
+}
+
+// A level object of no kind of its own (type 0) at a place on the floor, turned `heading` degrees.
+inline gamedata::ObjectRecord PlainObject(std::string const& name, std::array<std::int32_t, 2> at, std::int32_t flags,
+                                          std::int32_t heading = 0)
+{
+    gamedata::ObjectRecord r;
+    r.head.type = 0;
+    r.head.name = name;
+    r.head.posX = at[0];
+    r.head.posZ = at[1];
+    r.head.rotY = heading;
+    r.head.flags = flags;
+    return r;
 }
 
 } // namespace vntools::sample
