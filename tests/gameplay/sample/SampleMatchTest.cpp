@@ -1830,6 +1830,37 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAga
     EXPECT_TRUE(mRules->GetBombTimer().running);
 }
 
+// An attacker shot dead half way through his plant gives it up as he drops the bomb: the host's
+// plant bar stops and empties, the bomb lies free where he fell, and nothing is planted however
+// long it lies there.
+TEST_F(SampleBombMatch, AnAttackerKilledHalfWayThroughHisPlantDropsTheBombUnplanted)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
+    Character* attacker = mMatch->GetCharacter(mAttacker);
+    ASSERT_NE(attacker, nullptr);
+    mGame->frameMs = 100;
+    auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
+    ASSERT_TRUE(mSecond->Pump(
+        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
+        << "the plant did not run";
+    ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he was shot";
+    vec3 const fell = attacker->GetPosition();
+    attacker->OnDeath(mDefender, 500.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_FALSE(mRules->GetActionBar().running) << "his plant runs on after his death";
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    EXPECT_EQ(mRules->GetPlantTarget(), -1);
+    ASSERT_EQ(kind(), MatchFlagRecord::FREE) << "the bomb did not drop";
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > MatchBombRules::kPlantMs / 100 + 20 || kind() != MatchFlagRecord::FREE; });
+    EXPECT_EQ(kind(), MatchFlagRecord::FREE) << "the dropped bomb was planted or taken";
+    EXPECT_FALSE(mRules->GetBombTimer().running) << "a bomb clock runs with nothing planted";
+    EXPECT_FALSE(mTheBomb->IsAttached()) << "the dropped bomb hangs on him";
+    EXPECT_NEAR(mTheBomb->GetPosition().X, fell.X, 100.0f) << "the bomb does not lie where he fell";
+    EXPECT_NEAR(mTheBomb->GetPosition().Z, fell.Z, 100.0f);
+    EXPECT_FALSE(mSync->IsMatchFinished());
+}
+
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
 // off at its two minutes: the attackers' point ends the match, the level's explosion where it lay.
 TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForTheAttackersPoint)
