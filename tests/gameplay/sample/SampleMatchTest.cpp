@@ -1861,6 +1861,30 @@ TEST_F(SampleBombMatch, AnAttackerKilledHalfWayThroughHisPlantDropsTheBombUnplan
     EXPECT_FALSE(mSync->IsMatchFinished());
 }
 
+// A defender shot dead half way through his defuse gives it up: he is out of the defusers, the
+// bar stops and empties, and the planted bomb stays planted, its clock running on.
+TEST_F(SampleBombMatch, ADefenderKilledHalfWayThroughHisDefuseGivesItUp)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    StepTo(float(sample::kBombSiteX));
+    ASSERT_TRUE(mSecond->Pump(
+        [&] { return mRules->GetActionBar().value >= MatchBombRules::kDefuseMs / 2 || mSync->IsMatchFinished(); }))
+        << "the defuse did not run";
+    ASSERT_FALSE(mSync->IsMatchFinished()) << "defused before he was shot";
+    ASSERT_TRUE(mSync->GetModes().IsInDefuseZone(mLocal));
+    int const clock = mRules->GetBombTimer().value;
+    mDefender->OnDeath(mMatch->GetCharacter(mAttacker), 500.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_FALSE(mSync->GetModes().IsInDefuseZone(mLocal)) << "the dead defender still defuses";
+    EXPECT_FALSE(mRules->GetActionBar().running) << "his defuse runs on after his death";
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    mSecond->Pump([&, n = 0]() mutable { return ++n > 10; });
+    EXPECT_EQ(mMatch->PickableBombState().state.kind, MatchFlagRecord::PLANTED);
+    EXPECT_TRUE(mRules->GetBombTimer().running);
+    EXPECT_GT(mRules->GetBombTimer().value, clock) << "the bomb's clock stopped with his defuse";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+}
+
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
 // off at its two minutes: the attackers' point ends the match, the level's explosion where it lay.
 TEST_F(SampleBombMatch, APlantedBombLeftAloneBeepsFasterToItsEndAndGoesOffForTheAttackersPoint)
