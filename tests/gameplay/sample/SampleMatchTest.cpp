@@ -1665,6 +1665,17 @@ protected:
         EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kPlantMs);
         EXPECT_EQ(mRules->GetPlantTarget(), 0);
     }
+    // The attacker takes the bomb and plants it half way, the bomb still on his back.
+    void TheAttackerPlantsHalfWay()
+    {
+        ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
+        mGame->frameMs = 100;
+        ASSERT_TRUE(mSecond->Pump([&] {
+            return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || BombKind() != MatchFlagRecord::CARRIED;
+        })) << "the plant did not run";
+        ASSERT_EQ(BombKind(), MatchFlagRecord::CARRIED) << "planted before half way";
+    }
+    std::uint8_t BombKind() const { return mMatch->PickableBombState().state.kind; }
     // The attacker takes the bomb and plants it at the site: planted once the host's plant bar
     // is full.
     void TheAttackerPlantsTheBomb()
@@ -1788,13 +1799,8 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteCancelsTheDefuseWhichStartsAgainFrom
 TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAgainFromNothing)
 {
     ASSERT_NO_FATAL_FAILURE(HostABombMatch());
-    ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
-    mGame->frameMs = 100;
-    auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
-    ASSERT_TRUE(mSecond->Pump(
-        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
-        << "the plant did not run";
-    ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he stepped out";
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsHalfWay());
+    auto const kind = [&] { return BombKind(); };
     EXPECT_LT(mRules->GetActionBar().Percent(), 100);
     int const left = MatchBombRules::kPlantMs - mRules->GetActionBar().value;
     ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_CANCEL_PLANT, -1));
@@ -1836,15 +1842,10 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAga
 TEST_F(SampleBombMatch, AnAttackerKilledHalfWayThroughHisPlantDropsTheBombUnplanted)
 {
     ASSERT_NO_FATAL_FAILURE(HostABombMatch());
-    ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
     Character* attacker = mMatch->GetCharacter(mAttacker);
     ASSERT_NE(attacker, nullptr);
-    mGame->frameMs = 100;
-    auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
-    ASSERT_TRUE(mSecond->Pump(
-        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
-        << "the plant did not run";
-    ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he was shot";
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsHalfWay());
+    auto const kind = [&] { return BombKind(); };
     vec3 const fell = attacker->GetPosition();
     attacker->OnDeath(mDefender, 500.0f, Character::DAMAGE_BULLET, false);
     EXPECT_FALSE(mRules->GetActionBar().running) << "his plant runs on after his death";
