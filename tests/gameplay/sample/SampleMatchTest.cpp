@@ -30,6 +30,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Profiles/AttachmentsMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
+#include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
@@ -1863,7 +1864,9 @@ TEST_F(SampleBombMatch, AnAttackerKilledHalfWayThroughHisPlantDropsTheBombUnplan
 }
 
 // A defender shot dead half way through his defuse gives it up: he is out of the defusers, the
-// bar stops and empties, and the planted bomb stays planted, its clock running on.
+// bar stops and empties, and the planted bomb stays planted, its clock running on. Given up by
+// his death as by a cancel, his defuse cooldown starts again then: a defuse start at once earns
+// nothing, though his first start lies more than the cooldown back.
 TEST_F(SampleBombMatch, ADefenderKilledHalfWayThroughHisDefuseGivesItUp)
 {
     ASSERT_NO_FATAL_FAILURE(HostABombMatch());
@@ -1884,6 +1887,15 @@ TEST_F(SampleBombMatch, ADefenderKilledHalfWayThroughHisDefuseGivesItUp)
     EXPECT_TRUE(mRules->GetBombTimer().running);
     EXPECT_GT(mRules->GetBombTimer().value, clock) << "the bomb's clock stopped with his defuse";
     EXPECT_FALSE(mSync->IsMatchFinished());
+
+    MultiplayerStatsManager* stats = mGame->Game()->GetMatchEvents()->stats;
+    ASSERT_NE(stats, nullptr);
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(MatchBombRules::kDefuseMs / 2, MultiplayerStatsManager::kCooldownMs);
+    int const started = profile->GetGameplayAction(kDefuseStartedAction);
+    stats->IncStartDefuseBomb(mDefender);
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseStartedAction), started) << "his death did not restart his defuse cooldown";
 }
 
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes
