@@ -1017,8 +1017,7 @@ void Hud::UpdateCameraMovement(int ms, bool viewLocked)
         return;
     }
     float const oldYaw = c->GetRotation().Y, oldPitch = m_cameraPitch;
-    // Crouched in cover the view looks further down, over the cover, and up, straight at the
-    // ceiling.
+    // Crouched in cover the view reaches further: straight down, and higher up.
     bool const crouchedInCover = c->IsInCoverSpot() && c->GetCover() && c->IsCrouched();
     float lo = viewLocked ? 0.0f : crouchedInCover ? -1.5707964f : -1.3962634f;
     float hi = viewLocked ? 0.0f : crouchedInCover ? 1.3962634f : 1.2217305f;

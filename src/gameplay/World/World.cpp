@@ -153,6 +153,7 @@ World::World(WorldScene& scene, WorldSettings const& settings, Gameplay* gamepla
 {
     static_assert(std::size(kLoadStages) == 25);
     SetMusicEmitters(std::make_unique<AudexMusicEmitters>());
+    m_queries = std::make_unique<WorldQueries>(*this);
     m_checkPoint = std::make_unique<WorldCheckPoint>(*this);
     ++s_liveWorlds;
 }
@@ -750,6 +751,8 @@ bool World::StageInitialisation(WorldDescriptor const&, bool fromCheckpoint)
     InitRooms();
     // The zones the characters take cover in, from the walk that caches the pools' metatypes.
     CacheMetatypeConditions(&m_coverZones);
+    m_queries->CacheAllCharacters();
+    m_queries->CacheForceActivateRoomObjs();
     // Looked up again after a restart: the objects were made anew.
     m_takedownRig = m_isMultiplayer ? nullptr : objects.GetGameObjectByName(kTakedownRigName);
 
@@ -895,6 +898,7 @@ bool World::StageManagers(WorldDescriptor const& d, bool fromCheckpoint)
         m_failTexts = d.failTextIds;
     std::fill(std::begin(m_followers), std::end(m_followers), nullptr);
     m_followerCount = 0;
+    m_queries->ResetKillCamParams();
     CreateAwarenessManager();
     m_levelManagers = LevelManagers::Make(*this, m_isMultiplayer);
     return true;
@@ -1385,6 +1389,7 @@ void World::LinkCheckPoint()
     WorldCheckPoint::Links& links = m_checkPoint->m_links;
     links.settings = GameSettings::GetInstance();
     links.music = m_music.get();
+    links.queries = m_queries.get();
     links.sun = m_environment ? &m_environment->m_sun : nullptr;
     links.gameplay = m_gameplay;
     // The game's HUD keeps the view's look limits and its element states in the checkpoint.

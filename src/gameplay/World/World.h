@@ -147,6 +147,9 @@ public:
     // The level's checkpoint file and restart in place (campaign levels read and write it during
     // the load).
     WorldCheckPoint& GetCheckPoint() const { return *m_checkPoint; }
+    // The level's queries and the state they keep (character lists, the objects that keep rooms
+    // active, the kill camera's values): one for the world's life, the one a restart resets.
+    WorldQueries& GetQueries() const { return *m_queries; }
     // Restarts the level in place from its checkpoint; false (LoadError) when the objects could
     // not be made again.
     bool ReloadCheckpoint(WorldDescriptor const& descriptor);
@@ -580,6 +583,7 @@ private:
     std::unique_ptr<MusicEmitters> m_musicEmitters;
     std::unique_ptr<WorldMusic> m_music;
     std::unique_ptr<WorldEnvironment> m_environment;
+    std::unique_ptr<WorldQueries> m_queries;
     std::unique_ptr<WorldCheckPoint> m_checkPoint;
     boost::intrusive_ptr<CurtainManager> m_curtainManager;
     boost::intrusive_ptr<BulletTraceManager> m_bulletTraceManager;

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,53 @@ TEST_F(Restart, ThePooledObjectsAreKeptUnspawnedForTheNextAttempt)
         EXPECT_EQ(world.GetFollowers()[0], nullptr);
         EXPECT_EQ(GameObject::LiveCount(), live) << "attempt " << attempt;
         EXPECT_NE(world.GetPlayer(), oldPlayer);
+    }
+}
+
+// The world's own restart, the game's: the world keeps one set of queries for its life, and the
+// restart resets its kill camera's custom values and lists again the objects that keep rooms
+// active, the ones made anew (none of the deleted ones left in it), each attempt.
+TEST_F(Restart, TheWorldsRestartResetsItsKillCameraAndListsAgainTheObjectsThatKeepRoomsActive)
+{
+    WorldQueries& kept = world.GetQueries();
+    auto const keepingRoomsActive = [this] {
+        std::vector<GameObject*> found;
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o; o = o->m_next)
+            if (!o->IsUnspawned() && (o->m_flags & GameObject::ACTIVATE_ROOMS) && o != world.GetPlayer())
+                found.push_back(o);
+        return found;
+    };
+    auto const listed = [&kept] {
+        int count = 0;
+        GameObject* const* objects = kept.GetForceActivateRoomObjs(count);
+        return std::vector<GameObject*>(objects, objects + count);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // A level object, not a pooled one, so that the restart deletes it.
+        GameObject* activating = nullptr;
+        for (GameObject* o = world.GetGameObjectManager()->Head(); o && !activating; o = o->m_next)
+            if (!o->IsUnspawned() && !(o->m_status & GameObject::POOLED) && o != world.GetPlayer())
+                activating = o;
+        ASSERT_NE(activating, nullptr);
+        activating->m_flags |= GameObject::ACTIVATE_ROOMS;
+        kept.CacheForceActivateRoomObjs();
+        ASSERT_EQ(listed(), keepingRoomsActive());
+        kept.m_killCamCustom = true;
+        kept.m_killCamFov = 2.0f;
+        kept.m_killCamZoomIn = 1;
+        kept.m_killCamHold = 2;
+        kept.m_killCamZoomOut = 3;
+        kept.m_killCamSpeed = 4;
+
+        ASSERT_TRUE(world.ReloadCheckpoint(*descriptor)) << world.LoadError();
+        EXPECT_EQ(&world.GetQueries(), &kept) << attempt;
+        EXPECT_FALSE(kept.m_killCamCustom) << attempt;
+        EXPECT_EQ(kept.m_killCamFov, 0.275f);
+        EXPECT_EQ(kept.m_killCamZoomIn, 200);
+        EXPECT_EQ(kept.m_killCamHold, 950);
+        EXPECT_EQ(kept.m_killCamZoomOut, 50);
+        EXPECT_EQ(kept.m_killCamSpeed, 55);
+        EXPECT_EQ(listed(), keepingRoomsActive()) << "the list still holds deleted objects, attempt " << attempt;
     }
 }
 

@@ -1,5 +1,6 @@
 // Room c's grenadier as the player meets it in the program's window. Room c's soldiers shoot
-// him dead past the second doorway, whose checkpoint is saved; that saved game written again
+// him dead past the second doorway, whose checkpoint is saved (or the warden's alarm fails the
+// mission); that saved game written again
 // stands him in the spawn's zone, where Retry puts him. The grenadier spawned there throws
 // before it shoots: while its grenade lies by him the HUD's warning arrow shows round the
 // crosshair, pointing its way; as it goes off the arrow goes and his health falls at once by
@@ -330,32 +331,14 @@ protected:
         }
     }
 
-    // Turned until the warden's crate in the corner on the right stands under the crosshair (a
-    // turn that moved nothing held twice as long the next time, as a loaded machine's long
-    // frames may take a short push in none), then on up to it, into the fire of room c's
-    // soldiers, until he is dead (at most a minute).
+    // On from the second doorway until room c's soldiers or the warden's alarm end him, each
+    // picture on the way looked at.
     void WalkToTheCrateUntilDead(Fight& fight)
     {
-        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, [&fight](WindowPicture const& s) {
+        ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheCrateUntilDead(mWindow, [&fight](WindowPicture const& s) {
             fight.Look(s);
             return fight.died;
         }));
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        bool pushing = true;
-        for (auto const end = Clock::now() + 60s; Clock::now() < end && !fight.died;) {
-            WindowPicture const s = mWindow.Read();
-            fight.Look(s);
-            if (pushing && Crate(s).Width() > kWidth / 5) {
-                ASSERT_TRUE(mWindow.Release());
-                pushing = false;
-            }
-            mWindow.Run(10ms);
-        }
-        if (pushing)
-            ASSERT_TRUE(mWindow.Release());
         mWindow.Show("grenadier-walked");
     }
 
@@ -417,7 +400,6 @@ TEST_F(Grenadier, TheGrenadiersGrenadeLiesByThePlayerUnderTheWarningArrowAndItsB
     auto const hurt = [](Fight const& f) { return f.HurtByABlast(); };
     Fight fight;
     ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));
-    ASSERT_TRUE(fight.died) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
     bool arrowSeen = false;
     for (int attempt = 0; attempt < 5 && !fight.HurtByABlast(); ++attempt) {
         ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight));
@@ -495,7 +477,6 @@ TEST_F(AlarmProgram, TheGrenadierRingsTheAlarmTheCountdownShowsAndTheSirenSounds
     ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
     Fight fight;
     ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead(fight));
-    ASSERT_TRUE(fight.died) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
     int atFirst = -2;
     ASSERT_NO_FATAL_FAILURE(RetryInTheSpawnZone(fight, [&atFirst](WindowPicture const& s) { atFirst = CountdownSeconds(s); }));
     // What the output wrote before he came back: the failure stopped every sound.

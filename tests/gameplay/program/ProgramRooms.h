@@ -1,8 +1,8 @@
 #pragma once
 // The mission's rooms and the player's health as the program's window shows them: which room's
 // walls stand at the view's edges, the health overlay's strength, the walk ahead into a room or
-// to the gunship, the warden's crate in room c and the walk through the second doorway until its
-// checkpoint is saved.
+// to the gunship, the warden's crate in room c (and the walk on to it until he is dead) and the
+// walk through the second doorway until its checkpoint is saved.
 #include "Level/CheckPointRecord.h"
 #include "gameplay/program/ProgramHudText.h"
 #include "support/ProgramWindow.h"
@@ -17,6 +17,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -335,6 +336,56 @@ inline void TurnToTheCrate(ProgramWindow& window, std::function<bool(WindowPictu
         if (at >= 0 && Crate(window.Read()).Middle() == at)
             hold = std::min(hold * 2, 480ms);
     }
+}
+
+// The movement stick held pushed by (dx, dy) window pixels, pushed again each few seconds (a
+// push may fall before the controls answer on a loaded machine), until `dead` holds for a
+// picture or `limit` passed: `died` says whether it held.
+inline void PushUntilDead(ProgramWindow& window, int dx, int dy, std::chrono::seconds limit,
+                          std::function<bool(WindowPicture const&)> const& dead, bool& died)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+    died = dead(window.Read());
+    for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !died;) {
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x + dx, y + dy));
+        for (auto const end = Clock::now() + 5s; Clock::now() < end && !died;) {
+            died = dead(window.Read());
+            window.Run(50ms);
+        }
+        ASSERT_TRUE(window.Release());
+    }
+}
+
+// From the second doorway: turned until the warden's crate in room c's corner on the right
+// stands under the crosshair, then on up to it, into the fire of room c's soldiers, until `dead`
+// holds for a picture (it sees each one read). Their fire may leave him alive there (the warden
+// sees him only from its patrol's near end, and a loaded machine's long frames slow the world):
+// he then steps left along the far wall, through the warden's patrol and on to the room's end
+// wall by the spawn's corner, where the warden raises its alarm on him at the latest, whose
+// countdown run out fails the mission if no fire killed him first. A failure when neither did.
+inline void WalkToTheCrateUntilDead(ProgramWindow& window, std::function<bool(WindowPicture const&)> const& dead)
+{
+    using namespace std::chrono_literals;
+    using Clock = std::chrono::steady_clock;
+    bool died = false;
+    ASSERT_NO_FATAL_FAILURE(TurnToTheCrate(window, [&](WindowPicture const& s) { return died = dead(s); }));
+    int const reach = HudPx(sample::kHudStickReach + 20);
+    if (!died)
+        ASSERT_NO_FATAL_FAILURE(PushUntilDead(window, 0, -reach, 120s, dead, died));
+    if (!died) {
+        window.Show("alive-at-the-crate");
+        auto const from = Clock::now();
+        ASSERT_NO_FATAL_FAILURE(PushUntilDead(window, -reach, -reach / 4, 240s, dead, died));
+        std::printf("alive by the crate, on along the far wall past the warden: %s after %d s\n", died ? "dead" : "alive",
+                    static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - from).count()));
+    }
+    if (!died)
+        window.Show("not-dead-by-the-crate");
+    ASSERT_TRUE(died) << "neither room c's soldiers nor the warden's alarm ended him\n" << window.ConsoleTail();
 }
 
 // Ahead along the doorways' line until the checkpoint in the second doorway is saved

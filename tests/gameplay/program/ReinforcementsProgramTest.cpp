@@ -1,7 +1,7 @@
 // Room c's reinforcements as the player meets them in the program's window. Room c's soldiers
 // shoot him dead past the second doorway, whose checkpoint is saved, on his way to the warden's
-// crate; that saved game written again stands him a step short of the zone in the room's near
-// corner, facing the end wall, where Retry puts him. Standing there, no soldier shows ahead;
+// crate (or the warden's alarm fails the mission); that saved game written again stands him a
+// step short of the zone in the room's near corner, facing the end wall, where Retry puts him. Standing there, no soldier shows ahead;
 // stepping on into the zone, the first reinforcement shows at once at the point by the end
 // wall, ahead of him.
 #include "gameplay/program/ProgramRooms.h"
@@ -86,34 +86,6 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // Turned until the warden's crate in the corner on the right stands under the crosshair (a
-    // turn that moved nothing held twice as long the next time), then on up to it, into the fire
-    // of room c's soldiers, until the failure shows (at most a minute each).
-    void WalkToTheCrateUntilDead()
-    {
-        bool dead = false;
-        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, [&dead](WindowPicture const& s) { return dead = FailureShown(s); }));
-        if (dead)
-            return;
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        ASSERT_TRUE(mWindow.Press(x, y));
-        mWindow.Run(100ms);
-        ASSERT_TRUE(mWindow.MoveTo(x, y - Hud(sample::kHudStickReach + 20)));
-        bool pushing = true;
-        for (auto const end = Clock::now() + 60s; Clock::now() < end && !dead;) {
-            WindowPicture const s = mWindow.Read();
-            dead = FailureShown(s);
-            if (pushing && programrooms::Crate(s).Width() > kWidth / 5) {
-                ASSERT_TRUE(mWindow.Release());
-                pushing = false;
-            }
-            mWindow.Run(50ms);
-        }
-        if (pushing)
-            ASSERT_TRUE(mWindow.Release());
-        ASSERT_TRUE(dead) << "room c's soldiers did not kill him\n" << mWindow.ConsoleTail();
-    }
-
     // Dead, the failure shows; with the checkpoint written again, Retry stands him short of the
     // zone, play back.
     void RetryShortOfTheZone()
@@ -142,7 +114,7 @@ TEST_F(ReinforcementsProgram, SteppingIntoTheCornerZoneBringsTheFirstReinforceme
     ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
-    ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead());
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheCrateUntilDead(mWindow, FailureShown));
     int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
     int const reach = Hud(sample::kHudStickReach + 20);
     Attempt a;

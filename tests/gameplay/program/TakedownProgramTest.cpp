@@ -84,51 +84,6 @@ protected:
             GTEST_SKIP() << mWindow.WhyNot();
     }
 
-    // The movement stick held pushed by (dx, dy) window pixels, pushed again each few seconds (a
-    // push may fall before the controls answer on a loaded machine), until the failure shows or
-    // `limit` passed: `dead` says whether it showed.
-    void PushUntilDead(int dx, int dy, std::chrono::seconds limit, bool& dead)
-    {
-        int const x = Hud(sample::kHudMoveStick[0]), y = Hud(sample::kHudMoveStick[1]);
-        dead = FailureShown(mWindow.Read());
-        for (auto const deadline = Clock::now() + limit; Clock::now() < deadline && !dead;) {
-            ASSERT_TRUE(mWindow.Press(x, y));
-            mWindow.Run(100ms);
-            ASSERT_TRUE(mWindow.MoveTo(x + dx, y + dy));
-            for (auto const end = Clock::now() + 5s; Clock::now() < end && !dead;) {
-                dead = FailureShown(mWindow.Read());
-                mWindow.Run(100ms);
-            }
-            ASSERT_TRUE(mWindow.Release());
-        }
-    }
-
-    // Turned until the warden's crate in room c's corner on the right stands under the
-    // crosshair (a turn that moved nothing held twice as long the next time, a loaded machine's
-    // long frames taking a short push in none), then on up to it, into the fire of room c's
-    // soldiers, until the failure shows. Their fire may leave him alive there (the warden sees
-    // him only from its patrol's near end, and a loaded machine's long frames slow the world):
-    // he then steps left along the far wall, through the warden's patrol and on to the room's
-    // end wall by the spawn's corner, where the warden raises its alarm on him at the latest,
-    // whose countdown run out fails the mission if no fire killed him first.
-    void WalkToTheCrateUntilDead()
-    {
-        ASSERT_NO_FATAL_FAILURE(programrooms::TurnToTheCrate(mWindow, FailureShown));
-        int const reach = Hud(sample::kHudStickReach + 20);
-        bool dead = false;
-        ASSERT_NO_FATAL_FAILURE(PushUntilDead(0, -reach, 120s, dead));
-        if (!dead) {
-            mWindow.Show("takedown-alive-at-the-crate");
-            auto const from = Clock::now();
-            ASSERT_NO_FATAL_FAILURE(PushUntilDead(-reach, -reach / 4, 240s, dead));
-            std::printf("alive by the crate, on along the far wall past the warden: %s after %d s\n", dead ? "the failure" : "alive",
-                        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - from).count()));
-        }
-        if (!dead)
-            mWindow.Show("takedown-not-dead");
-        ASSERT_TRUE(dead) << "neither room c's soldiers nor the warden's alarm ended him\n" << mWindow.ConsoleTail();
-    }
-
     // Stepped aside to the right, toward the sentry: held until the sentry shows at the view's
     // edge, then in short steps (each held for its time within one run of xdotool, as a step held
     // until a picture showed the button went on as long as a loaded machine took to read it;
@@ -234,7 +189,7 @@ TEST_F(TakedownProgram, BehindThePostSentryOneTapOfTheMeleeButtonTakesItDownForG
     ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
-    ASSERT_NO_FATAL_FAILURE(WalkToTheCrateUntilDead());
+    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheCrateUntilDead(mWindow, FailureShown));
     ASSERT_TRUE(programrooms::StandHimAtTheCheckPoint(mWindow.HomeFolder(), kStandX, kStandZ, 0)) << "no checkpoint to write again";
     ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();

@@ -30,6 +30,7 @@
 #include "Multiplayer/Net/CWlanIPhone.h"
 #include "Profiles/AttachmentsMP.h"
 #include "Profiles/MultiplayerGameSettings.h"
+#include "Profiles/MultiplayerStatsManager.h"
 #include "Profiles/PlayerProfileBase.h"
 #include "Profiles/PlayerProfileLocal.h"
 #include "Data/GameSettings.h"
@@ -1677,6 +1678,17 @@ protected:
         EXPECT_EQ(mRules->GetActionBar().duration, MatchBombRules::kPlantMs);
         EXPECT_EQ(mRules->GetPlantTarget(), 0);
     }
+    // The attacker takes the bomb and plants it half way, the bomb still on his back.
+    void TheAttackerPlantsHalfWay()
+    {
+        ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
+        mGame->frameMs = 100;
+        ASSERT_TRUE(mSecond->Pump([&] {
+            return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || BombKind() != MatchFlagRecord::CARRIED;
+        })) << "the plant did not run";
+        ASSERT_EQ(BombKind(), MatchFlagRecord::CARRIED) << "planted before half way";
+    }
+    std::uint8_t BombKind() const { return mMatch->PickableBombState().state.kind; }
     // The attacker takes the bomb and plants it at the site: planted once the host's plant bar
     // is full.
     void TheAttackerPlantsTheBomb()
@@ -1800,13 +1812,8 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteCancelsTheDefuseWhichStartsAgainFrom
 TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAgainFromNothing)
 {
     ASSERT_NO_FATAL_FAILURE(HostABombMatch());
-    ASSERT_NO_FATAL_FAILURE(TheAttackerStartsThePlant());
-    mGame->frameMs = 100;
-    auto const kind = [&] { return mMatch->PickableBombState().state.kind; };
-    ASSERT_TRUE(mSecond->Pump(
-        [&] { return mRules->GetActionBar().value >= MatchBombRules::kPlantMs / 2 || kind() != MatchFlagRecord::CARRIED; }))
-        << "the plant did not run";
-    ASSERT_EQ(kind(), MatchFlagRecord::CARRIED) << "planted before he stepped out";
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsHalfWay());
+    auto const kind = [&] { return BombKind(); };
     EXPECT_LT(mRules->GetActionBar().Percent(), 100);
     int const left = MatchBombRules::kPlantMs - mRules->GetActionBar().value;
     ASSERT_TRUE(AttackerAsks(MatchModeState::MSG_CANCEL_PLANT, -1));
@@ -1840,6 +1847,67 @@ TEST_F(SampleBombMatch, SteppingOutOfTheSiteHalfWayGivesUpThePlantWhichStartsAga
     EXPECT_GE(ms, MatchBombRules::kPlantMs - 300) << "planted " << ms << " ms after he stepped back in";
     EXPECT_NEAR(mTheBomb->GetPosition().X, float(sample::kBombSiteX), 1.0f);
     EXPECT_TRUE(mRules->GetBombTimer().running);
+}
+
+// An attacker shot dead half way through his plant gives it up as he drops the bomb: the host's
+// plant bar stops and empties, the bomb lies free where he fell, and nothing is planted however
+// long it lies there.
+TEST_F(SampleBombMatch, AnAttackerKilledHalfWayThroughHisPlantDropsTheBombUnplanted)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    Character* attacker = mMatch->GetCharacter(mAttacker);
+    ASSERT_NE(attacker, nullptr);
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsHalfWay());
+    auto const kind = [&] { return BombKind(); };
+    vec3 const fell = attacker->GetPosition();
+    attacker->OnDeath(mDefender, 500.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_FALSE(mRules->GetActionBar().running) << "his plant runs on after his death";
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    EXPECT_EQ(mRules->GetPlantTarget(), -1);
+    ASSERT_EQ(kind(), MatchFlagRecord::FREE) << "the bomb did not drop";
+    int frames = 0;
+    mSecond->Pump([&] { return ++frames > MatchBombRules::kPlantMs / 100 + 20 || kind() != MatchFlagRecord::FREE; });
+    EXPECT_EQ(kind(), MatchFlagRecord::FREE) << "the dropped bomb was planted or taken";
+    EXPECT_FALSE(mRules->GetBombTimer().running) << "a bomb clock runs with nothing planted";
+    EXPECT_FALSE(mTheBomb->IsAttached()) << "the dropped bomb hangs on him";
+    EXPECT_NEAR(mTheBomb->GetPosition().X, fell.X, 100.0f) << "the bomb does not lie where he fell";
+    EXPECT_NEAR(mTheBomb->GetPosition().Z, fell.Z, 100.0f);
+    EXPECT_FALSE(mSync->IsMatchFinished());
+}
+
+// A defender shot dead half way through his defuse gives it up: he is out of the defusers, the
+// bar stops and empties, and the planted bomb stays planted, its clock running on. Given up by
+// his death as by a cancel, his defuse cooldown starts again then: a defuse start at once earns
+// nothing, though his first start lies more than the cooldown back.
+TEST_F(SampleBombMatch, ADefenderKilledHalfWayThroughHisDefuseGivesItUp)
+{
+    ASSERT_NO_FATAL_FAILURE(HostABombMatch());
+    ASSERT_NO_FATAL_FAILURE(TheAttackerPlantsTheBomb());
+    StepTo(float(sample::kBombSiteX));
+    ASSERT_TRUE(mSecond->Pump(
+        [&] { return mRules->GetActionBar().value >= MatchBombRules::kDefuseMs / 2 || mSync->IsMatchFinished(); }))
+        << "the defuse did not run";
+    ASSERT_FALSE(mSync->IsMatchFinished()) << "defused before he was shot";
+    ASSERT_TRUE(mSync->GetModes().IsInDefuseZone(mLocal));
+    int const clock = mRules->GetBombTimer().value;
+    mDefender->OnDeath(mMatch->GetCharacter(mAttacker), 500.0f, Character::DAMAGE_BULLET, false);
+    EXPECT_FALSE(mSync->GetModes().IsInDefuseZone(mLocal)) << "the dead defender still defuses";
+    EXPECT_FALSE(mRules->GetActionBar().running) << "his defuse runs on after his death";
+    EXPECT_EQ(mRules->GetActionBar().value, 0);
+    mSecond->Pump([&, n = 0]() mutable { return ++n > 10; });
+    EXPECT_EQ(mMatch->PickableBombState().state.kind, MatchFlagRecord::PLANTED);
+    EXPECT_TRUE(mRules->GetBombTimer().running);
+    EXPECT_GT(mRules->GetBombTimer().value, clock) << "the bomb's clock stopped with his defuse";
+    EXPECT_FALSE(mSync->IsMatchFinished());
+
+    MultiplayerStatsManager* stats = mGame->Game()->GetMatchEvents()->stats;
+    ASSERT_NE(stats, nullptr);
+    PlayerProfileBase const* profile = GameSettings::GetInstance() ? GameSettings::GetInstance()->GetPlayerProfile() : nullptr;
+    ASSERT_NE(profile, nullptr);
+    ASSERT_GE(MatchBombRules::kDefuseMs / 2, MultiplayerStatsManager::kCooldownMs);
+    int const started = profile->GetGameplayAction(kDefuseStartedAction);
+    stats->IncStartDefuseBomb(mDefender);
+    EXPECT_EQ(profile->GetGameplayAction(kDefuseStartedAction), started) << "his death did not restart his defuse cooldown";
 }
 
 // Planted and left alone, the bomb beeps from its last minute on, faster and faster, and goes

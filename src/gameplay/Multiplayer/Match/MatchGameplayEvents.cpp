@@ -169,13 +169,7 @@ bool MatchGameplayEvents::Run(Character& character, int slot, int id, GameObject
         return true;
     }
     case EVENT_CANCEL_DEFUSE:
-        if (!character.IsHuman() || !bomb.CancelDefuseBomb(slot))
-            return false;
-        if (m_sync.GetModes().GetNumPlayerInDefuseZone() == 0)
-            Announce(&character, id, false);
-        if (stats)
-            stats->ResetDefuseBombCooldown(&character);
-        return true;
+        return character.IsHuman() && CancelDefuse(character, slot);
     case EVENT_ENTER_ZONE:
     case EVENT_LEAVE_ZONE: {
         // Only a zone of the level: an index of none would be passed on as it came.
@@ -261,6 +255,18 @@ bool MatchGameplayEvents::CancelReturnFlag(int slot)
     return m_sync.RequestGameplayMessage(slot, EVENT_CANCEL_RETURN_FLAG, -1, true) != 0;
 }
 
+// Given up (or cut short by his death), his defuse cooldown restarts either way.
+bool MatchGameplayEvents::CancelDefuse(Character& character, int slot)
+{
+    if (!m_rules.GetBombRules().CancelDefuseBomb(slot))
+        return false;
+    if (m_sync.GetModes().GetNumPlayerInDefuseZone() == 0)
+        Announce(&character, EVENT_CANCEL_DEFUSE, false);
+    if (stats)
+        stats->ResetDefuseBombCooldown(&character);
+    return true;
+}
+
 bool MatchGameplayEvents::SabotageCompleted(int slot, GameObject* device)
 {
     int const index = ObjectIndex(int(MatchObjectKind::SabotageDevice), device);
@@ -329,9 +335,8 @@ void MatchGameplayEvents::LeaveObjectives(Character& character, bool died)
         Announce(&character, EVENT_DROP_BOMB, m_sync.GetLocalTeam() == 1);
     if (!died)
         return;
-    if (m_sync.GetModes().IsInDefuseZone(slot) && m_rules.GetBombRules().CancelDefuseBomb(slot) &&
-        m_sync.GetModes().GetNumPlayerInDefuseZone() == 0)
-        Announce(&character, EVENT_CANCEL_DEFUSE, false);
+    if (m_sync.GetModes().IsInDefuseZone(slot))
+        CancelDefuse(character, slot);
     MatchModeState const& modes = m_sync.GetModes();
     int const team = TeamOf(slot);
     int const zones = std::min(m_world.ModeObjectCount(MatchObjectKind::ConquestZone), int(MatchModeState::kZones));

@@ -123,6 +123,7 @@ private:
     bool Run(Character& character, int slot, int id, GameObject* object);
     bool ZoneFitsFlagEvent(int slot, int id, GameObject const* object) const;
     bool CancelReturnFlag(int slot);
+    bool CancelDefuse(Character& character, int slot);
     bool SabotageCompleted(int slot, GameObject* device);
     int ObjectIndex(int kind, GameObject const* object) const;
     bool IsTeamMode() const;
