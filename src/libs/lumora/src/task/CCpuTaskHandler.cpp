@@ -77,6 +77,10 @@ CCpuTaskHandler::StepResult CCpuTaskHandler::step(CTaskManager& manager, bool bl
         if (autoDelete)
             delete task;
     }
+    // The request before its option: quit() stores the option first, so a worker that sees the
+    // request also sees what it asks. Read the other way round, a quit landing in between left
+    // the worker with no option and the request, and it stopped with tasks still queued.
+    bool const quitting = isQuitRequested();
     bool goOn;
     switch (QuitOption.load()) {
     case ETHQO_FINISH_PENDING:
@@ -87,7 +91,7 @@ CCpuTaskHandler::StepResult CCpuTaskHandler::step(CTaskManager& manager, bool bl
         goOn = false;
         break;
     default:
-        goOn = manager.keepRunning(this) && !isQuitRequested();
+        goOn = manager.keepRunning(this) && !quitting;
         break;
     }
     return {dispatched, goOn};
