@@ -225,6 +225,19 @@ PlayerProfileLocal* GiveTheProfileFigures()
     return profile;
 }
 
+// The menus up and the local profile given its figures; null, with `why` saying which failed.
+PlayerProfileLocal* MenusUpWithTheProfileFigures(sampletest::SampleGame& game, std::string& why)
+{
+    if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
+        why = "no menu state";
+        return nullptr;
+    }
+    PlayerProfileLocal* profile = GiveTheProfileFigures();
+    if (!profile)
+        why = "no local profile";
+    return profile;
+}
+
 // From the title screen to the multiplayer menus' local screen.
 void ToTheLocalScreen(sampletest::Fingers& fingers)
 {
@@ -263,15 +276,9 @@ TEST(SampleStatisticsMesa, TheLocalScreensStatisticsShowTheProfilesFiguresBeside
     StatisticsSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = MenusUpWithTheProfileFigures(game, seen.why);
+        if (!profile)
             return;
-        }
-        PlayerProfileLocal* profile = GiveTheProfileFigures();
-        if (!profile) {
-            seen.why = "no local profile";
-            return;
-        }
         char kd[32] = {};
         profile->GetKDRatio(kd, sizeof kd);
         seen.kd = kd;
@@ -334,14 +341,8 @@ TEST(SampleProfilePanelMesa, TheLocalScreensProfilePanelShowsTheRankAndTheProfil
     ProfilePanelSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        if (!MenusUpWithTheProfileFigures(game, seen.why))
             return;
-        }
-        if (!GiveTheProfileFigures()) {
-            seen.why = "no local profile";
-            return;
-        }
         ToTheLocalScreen(fingers);
         seen.local = Top();
         sampletest::KeepMesaShot("career_profile_panel");
@@ -400,15 +401,9 @@ TEST(SampleHistoryMesa, TheStatisticsHistoryShowsARowPerMatchTheProfileHoldsAndN
     using MMS = MultiplayerMatchSettings;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        PlayerProfileLocal* profile = MenusUpWithTheProfileFigures(game, seen.why);
+        if (!profile)
             return;
-        }
-        PlayerProfileLocal* profile = GiveTheProfileFigures();
-        if (!profile) {
-            seen.why = "no local profile";
-            return;
-        }
         // Two matches: a team match lost 5 to 3 and a deathmatch won (first place).
         profile->ReadFromMatchResult(TeamResult(5, 3), 1, MMS::GAME_MODE_TEAM_DEATHMATCH, 0);
         WorldSynchronizer::MatchResult won;
@@ -654,14 +649,8 @@ TEST(SampleChallengesMesa, TheStatisticsChallengesShowTheLevelsReachedAndARowsLe
     ChallengesSeen seen;
     bool const ready = sampletest::RunSampleProgram(true, &sampletest::CaptureMesaFrame, [&](sampletest::SampleGame& game) {
         sampletest::Fingers fingers(game);
-        if (!game.RunUntil(sampletest::SampleGame::kMenu, 6)) {
-            seen.why = "no menu state";
+        if (!MenusUpWithTheProfileFigures(game, seen.why))
             return;
-        }
-        if (!GiveTheProfileFigures()) {
-            seen.why = "no local profile";
-            return;
-        }
         std::string local;
         ToTheStatistics(fingers, local, seen.screen);
         fingers.Tap(MultiplayerButton(sample::kStatisticsScreen, "btn_challenges"));
