@@ -515,6 +515,11 @@ bool Gameplay::LoadWorld()
             // A box or the pause menu's background left up would cover the loading screen.
             m_hud->HideScreen("menu_ConfirmBox");
             m_hud->HideScreen("menu_Background");
+            // The campaign goes on from this world: its checkpoints name it, and Continue
+            // offers them.
+            int chapter = -1, section = -1;
+            if (GameSettings* settings = GameSettings::GetInstance(); settings && GetIndexesForWorld(m_worldToLoad, chapter, section))
+                settings->UpdateSavedContext(chapter, section);
             SetLocationInfos();
         } else {
             m_hud->HideScreensBut("menu_LOADING");

@@ -231,15 +231,20 @@ inline bool PauseMenuShown(WindowPicture const& s)
     return s.HasButton(kPauseResume) && s.HasButton(kPauseQuit);
 }
 
-// The menu key pauses (pressed again until the pause menu shows its Restart and still does a
-// second later, which a loaded machine may be slow to take), Restart is tapped until the menu
-// goes; the level loads again and its loading screen's Start, offered as at the first start, is
-// tapped until the screen goes.
-inline void RestartFromThePauseMenu(ProgramWindow& window)
+// The pause menu's Restart.
+inline std::array<int, 4> PauseRestartButton()
 {
     static std::vector<sample::MenuScreen> const screens = sample::InGameScreens();
     sample::MenuButton const& restart = programmenus::Button(programmenus::Screen(screens, "menu_IGM"), "btn_restart");
-    int const restartAt[4] = {restart.x0, restart.y0, restart.x1, restart.y1};
+    return {restart.x0, restart.y0, restart.x1, restart.y1};
+}
+
+// The menu key pauses (pressed again until the pause menu shows its Restart and still does a
+// second later, which a loaded machine may be slow to take).
+inline void PauseTheMission(ProgramWindow& window)
+{
+    std::array<int, 4> const button = PauseRestartButton();
+    int const restartAt[4] = {button[0], button[1], button[2], button[3]};
     bool paused = false;
     auto const pausedShown = [&restartAt](WindowPicture const& s) { return PauseMenuShown(s) && s.HasButton(restartAt); };
     for (int attempt = 0; attempt < 4 && !paused; ++attempt) {
@@ -251,12 +256,46 @@ inline void RestartFromThePauseMenu(ProgramWindow& window)
         paused = paused && pausedShown(window.Read());
     }
     ASSERT_TRUE(paused) << "the menu key did not pause\n" << window.ConsoleTail();
-    ASSERT_TRUE(window.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
-        << "Restart did not take the pause menu away\n" << window.ConsoleTail();
+}
+
+// The mission's loading screen's Start, offered as at the first start, tapped until the screen
+// goes.
+inline void TapTheLoadedMissionsStart(ProgramWindow& window, char const* how)
+{
     auto const startOffered = [](WindowPicture const& s) { return s.HasButton(kMissionStart); };
-    ASSERT_TRUE(window.WaitFor(90s, startOffered)) << "the restart did not offer the level's Start\n" << window.ConsoleTail();
+    ASSERT_TRUE(window.WaitFor(90s, startOffered)) << how << " did not offer the level's Start\n" << window.ConsoleTail();
     ASSERT_TRUE(window.TapInUntil(kMissionStart, startOffered, [&](WindowPicture const& s) { return s.Valid() && !startOffered(s); }))
         << "Start did not take the loading screen away\n" << window.ConsoleTail();
+}
+
+// Paused (PauseTheMission), Restart is tapped until the menu goes; the level loads again and its
+// Start is tapped.
+inline void RestartFromThePauseMenu(ProgramWindow& window)
+{
+    std::array<int, 4> const button = PauseRestartButton();
+    int const restartAt[4] = {button[0], button[1], button[2], button[3]};
+    ASSERT_NO_FATAL_FAILURE(PauseTheMission(window));
+    ASSERT_TRUE(window.TapInUntil(restartAt, PauseMenuShown, [](WindowPicture const& s) { return s.Valid() && !PauseMenuShown(s); }))
+        << "Restart did not take the pause menu away\n" << window.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(TapTheLoadedMissionsStart(window, "the restart"));
+}
+
+// The program stopped and opened again on the same home, then from its title screen Play, the
+// list's "Continue" and the loaded mission's Start: the mission goes on from its saved
+// checkpoint.
+inline void ReopenAndContinue(ProgramWindow& window)
+{
+    EXPECT_EQ(window.Stop(), 0);
+    ASSERT_TRUE(window.Open(VN_PROGRAM, {})) << window.WhyNot();
+    ASSERT_TRUE(window.ReachMainMenu()) << window.WhyNot();
+    ASSERT_TRUE(window.TapInUntil(kPlayButton, MainMenuShown, MissionListShown)) << "Play did not show the list of missions";
+    // The list's show frame answers first: a few frames for it to draw.
+    window.Run(1500ms);
+    ASSERT_TRUE(window.Read().HasButton(sample::kContinueButton)) << "no Continue on the list\n" << window.ConsoleTail();
+    ASSERT_TRUE(window.TapInUntil(sample::kContinueButton, MissionListShown, [](WindowPicture const& s) { return !MissionListShown(s); },
+                                  120s, 45s))
+        << "Continue did not leave the list of missions";
+    ASSERT_NO_FATAL_FAILURE(TapTheLoadedMissionsStart(window, "Continue"));
 }
 
 // The failure's Retry button, and the failure showing it.

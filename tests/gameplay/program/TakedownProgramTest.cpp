@@ -1,7 +1,6 @@
 // The takedown from behind as the player meets it in the program's window. Walked through the
-// second doorway (its checkpoint saved) and on into room c's fire until he is dead (or the
-// warden's alarm fails the mission), he retries from that checkpoint written again to stand him
-// by room a's near wall, behind the post sentry's back and off to its side, facing the way it
+// second doorway (its checkpoint saved), paused, the program is stopped and opened again and he
+// continues the mission from that checkpoint written again to stand him by room a's near wall, behind the post sentry's back and off to its side, facing the way it
 // faces. Stepped aside along the wall with the movement stick, the sentry comes into the view
 // from its edge; once it is within reach the melee button shows, and turned to face it, one tap
 // takes the sentry down: no soldier stands before him then or seconds later, the HUD is back
@@ -38,7 +37,7 @@ using programuse::Hud;
 constexpr int kWidth = WindowPicture::kWidth;
 constexpr int kHeight = WindowPicture::kHeight;
 
-// Where the retry stands him: against the near wall (z 0), his back to it like the sentry's,
+// Where the continued mission stands him: against the near wall (z 0), his back to it like the sentry's,
 // facing +z (heading 0), kAside to the sentry's +x side: out of its sight (behind it) and of
 // his reach, the sentry off the view's right.
 constexpr std::int32_t kAside = 220;
@@ -189,15 +188,16 @@ TEST_F(TakedownProgram, BehindThePostSentryOneTapOfTheMeleeButtonTakesItDownForG
     ASSERT_NO_FATAL_FAILURE(programuse::StartTheMission(mWindow));
     ASSERT_TRUE(mWindow.WaitFor(40s, FireButtonShown)) << "the HUD did not show after the intro\n" << mWindow.ConsoleTail();
     ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheSecondDoorway(mWindow));
-    ASSERT_NO_FATAL_FAILURE(programrooms::WalkToTheCrateUntilDead(mWindow, FailureShown));
+    // Paused, nothing saves over the checkpoint written again.
+    ASSERT_NO_FATAL_FAILURE(programuse::PauseTheMission(mWindow));
     ASSERT_TRUE(programrooms::StandHimAtTheCheckPoint(mWindow.HomeFolder(), kStandX, kStandZ, 0)) << "no checkpoint to write again";
-    ASSERT_NO_FATAL_FAILURE(programuse::TapRetry(mWindow));
-    ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after the retry\n" << mWindow.ConsoleTail();
+    ASSERT_NO_FATAL_FAILURE(programuse::ReopenAndContinue(mWindow));
+    ASSERT_TRUE(mWindow.WaitFor(90s, FireButtonShown)) << "no play after Continue\n" << mWindow.ConsoleTail();
     mWindow.Run(500ms);
     WindowPicture const stood = mWindow.Read();
     mWindow.Keep(stood, "takedown-stood");
     EXPECT_FALSE(MeleeButtonShown(stood)) << "the melee button shows out of reach";
-    // Room a's red walls about him: the retry stood him where it was written to.
+    // Room a's red walls about him: Continue stood him where the checkpoint was written to.
     EXPECT_EQ(programrooms::WallRoom(stood.At(kWidth - 20, kHeight / 2 - 40)), 0) << "not in room a";
 
     WindowPicture inReach;

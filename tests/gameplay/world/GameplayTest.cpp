@@ -2,11 +2,13 @@
 // level frame: pause, cutscene skip and drawing.
 #include "LevelFolder.h"
 #include "support/GameplayStateHost.h"
+#include "support/TempDir.h"
 
 #include "App/Application.h"
 #include "Characters/Character.h"
 #include "Characters/Context/CharacterContext.h"
 #include "Characters/Equipment/CharacterInventory.h"
+#include "Data/GameSettings.h"
 #include "Data/SettingsListener.h"
 #include "World/Objects/GameObjectManager.h"
 #include "vnf/app/Globals.h"
@@ -210,6 +212,25 @@ protected:
     gametest::LevelFolder folder;
     TestGameplay gameplay;
 };
+
+// A campaign world loaded from the list becomes the saved context: its checkpoints then name
+// it, so Continue is offered for it and loads it.
+TEST(Gameplay, ALoadedCampaignWorldBecomesTheSavedContext)
+{
+    gametest::LevelFolder folder;
+    ASSERT_TRUE(folder.Written());
+    vntest::TempDir saves;
+    GameSettings settings{saves.Path() + "/"};
+    ASSERT_EQ(settings.m_savedLevel, -1);
+    TestGameplay gameplay;
+    gameplay.SetWorldToLoad(folder.DescriptorId(), false);
+    gameplay.StartLoadWorld();
+    for (int call = 0; call < 100 && !gameplay.LoadWorld(); ++call) {
+    }
+    ASSERT_NE(gameplay.GetWorld(), nullptr) << gameplay.LoadError();
+    EXPECT_EQ(settings.m_savedLevel, 0);
+    EXPECT_EQ(settings.m_savedCheckpoint, 0);
+}
 
 TEST_F(LoadedLevel, ARestartOfTheMissionHidesTheCheckpointHint)
 {
