@@ -374,8 +374,26 @@ inline void WalkToTheCrateUntilDead(ProgramWindow& window, std::function<bool(Wi
     bool died = false;
     ASSERT_NO_FATAL_FAILURE(TurnToTheCrate(window, [&](WindowPicture const& s) { return died = dead(s); }));
     int const reach = HudPx(sample::kHudStickReach + 20);
-    if (!died)
-        ASSERT_NO_FATAL_FAILURE(PushUntilDead(window, 0, -reach, 120s, dead, died));
+    if (!died) {
+        // Up to the crate, then stood in room c's fire, as the fights were always met: pushed on
+        // into the crate's corner he may stand out of the soldiers' sight.
+        int const x = HudPx(sample::kHudMoveStick[0]), y = HudPx(sample::kHudMoveStick[1]);
+        ASSERT_TRUE(window.Press(x, y));
+        window.Run(100ms);
+        ASSERT_TRUE(window.MoveTo(x, y - reach));
+        bool pushing = true;
+        for (auto const end = Clock::now() + 120s; Clock::now() < end && !died;) {
+            WindowPicture const s = window.Read();
+            died = dead(s);
+            if (pushing && Crate(s).Width() > WindowPicture::kWidth / 5) {
+                ASSERT_TRUE(window.Release());
+                pushing = false;
+            }
+            window.Run(10ms);
+        }
+        if (pushing)
+            ASSERT_TRUE(window.Release());
+    }
     if (!died) {
         window.Show("alive-at-the-crate");
         auto const from = Clock::now();
