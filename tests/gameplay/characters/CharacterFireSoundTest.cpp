@@ -29,6 +29,13 @@ struct FireSound : CharacterWorld {
     }
     double Loud() { return capture.LevelUntil(true, Capture::kAmplitude * 0.2); }
     double Quiet() { return capture.LevelUntil(false, Capture::kAmplitude * 0.01); }
+    // Mixes on, for a bounded time, while the emitter's sound is still playing.
+    void WaitWhilePlaying(Character const& c, int slot)
+    {
+        auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Capture::kGenerousMs);
+        while (c.GetFireSounds().IsPlaying(slot) && std::chrono::steady_clock::now() < until)
+            capture.Level(Capture::kRate / 20);
+    }
 
     Capture capture;
 };
@@ -105,6 +112,8 @@ TEST_F(FireSound, AFireLoopLastsAsLongAsTheShootActionAndItsHandleIsThenLetGo)
     EXPECT_FALSE(s->GetFireSounds().IsLooping());
     EXPECT_LE(Quiet(), Capture::kAmplitude * 0.01) << "the loop fades out once the action ends";
     EXPECT_GE(Quiet(), 0.0);
+    // The capture falls below the quiet level a little before the fade's last sample is mixed.
+    WaitWhilePlaying(*s, 0);
     s->Update(33);
     EXPECT_EQ(s->GetFireSounds().At(0).GetId(), -1) << "a silent emitter is let go";
 
@@ -113,9 +122,7 @@ TEST_F(FireSound, AFireLoopLastsAsLongAsTheShootActionAndItsHandleIsThenLetGo)
     int const slot = 0;
     EXPECT_NE(s->GetFireSounds().At(slot).GetId(), -1);
     EXPECT_LE(Quiet(), Capture::kAmplitude * 0.01);
-    auto const until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Capture::kGenerousMs);
-    while (s->GetFireSounds().IsPlaying(slot) && std::chrono::steady_clock::now() < until)
-        capture.Level(Capture::kRate / 20);
+    WaitWhilePlaying(*s, slot);
     s->Update(33);
     EXPECT_EQ(s->GetFireSounds().At(slot).GetId(), -1);
 }
