@@ -18,6 +18,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 class CustomSceneManager;
@@ -172,7 +175,29 @@ private:
     std::uint64_t m_tileReciprocal = 0;
     int m_columns = 0;
     int m_rows = 0;
-    std::vector<std::uint32_t> m_tiles;
+    // Sized without zeros: a grid read from a file has every tile written from its bytes at
+    // once (a level's two grids zeroed first took as many instructions again as their copy).
+    template <class T>
+    struct UnsetAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = UnsetAllocator<U>;
+        };
+        UnsetAllocator() = default;
+        template <class U>
+        UnsetAllocator(UnsetAllocator<U> const&) noexcept
+        {
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args)
+        {
+            if constexpr (sizeof...(Args) == 0)
+                ::new (static_cast<void*>(p)) U;
+            else
+                ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<std::uint32_t, UnsetAllocator<std::uint32_t>> m_tiles;
     // Bits the scratch word never answers with, whatever a caller wrote through an earlier
     // reference to it: a blocked or missing tile is neither stood on nor dropped from.
     static constexpr std::uint32_t k_scratchNever = k_walkable | k_jumpable;

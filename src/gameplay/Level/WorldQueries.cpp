@@ -218,17 +218,24 @@ void WorldQueries::CacheAllCharacters()
     GameObjectList* list = m_world.GetGameObjectManager();
     if (!list)
         return;
-    auto const add = [&](int faction) {
-        IterationConditionFaction condition(faction);
-        for (GameObject* o = list->Head(); o; o = o->m_next)
-            if (condition.IsRespected(*o))
-                m_characters.push_back(o);
-    };
-    add(GameObject::kGoodFaction);
+    // One walk for the three factions, each in list order: the good ones go straight in, the
+    // others wait in lists of their own.
+    m_neutralFound.clear();
+    m_badFound.clear();
+    for (GameObject* o = list->Head(); o; o = o->m_next) {
+        if (!o->IsCharacter())
+            continue;
+        switch (o->GetFaction()) {
+        case GameObject::kGoodFaction: m_characters.push_back(o); break;
+        case GameObject::kNeutralFaction: m_neutralFound.push_back(o); break;
+        case GameObject::kBadFaction: m_badFound.push_back(o); break;
+        default: break;
+        }
+    }
     m_neutral = m_characters.size();
-    add(GameObject::kNeutralFaction);
+    m_characters.insert(m_characters.end(), m_neutralFound.begin(), m_neutralFound.end());
     m_bad = m_characters.size();
-    add(GameObject::kBadFaction);
+    m_characters.insert(m_characters.end(), m_badFound.begin(), m_badFound.end());
 }
 
 GameObject* const* WorldQueries::GetAllCharacters(int& count) const

@@ -142,6 +142,7 @@ private:
 
     World& m_world;
     std::vector<GameObject*> m_characters;
+    std::vector<GameObject*> m_neutralFound, m_badFound; // CacheAllCharacters' own, kept for their storage
     std::size_t m_neutral = 0;
     std::size_t m_bad = 0;
     bool m_listBuilt = false;

@@ -120,15 +120,25 @@ int GameObject::LiveCount()
     return s_liveObjects;
 }
 
+namespace {
+
+// A character's or vehicle's record (nearly always of one of those two layouts) as a character's.
+Structs::Character const* CharacterFieldsOf(Structs::GameObjectBasic const* record)
+{
+    return Structs::RecordAs<Structs::Character const, Structs::Vehicle>(record);
+}
+
+} // namespace
+
 int GameObject::GetCharacterFlags() const
 {
-    auto const* character = IsCharacter() ? dynamic_cast<Structs::Character const*>(m_record.get()) : nullptr;
+    auto const* character = IsCharacter() ? CharacterFieldsOf(m_record.get()) : nullptr;
     return character ? character->CharacterFlags() : 0;
 }
 
 int GameObject::GetFaction() const
 {
-    auto const* character = IsCharacter() ? dynamic_cast<Structs::Character const*>(m_record.get()) : nullptr;
+    auto const* character = IsCharacter() ? CharacterFieldsOf(m_record.get()) : nullptr;
     return character ? character->Faction() : 0;
 }
 

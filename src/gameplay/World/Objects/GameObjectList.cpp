@@ -438,11 +438,12 @@ void GameObjectList::ExtendNameIndex()
     std::size_t const indexed = m_nameIndex.size();
     // Only appends since the index was made: what it holds is the start of the list.
     std::vector<GameObject*> const& objects = InOrder();
-    // Sized for what comes at once (a level's objects); a few appended later grow them as
+    // Sized for what comes at once (a level's objects) and a quarter more, so that the few a
+    // later stage appends (a level's pools) do not copy the whole index; more grow them as
     // usual, not to the size asked each time (each time a copy of the whole index).
     auto const grow = [](auto& list, std::size_t size) {
         if (size > list.capacity())
-            list.reserve(std::max(size, list.capacity() * 2));
+            list.reserve(list.empty() ? size + size / 4 : std::max(size, list.capacity() * 2));
     };
     grow(m_nameIndex, indexed + (objects.size() - m_byOrder.size()));
     grow(m_byOrder, objects.size());
