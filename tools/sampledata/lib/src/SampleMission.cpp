@@ -23,6 +23,7 @@
 #include "vntools/SampleDrill.h"
 #include "vntools/SampleGunner.h"
 #include "vntools/SampleOfficer.h"
+#include "vntools/SampleRusher.h"
 #include "vntools/SampleGallery.h"
 #include "vntools/SampleHoist.h"
 
@@ -2671,7 +2672,7 @@ std::string SectionEndMachine()
 // steps across his way in room a with its back to him, the section's end and its failure.
 std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, std::int32_t soldierMachine,
                            std::int32_t endMachine, std::int32_t failMachine, std::int32_t officerMachine,
-                           std::int32_t gunnerMachine)
+                           std::int32_t gunnerMachine, std::int32_t rusherMachine)
 {
     std::vector<std::string> objects;
     objects.push_back(gd::ObjectRecordBytes(player));
@@ -2711,6 +2712,16 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
     gunner.ints[CharacterField::burstTimeMax] = kGunnerBurstMaxMs;
     gunner.ints[CharacterField::burstTimeMin] = kGunnerBurstMinMs;
     objects.push_back(gd::ObjectRecordBytes(gunner));
+    // The rusher at its post in room b's far corner.
+    gd::ObjectRecord rusher = Character(kRusherName, false, kRusherPosition[0], kRusherPosition[1], soldierModel);
+    rusher.head.rotY = kRusherHeading;
+    rusher.head.stateMachineIds = {rusherMachine};
+    rusher.ints[CharacterField::visibilityDistance] = kRusherSight;
+    rusher.ints[CharacterField::alertVisibilityDistance] = kRusherSight;
+    rusher.ints[CharacterField::rushChance] = kRusherChance;
+    rusher.ints[CharacterField::rushRange] = kRusherRange;
+    rusher.ints[CharacterField::rushDuration] = kRusherDurationMs;
+    objects.push_back(gd::ObjectRecordBytes(rusher));
     gd::ObjectRecord end = Object(0, kMissionEndName, 100, 100);
     end.head.flags = kActive;
     end.head.targetName = kSectionGuard;
@@ -2835,6 +2846,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kDrillMachineFile));
     names.push_back(InData(kOfficerMachineFile));
     names.push_back(InData(kGunnerMachineFile));
+    names.push_back(InData(kRusherMachineFile));
     gd::File const gunnerKneel = GunnerKneelFile();
     names.push_back(gunnerKneel.resource);
     names.push_back(InData(kGalleryMachineFile));
@@ -3413,7 +3425,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"),
-                                            id(kOfficerMachineFile), id(kGunnerMachineFile))},
+                                            id(kOfficerMachineFile), id(kGunnerMachineFile),
+                                            id(kRusherMachineFile))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
         {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
@@ -3448,6 +3461,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDrillMachineFile, DrillMachine()},
         {kOfficerMachineFile, OfficerMachine()},
         {kGunnerMachineFile, GunnerMachine()},
+        {kRusherMachineFile, RusherMachine()},
         {kGalleryMachineFile, GalleryMachine()},
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
