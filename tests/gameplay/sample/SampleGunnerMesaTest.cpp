@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gunner_mesa {
 
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
@@ -99,10 +99,7 @@ Play WatchTheGunner(SampleGame& game)
     p.slungAtPost = StateIndex(*gunner) == sample::kGunnerSlung && !(rifle->m_flags & GameObject::VISIBLE);
     // Not to be killed while it is watched.
     player->SetCharacterFlags(player->CurrentCharacterFlags() & ~Character::CF_VULNERABLE);
-    auto const place = [player](vec3 const& at) {
-        player->SetPosition(vec3(at.X, player->GetPosition().Y, at.Z));
-        player->UpdateFloor(false);
-    };
+    auto const place = [player](vec3 const& at) { sampletest::PlaceOnFloor(*player, at); };
     place(gunner->GetPosition() + gunner->GetDirection() * (0.6f * static_cast<float>(sample::kGunnerSight)));
     std::srand(5);
     float standingHead = -1;
@@ -223,4 +220,4 @@ TEST(SampleGunnerMesa, TheGunnerFiresInBurstsKneelsBetweenThemDropsItsRifleWhenH
     EXPECT_TRUE(p.stoodUp);
 }
 
-} // namespace
+} // namespace gunner_mesa

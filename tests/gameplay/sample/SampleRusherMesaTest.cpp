@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace rusher_mesa {
 
 namespace sample = vntools::sample;
 using vec3 = lumora::core::vector3df;
@@ -49,10 +49,7 @@ Rush RushThePlayer(SampleGame& game, float distance)
         return r;
     }
     player->SetCharacterFlags(player->CurrentCharacterFlags() & ~Character::CF_VULNERABLE);
-    auto const place = [player](vec3 const& at) {
-        player->SetPosition(vec3(at.X, player->GetPosition().Y, at.Z));
-        player->UpdateFloor(false);
-    };
+    auto const place = [player](vec3 const& at) { sampletest::PlaceOnFloor(*player, at); };
     vec3 const ahead = rusher->GetPosition() + rusher->GetDirection() * distance;
     place(ahead);
     auto const apart = [&] {
@@ -126,4 +123,4 @@ TEST(SampleRusherMesa, TheRusherRunsAtThePlayerUntilHeIsInRangeOrItsRushIsOverTh
     }
 }
 
-} // namespace
+} // namespace rusher_mesa

@@ -30,30 +30,25 @@ std::string GunnerMachine()
         ways.insert(ways.begin(), {dies, hit});
         return ways;
     };
-    auto const idle = [](std::int32_t instruction, std::int32_t arg = 0) {
-        gd::ObjectStateFields f = CharacterStateFields("idle", instruction);
-        f.instructionArg = arg;
-        return f;
-    };
     gd::ObjectStateFields fire = SoldierFireFields();
     // Crouched, the pause plays its kneeling pose.
-    gd::ObjectStateFields pause = idle(CharacterOp::BURST_PAUSE_STARTED);
+    gd::ObjectStateFields pause = SoldierIdleFields(CharacterOp::BURST_PAUSE_STARTED);
     pause.secondaryAnim = kGunnerKneelClip;
     std::vector<gd::MachineState> const states = {
-        gd::ObjectState(14, {dies, AtOnce(kGunnerSlung)}, idle(CharacterOp::TAKE_PERCEPTION)),
-        gd::ObjectState(14, {dies, sees}, idle(CharacterOp::SHOW_PLAYER_WEAPON, 0)),
-        gd::ObjectState(9, {dies, After(kGunnerAimMs, kGunnerUnsling)}, idle(CharacterOp::SELECT_ENEMY)),
-        gd::ObjectState(9, {dies, AtOnce(kGunnerRise)}, idle(CharacterOp::SHOW_PLAYER_WEAPON, 1)),
-        gd::ObjectState(9, armed({AtOnce(kGunnerBurst)}), idle(CharacterOp::STAND)),
-        gd::ObjectState(9, armed({AtOnce(kGunnerFire)}), idle(CharacterOp::BURST_TIME_RANDOM)),
+        gd::ObjectState(14, {dies, AtOnce(kGunnerSlung)}, SoldierIdleFields(CharacterOp::TAKE_PERCEPTION)),
+        gd::ObjectState(14, {dies, sees}, SoldierIdleFields(CharacterOp::SHOW_PLAYER_WEAPON, 0)),
+        gd::ObjectState(9, {dies, After(kGunnerAimMs, kGunnerUnsling)}, SoldierIdleFields(CharacterOp::SELECT_ENEMY)),
+        gd::ObjectState(9, {dies, AtOnce(kGunnerRise)}, SoldierIdleFields(CharacterOp::SHOW_PLAYER_WEAPON, 1)),
+        gd::ObjectState(9, armed({AtOnce(kGunnerBurst)}), SoldierIdleFields(CharacterOp::STAND)),
+        gd::ObjectState(9, armed({AtOnce(kGunnerFire)}), SoldierIdleFields(CharacterOp::BURST_TIME_RANDOM)),
         gd::ObjectState(9, armed({lost, {sm::LessEqual, CharacterCond::BURST_TIME_LEFT, sm::Literal(0), kGunnerKneel}}), fire),
-        gd::ObjectState(9, armed({AtOnce(kGunnerPause)}), idle(CharacterOp::UNCROUCH)),
+        gd::ObjectState(9, armed({AtOnce(kGunnerPause)}), SoldierIdleFields(CharacterOp::UNCROUCH)),
         gd::ObjectState(9, armed({After(kGunnerPauseMs, kGunnerBurstOver)}), pause),
-        gd::ObjectState(9, armed({lost, AtOnce(kGunnerRise)}), idle(CharacterOp::BURST_RESET)),
-        gd::ObjectState(9, {dies, After(kGunnerUnarmedMs, kGunnerTakeUp)}, idle(CharacterOp::DROP_WEAPON)),
-        gd::ObjectState(9, {dies, AtOnce(kGunnerRise)}, idle(CharacterOp::TAKE_WEAPON, 0)),
-        gd::ObjectState(9, {dies, AtOnce(kGunnerLetGo)}, idle(CharacterOp::STAND)),
-        gd::ObjectState(9, {dies, AtOnce(kGunnerSlung)}, idle(CharacterOp::CLEAR_SHOOT_TARGET)),
+        gd::ObjectState(9, armed({lost, AtOnce(kGunnerRise)}), SoldierIdleFields(CharacterOp::BURST_RESET)),
+        gd::ObjectState(9, {dies, After(kGunnerUnarmedMs, kGunnerTakeUp)}, SoldierIdleFields(CharacterOp::DROP_WEAPON)),
+        gd::ObjectState(9, {dies, AtOnce(kGunnerRise)}, SoldierIdleFields(CharacterOp::TAKE_WEAPON, 0)),
+        gd::ObjectState(9, {dies, AtOnce(kGunnerLetGo)}, SoldierIdleFields(CharacterOp::STAND)),
+        gd::ObjectState(9, {dies, AtOnce(kGunnerSlung)}, SoldierIdleFields(CharacterOp::CLEAR_SHOOT_TARGET)),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kGunnerDead}}, SoldierDyingFields()),
         gd::ObjectState(9, {}, gd::ObjectStateFields{}),
     };

@@ -2702,22 +2702,24 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
     officer.ints[CharacterField::scriptTimer] = kOfficerWaitMs;
     officer.ints[CharacterField::scriptSoundA] = kOfficerCallSound;
     objects.push_back(gd::ObjectRecordBytes(officer));
-    // The gunner at its post in room b's near corner; it may crouch (character flag 0x8).
-    gd::ObjectRecord gunner = Character(kGunnerName, false, kGunnerPosition[0], kGunnerPosition[1], soldierModel);
-    gunner.head.rotY = kGunnerHeading;
-    gunner.head.stateMachineIds = {gunnerMachine};
+    // A soldier at a post of room b, seeing as far once engaged.
+    auto const posted = [soldierModel](char const* name, std::array<std::int32_t, 2> at, std::int32_t heading,
+                                       std::int32_t machine, std::int32_t sight) {
+        gd::ObjectRecord r = Character(name, false, at[0], at[1], soldierModel);
+        r.head.rotY = heading;
+        r.head.stateMachineIds = {machine};
+        r.ints[CharacterField::visibilityDistance] = sight;
+        r.ints[CharacterField::alertVisibilityDistance] = sight;
+        return r;
+    };
+    // The gunner in the near corner; it may crouch (character flag 0x8).
+    gd::ObjectRecord gunner = posted(kGunnerName, kGunnerPosition, kGunnerHeading, gunnerMachine, kGunnerSight);
     gunner.ints[CharacterField::characterFlags] |= 0x8;
-    gunner.ints[CharacterField::visibilityDistance] = kGunnerSight;
-    gunner.ints[CharacterField::alertVisibilityDistance] = kGunnerSight;
     gunner.ints[CharacterField::burstTimeMax] = kGunnerBurstMaxMs;
     gunner.ints[CharacterField::burstTimeMin] = kGunnerBurstMinMs;
     objects.push_back(gd::ObjectRecordBytes(gunner));
-    // The rusher at its post in room b's far corner.
-    gd::ObjectRecord rusher = Character(kRusherName, false, kRusherPosition[0], kRusherPosition[1], soldierModel);
-    rusher.head.rotY = kRusherHeading;
-    rusher.head.stateMachineIds = {rusherMachine};
-    rusher.ints[CharacterField::visibilityDistance] = kRusherSight;
-    rusher.ints[CharacterField::alertVisibilityDistance] = kRusherSight;
+    // The rusher in the far corner.
+    gd::ObjectRecord rusher = posted(kRusherName, kRusherPosition, kRusherHeading, rusherMachine, kRusherSight);
     rusher.ints[CharacterField::rushChance] = kRusherChance;
     rusher.ints[CharacterField::rushRange] = kRusherRange;
     rusher.ints[CharacterField::rushDuration] = kRusherDurationMs;
