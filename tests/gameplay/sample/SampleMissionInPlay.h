@@ -30,6 +30,13 @@ inline void Face(Character& c, lumora::core::vector3df const& at)
     c.SetRotation({0.0f, std::atan2(-d.X, d.Z), 0.0f});
 }
 
+// Puts the character at the point's x and z, on the floor there.
+inline void PlaceOnFloor(Character& c, lumora::core::vector3df const& at)
+{
+    c.SetPosition({at.X, c.GetPosition().Y, at.Z});
+    c.UpdateFloor(false);
+}
+
 // The angle between a character's facing and its way to a point, radians.
 inline float OffAxis(Character const& c, lumora::core::vector3df const& point)
 {

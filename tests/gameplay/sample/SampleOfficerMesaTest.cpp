@@ -138,10 +138,7 @@ Fight FightThePlayer(SampleGame& game)
         f.why = !player ? "no player" : "no officer";
         return f;
     }
-    auto const place = [player](float x, float z) {
-        player->SetPosition(vec3(x, player->GetPosition().Y, z));
-        player->UpdateFloor(false);
-    };
+    auto const place = [player](float x, float z) { sampletest::PlaceOnFloor(*player, vec3(x, 0.0f, z)); };
     // In front of it as it stands at its first post, within its short sight.
     vec3 const o = officer->GetPosition();
     vec3 const ahead = o + officer->GetDirection() * (0.6f * static_cast<float>(sample::kOfficerSight));

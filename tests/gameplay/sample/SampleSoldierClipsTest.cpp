@@ -81,8 +81,8 @@ TEST(SampleAnimations, EveryTrackOfEverySceneDatabaseBindsToItsKeyData)
     // The soldier's model and its six clips, the rifle, its shoot clips, the arms and theirs.
     EXPECT_GE(databases, 13);
     // Hip and chest in the model and in each clip but the death, which turns the hip alone (the
-    // two hit clips among them).
-    EXPECT_EQ(soldierTracks, 17);
+    // two hit clips and the gunner's kneel among them).
+    EXPECT_EQ(soldierTracks, 19);
 }
 
 // A soldier clip's track of a joint's place read at a key.

@@ -21,7 +21,9 @@
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
 #include "vntools/SampleDrill.h"
+#include "vntools/SampleGunner.h"
 #include "vntools/SampleOfficer.h"
+#include "vntools/SampleRusher.h"
 #include "vntools/SampleGallery.h"
 #include "vntools/SampleHoist.h"
 
@@ -2669,7 +2671,8 @@ std::string SectionEndMachine()
 // The second section's objects: the player at the mission's start, its guard pacing a few
 // steps across his way in room a with its back to him, the section's end and its failure.
 std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, std::int32_t soldierMachine,
-                           std::int32_t endMachine, std::int32_t failMachine, std::int32_t officerMachine)
+                           std::int32_t endMachine, std::int32_t failMachine, std::int32_t officerMachine,
+                           std::int32_t gunnerMachine, std::int32_t rusherMachine)
 {
     std::vector<std::string> objects;
     objects.push_back(gd::ObjectRecordBytes(player));
@@ -2699,6 +2702,28 @@ std::string SectionObjects(gd::ObjectRecord player, std::int32_t soldierModel, s
     officer.ints[CharacterField::scriptTimer] = kOfficerWaitMs;
     officer.ints[CharacterField::scriptSoundA] = kOfficerCallSound;
     objects.push_back(gd::ObjectRecordBytes(officer));
+    // A soldier at a post of room b, seeing as far once engaged.
+    auto const posted = [soldierModel](char const* name, std::array<std::int32_t, 2> at, std::int32_t heading,
+                                       std::int32_t machine, std::int32_t sight) {
+        gd::ObjectRecord r = Character(name, false, at[0], at[1], soldierModel);
+        r.head.rotY = heading;
+        r.head.stateMachineIds = {machine};
+        r.ints[CharacterField::visibilityDistance] = sight;
+        r.ints[CharacterField::alertVisibilityDistance] = sight;
+        return r;
+    };
+    // The gunner in the near corner; it may crouch (character flag 0x8).
+    gd::ObjectRecord gunner = posted(kGunnerName, kGunnerPosition, kGunnerHeading, gunnerMachine, kGunnerSight);
+    gunner.ints[CharacterField::characterFlags] |= 0x8;
+    gunner.ints[CharacterField::burstTimeMax] = kGunnerBurstMaxMs;
+    gunner.ints[CharacterField::burstTimeMin] = kGunnerBurstMinMs;
+    objects.push_back(gd::ObjectRecordBytes(gunner));
+    // The rusher in the far corner.
+    gd::ObjectRecord rusher = posted(kRusherName, kRusherPosition, kRusherHeading, rusherMachine, kRusherSight);
+    rusher.ints[CharacterField::rushChance] = kRusherChance;
+    rusher.ints[CharacterField::rushRange] = kRusherRange;
+    rusher.ints[CharacterField::rushDuration] = kRusherDurationMs;
+    objects.push_back(gd::ObjectRecordBytes(rusher));
     gd::ObjectRecord end = Object(0, kMissionEndName, 100, 100);
     end.head.flags = kActive;
     end.head.targetName = kSectionGuard;
@@ -2822,6 +2847,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
     names.push_back(InData(kOfficerMachineFile));
+    names.push_back(InData(kGunnerMachineFile));
+    names.push_back(InData(kRusherMachineFile));
+    gd::File const gunnerKneel = GunnerKneelFile();
+    names.push_back(gunnerKneel.resource);
     names.push_back(InData(kGalleryMachineFile));
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
@@ -3398,7 +3427,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {"s1_post.sm", PostSentryMachine()},
         {"s2.lvl", gd::LevelDescriptorBytes(section)},
         {"s2_objects.obj", SectionObjects(player, soldierModel, id(kSoldierMachineName), id("s2_end.sm"), id("s1_fail.sm"),
-                                            id(kOfficerMachineFile))},
+                                            id(kOfficerMachineFile), id(kGunnerMachineFile),
+                                            id(kRusherMachineFile))},
         {"s2_objectives.bin", gd::ObjectivesFile(sectionObjectives)},
         {"s2_end.sm", SectionEndMachine()},
         {kDeployedTurretMachineFile, DeployedTurretMachine()},
@@ -3432,6 +3462,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
         {kOfficerMachineFile, OfficerMachine()},
+        {kGunnerMachineFile, GunnerMachine()},
+        {kRusherMachineFile, RusherMachine()},
         {kGalleryMachineFile, GalleryMachine()},
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
@@ -3486,6 +3518,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (auto const& [dvd, source] : shaders)
         out.files.push_back({{dvd, gd::ShortName(dvd.substr(dvd.find_last_of('/') + 1))}, source, gd::Storage::Plain});
     out.files.insert(out.files.end(), soldierFiles.begin(), soldierFiles.end());
+    out.files.push_back(gunnerKneel);
     out.files.insert(out.files.end(), armsFiles.begin(), armsFiles.end());
     out.files.insert(out.files.end(), consoleCameraFiles.begin(), consoleCameraFiles.end());
     out.files.insert(out.files.end(), valveCameraFiles.begin(), valveCameraFiles.end());

@@ -28,36 +28,31 @@ std::string OfficerMachine()
         ways.insert(ways.begin(), {dies, hurt});
         return ways;
     };
-    auto const idle = [](std::int32_t instruction, std::int32_t arg = 0) {
-        gd::ObjectStateFields f = CharacterStateFields("idle", instruction);
-        f.instructionArg = arg;
-        return f;
-    };
     // The post reached: the round's next one becomes the target.
-    gd::ObjectStateFields next = idle(CharacterOp::TAKE_PERCEPTION);
+    gd::ObjectStateFields next = SoldierIdleFields(CharacterOp::TAKE_PERCEPTION);
     next.stateTarget = "next";
     std::vector<gd::MachineState> const states = {
-        gd::ObjectState(14, {dies, AtOnce(kOfficerWait)}, idle(CharacterOp::TAKE_PERCEPTION)),
+        gd::ObjectState(14, {dies, AtOnce(kOfficerWait)}, SoldierIdleFields(CharacterOp::TAKE_PERCEPTION)),
         gd::ObjectState(14, onRound({sm::LessEqual, CharacterCond::SCRIPT_TIMER, sm::Literal(0), kOfficerWalk}),
-                        idle(CharacterOp::RESET_SCRIPT_TIMER)),
+                        SoldierIdleFields(CharacterOp::RESET_SCRIPT_TIMER)),
         gd::ObjectState(13, onRound({CharacterCond::OBJECTIVE_REACHED, kOfficerNext}),
                         CharacterStateFields("walk", CharacterOp::TEST_REACHABILITY)),
         gd::ObjectState(9, {dies, AtOnce(kOfficerWait)}, next),
-        gd::ObjectState(9, {dies, AtOnce(kOfficerSingleOut)}, idle(CharacterOp::TARGET_PLAYER)),
-        gd::ObjectState(9, {dies, AtOnce(kOfficerShout)}, idle(CharacterOp::NAME_TARGET)),
-        gd::ObjectState(9, {dies, AtOnce(kOfficerShoot)}, idle(CharacterOp::PLAY_SOUND_A)),
-        gd::ObjectState(9, {dies, AtOnce(kOfficerFace)}, idle(CharacterOp::SHOOT_NAMED_TARGET)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerSingleOut)}, SoldierIdleFields(CharacterOp::TARGET_PLAYER)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerShout)}, SoldierIdleFields(CharacterOp::NAME_TARGET)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerShoot)}, SoldierIdleFields(CharacterOp::PLAY_SOUND_A)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerFace)}, SoldierIdleFields(CharacterOp::SHOOT_NAMED_TARGET)),
         gd::ObjectState(9, fighting({lost, {CharacterCond::NO_TIMED_TURN, kOfficerAim}}),
-                        idle(CharacterOp::FACE_SHOOT_TARGET, kOfficerTurnRate)),
+                        SoldierIdleFields(CharacterOp::FACE_SHOOT_TARGET, kOfficerTurnRate)),
         gd::ObjectState(9, fighting({lost, {sm::Greater, sm::TimeMs, sm::Literal(kOfficerAimMs), kOfficerFire}}),
-                        idle(CharacterOp::AIM_ENEMY)),
+                        SoldierIdleFields(CharacterOp::AIM_ENEMY)),
         gd::ObjectState(9, fighting({lost, {sm::Greater, sm::TimeMs, sm::Literal(300), kOfficerFace}}), SoldierFireFields()),
-        gd::ObjectState(9, {dies, AtOnce(kOfficerStandDown)}, idle(CharacterOp::UNAIM_ENEMY)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerStandDown)}, SoldierIdleFields(CharacterOp::UNAIM_ENEMY)),
         // Back to the round by way of its next post, the player its target no longer: a walk
         // with a shoot target would keep turning it to him.
-        gd::ObjectState(9, {dies, AtOnce(kOfficerNext)}, idle(CharacterOp::CLEAR_SHOOT_TARGET)),
+        gd::ObjectState(9, {dies, AtOnce(kOfficerNext)}, SoldierIdleFields(CharacterOp::CLEAR_SHOOT_TARGET)),
         gd::ObjectState(14, {dies, {sm::Greater, sm::TimeMs, sm::Literal(kOfficerPatchMs), kOfficerWait}},
-                        idle(CharacterOp::HEAL, kOfficerPatch)),
+                        SoldierIdleFields(CharacterOp::HEAL, kOfficerPatch)),
         gd::ObjectState(9, {{CharacterCond::ANIMATION_ENDED, kOfficerDead}}, SoldierDyingFields()),
         gd::ObjectState(9, {}, gd::ObjectStateFields{}),
     };

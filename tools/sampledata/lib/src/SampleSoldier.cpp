@@ -615,4 +615,11 @@ gd::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instru
     return fields;
 }
 
+gd::ObjectStateFields SoldierIdleFields(std::int32_t instruction, std::int32_t arg)
+{
+    gd::ObjectStateFields fields = CharacterStateFields("idle", instruction);
+    fields.instructionArg = arg;
+    return fields;
+}
+
 } // namespace vntools::sample

@@ -134,6 +134,8 @@ std::vector<gamedata::MachineState> SoldierJumpStates(std::int32_t first, std::i
 std::vector<std::int32_t> SoldierJumpsFrom(std::int32_t first);
 // A character's state: its clip `anim`, blended in over 200 ms, running `instruction`.
 gamedata::ObjectStateFields CharacterStateFields(char const* anim, std::int32_t instruction);
+// A standing soldier's state (the idle clip) running `instruction` with `arg`.
+gamedata::ObjectStateFields SoldierIdleFields(std::int32_t instruction, std::int32_t arg = 0);
 // A soldier's fire state (the fire clip, cut in at once) and its fall (the die clip, played once).
 gamedata::ObjectStateFields SoldierFireFields();
 gamedata::ObjectStateFields SoldierDyingFields();
