@@ -15,6 +15,7 @@
 #include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleBlast.h"
 #include "vntools/SampleBooth.h"
 #include "vntools/SampleCulvert.h"
 #include "vntools/SampleBreaker.h"
@@ -2827,6 +2828,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
     names.push_back(InData(kCulvertMachineFile));
+    names.push_back(InData(kChargeMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3050,6 +3052,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
     // Room b's culvert.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kCulvertZoneName, kCulvertPosition, kCulvertZoneSize, id(kCulvertMachineFile))));
+    // Room a's demolition charge.
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kChargeZoneName, kChargePosition, kChargeZoneSize, id(kChargeMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3441,6 +3445,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},
         {kCulvertMachineFile, CulvertMachine()},
+        {kChargeMachineFile, ChargeMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
