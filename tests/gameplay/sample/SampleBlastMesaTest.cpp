@@ -2,7 +2,7 @@
 // the fuse, and the fuse's time later the view washes out in the blast's flash, each pixel of the
 // plain wall moving from its colour towards half of it plus half white by the flash's strength,
 // which rises by 0.8 a second to whole, holds until 1.2 and fades by a quarter a second; the blast
-// kicks the view (a short sharp roll); once the dust has settled the flash is cut at once and the
+// then kicks the view (a short sharp roll); once the dust has settled the flash is cut at once and the
 // wall is its own colour again. The charge is spent: a second step on the plunger does nothing.
 #include "gameplay/sample/SampleMesaRun.h"
 
@@ -213,7 +213,7 @@ TEST(SampleBlastMesa, TheChargeWashesTheViewOutInItsFlashKicksItAndTheFlashIsCut
         float const hi = std::max({FlashAt(t - kFrame), FlashAt(t), FlashAt(t + kFrame)});
         EXPECT_GE(f.flash, lo - 0.01f) << "flash at " << t << " ms after the blast";
         EXPECT_LE(f.flash, hi + 0.01f) << "flash at " << t << " ms after the blast";
-        if (t <= 150)
+        if (int const k = f.ms - m[static_cast<std::size_t>(kicked)].ms; k >= 0 && k <= 150)
             kick = std::max(kick, f.roll);
         // Past the kick the view is still: the wall's patch as the flash makes it.
         if (t > 300) {

@@ -1,4 +1,5 @@
 #include "vntools/SampleBlast.h"
+#include "vntools/SampleSounds.h"
 
 #include "World/States/ObjectOpcodes.h"
 #include "vntools/StateMachineFile.h"
@@ -17,7 +18,8 @@ std::string ChargeMachine()
     std::vector<gd::MachineState> states = {
         gd::ObjectState(9, {{kInZone, kChargeLit}}, gd::ObjectStateFields()),
         gd::ObjectState(9, {After(kChargeFuseMs, kChargeBlown)}, gd::ObjectStateFields()),
-        gd::ObjectState(9, {AtOnce(kChargeKicked)}, Step(ObjectOp::NUKE_EFFECT_START, 0)),
+        gd::ObjectState(9, {AtOnce(kChargeBang)}, Step(ObjectOp::NUKE_EFFECT_START, 0)),
+        gd::ObjectState(9, {AtOnce(kChargeKicked)}, Step(ObjectOp::PLAY_SOUND_IF_SILENT, kExplosionSound)),
         gd::ObjectState(9, {After(kChargeDustMs, kChargeSettled)}, Step(ObjectOp::SHAKE_CAMERA, kChargeKick)),
         gd::ObjectState(9, {}, Step(ObjectOp::NUKE_EFFECT_STOP, 0)),
     };

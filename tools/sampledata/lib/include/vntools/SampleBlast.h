@@ -2,8 +2,9 @@
 // Room a's demolition charge, its plunger in the corner behind the start. Pushing it (stepping on
 // kChargeZoneName, a zone for the player run by its own machine) lights the fuse; kChargeFuseMs
 // later the charge blows: the view washes out in its flash (the nuke effect, rising and fading by
-// itself) and takes the blast's kick (a camera shake of kChargeKick); kChargeDustMs after the
-// kick the dust has settled and the flash is cut. The charge is spent.
+// itself), the bang is heard (the explosion's sound, unless one is already playing) and the view
+// takes the blast's kick (a camera shake of kChargeKick); kChargeDustMs after the kick the dust
+// has settled and the flash is cut. The charge is spent.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ enum ChargeState : std::int32_t {
     kChargeSet,      // for the player on the plunger (condition 37)
     kChargeLit,      // the fuse burning, kChargeFuseMs
     kChargeBlown,    // the flash started (instruction 503)
+    kChargeBang,     // the explosion's sound played unless it is playing (105)
     kChargeKicked,   // the camera shaken (471), for kChargeDustMs
     kChargeSettled,  // the flash cut (504); spent
 };
