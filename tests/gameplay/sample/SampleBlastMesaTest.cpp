@@ -4,6 +4,7 @@
 // which rises by 0.8 a second to whole, holds until 1.2 and fades by a quarter a second; the blast
 // then kicks the view (a short sharp roll); once the dust has settled the flash is cut at once and the
 // wall is its own colour again. The charge is spent: a second step on the plunger does nothing.
+#include "gameplay/sample/SampleCameraRoll.h"
 #include "gameplay/sample/SampleMesaRun.h"
 
 #include "Characters/Character.h"
@@ -125,17 +126,6 @@ Blast SetItOff(SampleGame& game)
         player->UpdateFloor(false);
         game.Frame();
     };
-    auto roll = [&] {
-        auto const camera = scene->getActiveCamera();
-        if (!camera)
-            return 10.0f;
-        vec3 const f = camera->getTarget() - camera->getAbsolutePosition();
-        vec3 across(f.Z, 0.0f, -f.X);
-        across.normalize();
-        vec3 up = camera->getUpVector();
-        up.normalize();
-        return std::asin(std::min(1.0f, std::fabs(up.dotProduct(across))));
-    };
     for (int i = 0; i < 20; ++i)
         frame();
     b.wall = Patch(b.plainWall);
@@ -148,7 +138,7 @@ Blast SetItOff(SampleGame& game)
         f.ms = ms;
         f.state = sampletest::StateIndex(*charge);
         f.flash = world->GetNukeFactor();
-        f.roll = roll();
+        f.roll = sampletest::CameraRoll(*scene);
         bool plain = false;
         f.patch = Patch(plain);
         b.run.push_back(f);

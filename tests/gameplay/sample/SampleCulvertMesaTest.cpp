@@ -4,6 +4,7 @@
 // passage at once and held within the culvert's range however long the camera stick pushes, and
 // the marker is put away; crawling out, the stick turns the view past that range and the marker
 // is back.
+#include "gameplay/sample/SampleCameraRoll.h"
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleTouch.h"
 
@@ -101,18 +102,6 @@ Crawl CrawlThrough(SampleGame& game)
         r.Y = yaw;
         player->SetRotation(r);
     };
-    // The camera's sideways roll: its up axis along the level's across-the-view axis.
-    auto roll = [&] {
-        auto const camera = scene->getActiveCamera();
-        if (!camera)
-            return 10.0f;
-        vec3 f = camera->getTarget() - camera->getAbsolutePosition();
-        vec3 across(f.Z, 0.0f, -f.X);
-        across.normalize();
-        vec3 up = camera->getUpVector();
-        up.normalize();
-        return std::asin(std::min(1.0f, std::fabs(up.dotProduct(across))));
-    };
     // The target stood ahead of the view, a little to the side, so its marker is in sight.
     auto targetAhead = [&] {
         auto const camera = scene->getActiveCamera();
@@ -156,7 +145,7 @@ Crawl CrawlThrough(SampleGame& game)
     c.markerOutside = MarkerPixels();
     for (int i = 0; i < 15; ++i) {
         frames(1, false);
-        c.rollBefore = std::max(c.rollBefore, roll());
+        c.rollBefore = std::max(c.rollBefore, sampletest::CameraRoll(*scene));
     }
 
     // Turned well away from the passage, in.
@@ -173,14 +162,14 @@ Crawl CrawlThrough(SampleGame& game)
             c.enteredInFrames = t / kFrame + 1;
             c.yawTurnedTo = Wrap(player->GetRotation().Y);
         }
-        c.rollEarly = std::max(c.rollEarly, roll());
+        c.rollEarly = std::max(c.rollEarly, sampletest::CameraRoll(*scene));
     }
     c.stateIn = sampletest::StateIndex(*zone);
     for (; t <= kRumbleMs + 4 * kFrame; t += kFrame)
         frames(1, true);
     c.markerInside = MarkerPixels();
     for (int i = 0; i < 10; ++i) {
-        c.rollLate = std::max(c.rollLate, roll());
+        c.rollLate = std::max(c.rollLate, sampletest::CameraRoll(*scene));
         frames(1, false);
     }
     c.yawPushedRight = push(1, 40);
