@@ -15,7 +15,9 @@
 #include "vntools/SampleProfilePanel.h"
 #include "vntools/SampleResults.h"
 #include "vntools/SampleReinforcements.h"
+#include "vntools/SampleBlast.h"
 #include "vntools/SampleBooth.h"
+#include "vntools/SampleCulvert.h"
 #include "vntools/SampleBreaker.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
@@ -2854,6 +2856,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kGalleryMachineFile));
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
+    names.push_back(InData(kCulvertMachineFile));
+    names.push_back(InData(kChargeMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3075,6 +3079,10 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(std::move(record));
     // Room b's radio booth.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
+    // Room b's culvert.
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kCulvertZoneName, kCulvertPosition, kCulvertZoneSize, id(kCulvertMachineFile))));
+    // Room a's demolition charge.
+    first.push_back(gd::ObjectRecordBytes(PlayerZone(kChargeZoneName, kChargePosition, kChargeZoneSize, id(kChargeMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3468,6 +3476,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},
+        {kCulvertMachineFile, CulvertMachine()},
+        {kChargeMachineFile, ChargeMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
