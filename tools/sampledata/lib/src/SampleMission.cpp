@@ -24,6 +24,7 @@
 #include "vntools/SampleOfficer.h"
 #include "vntools/SampleGallery.h"
 #include "vntools/SampleLocker.h"
+#include "vntools/SampleFoxhole.h"
 #include "vntools/SampleHoist.h"
 
 #include "Characters/CharacterConditionIds.h"
@@ -2827,6 +2828,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
     names.push_back(InData(kLockerMachineFile));
+    names.push_back(InData(kFoxholeMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -2878,6 +2880,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddValveTexts(tables, code);
         AddUnlockTexts(tables[kMissionTable], code);
         AddReinforcementTexts(tables[kMissionTable], code);
+        AddFoxholeTexts(tables[kMissionTable], code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -3083,6 +3086,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         vehicle.ints[static_cast<int>(gd::BodyLayout(8).size()) + kPatrolVehicleSteeringField] = kPatrolVehicleSteering;
         second.push_back(gd::ObjectRecordBytes(vehicle));
     }
+    // Room c's foxhole.
+    second.push_back(gd::ObjectRecordBytes(FoxholeZone(id(kFoxholeMachineFile))));
 
     // Metatypes: a slot per id, most of them empty.
     std::vector<std::string> metatypes(kMetatypeCount, gd::EmptyMetatype());
@@ -3438,6 +3443,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kOfficerMachineFile, OfficerMachine()},
         {kGalleryMachineFile, GalleryMachine()},
         {kLockerMachineFile, LockerMachine()},
+        {kFoxholeMachineFile, FoxholeMachine(kMissionTable)},
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},

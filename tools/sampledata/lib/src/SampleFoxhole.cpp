@@ -1,0 +1,62 @@
+#include "vntools/SampleFoxhole.h"
+
+#include "World/States/ObjectOpcodes.h"
+#include "vntools/StateMachineFile.h"
+
+#include "SampleSteps.h"
+#include "vntools/SampleMission.h"
+
+#include <vector>
+
+namespace vntools::sample {
+
+namespace gd = vntools::gamedata;
+
+std::string FoxholeMachine(std::int32_t missionTable)
+{
+    namespace sm = gd::sm;
+    // The conditions the foxhole asks, by the game's numbers.
+    constexpr std::int32_t kInZone = 37, kGrenadeNearby = 375;
+    std::vector<gd::MachineState> states = {
+        gd::ObjectState(9, {{sm::And, kInZone, kGrenadeNearby, kFoxholeWarned}},
+                        gd::ObjectStateFields()),
+        gd::ObjectState(9, {{sm::Or, sm::Not, kInZone, sm::Not, kGrenadeNearby, kFoxholeClear}},
+                        Step(ObjectOp::SHOW_HINT, missionTable * 65536 + kFoxholeHintIndex)),
+        gd::ObjectState(9, {AtOnce(kFoxholeWaits)}, Step(ObjectOp::HIDE_HINT, 0)),
+    };
+    return gd::StateMachineFile(states);
+}
+
+gd::ObjectRecord FoxholeZone(std::int32_t machine)
+{
+    constexpr std::int32_t kActiveFlag = 0x1;
+    gd::ObjectRecord zone;
+    zone.head.type = 1;
+    zone.head.name = kFoxholeZoneName;
+    zone.head.posX = kFoxholePosition[0];
+    zone.head.posZ = kFoxholePosition[1];
+    zone.head.flags = kActiveFlag;
+    zone.head.sizeWidth = kFoxholeSize;
+    zone.head.sizeDepth = kFoxholeSize;
+    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
+    zone.head.stateMachineIds = {machine};
+    zone.intArrays[1] = {};
+    zone.intArrays[2] = {};  // no action buttons
+    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
+        zone.ints[field] = 0;  // not flat, no tile snap, unused, fixed, any facing, nothing passed on, one bit each
+    zone.ints[11] = -1;        // no fixed trigger bit
+    zone.stringArrays[5] = {"player"};
+    zone.stringArrays[14] = {};
+    return zone;
+}
+
+void AddFoxholeTexts(gd::Table& mission, std::string const& language)
+{
+    while (mission.texts.size() <= static_cast<std::size_t>(kFoxholeHintIndex))
+        mission.texts.push_back({"t" + std::to_string(mission.texts.size()), ""});
+    bool const fr = language == "fr", de = language == "de";
+    mission.texts[static_cast<std::size_t>(kFoxholeHintIndex)] = {
+        "foxhole_grenade", fr ? "Grenade ! Sortez du trou" : de ? "Granate! Raus aus dem Schuetzenloch" : kFoxholeHint};
+}
+
+} // namespace vntools::sample
