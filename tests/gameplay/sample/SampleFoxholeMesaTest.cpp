@@ -9,7 +9,9 @@
 #include "Hud/Hud.h"
 #include "Hud/Overlays/MenuHUD.h"
 #include "Weapons/Grenade.h"
+#include "AI/PathFinding.h"
 #include "World/Objects/GameObjectManager.h"
+#include "World/Zones/TriggerZone.h"
 #include "World/World.h"
 
 #include "vntools/SampleFoxhole.h"
@@ -139,6 +141,55 @@ TEST(SampleFoxholeMesa, AGrenadeByThePlayerInTheFoxholeBringsUpItsHintUntilHeIsO
     EXPECT_FALSE(s.hintOut) << "the hint stayed after he stepped out";
     EXPECT_FALSE(s.nearBackIn);
     EXPECT_FALSE(s.hintBackIn) << "the hint came back with no grenade near";
+}
+
+// The foxhole's tiles of the floor's grid, and a strip of them beside it, as the level plays;
+// then with the foxhole no longer obstructing, and obstructing again.
+struct Tiles {
+    std::string missing;
+    bool holeAtStart = false, besideAtStart = true, holeOff = true, holeOn = false;
+};
+
+Tiles WatchTheFoxholesTiles(SampleGame& game)
+{
+    Tiles t;
+    World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
+    auto* hole = world ? dynamic_cast<TriggerZone*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kFoxholeZoneName)) : nullptr;
+    PathFinding* paths = world ? world->GetPathFinding() : nullptr;
+    if (!hole || !paths || hole->m_floor.m_floor < 0) {
+        t.missing = !hole ? "no foxhole" : !paths ? "no path finding" : "the foxhole is on no floor";
+        return t;
+    }
+    int const grid = hole->m_floor.m_floor;
+    float const x = float(sample::kFoxholePosition[0]), z = float(sample::kFoxholePosition[1]);
+    float const half = float(sample::kFoxholeSize) / 2.0f - 10.0f;
+    auto holeTiles = [&] { return paths->IsZoneObstructed(x - half, z - half, x + half, z + half, grid); };
+    game.Frame();
+    t.holeAtStart = holeTiles();
+    // A strip toward the end wall, where nobody stands as the level starts.
+    float const beside = x + float(sample::kFoxholeSize) + 200.0f;
+    t.besideAtStart = paths->IsZoneObstructed(beside - half, z - half, beside + half, z + half, grid);
+    hole->SetObstruct(false);
+    game.Frame();
+    t.holeOff = holeTiles();
+    hole->SetObstruct(true);
+    game.Frame();
+    t.holeOn = holeTiles();
+    return t;
+}
+
+TEST(SampleFoxholeMesa, TheSoldiersPathsGoRoundTheFoxhole)
+{
+    Tiles t;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](SampleGame& game) { t = WatchTheFoxholesTiles(game); });
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_EQ(t.missing, "");
+    EXPECT_TRUE(t.holeAtStart) << "the foxhole's tiles are open to the soldiers' paths";
+    EXPECT_FALSE(t.besideAtStart) << "the tiles beside it were taken too";
+    EXPECT_FALSE(t.holeOff) << "its tiles stayed taken once it no longer obstructed";
+    EXPECT_TRUE(t.holeOn);
 }
 
 } // namespace samplefoxhole

@@ -29,25 +29,10 @@ std::string FoxholeMachine(std::int32_t missionTable)
 
 gd::ObjectRecord FoxholeZone(std::int32_t machine)
 {
-    constexpr std::int32_t kActiveFlag = 0x1;
-    gd::ObjectRecord zone;
-    zone.head.type = 1;
-    zone.head.name = kFoxholeZoneName;
-    zone.head.posX = kFoxholePosition[0];
-    zone.head.posZ = kFoxholePosition[1];
-    zone.head.flags = kActiveFlag;
-    zone.head.sizeWidth = kFoxholeSize;
-    zone.head.sizeDepth = kFoxholeSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    zone.head.stateMachineIds = {machine};
-    zone.intArrays[1] = {};
-    zone.intArrays[2] = {};  // no action buttons
-    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
-        zone.ints[field] = 0;  // not flat, no tile snap, unused, fixed, any facing, nothing passed on, one bit each
-    zone.ints[11] = -1;        // no fixed trigger bit
-    zone.stringArrays[5] = {"player"};
-    zone.stringArrays[14] = {};
-    return zone;
+    constexpr std::int32_t kActiveFlag = 0x1, kObstructFlag = 0x4;
+    // A hole in the floor: the soldiers' paths go round it.
+    return FixedZone(kFoxholeZoneName, kFoxholePosition, kFoxholeSize, 2 * static_cast<std::int32_t>(kPortalHeight),
+                     kActiveFlag | kObstructFlag, machine, {"player"});
 }
 
 void AddFoxholeTexts(gd::Table& mission, std::string const& language)

@@ -33,24 +33,9 @@ std::string LockerMachine()
 gd::ObjectRecord LockerZone(std::int32_t machine)
 {
     constexpr std::int32_t kActiveFlag = 0x1;
-    gd::ObjectRecord zone;
-    zone.head.type = 1;
-    zone.head.name = kLockerZoneName;
-    zone.head.posX = kLockerPosition[0];
-    zone.head.posZ = kLockerPosition[1];
-    zone.head.flags = kActiveFlag;
-    zone.head.sizeWidth = kLockerSize;
-    zone.head.sizeDepth = kLockerSize;
-    zone.head.sizeHeight = 2 * static_cast<std::int32_t>(kPortalHeight);
-    zone.head.stateMachineIds = {machine};
+    gd::ObjectRecord zone = FixedZone(kLockerZoneName, kLockerPosition, kLockerSize, 2 * static_cast<std::int32_t>(kPortalHeight),
+                                      kActiveFlag, machine, {"player"});
     zone.head.targetName = kSoldierNames[0];
-    zone.intArrays[1] = {};
-    zone.intArrays[2] = {};  // no action buttons
-    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
-        zone.ints[field] = 0;  // not flat, no tile snap, unused, fixed, any facing, nothing passed on, one bit each
-    zone.ints[11] = -1;        // no fixed trigger bit
-    zone.stringArrays[5] = {"player"};
-    zone.stringArrays[14] = {};
     return zone;
 }
 

@@ -2,7 +2,8 @@
 // Room c's foxhole: a small zone on the room's far side, short of the spawn's zone and clear of
 // the patrols. A grenade lying near the player (the grenadier's, thrown at him) while he is in
 // the foxhole brings up the hint kFoxholeHint; it goes as soon as he is out of the foxhole or
-// the grenade is gone, and comes back with the next.
+// the grenade is gone, and comes back with the next. The soldiers' paths go round it (its tiles
+// of the floor's grid obstructed).
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
 
