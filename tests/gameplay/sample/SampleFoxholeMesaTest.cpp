@@ -1,7 +1,8 @@
 // On Mesa, room c's foxhole in play. The grenadier, sent by the spawn's zone, throws at the
 // player standing in the foxhole: no hint before the grenade lies by him; then the foxhole's
 // hint comes up, stays while he stays in, and goes as he steps out though the grenade still lies
-// near him. Back in once the grenade has gone off, no hint comes.
+// near him, and the foxhole is as it was. Back in once the grenade has gone off, no hint comes;
+// the next grenade brings it back, and sat out in the foxhole it caves the foxhole in.
 #include "gameplay/sample/SampleMesaRun.h"
 #include "gameplay/sample/SampleMissionInPlay.h"
 
@@ -36,6 +37,10 @@ struct Seen {
     bool hintWhileIn = false, nearWhileIn = false;
     bool hintOut = true, nearOut = false;  // a few frames after he stepped out
     bool hintBackIn = true, nearBackIn = true;
+    // The foxhole's width as the level starts, after the grenade he stepped away from, and after
+    // the next, which he sat out in it; the hint after that one.
+    float widthAtStart = 0, widthSpared = 0, widthCaved = 0;
+    bool secondHint = false, hintAfterSecond = true;
 };
 
 bool FoxholeHintShown(Hud& hud)
@@ -55,6 +60,13 @@ Seen PlayTheFoxhole(SampleGame& game)
         return s;
     }
     Hud& hud = *m.hud;
+    auto* hole = dynamic_cast<TriggerZone*>(world->GetGameObjectManager()->GetGameObjectByName(sample::kFoxholeZoneName));
+    if (!hole) {
+        s.missing = "no foxhole";
+        return s;
+    }
+    auto width = [&] { return hole->GetBox(0).MaxEdge.X - hole->GetBox(0).MinEdge.X; };
+    s.widthAtStart = width();
     std::srand(3);
     vec3 const point(float(sample::kSpawnPointPosition[0]), 0.0f, float(sample::kSpawnPointPosition[1]));
     // He stands where he is put, facing the spawn point, unhurt by what went before.
@@ -121,6 +133,31 @@ Seen PlayTheFoxhole(SampleGame& game)
     }
     s.hintBackIn = FoxholeHintShown(hud);
     s.nearBackIn = hud.HasGrenadeInProximity();
+    s.widthSpared = width();
+    // In it for the grenadier's next grenade, and through its blast.
+    for (int ms = 0; ms < 12000 && !hud.HasGrenadeInProximity(); ms += SampleGame::kFrameMs) {
+        stand(x, z);
+        game.Frame();
+    }
+    for (int i = 0; i < 3; ++i) {
+        stand(x, z);
+        game.Frame();
+    }
+    s.secondHint = hud.HasGrenadeInProximity() && FoxholeHintShown(hud);
+    for (int ms = 0; ms < 6000 && hud.HasGrenadeInProximity(); ms += SampleGame::kFrameMs) {
+        stand(x, z);
+        game.Frame();
+    }
+    if (hud.HasGrenadeInProximity()) {
+        s.missing = "the next grenade stayed";
+        return s;
+    }
+    for (int i = 0; i < 3; ++i) {
+        stand(x, z);
+        game.Frame();
+    }
+    s.widthCaved = width();
+    s.hintAfterSecond = FoxholeHintShown(hud);
     return s;
 }
 
@@ -141,6 +178,12 @@ TEST(SampleFoxholeMesa, AGrenadeByThePlayerInTheFoxholeBringsUpItsHintUntilHeIsO
     EXPECT_FALSE(s.hintOut) << "the hint stayed after he stepped out";
     EXPECT_FALSE(s.nearBackIn);
     EXPECT_FALSE(s.hintBackIn) << "the hint came back with no grenade near";
+    // Only the grenade he sat out caved it in.
+    EXPECT_NEAR(s.widthAtStart, float(sample::kFoxholeSize), 1.0f);
+    EXPECT_EQ(s.widthSpared, s.widthAtStart) << "caved in by a grenade he had stepped away from";
+    EXPECT_TRUE(s.secondHint);
+    EXPECT_NEAR(s.widthCaved, s.widthAtStart * float(sample::kFoxholeCavedPercent) / 100.0f, 1.0f);
+    EXPECT_FALSE(s.hintAfterSecond);
 }
 
 // The foxhole's tiles of the floor's grid, and a strip of them beside it, as the level plays;

@@ -20,9 +20,11 @@ std::string FoxholeMachine(std::int32_t missionTable)
     std::vector<gd::MachineState> states = {
         gd::ObjectState(9, {{sm::And, kInZone, kGrenadeNearby, kFoxholeWarned}},
                         gd::ObjectStateFields()),
-        gd::ObjectState(9, {{sm::Or, sm::Not, kInZone, sm::Not, kGrenadeNearby, kFoxholeClear}},
+        gd::ObjectState(9, {{sm::Not, kInZone, kFoxholeClear}, {sm::Not, kGrenadeNearby, kFoxholeBlasted}},
                         Step(ObjectOp::SHOW_HINT, missionTable * 65536 + kFoxholeHintIndex)),
         gd::ObjectState(9, {AtOnce(kFoxholeWaits)}, Step(ObjectOp::HIDE_HINT, 0)),
+        gd::ObjectState(9, {AtOnce(kFoxholeCaved)}, Step(ObjectOp::HIDE_HINT, 0)),
+        gd::ObjectState(9, {AtOnce(kFoxholeWaits)}, Step(ObjectOp::RESIZE_ZONE, kFoxholeCavedPercent)),
     };
     return gd::StateMachineFile(states);
 }
@@ -31,8 +33,17 @@ gd::ObjectRecord FoxholeZone(std::int32_t machine)
 {
     constexpr std::int32_t kActiveFlag = 0x1, kObstructFlag = 0x4;
     // A hole in the floor: the soldiers' paths go round it.
-    return FixedZone(kFoxholeZoneName, kFoxholePosition, kFoxholeSize, 2 * static_cast<std::int32_t>(kPortalHeight),
-                     kActiveFlag | kObstructFlag, machine, {"player"});
+    gd::ObjectRecord zone = FixedZone(kFoxholeZoneName, kFoxholePosition, kFoxholeSize,
+                                      2 * static_cast<std::int32_t>(kPortalHeight), kActiveFlag | kObstructFlag, machine,
+                                      {"player"});
+    // Its box is its own bounds, a cube of its size (the scale in hundredths of the default
+    // 100), not the zone's sizes: so the script's resize takes.
+    zone.head.sizeWidth = -1;
+    zone.head.sizeDepth = -1;
+    zone.head.scaleX = kFoxholeSize;
+    zone.head.scaleY = kFoxholeSize;
+    zone.head.scaleZ = kFoxholeSize;
+    return zone;
 }
 
 void AddFoxholeTexts(gd::Table& mission, std::string const& language)

@@ -2,8 +2,9 @@
 // Room c's foxhole: a small zone on the room's far side, short of the spawn's zone and clear of
 // the patrols. A grenade lying near the player (the grenadier's, thrown at him) while he is in
 // the foxhole brings up the hint kFoxholeHint; it goes as soon as he is out of the foxhole or
-// the grenade is gone, and comes back with the next. The soldiers' paths go round it (its tiles
-// of the floor's grid obstructed).
+// the grenade is gone, and comes back with the next. A grenade gone while he stayed in caves
+// it in: it is kFoxholeCavedPercent of its width and depth after. The soldiers' paths go round
+// it (its tiles of the floor's grid obstructed).
 #include "vntools/GameData.h"
 #include "vntools/LevelFile.h"
 
@@ -20,15 +21,19 @@ static_assert(kFoxholePosition[0] - kFoxholeSize / 2 > 2500 && kFoxholePosition[
                   kFoxholePosition[1] - kFoxholeSize / 2 > 760 && kFoxholePosition[1] + kFoxholeSize / 2 < 1000,
               "the foxhole lies beyond the warden's way and soldier_c's, short of the spawn's zone");
 
+inline constexpr std::int32_t kFoxholeCavedPercent = 50;
+
 inline constexpr char const* kFoxholeMachineFile = "s1_foxhole.sm";
 // The hint the foxhole shows (instruction 283), in the mission's table.
 inline constexpr int kFoxholeHintIndex = 741;
 inline constexpr char const* kFoxholeHint = "Grenade! Get out of the foxhole";
 // The foxhole's machine, by state.
 enum FoxholeState : std::int32_t {
-    kFoxholeWaits,   // for the player in it with a grenade by him (37, 375)
-    kFoxholeWarned,  // the hint up (283); until he is out or the grenade gone
-    kFoxholeClear,   // the hint gone (284)
+    kFoxholeWaits,    // for the player in it with a grenade by him (37, 375)
+    kFoxholeWarned,   // the hint up (283); until he is out or the grenade gone
+    kFoxholeClear,    // he is out: the hint gone (284)
+    kFoxholeBlasted,  // the grenade gone with him in: the hint gone (284)
+    kFoxholeCaved,    // caved in: the zone resized (379)
 };
 
 std::string FoxholeMachine(std::int32_t missionTable);
