@@ -27,6 +27,8 @@
 #include "vntools/SampleOfficer.h"
 #include "vntools/SampleRusher.h"
 #include "vntools/SampleGallery.h"
+#include "vntools/SampleLocker.h"
+#include "vntools/SampleFoxhole.h"
 #include "vntools/SampleHoist.h"
 
 #include "Characters/CharacterConditionIds.h"
@@ -2858,6 +2860,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kBoothMachineFile));
     names.push_back(InData(kCulvertMachineFile));
     names.push_back(InData(kChargeMachineFile));
+    names.push_back(InData(kLockerMachineFile));
+    names.push_back(InData(kFoxholeMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -2909,6 +2913,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         AddValveTexts(tables, code);
         AddUnlockTexts(tables[kMissionTable], code);
         AddReinforcementTexts(tables[kMissionTable], code);
+        AddFoxholeTexts(tables[kMissionTable], code);
         f.bytes = gd::StringTables(tables);
     }
     for (gd::File const& f : startup)
@@ -3083,6 +3088,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kCulvertZoneName, kCulvertPosition, kCulvertZoneSize, id(kCulvertMachineFile))));
     // Room a's demolition charge.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kChargeZoneName, kChargePosition, kChargeZoneSize, id(kChargeMachineFile))));
+    // Room b's ammunition locker.
+    first.push_back(gd::ObjectRecordBytes(LockerZone(id(kLockerMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3116,6 +3123,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         vehicle.ints[static_cast<int>(gd::BodyLayout(8).size()) + kPatrolVehicleSteeringField] = kPatrolVehicleSteering;
         second.push_back(gd::ObjectRecordBytes(vehicle));
     }
+    // Room c's foxhole.
+    second.push_back(gd::ObjectRecordBytes(FoxholeZone(id(kFoxholeMachineFile))));
 
     // Metatypes: a slot per id, most of them empty.
     std::vector<std::string> metatypes(kMetatypeCount, gd::EmptyMetatype());
@@ -3473,6 +3482,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kGunnerMachineFile, GunnerMachine()},
         {kRusherMachineFile, RusherMachine()},
         {kGalleryMachineFile, GalleryMachine()},
+        {kLockerMachineFile, LockerMachine()},
+        {kFoxholeMachineFile, FoxholeMachine(kMissionTable)},
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},

@@ -48,4 +48,31 @@ inline gamedata::ObjectRecord PlainObject(std::string const& name, std::array<st
     return r;
 }
 
+// A trigger zone (type 1) of one fixed box, `size` square and `height` high, standing at a place
+// on the floor: it counts those its filters name, any way they face; no action buttons, no bits
+// passed on.
+inline gamedata::ObjectRecord FixedZone(std::string const& name, std::array<std::int32_t, 2> at, std::int32_t size,
+                                        std::int32_t height, std::int32_t flags, std::int32_t machine,
+                                        std::vector<std::string> filters)
+{
+    gamedata::ObjectRecord zone;
+    zone.head.type = 1;
+    zone.head.name = name;
+    zone.head.posX = at[0];
+    zone.head.posZ = at[1];
+    zone.head.flags = flags;
+    zone.head.sizeWidth = size;
+    zone.head.sizeDepth = size;
+    zone.head.sizeHeight = height;
+    zone.head.stateMachineIds = {machine};
+    zone.intArrays[1] = {};
+    zone.intArrays[2] = {};
+    for (int field : {3, 4, 6, 7, 8, 9, 10, 12, 13})
+        zone.ints[field] = 0;  // not flat, no tile snap, unused, fixed, any facing, nothing passed on, one bit each
+    zone.ints[11] = -1;        // no fixed trigger bit
+    zone.stringArrays[5] = std::move(filters);
+    zone.stringArrays[14] = {};
+    return zone;
+}
+
 } // namespace vntools::sample
