@@ -1167,6 +1167,7 @@ MenuScreen MatchMenuScreen()
                     Button("btn_quit", 330, 400, 630, 470, "Leave", "QuitToMenu")};
     menu.buttons[0].textId = "resume";
     AddPauseHudLayoutEntry(menu);
+    AddMatchStatsPanel(menu);
     return menu;
 }
 
