@@ -888,6 +888,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     // Back leaves the online room first (nothing when the wait is for a local host).
     waiting.buttons = {BackButton("PopMenu")};
     waiting.buttons.back().firstCommand = "MPVNLStopJoining";
+    // A quick match still looking for a room looks no more.
+    waiting.buttons.back().thenCommands.push_back({"MPCancelQuickMatch", ""});
     waiting.fields = {MenuField{kJoinFailedLine, kJoinFailedX0, kJoinFailedY0, kJoinFailedWidth, "Could not join", false}};
     {
         using A = sw::As2Assembler;
