@@ -1,7 +1,9 @@
 // The sample's online screens in the menus, on Mesa: "Online" fills the login's fields from the
 // remembered login, a field opens the text-entry screen whose typed text goes back into it (a
 // password only ever drawn as stars), "Log in" hands the fields to the game and remembers the
-// login, and the game's report of the login done leads to the profile.
+// login, and the game's report of the login done leads to the profile. "Remember me" shows the
+// game's choice, a login not to be remembered loses its password as the login opens, and a tap
+// turns the choice over for the game.
 #include "MenuMesaFixture.h"
 
 #include "Menus/MenuBase.h"
@@ -72,6 +74,12 @@ public:
         return manager->GetRoot(-1)->find(path, vecta::CharacterHandle());
     }
     std::string Text(char const* path) const { return Find(path).getText().c_str(); }
+    // Remember me's state as the login's movie holds it.
+    std::string Remember() const
+    {
+        vecta::ASValue const v = Find("btn_rememberme").getMember("_isChecked");
+        return v.isString() ? v.toCStr() : "(not a string)";
+    }
     // Keys typed on the text-entry screen, then Enter.
     void Type(std::string const& keys)
     {
@@ -92,11 +100,13 @@ TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToThe
 {
     env.userName = "kim";
     env.password = "kimpw";
+    env.remember = true;
     manager->PushMenu(manager->GetMenuByName("menu_multiplayerstart", -2), -1);
     Frames(4);
     TapAt(sample::kOnlineButton);
     ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
-    // The remembered login, the password hidden and shown as stars.
+    // The remembered login, the password hidden and shown as stars, Remember me on.
+    EXPECT_EQ(Remember(), "true");
     EXPECT_EQ(Text("lbl_VNLLoginName"), "kim");
     EXPECT_EQ(Text("lbl_HiddenOnlinePassword"), "kimpw");
     EXPECT_FALSE(Find("lbl_HiddenOnlinePassword").isVisible());
@@ -141,6 +151,35 @@ TEST_F(SampleOnlineMenusMesa, TheLoginsFieldsAreTypedHandedToTheGameAndLeadToThe
     EXPECT_EQ(Top(), "menu_multiplayerUserProfile");
     vecta::ASValue const status = Find("menu_multiplayeronlinelogin").getMember("connectionStatus");
     EXPECT_EQ(status.toNumber(), 0.0);
+}
+
+// A name kept without its password's being remembered (the game's choice off): the login opens
+// with the name, no password in the game or its field, and Remember me off; its taps turn the
+// game's choice on and off, and the login hands the choice shown to the game.
+TEST_F(SampleOnlineMenusMesa, RememberMeShowsTheGamesChoiceWhichItsTapTurnsOver)
+{
+    env.userName = "kim";
+    env.password = "kimpw";
+    env.remember = false;
+    manager->PushMenu(manager->GetMenuByName("menu_multiplayerstart", -2), -1);
+    Frames(4);
+    TapAt(sample::kOnlineButton);
+    ASSERT_EQ(Top(), "menu_multiplayeronlinelogin");
+    EXPECT_EQ(Remember(), "false");
+    EXPECT_EQ(Text("lbl_VNLLoginName"), "kim");
+    EXPECT_EQ(env.password, "") << "a password not to be remembered is kept";
+    EXPECT_EQ(Text("lbl_HiddenOnlinePassword"), "");
+    EXPECT_EQ(Text("lbl_passwordStars"), "");
+    for (bool const on : {true, false, true}) {
+        TapAt(sample::kRememberMeButton);
+        EXPECT_EQ(env.remember, on);
+        EXPECT_EQ(Remember(), on ? "true" : "false");
+        EXPECT_EQ(Top(), "menu_multiplayeronlinelogin");
+    }
+    // Turned off behind the movie's back: the login hands over the choice it shows.
+    env.remember = false;
+    TapAt(sample::kLoginButton);
+    EXPECT_TRUE(env.remember);
 }
 
 // How often the rooms screen has asked the game for the lobby's page.

@@ -311,6 +311,23 @@ bool Within(std::chrono::seconds limit, std::function<bool()> const& done, std::
     return done();
 }
 
+// Remember me's strip in the colour of its state.
+bool RememberMeIs(Picture const& s, bool on)
+{
+    int const x = (sample::kRememberMeButton[0] + sample::kRememberMeButton[2]) / 2;
+    int const y = sample::kRememberMeButton[3] - sample::kMenuStateBottom - sample::kMenuStateHeight / 2;
+    return OnlineLoginShown(s) &&
+           CloseColour(s.At(Picture::X(x), Picture::Y(y)), on ? sample::kMenuToggleOnColour : sample::kMenuToggleOffColour, 30);
+}
+bool RememberMeOn(Picture const& s)
+{
+    return RememberMeIs(s, true);
+}
+bool RememberMeOff(Picture const& s)
+{
+    return RememberMeIs(s, false);
+}
+
 class OnlineProgram : public testing::Test {
 protected:
     void SetUp() override
@@ -362,6 +379,19 @@ protected:
     }
 
     void OpenTheLogin();
+    // The program stopped: no file of the sandbox but the service's own holds ann's password.
+    void StopAndExpectNoFileHoldsThePassword()
+    {
+        EXPECT_EQ(mWindow.Stop(), 0);
+        std::error_code ec;
+        for (auto const& entry : fs::recursive_directory_iterator(mWindow.Root(), ec)) {
+            if (!entry.is_regular_file() || entry.path().filename() == "players.db")
+                continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(bytes.find("annpw7"), std::string::npos) << entry.path();
+        }
+    }
 
     // Logged in as ann, the profile up; then the rooms.
     void LogIn();
@@ -436,6 +466,8 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
         return s.HasButton(sample::kLoginButton) &&
                s.TextSpan(passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
     })) << "the password did not come back into its field";
+    // Remember me, off at the first login, turned on.
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kRememberMeButton, RememberMeOff, RememberMeOn)) << "Remember me did not turn on";
     Show("online-login");
 
     // Log in: the profile shows the account's name, centred and as wide as three letters, and
@@ -509,22 +541,14 @@ TEST_F(OnlineProgram, TheLoginTypedOnTheKeyboardShowsTheAccountsProfile)
 
     // Another run: the login remembered fills both fields and logs in again; the password is
     // in no file of the sandbox.
-    EXPECT_EQ(mWindow.Stop(), 0);
-    std::error_code ec;
-    for (auto const& entry : fs::recursive_directory_iterator(mWindow.Root(), ec)) {
-        if (!entry.is_regular_file() || entry.path().filename() == "players.db")
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes.find("annpw7"), std::string::npos) << entry.path();
-    }
+    StopAndExpectNoFileHoldsThePassword();
     OpenTheLogin();
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(WaitFor(20s, [&](Picture const& s) {
         return HasCentredText(s, nameLine[0], nameLine[1], nameLine[2], nameLine[3], 45) &&
-               s.TextSpan(passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0;
-    })) << "the remembered login is not in the fields";
+               s.TextSpan(passwordLine[0], passwordLine[1], passwordLine[2], passwordLine[3]).first >= 0 && RememberMeOn(s);
+    })) << "the remembered login is not in the fields, or Remember me is not on";
     TapIn(sample::kLoginButton);
     EXPECT_TRUE(WaitFor(60s, profileShown)) << "the remembered login did not show the profile";
 }
@@ -873,6 +897,45 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
     Show("online-host-waiting");
 }
 
+// "Quick match" on the rooms screen with another player's room listed: the program joins it from
+// the waiting screen, opening no room of its own, and the host's launch opens the match link.
+TEST_F(OnlineProgram, QuickMatchJoinsTheListedRoom)
+{
+    Rooms rooms = OpenRooms(mLobby->Port(), {kHostRoom});
+    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
+    RoomHost& host = rooms[0];
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
+    TapIn(sample::kQuickMatchButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Quick match did not show the waiting screen\n" << ConsoleTail();
+    Within(30s, [&] { return host.Joins() != 0; });
+    ASSERT_EQ(host.Joins(), 1) << "the listed room's host did not see ann join\n" << ConsoleTail();
+    EXPECT_EQ(host.LastJoined(), "ann");
+    EXPECT_EQ(mLobby->Names(), std::vector<std::string>{kHostRoom}) << "the quick match opened a room as well";
+    Show("online-quick-match-joined");
+    host.Launch();
+    EXPECT_TRUE(mMatchHost.Received(30000)) << "the match link did not call at the announced host\n" << ConsoleTail();
+}
+
+// "Quick match" with no room listed: a room of ann's own opens, on which the waiting screen waits.
+TEST_F(OnlineProgram, QuickMatchWithNoRoomListedHostsOne)
+{
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomRowsShown(s, 0); }));
+    ASSERT_TRUE(mLobby->Names().empty());
+    TapIn(sample::kQuickMatchButton);
+    EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Quick match did not show the waiting screen\n" << ConsoleTail();
+    EXPECT_TRUE(Within(30s, [&] { return AnnsRoomOpen(); })) << "the quick match hosted no room of ann's\n" << ConsoleTail();
+    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(AnnsRoomOpen()) << "ann's room did not stay open";
+    EXPECT_TRUE(WaitFor(5s, WaitingForTheRoom)) << "the waiting screen gave up on ann's room";
+    Show("online-quick-match-hosted");
+}
+
 // A slow lobby server: Host, and Back on the waiting screen before the server has answered that
 // ann's room is made. The room it made is left as soon as the answer comes, the rooms screen
 // stays, and a room she hosts afterwards opens and stays open.
@@ -1177,6 +1240,51 @@ TEST_F(OnlineProgram, BackOnTheLoginLeadsBackToTheMultiplayerScreen)
     EXPECT_EQ(mService->Served(), served) << "the service was asked something after the login was given up";
     // Online again leads to the login again.
     EXPECT_TRUE(mWindow.TapInUntil(sample::kOnlineButton, multiplayer, OnlineLoginShown)) << "Online did not lead to the login again";
+}
+
+// Remember me turned on and off again before the login: the next start shows the name in its
+// field, no password and Remember me off, and no file keeps the password. On the profile, "Log
+// out" leads back to the login, whose "Log in" logs in anew.
+TEST_F(OnlineProgram, RememberMeLeftOffKeepsTheNameNotThePasswordAndLogOutLeadsBackToTheLogin)
+{
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(20s, RememberMeOff)) << "Remember me is not off at the first login";
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kRememberMeButton, RememberMeOff, RememberMeOn)) << "Remember me did not turn on";
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kRememberMeButton, RememberMeOn, RememberMeOff)) << "Remember me did not turn off";
+    TypeTheLoginAndLogIn();
+    if (HasFatalFailure())
+        return;
+    auto const profile = [](Picture const& s) {
+        return s.HasButton(sample::kRoomsButton) && s.HasButton(sample::kLogoutButton) && !s.HasButton(sample::kLoginButton);
+    };
+    ASSERT_TRUE(WaitFor(60s, profile)) << "the login did not show the profile\n" << ConsoleTail();
+    Show("online-profile-logout");
+
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kLogoutButton, profile, OnlineLoginShown)) << "Log out did not lead to the login\n"
+                                                                                      << ConsoleTail();
+    int const served = mService->Served();
+    ASSERT_TRUE(mWindow.TapInUntil(sample::kLoginButton, OnlineLoginShown, profile)) << "Log in after Log out did not show the profile\n"
+                                                                                     << ConsoleTail();
+    EXPECT_GT(mService->Served(), served) << "the login after Log out asked the service nothing";
+
+    StopAndExpectNoFileHoldsThePassword();
+    OpenTheLogin();
+    if (HasFatalFailure())
+        return;
+    auto const nameOnly = [](Picture const& s) {
+        int const name[4] = {sample::kLoginNameField[0], sample::kLoginNameField[1] + 8, sample::kLoginNameField[2],
+                             sample::kLoginNameField[3] - 8};
+        int const password[4] = {sample::kLoginPasswordField[0], sample::kLoginPasswordField[1] + 8,
+                                 sample::kLoginPasswordField[2], sample::kLoginPasswordField[3] - 8};
+        return HasCentredText(s, name[0], name[1], name[2], name[3], 45) &&
+               s.TextSpan(password[0], password[1], password[2], password[3]).first < 0 && RememberMeOff(s);
+    };
+    EXPECT_TRUE(WaitFor(20s, nameOnly)) << "the next start does not show the name alone with Remember me off";
+    mWindow.Run(1s);
+    EXPECT_TRUE(nameOnly(mWindow.Read())) << "a later frame";
+    Show("online-login-not-remembered");
 }
 
 // A name typed on the friends screen and "Add": the service holds ann's request, which the

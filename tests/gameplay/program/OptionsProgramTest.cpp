@@ -2,10 +2,12 @@
 // texts of the menus and marks the chosen language's button, the next start keeps it, and English
 // brings the texts back. Each text is told by how wide the sample's label font draws it; each
 // screen's buttons stand where its movie lays them out, "Back" in the window's corner. The volumes'
-// and the look speed's steps move their sliders' fills, and the next start keeps them. Extreme
-// takes the difficulty's frame only once the campaign is finished at Hard.
+// and the look speed's steps move their sliders' fills, and the next start keeps them; the
+// sounds' steps play the options sample at the volume set, until another button. Extreme takes
+// the difficulty's frame only once the campaign is finished at Hard.
 #include "gameplay/program/ProgramMenus.h"
 #include "gameplay/program/ProgramProfile.h"
+#include "gameplay/program/ProgramSound.h"
 #include "Data/GameSettings.h"
 #include "Data/Language.h"
 #include "support/ProgramWindow.h"
@@ -13,14 +15,17 @@
 #include "vntools/GameData.h"
 #include "vntools/PixelFont.h"
 #include "vntools/SampleMenus.h"
+#include "vntools/SampleSounds.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -191,9 +196,7 @@ protected:
 
     void StartAtTheMainMenu()
     {
-        // The device's language is English: the menus start in it.
-        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, {{"LANG", "en_GB.UTF-8"}, {"LC_ALL", "en_GB.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}}))
-            << mWindow.WhyNot();
+        ASSERT_TRUE(mWindow.Open(VN_PROGRAM, mEnvironment)) << mWindow.WhyNot();
         ASSERT_TRUE(mWindow.ReachMainMenu()) << mWindow.WhyNot();
     }
 
@@ -293,6 +296,9 @@ protected:
     }
 
     ProgramWindow mWindow;
+    // The device's language is English: the menus start in it.
+    std::map<std::string, std::string> mEnvironment = {
+        {"LANG", "en_GB.UTF-8"}, {"LC_ALL", "en_GB.UTF-8"}, {"LC_MESSAGES", "en_GB.UTF-8"}};
 };
 
 // French, then German, chosen on Options: the main menu's and the options' texts are in it and
@@ -524,6 +530,96 @@ TEST_F(OptionsProgram, TheLookSpeedsPlusMovesItsSliderAndTheNextStartKeepsIt)
     ASSERT_NO_FATAL_FAILURE(OpenControls());
     ASSERT_NO_FATAL_FAILURE(ExpectSlider(controls, sample::kControlsSpeedSlider, speed + sample::kMenuSliderStep, ControlsShown,
                                          "after a restart"));
+}
+
+// The options screens with the program's sound output streamed to a file.
+class OptionsSoundProgram : public OptionsProgram {
+protected:
+    OptionsSoundProgram() { mEnvironment["VN_SOUND_CAPTURE"] = mCapture; }
+
+    struct Heard {
+        double share = -1;  // of the windows with the sample's tone
+        double power = 0;   // the tone's mean power over them all
+    };
+
+    // What was heard over `span` once `settle` has passed (the output's lag, a volume's fade).
+    Heard Listen(std::chrono::milliseconds settle, std::chrono::milliseconds span)
+    {
+        mWindow.Run(settle);
+        std::size_t const from = programsound::Captured(mCapture).size() / 2;
+        mWindow.Run(span);
+        std::vector<std::int16_t> const s = programsound::Captured(mCapture);
+        constexpr std::size_t kWindow = 2048;
+        Heard h;
+        int windows = 0, heard = 0;
+        for (std::size_t at = from; at + kWindow <= s.size() / 2; at += kWindow, ++windows) {
+            heard += sampletest::ToneHeard(s, at, kWindow, mTone, {0.8, 0.9, 1.12, 1.25}) ? 1 : 0;
+            h.power += sampletest::TonePower(s, at, kWindow, mTone);
+        }
+        if (windows) {
+            h.share = double(heard) / windows;
+            h.power /= windows;
+        }
+        return h;
+    }
+
+    std::string const mCapture = mWindow.Root() + "/sound.raw";
+    double const mTone = programsound::FileTone("data/sounds/options_sample.wav");
+};
+
+// Each step of the sounds' volume loops the options sample at the volume just set (two steps
+// down, as much quieter as the gain's square); a step of the music's volume silences it, the
+// next step of the sounds' plays it again and Back silences it on the way to the main menu.
+TEST_F(OptionsSoundProgram, TheSoundsStepsLoopTheOptionsSampleAtTheirVolumeUntilAnotherButton)
+{
+    if (HasFatalFailure())
+        return;
+    ASSERT_NEAR(mTone, sample::kOptionsSampleTone, 5.0);
+    sample::MenuScreen const& options = Screen(MainScreens(), "menu_Options");
+    std::string const less = std::string("btn_less_") + sample::kOptionsSoundsSlider;
+    std::string const more = std::string("btn_more_") + sample::kOptionsSoundsSlider;
+    double const sounds = GameSettings().m_sfxVolume / 100.0, music = GameSettings().m_musicVolume / 100.0;
+    double const step = sample::kMenuSliderStep;
+    ASSERT_GE(sounds, 3 * step);
+    ASSERT_NO_FATAL_FAILURE(OpenOptionsIn("en"));
+    Heard const opened = Listen(400ms, 1500ms);
+    std::printf("as Options opens: %.2f of the windows\n", opened.share);
+    ASSERT_GE(opened.share, 0) << "no sound output was captured";
+    EXPECT_LT(opened.share, 0.1) << "the sample plays before a step";
+
+    ASSERT_NO_FATAL_FAILURE(StepSlider(options, less.c_str(), sample::kOptionsSoundsSlider, sounds, sounds - step, OptionsShown));
+    // The group's gain fades to the new volume over a second and a half.
+    Heard const loud = Listen(2000ms, 1500ms);
+    std::printf("a step down: %.2f of the windows, power %.0f\n", loud.share, loud.power);
+    EXPECT_GT(loud.share, 0.9) << "the sounds' step did not play the sample";
+
+    ASSERT_NO_FATAL_FAILURE(
+        StepSlider(options, less.c_str(), sample::kOptionsSoundsSlider, sounds - step, sounds - 2 * step, OptionsShown));
+    ASSERT_NO_FATAL_FAILURE(
+        StepSlider(options, less.c_str(), sample::kOptionsSoundsSlider, sounds - 2 * step, sounds - 3 * step, OptionsShown));
+    Heard const quiet = Listen(2000ms, 1500ms);
+    std::printf("three steps down: %.2f of the windows, power %.0f\n", quiet.share, quiet.power);
+    EXPECT_GT(quiet.share, 0.9) << "the sample stopped after the next steps";
+    double const expected = std::pow((sounds - 3 * step) / (sounds - step), 2.0);
+    ASSERT_GT(loud.power, 0);
+    EXPECT_NEAR(quiet.power / loud.power, expected, expected * 0.2) << "the sample does not follow the volume set";
+
+    std::string const musicLess = std::string("btn_less_sliderMusic");
+    ASSERT_NO_FATAL_FAILURE(StepSlider(options, musicLess.c_str(), "sliderMusic", music, music - step, OptionsShown));
+    Heard const other = Listen(600ms, 1500ms);
+    std::printf("after the music's step: %.2f of the windows\n", other.share);
+    EXPECT_LT(other.share, 0.1) << "the music's step left the sample playing";
+
+    ASSERT_NO_FATAL_FAILURE(
+        StepSlider(options, more.c_str(), sample::kOptionsSoundsSlider, sounds - 3 * step, sounds - 2 * step, OptionsShown));
+    Heard const again = Listen(2000ms, 1500ms);
+    std::printf("a step up: %.2f of the windows\n", again.share);
+    EXPECT_GT(again.share, 0.9) << "the sounds' step did not play the sample again";
+
+    ASSERT_NO_FATAL_FAILURE(BackToTheMainMenu());
+    Heard const back = Listen(600ms, 1500ms);
+    std::printf("back in the main menu: %.2f of the windows\n", back.share);
+    EXPECT_LT(back.share, 0.1) << "the sample plays on past Options";
 }
 
 } // namespace

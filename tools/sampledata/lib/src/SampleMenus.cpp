@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace vntools::sample {
@@ -239,6 +240,23 @@ public:
     std::uint16_t NextId() { return mNextId++; }
     void Add(sw::Bytes tag) { mTags.push_back(std::move(tag)); }
 
+    // A command sent before or after a button's own: a native is called with its argument (a
+    // boolean for "true" and "false", none when empty), anything else is an FSCommand.
+    static void SendCommand(sw::As2Assembler& a, std::string const& command, std::string const& argument)
+    {
+        if (command.rfind(kNativePrefix, 0) != 0) {
+            a.getUrl("FSCommand:" + command, argument);
+            return;
+        }
+        std::vector<sw::PushItem> args;
+        if (argument == "true" || argument == "false")
+            args.push_back(sw::PushItem::boolean(argument == "true"));
+        else if (!argument.empty())
+            args.push_back(sw::PushItem::string(argument));
+        a.callFunction(command, args);
+        a.op(sw::As2Assembler::kPop);
+    }
+
     // A clip of the button's rectangle and label whose click sends its command: a finger's
     // release clicks it, and so does the back key pressing it.
     std::uint16_t ButtonClip(MenuButton const& b)
@@ -277,7 +295,7 @@ public:
         if (!b.slider.empty())
             StepSlider(a, b.slider, b.step);
         if (!b.firstCommand.empty())
-            a.getUrl("FSCommand:" + b.firstCommand, b.firstArgument);
+            SendCommand(a, b.firstCommand, b.firstArgument);
         for (auto const& [name, value] : b.rootValues)
             a.pushString("_root")
                 .op(sw::As2Assembler::kGetVariable)
@@ -292,7 +310,7 @@ public:
             a.getUrl("FSCommand:" + b.command, b.argument);
         }
         for (auto const& [command, argument] : b.thenCommands)
-            a.getUrl("FSCommand:" + command, argument);
+            SendCommand(a, command, argument);
         if (!b.method.empty()) {
             using A = sw::As2Assembler;
             a.pushInt(0).pushString("this").op(A::kGetVariable).pushString("_parent").op(A::kGetMember);
@@ -574,6 +592,27 @@ void MenuLookOn(sw::As2Assembler& a)
     a.callFunction("NativeSetPostEffectActive", {sw::PushItem::boolean(true)}).op(sw::As2Assembler::kPop);
 }
 
+namespace {
+
+void PlayOptionsSampleOnSoundsSteps(MenuScreen& options)
+{
+    // A step of the sounds' volume plays the game's sample at the new level, looping, so that the
+    // player hears what he sets; it starts over from the step. Any other button silences it.
+    for (MenuButton& b : options.buttons) {
+        if (b.slider == kOptionsSoundsSlider) {
+            b.thenCommands.push_back({"NativePlayOptionsSFX", "false"});
+            b.thenCommands.push_back({"NativePlayOptionsSFX", "true"});
+        } else if (!b.command.empty() || !b.method.empty()) {
+            if (!b.firstCommand.empty())
+                std::abort();
+            b.firstCommand = "NativePlayOptionsSFX";
+            b.firstArgument = "false";
+        }
+    }
+}
+
+} // namespace
+
 std::vector<MenuScreen> MainMenuScreens()
 {
     // Shown under the start menu back from a level: a bar at the stage's foot, the 3-D scene
@@ -663,7 +702,7 @@ std::vector<MenuScreen> MainMenuScreens()
         int y;
     };
     for (Row const& r : {Row{"sliderMusic", "Music", "music", "AdjustMusicVolume", 390},
-                         Row{"sliderSounds", "Sounds", "sounds", "AdjustSoundsVolume", 450}}) {
+                         Row{kOptionsSoundsSlider, "Sounds", "sounds", "AdjustSoundsVolume", 450}}) {
         MenuButton label = Button(std::string("lbl_") + r.slider, 220, r.y, 380, r.y + 44, r.label, {});
         label.textId = r.key;
         MenuButton less = Button(std::string("btn_less_") + r.slider, 400, r.y, 444, r.y + 44, "-", r.command);
@@ -686,6 +725,7 @@ std::vector<MenuScreen> MainMenuScreens()
     credits.buttons = {BackButton("PopMenu")};
     AddMusicEntry(options);
     AddAdvancedEntry(options);
+    PlayOptionsSampleOnSoundsSteps(options);
     return {background, logo, start, missions, options, ControlsScreen(), credits, MusicScreen(), AdvancedScreen()};
 }
 
@@ -848,6 +888,8 @@ std::vector<MenuScreen> MultiplayerMenuScreens()
     // Back leaves the online room first (nothing when the wait is for a local host).
     waiting.buttons = {BackButton("PopMenu")};
     waiting.buttons.back().firstCommand = "MPVNLStopJoining";
+    // A quick match still looking for a room looks no more.
+    waiting.buttons.back().thenCommands.push_back({"MPCancelQuickMatch", ""});
     waiting.fields = {MenuField{kJoinFailedLine, kJoinFailedX0, kJoinFailedY0, kJoinFailedWidth, "Could not join", false}};
     {
         using A = sw::As2Assembler;
@@ -1127,6 +1169,7 @@ MenuScreen MatchMenuScreen()
                     Button("btn_quit", 330, 400, 630, 470, "Leave", "QuitToMenu")};
     menu.buttons[0].textId = "resume";
     AddPauseHudLayoutEntry(menu);
+    AddMatchStatsPanel(menu);
     return menu;
 }
 

@@ -85,6 +85,26 @@ void EditField(A& a, char const* field)
     a.getUrl("FSCommand:PushMenu", "keyboard");
 }
 
+// Pushes `on` while Remember me is on, else `off` (labels named after `id`).
+void PushByRememberChoice(A& a, char const* on, char const* off, std::string const& id)
+{
+    This(a, {"btn_rememberme"});
+    a.pushString("_isChecked").op(A::kGetMember).pushString("true").op(A::kEquals2).branchIfTrue("rememberOn" + id);
+    a.pushString(off).jump("remembered" + id);
+    a.label("rememberOn" + id);
+    a.pushString(on);
+    a.label("remembered" + id);
+}
+
+// fscommand("MPVNLAutoLogin", this.btn_rememberme._isChecked)
+void RememberChoice(A& a)
+{
+    a.pushString("FSCommand:MPVNLAutoLogin");
+    This(a, {"btn_rememberme"});
+    a.pushString("_isChecked").op(A::kGetMember);
+    a.getUrl2(0);
+}
+
 MenuScreen Login()
 {
     MenuScreen s{"menu_multiplayeronlinelogin", kMenuPanelColour, 200, 90, 760, 580, "Online", {}, {}};
@@ -94,11 +114,14 @@ MenuScreen Login()
     name.method = "editName";
     MenuButton password = ButtonAt("btn_password", kLoginPasswordField, "");
     password.method = "editPassword";
-    // The name and password go to the game before the login; the login is remembered.
-    MenuButton login = ButtonAt("btn_login", kLoginButton, "Log in", "MPVNLAutoLogin", "true");
+    // The choice to be remembered, the name and the password go to the game before the login.
+    MenuButton login = ButtonAt("btn_login", kLoginButton, "Log in");
     login.method = "logIn";
+    MenuButton remember = ButtonAt("btn_rememberme", kRememberMeButton, "Remember me");
+    remember.method = "toggleRemember";
+    remember.stateBox = true;
     s.buttons = {ButtonAt("lbl_name", nameLabel, "Name"), ButtonAt("lbl_password", passwordLabel, "Password"), name,
-                 password, login, BackAtCorner("MPVNLCancelLogin")};
+                 password, login, remember, BackAtCorner("MPVNLCancelLogin")};
     MenuField hidden = InButton("lbl_HiddenOnlinePassword", kLoginPasswordField);
     hidden.visible = false;
     s.fields = {InButton("lbl_VNLLoginName", kLoginNameField), hidden, InButton("lbl_passwordStars", kLoginPasswordField)};
@@ -109,13 +132,29 @@ MenuScreen Login()
     a.pushString("connectionStatus").pushInt(0).op(A::kSetMember);
     Method(a, "editName", [&] { EditField(a, "lbl_VNLLoginName"); });
     Method(a, "editPassword", [&] { EditField(a, "lbl_HiddenOnlinePassword"); });
+    // A string, which the game sets to its choice as the login opens.
+    This(a, {"btn_rememberme"});
+    a.pushString("_isChecked").pushString("false").op(A::kSetMember);
+    Method(a, "toggleRemember", [&] {
+        This(a, {"btn_rememberme"});
+        a.pushString("_isChecked");
+        PushByRememberChoice(a, "false", "true", "turned");
+        a.op(A::kSetMember);
+        RememberChoice(a);
+    });
     Method(a, "logIn", [&] {
+        RememberChoice(a);
         CommandWithValue(a, "MPVNLUsername", {"lbl_VNLLoginName"});
         CommandWithValue(a, "MPVNLPassword", {"lbl_HiddenOnlinePassword"});
         a.getUrl("FSCommand:MPVNLLogin", "");
     });
     Method(a, "onEnterFrame", [&] {
         Stars(a, "lbl_HiddenOnlinePassword", "lbl_passwordStars", "login");
+        // The strip shows the choice.
+        PushByRememberChoice(a, "on", "off", "shown");
+        a.pushInt(1);
+        This(a, {"btn_rememberme", "txtbox"});
+        a.pushString("gotoAndStop").op(A::kCallMethod).op(A::kPop);
         // 1: logged in, the profile; 4: logged in on the way to more credits, the store.
         This(a, {"_parent"});
         a.pushString("connectionStatus").op(A::kGetMember).pushInt(4).op(A::kEquals2);
@@ -539,7 +578,14 @@ MenuScreen Rooms()
         stopListing();
         a.getUrl("FSCommand:MPVNLHost", "");
     });
-    for (MenuButton const& b : {name, find, join, more, host})
+    MenuButton quick = ButtonAt("btn_quickmatch", kQuickMatchButton, "Quick match", "PushMenu", "menu_multiplayerwaiting");
+    quick.rootValues = {{kOnlineWaitingVariable, 1}};
+    quick.method = "quickMatch";
+    Method(a, "quickMatch", [&] {
+        stopListing();
+        a.getUrl("FSCommand:MPQuickMatch", "");
+    });
+    for (MenuButton const& b : {name, find, join, more, host, quick})
         s.buttons.push_back(b);
     MenuButton back = BackAtCorner();
     back.firstCommand.clear();
@@ -642,6 +688,13 @@ void DrawOwnAvatar(A& a)
     a.op(A::kSetMember);
 }
 
+MenuButton LogoutButton()
+{
+    MenuButton b = ButtonAt("btn_logout", kLogoutButton, "Log out", "PopMenu");
+    b.firstCommand = "MPVNLLogout";
+    return b;
+}
+
 MenuScreen Profile()
 {
     MenuScreen s{"menu_multiplayerUserProfile", kMenuPanelColour, 200, 90, 760, 580, "Profile", {}, {}};
@@ -651,7 +704,7 @@ MenuScreen Profile()
     MenuButton board = ButtonAt("btn_leaderboard", kLeaderboardButton, "Leaderboard", "PushMenu", "menu_multiplayerleaderboard");
     board.method = "askLeaderboard";
     s.buttons = {ButtonAt("btn_friends", kFriendsButton, "Friends", "PushMenu", "menu_multiplayerfriends"), board,
-                 ButtonAt("btn_rooms", kRoomsButton, "Rooms", "PushMenu", kRoomsScreen), BackAtCorner()};
+                 ButtonAt("btn_rooms", kRoomsButton, "Rooms", "PushMenu", kRoomsScreen), LogoutButton(), BackAtCorner()};
     A a;
     // The first page of the leaderboard, which its screen shows as it arrives.
     Method(a, "askLeaderboard", [&] {
@@ -775,7 +828,11 @@ void AddOnlineEntry(MenuScreen& start)
     online.method = "fillPassword";
     start.buttons.insert(start.buttons.begin() + 1, online);
     A a;
-    Method(a, "fillPassword", [&] { a.getUrl("FSCommand:MPVNLSetPasswordField", ""); });
+    // Remember me's strip from the game's choice, which also forgets a password not to be kept.
+    Method(a, "fillPassword", [&] {
+        a.getUrl("FSCommand:MPVNLSetAutoLogin", "");
+        a.getUrl("FSCommand:MPVNLSetPasswordField", "");
+    });
     start.script = Script(a);
 }
 

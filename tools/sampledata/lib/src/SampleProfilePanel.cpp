@@ -17,32 +17,50 @@ std::array<int, 4> ProfilePanelValue(int row)
     return {x0, y, kProfilePanelRect[2] - 10, y + kMenuLabelHeight + 8};
 }
 
-void AddProfilePanel(MenuScreen& local)
+namespace {
+
+// A panel of seven lines under its title left of a screen's buttons, each its caption and the field the game
+// writes, and the rank badge with its number `badgeNumber`; shown as the screen shows, which
+// then asks the game to fill it with `command`.
+void AddStatsPanel(MenuScreen& screen, char const* title, char const* const (&fields)[kProfilePanelRows],
+                   char const* const (&captions)[kProfilePanelRows], char const* badgeNumber, char const* command)
 {
     MenuScreen panel{kProfilePanel, kMenuPanelColour, kProfilePanelRect[0], kProfilePanelRect[1], kProfilePanelRect[2],
-                     kProfilePanelRect[3], "Profile", {}, {}};
+                     kProfilePanelRect[3], title, {}, {}};
     for (int i = 0; i < kProfilePanelRows; ++i) {
         std::array<int, 4> const v = ProfilePanelValue(i);
-        if (*kProfilePanelCaptions[i]) {
+        if (*captions[i]) {
             int const caption[4] = {kProfilePanelRect[0] + 4, v[1], kProfilePanelValueX0 - 4, v[3]};
-            panel.buttons.push_back(ButtonAt(std::string("lbl_caption") + kProfilePanelFields[i], caption, kProfilePanelCaptions[i]));
+            panel.buttons.push_back(ButtonAt(std::string("lbl_caption") + fields[i], caption, captions[i]));
         }
-        panel.fields.push_back({kProfilePanelFields[i], v[0], v[1], v[2] - v[0]});
+        panel.fields.push_back({fields[i], v[0], v[1], v[2] - v[0]});
     }
-    MenuField badge{"number", kProfileBadge[0], kProfileBadge[1], kProfileBadge[2] - kProfileBadge[0]};
+    MenuField badge{badgeNumber, kProfileBadge[0], kProfileBadge[1], kProfileBadge[2] - kProfileBadge[0]};
     badge.clips = {"playerXP"};
     panel.fields.push_back(badge);
-    local.popups.push_back(panel);
+    screen.popups.push_back(panel);
     swfwriter::As2Assembler a;
     using A = swfwriter::As2Assembler;
     a.pushString("this").op(A::kGetVariable).pushString("content").op(A::kGetMember).pushString(kProfilePanel).op(A::kGetMember);
     a.pushString("_visible").pushBool(true).op(A::kSetMember);
     swfwriter::Bytes const b = a.finish();
     std::string script(b.begin(), b.end());
-    if (!local.showScript.empty() && local.showScript.back() == '\0')
-        local.showScript.pop_back();
-    local.showScript += script;
-    local.showCommand = "MPRefreshPlayerStats";
+    if (!screen.showScript.empty() && screen.showScript.back() == '\0')
+        screen.showScript.pop_back();
+    screen.showScript += script;
+    screen.showCommand = command;
+}
+
+} // namespace
+
+void AddProfilePanel(MenuScreen& local)
+{
+    AddStatsPanel(local, "Profile", kProfilePanelFields, kProfilePanelCaptions, "number", "MPRefreshPlayerStats");
+}
+
+void AddMatchStatsPanel(MenuScreen& menu)
+{
+    AddStatsPanel(menu, "Statistics", kMatchStatsFields, kMatchStatsCaptions, kMatchStatsBadgeNumber, "MPRefreshIGMPlayerStats");
 }
 
 void AddProfilePanelTexts(gamedata::Table& table, std::string const& language)

@@ -152,13 +152,13 @@ std::vector<std::int16_t> ChorusVoice(double hz, double peak)
     return out;
 }
 
-// Room c's siren: a steady tone, looped as it stands.
-std::vector<std::int16_t> AlarmSiren()
+// A steady tone over ms, looped as it stands (room c's siren, the options sample).
+std::vector<std::int16_t> SteadyTone(double hz, int ms)
 {
-    int const frames = kSoundRate * kAlarmMs / 1000;
+    int const frames = kSoundRate * ms / 1000;
     std::vector<std::int16_t> out;
     for (int i = 0; i < frames; ++i)
-        out.push_back(Clamp16(kEffectTonePeak * std::sin(2.0 * kPi * kAlarmTone * i / kSoundRate)));
+        out.push_back(Clamp16(kEffectTonePeak * std::sin(2.0 * kPi * hz * i / kSoundRate)));
     return out;
 }
 
@@ -255,7 +255,9 @@ std::vector<gd::File> SoundFiles()
          gd::Storage::Plain},
         {{"data/sounds/music.adn", gd::ShortName("music.adn")}, MusicBank(), gd::Storage::Plain},
         {{"data/sounds/ambient.wav", gd::ShortName("ambient.wav")}, PcmWav(AmbientHum(), 1, kSoundRate), gd::Storage::Plain},
-        {{"data/sounds/alarm.wav", gd::ShortName("alarm.wav")}, PcmWav(AlarmSiren(), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/alarm.wav", gd::ShortName("alarm.wav")}, PcmWav(SteadyTone(kAlarmTone, kAlarmMs), 1, kSoundRate), gd::Storage::Plain},
+        {{"data/sounds/options_sample.wav", gd::ShortName("options_sample.wav")},
+         PcmWav(SteadyTone(kOptionsSampleTone, kOptionsSampleMs), 1, kSoundRate), gd::Storage::Plain},
         {{"data/sounds/bomb_beep.wav", gd::ShortName("bomb_beep.wav")}, PcmWav(Ping(kBombBeepTone, kBombBeepMs), 1, kSoundRate),
          gd::Storage::Plain},
         {{"data/sounds/bomb_defused.wav", gd::ShortName("bomb_defused.wav")}, PcmWav(Ping(kBombDefusedTone, 500), 1, kSoundRate),
@@ -298,6 +300,7 @@ std::string Soundpack(std::map<std::string, int> const& ids)
     xml += SoundLine(kWhizzOtherSound, "whizz_other", id("whizz.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAmbientSound, "ambient", id("ambient.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kAlarmSound, "alarm", id("alarm.wav"), "pcm", 1, "load and decode");
+    xml += SoundLine(kOptionsSampleSound, "options_sample", id("options_sample.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kOfficerCallSound, "officer_call", id("officer_call.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kBounceSound, "bounce", id("bounce.wav"), "pcm", 1, "load and decode");
     xml += SoundLine(kTimedBombBeepSound, "bomb_beep_timed", id("bomb_beep.wav"), "pcm", 1, "load and decode");

@@ -48,7 +48,7 @@ struct MenuButton {
     // A command starting with kNativePrefix is the movie's native function of that name, called
     // without arguments.
     std::string command, argument;
-    // A command sent before it (none when empty).
+    // A command sent before it (none when empty); a native is called with its argument.
     std::string firstCommand, firstArgument;
     // The label's key in the string table "menu" (its "ID"): the menus put the text of the
     // current language there. Empty: the label keeps its text.
@@ -72,7 +72,7 @@ struct MenuButton {
     // The clip holds "txtbox", whose frames "off" and "on" show a strip along the button's
     // bottom edge (kMenuToggleOffColour, kMenuToggleOnColour) that the game sets; it starts off.
     bool stateBox = false;
-    // Commands sent after its command, in order, each with its argument.
+    // Commands sent after its command, in order, each with its argument (natives as above).
     std::vector<std::pair<std::string, std::string>> thenCommands{};
 };
 // The strip of a button's "txtbox" (stage pixels): inset from the button's sides and above its
@@ -288,6 +288,9 @@ inline constexpr char const* kControlsInvertToggle = "InvertAxisOption";
 inline constexpr char const* kControlsLeftyToggle = "OnOffLefty";
 inline constexpr int kControlsSpeedRow = 190, kControlsInvertRow = 280, kControlsLeftyRow = 360;
 MenuScreen ControlsScreen();
+// The Options screen's slider of the sounds' volume: its steps play the game's options sample
+// (kOptionsSampleSound), looping, until another of the screen's buttons is pressed.
+inline constexpr char const* kOptionsSoundsSlider = "sliderSounds";
 std::vector<MenuScreen> MainMenuScreens();
 std::vector<MenuScreen> MultiplayerMenuScreens();
 std::vector<MenuScreen> InGameScreens();

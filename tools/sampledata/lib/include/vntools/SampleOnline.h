@@ -25,6 +25,10 @@ namespace vntools::sample {
 inline constexpr int kLoginNameField[4] = {400, 190, 740, 250};
 inline constexpr int kLoginPasswordField[4] = {400, 290, 740, 350};
 inline constexpr int kLoginButton[4] = {330, 400, 630, 470};
+// "Remember me", between the password and "Log in": its strip (the button's "txtbox") on while
+// the game keeps the password for the next start; a tap turns it over. It shows the game's
+// choice each time the login opens.
+inline constexpr int kRememberMeButton[4] = {400, 356, 740, 396};
 // The start screen's "Online" button.
 inline constexpr int kOnlineButton[4] = {330, 420, 630, 490};
 // Where the text-entry screen asks the typed text to be shown in the engine's edit box (window
@@ -70,6 +74,9 @@ inline constexpr int kRoomColumnWidth = 400;
 // Between the lines and where the login's "Log in" lies: the program tests tell the screens
 // apart by that button.
 inline constexpr int kRoomsButton[4] = {330, 358, 630, 398};
+// The profile's "Log out", at the panel's foot (clear of the middle of the login's "Log in"):
+// the game leaves the service and the login shows again.
+inline constexpr int kLogoutButton[4] = {560, 546, 740, 576};
 inline constexpr char const* kRoomDetailLine = "lbl_detail";
 inline constexpr int kRoomDetailY = 380;
 inline constexpr int kRoomDetailX0 = 60;
@@ -81,6 +88,9 @@ inline constexpr int kFindRoomButton[4] = {460, 436, 680, 476};
 inline constexpr int kJoinRoomButton[4] = {60, 516, 320, 560};
 inline constexpr int kMoreRoomsButton[4] = {350, 516, 610, 560};
 inline constexpr int kHostRoomButton[4] = {640, 516, 900, 560};
+// "Quick match", right of "Find": the game joins the listed room whose host's rank is nearest
+// the player's, or hosts one when none is listed; the waiting screen shows meanwhile.
+inline constexpr int kQuickMatchButton[4] = {700, 436, 900, 476};
 // The root's variable that tells the waiting screen an online join or host is under way (1):
 // it then watches the room's creation instead of the local link. Local Wi-Fi sets it to 0.
 inline constexpr char const* kOnlineWaitingVariable = "_onlineWaiting";

@@ -2,7 +2,7 @@
 // The local-multiplayer screen's profile panel: the player's rank, experience, matches, kills,
 // deaths and kill ratio beside their captions, at the screen's left. The game fills its lines
 // (the clip "playerStats" and its fields) when the screen asks with "MPRefreshPlayerStats" as
-// it shows.
+// it shows. The match menu has a panel of the same kind.
 #include "vntools/GameData.h"
 #include "vntools/SampleMenus.h"
 
@@ -31,6 +31,16 @@ std::string RankNumberFormat(std::string const& language);
 std::array<int, 4> ProfilePanelValue(int row);
 
 void AddProfilePanel(MenuScreen& local);
+
+// The match menu's statistics panel, laid out as the profile panel: the rank's name and number,
+// the XP of the running match, the profile's XP, the XP the next rank asks, and the match's
+// kills and deaths; the badge's number is the field "lvl". The game fills it when the menu
+// asks with "MPRefreshIGMPlayerStats" as it shows.
+inline constexpr char const* kMatchStatsFields[kProfilePanelRows] = {
+    "rankName", "rankNumber", "lblcurrentXpNumber", "lbltotalXpNumber", "lblnextRankNumber", "lblKillsNumber", "lblDeathsNumber"};
+inline constexpr char const* kMatchStatsCaptions[kProfilePanelRows] = {"", "", "Match XP", "Total XP", "Next rank", "Kills", "Deaths"};
+inline constexpr char const* kMatchStatsBadgeNumber = "lvl";
+void AddMatchStatsPanel(MenuScreen& menu);
 // The rank number's text into the match's table (the sixth).
 void AddProfilePanelTexts(gamedata::Table& table, std::string const& language);
 

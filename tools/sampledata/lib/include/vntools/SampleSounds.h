@@ -50,6 +50,9 @@ enum SampleSound {
     kBombBeepSound = 333,
     kBombExplodedSound = 334,
     kBombDefusedSound = 335,
+    // The Options screen's sample, looped while the player sets the sounds' volume (the HUD
+    // plays the same id once when an air strike is ready again).
+    kOptionsSampleSound = 659,
     kWhizzSound = 92,
     kWhizzOtherSound = 93,
     kBounceSound = 97,
@@ -112,6 +115,11 @@ inline constexpr int kAlarmMs = 400;
 inline constexpr double kBombBeepTone = 2750.0;
 inline constexpr int kBombBeepMs = 90;
 inline constexpr double kBombDefusedTone = 2100.0;
+// The options sample: a steady tone at kOptionsSampleTone, apart from the other tones and the
+// menus' music, a whole number of cycles in its kOptionsSampleMs so that its loop joins without a
+// click.
+inline constexpr double kOptionsSampleTone = 3550.0;
+inline constexpr int kOptionsSampleMs = 400;
 inline constexpr int kSoundpackId = 10852;
 inline constexpr int kSoundRate = 22050;
 inline constexpr char const* kSoundpackFile = "b_sounds.xml";
