@@ -21,7 +21,7 @@ class HudFireTest : public WeaponWorld {
 protected:
     void SetUp() override
     {
-        std::string const machine = FireButtonMachine();
+        std::string const machine = Machine();
         // Ids are given to the names first, then the layout can name the machine.
         std::vector<gd::File> files{{{"data/hud/fire_sm.bin", "fire_sm"}, machine}, {{"data/hud/layout.bin", "layout"}, ""}};
         ASSERT_TRUE(folder.WriteGameData(files));
@@ -55,6 +55,7 @@ protected:
         player->SetUnlockedWeaponTotal(player->UnlockedWeaponCount());
         hud.AttachCharacter(player);
     }
+    virtual std::string Machine() const { return FireButtonMachine(); }
     // One frame of the game: touches, the controls, then the draw pass (which finds the targets).
     void Frame()
     {
@@ -79,6 +80,23 @@ protected:
     Character* player = nullptr;
     Weapon* rifle = nullptr;
     int now = 0;
+};
+
+// A fire button that raises the fire event on every frame it is held, as an automatic's does.
+class HudHeldFireTest : public HudFireTest {
+protected:
+    std::string Machine() const override
+    {
+        namespace gd = vntools::gamedata;
+        constexpr std::int32_t kHasTouch = 356;
+        gd::HudStateFields idle;
+        idle.enterAnim = 1;
+        gd::HudStateFields pressed;
+        pressed.enterAnim = 2;
+        pressed.enterInstruction = pressed.updateInstruction = 1;
+        return gd::StateMachineFile({gd::HudControlState("idle", {{kHasTouch, 1}}, idle),
+                                     gd::HudControlState("pressed", {{gd::sm::Not, kHasTouch, 0}}, pressed)});
+    }
 };
 
 } // namespace
@@ -149,6 +167,53 @@ TEST_F(HudFireTest, TheHitMarkOfAShotLastsUntilTheShotHasRun)
     tracker.touchEnded({800, 400}, 1);
     Frame();
     EXPECT_FALSE(context.m_hitMarkShown) << "gone once the shot has run";
+}
+
+// The shoot action lasts while the finger stays on the button, so whatever asks about the player
+// between frames (a soldier's reaction, an object's condition) sees him shooting; each frame of
+// the held trigger fires the next round (this rifle's shot runs one frame), and the action ends
+// with the first frame after the finger has gone.
+TEST_F(HudHeldFireTest, TheShootActionIsHeldWhileTheTriggerIs)
+{
+    Frame();
+    EXPECT_FALSE(player->IsPerformingAction_Shoot());
+    tracker.touchBegan({800, 400}, 1);
+    int shotsSeen = 0;
+    for (int i = 0; i < 6; ++i) {
+        int const before = rifle->GetAmmo();
+        Frame();
+        if (rifle->GetAmmo() < before) {
+            ++shotsSeen;
+            EXPECT_TRUE(player->IsPerformingAction_Shoot()) << "frame " << i;
+            EXPECT_EQ(player->CurrentAction(), Character::ACTION_SHOOT);
+        }
+    }
+    EXPECT_GE(shotsSeen, 3) << "a held trigger keeps firing";
+
+    tracker.touchEnded({800, 400}, 1);
+    Frame();
+    Frame();
+    EXPECT_FALSE(player->IsPressingTrigger());
+    EXPECT_FALSE(player->IsPerformingAction_Shoot()) << "released, the action is over";
+    int const left = rifle->GetAmmo();
+    Frame();
+    EXPECT_EQ(rifle->GetAmmo(), left);
+    // Another action is free to start once the shot is over.
+    EXPECT_TRUE(player->StartAction_Kick());
+}
+
+// A magazine run dry ends the action even with the finger still down.
+TEST_F(HudHeldFireTest, TheShootActionEndsWithTheLastRound)
+{
+    rifle->SetAmmo(2);
+    Frame();
+    tracker.touchBegan({800, 400}, 1);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(rifle->GetAmmo(), 0);
+    EXPECT_FALSE(player->IsPerformingAction_Shoot()) << "nothing left to fire";
+    tracker.touchEnded({800, 400}, 1);
+    Frame();
 }
 
 // A character's own record scales its pick zone and bounds the distances at which auto-aim locks

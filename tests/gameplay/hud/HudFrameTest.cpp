@@ -871,8 +871,17 @@ TEST_F(HudFrameTest, ANewPressOfFireEndsAReloadWhileRoundsAreLeft)
     hud.SetEvent(0);
     hud.UpdateActions(33);
     EXPECT_FALSE(player->IsPerformingAction_Reload());
+    EXPECT_TRUE(player->IsPerformingAction_Shoot()) << "the press fired";
 
-    // Held from the frame before, or with an empty magazine, the reload goes on.
+    // Held from the frame before, or with an empty magazine, the reload goes on. No reload
+    // starts while a shot runs: the shot's frame passes, then an empty magazine takes the press
+    // that the held one follows.
+    hud.UpdateActions(33);
+    ASSERT_FALSE(player->IsPerformingAction_Shoot());
+    rifle->SetAmmo(0);
+    hud.SetEvent(0);
+    hud.UpdateActions(33);
+    rifle->SetAmmo(5);
     ASSERT_TRUE(player->StartAction_Reload());
     hud.SetEvent(0);
     hud.UpdateActions(33);

@@ -157,4 +157,69 @@ TEST(SampleLookPadMesa, ASwipeOnThePadTurnsTheViewAsTheStickDoesWhileTheFingerMa
         << "slowest " << seen.slowest.swipeTurn << ", fastest " << seen.fastest.swipeTurn;
 }
 
+// A finger slid off the pad past an edge: the finger mark stops on that edge, level with the
+// finger, and shows nowhere near the finger itself.
+TEST(SampleLookPadMesa, AFingerSlidOffThePadLeavesItsMarkOnTheEdge)
+{
+    auto const [x0, y0, x1, y1] = sample::kHudLookPad;
+    float const midX = static_cast<float>(x0 + x1) / 2.0f, midY = static_cast<float>(y0 + y1) / 2.0f;
+    float const halfWidth = static_cast<float>(x1 - x0) / 2, halfHeight = static_cast<float>(y1 - y0) / 2;
+    struct Case {
+        char const* edge;
+        std::array<float, 2> step;  // HUD units a frame
+        std::array<float, 2> edgePoint;
+    } const cases[] = {
+        {"right", {8, 0}, {static_cast<float>(x1), midY}},
+        {"top", {0, -8}, {midX, static_cast<float>(y0)}},
+    };
+    struct Seen {
+        int atEdge = -1, atFinger = -1, onPadBefore = -1;
+        std::array<float, 2> finger{};
+    };
+    std::array<Seen, std::size(cases)> seen{};
+    std::string why;
+    sampletest::MesaRun const run = sampletest::RunSampleMissionOnMesa([&](sampletest::SampleGame& game) {
+        if (!sampletest::HasMesaFrame()) {
+            why = "no frame";
+            return;
+        }
+        sampletest::Fingers fingers(game);
+        fingers.Frames(4);
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            Case const& c = cases[k];
+            Seen& s = seen[k];
+            std::array<float, 2> at = {midX, midY};
+            std::uint32_t const finger = fingers.Down(Hud(at[0], at[1]));
+            fingers.Frames(2);
+            s.onPadBefore = MarkPixels(at[0], at[1]);
+            // Out past the edge by 80 units.
+            float const travel = (c.step[0] != 0 ? halfWidth : halfHeight) + 80;
+            for (int i = 0; static_cast<float>(i) * 8.0f < travel; ++i) {
+                at = {at[0] + c.step[0], at[1] + c.step[1]};
+                fingers.Move(finger, Hud(at[0], at[1]));
+                fingers.Frames(1);
+            }
+            fingers.Frames(2);
+            s.finger = at;
+            s.atEdge = MarkPixels(c.edgePoint[0], c.edgePoint[1]);
+            s.atFinger = MarkPixels(at[0], at[1]);
+            fingers.Up(finger, Hud(at[0], at[1]));
+            fingers.Frames(4);
+        }
+    }, true);
+    if (!run.ready)
+        GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
+    ASSERT_TRUE(run.played) << run.why;
+    ASSERT_TRUE(why.empty()) << why;
+    int const disc = sample::kHudLookPadFingerRadius * sample::kHudLookPadFingerRadius * 3 * 600 * 600 / (640 * 640);
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].edge);
+        EXPECT_GT(seen[k].onPadBefore, disc / 2) << "no finger mark under the finger on the pad";
+        // The half of the disc inside the pad at the least.
+        EXPECT_GT(seen[k].atEdge, disc / 4) << "the mark is not on the edge";
+        EXPECT_EQ(seen[k].atFinger, 0) << "the mark followed the finger off the pad to " << seen[k].finger[0] << ","
+                                       << seen[k].finger[1];
+    }
+}
+
 } // namespace lookpad

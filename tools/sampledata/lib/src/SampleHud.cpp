@@ -1953,6 +1953,12 @@ void AddLookPadControl(gd::HudLayoutControl& root, int lookPadMachine)
     finger.autoTouchMapping = false;
     finger.autoMappingChangeable = false;
     finger.visibleAtStart = false;
+    // A finger slid off the pad keeps turning the view; its mark stays on the pad's edge.
+    pad.firstControlNames = {"look_pad"};
+    pad.secondControlNames = {"look_pad_finger"};
+    pad.interactionDistances = {0};
+    pad.interactionSpeeds = {0};
+    pad.interactionKinds = {2};  // keep in zone
     pad.children.push_back(finger);
     stick.children.push_back(pad);
     root.children.push_back(stick);

@@ -1114,6 +1114,8 @@ std::vector<MenuScreen> InGameScreens()
                      Button("btn_restart", 330, 300, 630, 370, "Restart", "RestartLevel"),
                      Button("btn_quit", 330, 400, 630, 470, "Quit", "QuitToMenu")};
     pause.titleId = "paused";
+    pause.fields = {MenuField{"lblObjective", kPauseObjectiveLine[0], kPauseObjectiveLine[1], kPauseObjectiveLine[2], "", true,
+                              {"labels1"}}};
     pause.buttons[0].textId = "resume";
     pause.buttons[1].textId = "restart";
     pause.buttons[2].textId = "quit";

@@ -24,6 +24,7 @@
 #include "vntools/SampleWounds.h"
 #include "vntools/SampleDrill.h"
 #include "vntools/SampleGunner.h"
+#include "vntools/SampleMagazineWatch.h"
 #include "vntools/SampleOfficer.h"
 #include "vntools/SampleRusher.h"
 #include "vntools/SampleGallery.h"
@@ -2850,6 +2851,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (char const* f : {kBloodModelFile, kBloodMachineFile})
         names.push_back(InData(f));
     names.push_back(InData(kDrillMachineFile));
+    names.push_back(InData(kMagazineWatchMachineFile));
     names.push_back(InData(kOfficerMachineFile));
     names.push_back(InData(kGunnerMachineFile));
     names.push_back(InData(kRusherMachineFile));
@@ -3074,6 +3076,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     for (std::string& record : BreakerRecords(id(kBreakerMachineFile), id(kBreakerLampMachineFile), id(kDroneMachineFile),
                                               id(kDronePostMachineFile)))
         first.push_back(std::move(record));
+    // The magazine watch over the player's fire.
+    first.push_back(gd::ObjectRecordBytes(MagazineWatchRecord(id(kMagazineWatchMachineFile))));
     // Room b's firing stand.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kDrillZoneName, kDrillZonePosition, kDrillZoneSize, id(kDrillMachineFile))));
     // Room b's shooting gallery: its zone, then its second stall.
@@ -3478,6 +3482,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBreakerLampMachineFile, BreakerLampMachine()},
         {kDroneMachineFile, DroneMachine()},
         {kDrillMachineFile, DrillMachine()},
+        {kMagazineWatchMachineFile, MagazineWatchMachine()},
         {kOfficerMachineFile, OfficerMachine()},
         {kGunnerMachineFile, GunnerMachine()},
         {kRusherMachineFile, RusherMachine()},

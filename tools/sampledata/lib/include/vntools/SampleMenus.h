@@ -299,6 +299,10 @@ std::vector<MenuScreen> InGameScreens();
 // layout editor (a finger drags a control to its new place), "Reset" puts every control back
 // where the layout has it, "Save" (shown in the editor) keeps the layout for every later level
 // and leaves the editor, "Back" (shown outside it) returns to the in-game menu.
+// The in-game menu lists the mission's objective under its "HUD layout": the line
+// "lblObjective" of the clip "labels1", empty in the movie; the game writes the objective's text
+// into it and shows it once the objective is under way (left, top and width, stage pixels).
+inline constexpr int kPauseObjectiveLine[3] = {700, 300, 180};
 inline constexpr char const* kHudLayoutScreen = "menu_IGM_Options";
 inline constexpr int kPauseHudLayoutButton[4] = {700, 200, 880, 270};
 // The in-game movie's "Back" keeps its stage place (the HUD's movie, loaded after it, has none to
