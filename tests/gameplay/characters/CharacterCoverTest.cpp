@@ -723,3 +723,57 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
 }
 
 } // namespace
+
+// In its cover by the front edge, already stopped by a wall and pushing on: the step is refused
+// and the cover move state tells whether the vault over the front is open (1) or not (3); any
+// other push, stance or character just walks.
+TEST(CoverPlayer, PushingOnIntoTheCoversWallHoldsThePlayerAndTellsWhetherHeCanVault)
+{
+    struct Row {
+        char const* why;
+        bool held;
+        int state;
+        bool blocked = true;
+        vec3 input{0, 0, 1};
+        float yaw = 0.0f;
+        int command = -1;
+        int stepHeight = 30;
+    } const rows[] = {
+        {"pushing on into the wall", true, 1},
+        {"the floor beyond out of reach", true, 3, true, {0, 0, 1}, 0.0f, -1, 0},
+        {"not stopped by a wall yet", false, 0, false},
+        {"more sideways than on", false, 0, true, {0.8f, 0, 0.5f}},
+        {"pulling back", false, 0, true, {0, 0, -1}},
+        {"turned from the cover", false, 0, true, {0, 0, 1}, kPi},
+        {"still taking the cover", false, 0, true, {0, 0, 1}, 0.0f, 5},
+    };
+    for (Row const& row : rows) {
+        CoverLevel level;
+        level.world.SetStepHeight(row.stepHeight);
+        Character* p = level.Player();
+        level.Place(p, {1050, 0, 990});
+        p->m_rotation.Y = row.yaw;
+        CoverZone* zone = level.Zone({1050, 0, 850});
+        zone->Update(16);
+        ASSERT_EQ(p->GetCover(), zone) << row.why;
+        ASSERT_TRUE(p->IsInCoverSpot()) << row.why;
+        p->m_blockedByWall = row.blocked;
+        p->SetMoveInput(row.input);
+        p->SetActiveCommand(row.command);
+        vec3 const step(0, 0, 5);
+        EXPECT_EQ(p->MoveFromAnimationMotion(step, 33), !row.held) << row.why;
+        EXPECT_NEAR(p->m_position.Z, row.held ? 990.0f : 995.0f, 1e-3f) << row.why;
+        EXPECT_EQ(p->GetPlayerCoverMoveState(), row.state) << row.why;
+    }
+    // A soldier in the same place walks on.
+    CoverLevel level;
+    Character* s = level.Seeker({1050, 0, 990});
+    CoverZone* zone = level.Zone({1050, 0, 850});
+    zone->TakeCoverSpot(s, false);
+    s->OccupyCover(zone);
+    s->SetIsInCoverSpot(true);
+    s->m_blockedByWall = true;
+    s->SetMoveInput({0, 0, 1});
+    EXPECT_TRUE(s->MoveFromAnimationMotion(vec3(0, 0, 5), 33));
+    EXPECT_EQ(s->GetPlayerCoverMoveState(), 0);
+}
