@@ -4,8 +4,6 @@
 #include "CharacterFixture.h"
 #include "Core/MathConstants.h"
 
-#include "gameplay/ai/pathing/AsciiGrid.h"
-
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CoverZone.h"
 #include "World/States/InteractionState.h"
@@ -21,38 +19,14 @@ namespace {
 
 using vec3 = GameObject::vec3;
 
-// An open floor of 100-unit tiles, 3000 units square, whose tile edges lie on multiples of 100.
+// An open floor of 100-unit tiles (see LayOpenFloor).
 struct CoverLevel : CharacterWorld {
-    CoverLevel()
-    {
-        std::vector<std::unique_ptr<PathFindingGrid>> grids;
-        grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
-        world.SetPathFindingGrids(std::move(grids), 30);
-        world.SetStepHeight(30);
-        context.gridTileSize = 100;
-    }
+    CoverLevel() { LayOpenFloor(); }
     void TestBody() override {}
 
-    // A cover zone facing +z at yaw 0, one spot per 125 units of length.
     CoverZone* Zone(vec3 position, int yawDegrees = 0, int lengthPercent = 100, int kind = 0)
     {
-        Structs::CoverZone r;
-        r.type = 5;
-        r.name = "cover";
-        r.posX = static_cast<int>(position.X);
-        r.posY = static_cast<int>(position.Y);
-        r.posZ = static_cast<int>(position.Z);
-        r.scaleX = lengthPercent;
-        r.rotY = yawDegrees;
-        r.sideMask = 3;
-        r.coverKind = kind;
-        auto* zone = new CoverZone(5, nullptr, &world);
-        zone->Load(std::make_unique<Structs::CoverZone>(r));
-        manager.Add(zone, false);
-        zone->m_position = position;
-        zone->Initialize();
-        zone->m_flags |= GameObject::ACTIVE;
-        return zone;
+        return AddCoverZone(position, yawDegrees, lengthPercent, kind);
     }
     // An enemy soldier at a place on the floor, facing +z, that takes covers within 1000 units
     // and not within 200 of an enemy.

@@ -1,9 +1,6 @@
 #include "HudTestSupport.h"
 
-#include "gameplay/ai/pathing/AsciiGrid.h"
 #include "gameplay/characters/CharacterFixture.h"
-#include "World/LevelData/LevelObjectRecords.h"
-#include "World/Zones/CoverZone.h"
 #include "Characters/Equipment/CharacterArms.h"
 #include "Data/GameSettings.h"
 #include "support/TempDir.h"
@@ -418,26 +415,11 @@ TEST_F(HudLooking, PushingIntoTheCoverLongEnoughVaultsOverIt)
 // player against the wall with the vault open (cover move state 1); pulling back ends that.
 TEST_F(HudMovement, OnlyAPushHeldAgainstTheCoversWallCountsDownToTheVault)
 {
-    std::vector<std::unique_ptr<PathFindingGrid>> grids;
-    grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
-    world.SetPathFindingGrids(std::move(grids), 30);
-    world.SetStepHeight(30);
-    context.gridTileSize = 100;
+    LayOpenFloor();
     Character* player = Player();
     player->m_position = player->m_lastPosition = {1050, 0, 990};
     player->InitFloor();
-    Structs::CoverZone r;
-    r.type = 5;
-    r.name = "cover";
-    r.posX = 1050;
-    r.posZ = 850;
-    r.scaleX = 100;
-    r.sideMask = 3;
-    auto* zone = new CoverZone(5, nullptr, &world);
-    zone->Load(std::make_unique<Structs::CoverZone>(r));
-    manager.Add(zone, false);
-    zone->m_position = {1050, 0, 850};
-    zone->Initialize();
+    CoverZone* zone = AddCoverZone({1050, 0, 850});
     zone->Update(16);
     ASSERT_EQ(player->GetCover(), zone);
     hud.AttachCharacter(player);
