@@ -531,6 +531,9 @@ public:
     void EndTakeCover();
     void ExitCover();
     bool CanExitCoverFront() const;
+    // In cover, against its wall and pushing on into it: the cover move state becomes 1 (the
+    // vault over it is open) or 3 (it is not) and the move is refused.
+    bool HeldAtCoverFront() override;
     void StartExitCoverFront();
     void EndExitCover();
     // At least 15 units from every path tile edge.

@@ -432,6 +432,16 @@ bool Character::CanExitCoverFront() const
     return std::fabs(ahead.m_position.Y - m_floor.m_position.Y) < stepHeight;
 }
 
+bool Character::HeldAtCoverFront()
+{
+    if (!IsMain() || !m_inCoverSpot || !GetCover() || m_activeCommand == 5 || !m_blockedByWall || !IsFacingCoverZone())
+        return false;
+    if (m_moveInput.Z <= 0.0f || m_moveInput.Z <= std::fabs(m_moveInput.X))
+        return false;
+    m_playerCoverMoveState = CanExitCoverFront() ? 1 : 3;
+    return true;
+}
+
 void Character::StartExitCoverFront()
 {
     if (IsPerformingAction_Shoot() || IsPerformingAction_Reload())

@@ -409,24 +409,33 @@ void Hud::UpdateMovementControls(int ms)
 
 void Hud::UpdateExitCoverPush(int ms, lumora::core::vector3df const& move)
 {
-    Character const& c = *m_character;
+    Character& c = *m_character;
     CoverZone const* zone = c.IsInCoverSpot() ? c.GetCover() : nullptr;
     if (!zone) {
         if (m_exitCoverPushing)
             ResetExitCoverTimer();
         return;
     }
-    // The stick in the cover's frame: pushing towards its front long enough vaults over it.
+    // The stick in the cover's frame: pushing on into its wall (the move state 1 its root motion
+    // left) long enough vaults over it; letting go or pulling back ends that push.
     float const a = c.GetRotation().Y - zone->GetRotation().Y;
     float const forward = move.Z * std::cos(a) + move.X * std::sin(a);
     float const lateral = move.X * std::cos(a) - move.Z * std::sin(a);
-    if (std::fabs(forward) >= std::fabs(lateral) && forward > 0.0f && c.IsFacingCoverZone() && c.IsNearFrontCoverZone() &&
-        c.CanExitCoverFront()) {
-        m_exitCoverTimer -= ms;
-        m_exitCoverPushing = true;
+    if (std::fabs(forward) < std::fabs(lateral)) {
+        ResetExitCoverTimer();
         return;
     }
-    ResetExitCoverTimer();
+    bool const againstWall = c.GetPlayerCoverMoveState() == 1;
+    if (againstWall && c.IsFacingCoverZone() && c.IsNearFrontCoverZone() && c.CanExitCoverFront()) {
+        m_exitCoverTimer -= ms;
+        m_exitCoverPushing = true;
+    } else {
+        ResetExitCoverTimer();
+    }
+    if (forward <= 0.0f && againstWall) {
+        c.SetPlayerCoverMoveState(0);
+        ResetExitCoverTimer();
+    }
 }
 
 void Hud::ActivateDetonator(int id)

@@ -4,8 +4,6 @@
 #include "CharacterFixture.h"
 #include "Core/MathConstants.h"
 
-#include "gameplay/ai/pathing/AsciiGrid.h"
-
 #include "World/States/GameObjectState.h"
 #include "World/Zones/CoverZone.h"
 #include "World/States/InteractionState.h"
@@ -21,38 +19,14 @@ namespace {
 
 using vec3 = GameObject::vec3;
 
-// An open floor of 100-unit tiles, 3000 units square, whose tile edges lie on multiples of 100.
+// An open floor of 100-unit tiles (see LayOpenFloor).
 struct CoverLevel : CharacterWorld {
-    CoverLevel()
-    {
-        std::vector<std::unique_ptr<PathFindingGrid>> grids;
-        grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
-        world.SetPathFindingGrids(std::move(grids), 30);
-        world.SetStepHeight(30);
-        context.gridTileSize = 100;
-    }
+    CoverLevel() { LayOpenFloor(); }
     void TestBody() override {}
 
-    // A cover zone facing +z at yaw 0, one spot per 125 units of length.
     CoverZone* Zone(vec3 position, int yawDegrees = 0, int lengthPercent = 100, int kind = 0)
     {
-        Structs::CoverZone r;
-        r.type = 5;
-        r.name = "cover";
-        r.posX = static_cast<int>(position.X);
-        r.posY = static_cast<int>(position.Y);
-        r.posZ = static_cast<int>(position.Z);
-        r.scaleX = lengthPercent;
-        r.rotY = yawDegrees;
-        r.sideMask = 3;
-        r.coverKind = kind;
-        auto* zone = new CoverZone(5, nullptr, &world);
-        zone->Load(std::make_unique<Structs::CoverZone>(r));
-        manager.Add(zone, false);
-        zone->m_position = position;
-        zone->Initialize();
-        zone->m_flags |= GameObject::ACTIVE;
-        return zone;
+        return AddCoverZone(position, yawDegrees, lengthPercent, kind);
     }
     // An enemy soldier at a place on the floor, facing +z, that takes covers within 1000 units
     // and not within 200 of an enemy.
@@ -723,3 +697,57 @@ TEST(CoverPlayer, TakingAndLeavingCoverToTheFront)
 }
 
 } // namespace
+
+// In its cover by the front edge, already stopped by a wall and pushing on: the step is refused
+// and the cover move state tells whether the vault over the front is open (1) or not (3); any
+// other push, stance or character just walks.
+TEST(CoverPlayer, PushingOnIntoTheCoversWallHoldsThePlayerAndTellsWhetherHeCanVault)
+{
+    struct Row {
+        char const* why;
+        bool held;
+        int state;
+        bool blocked = true;
+        vec3 input{0, 0, 1};
+        float yaw = 0.0f;
+        int command = -1;
+        int stepHeight = 30;
+    } const rows[] = {
+        {"pushing on into the wall", true, 1},
+        {"the floor beyond out of reach", true, 3, true, {0, 0, 1}, 0.0f, -1, 0},
+        {"not stopped by a wall yet", false, 0, false},
+        {"more sideways than on", false, 0, true, {0.8f, 0, 0.5f}},
+        {"pulling back", false, 0, true, {0, 0, -1}},
+        {"turned from the cover", false, 0, true, {0, 0, 1}, kPi},
+        {"still taking the cover", false, 0, true, {0, 0, 1}, 0.0f, 5},
+    };
+    for (Row const& row : rows) {
+        CoverLevel level;
+        level.world.SetStepHeight(row.stepHeight);
+        Character* p = level.Player();
+        level.Place(p, {1050, 0, 990});
+        p->m_rotation.Y = row.yaw;
+        CoverZone* zone = level.Zone({1050, 0, 850});
+        zone->Update(16);
+        ASSERT_EQ(p->GetCover(), zone) << row.why;
+        ASSERT_TRUE(p->IsInCoverSpot()) << row.why;
+        p->m_blockedByWall = row.blocked;
+        p->SetMoveInput(row.input);
+        p->SetActiveCommand(row.command);
+        vec3 const step(0, 0, 5);
+        EXPECT_EQ(p->MoveFromAnimationMotion(step, 33), !row.held) << row.why;
+        EXPECT_NEAR(p->m_position.Z, row.held ? 990.0f : 995.0f, 1e-3f) << row.why;
+        EXPECT_EQ(p->GetPlayerCoverMoveState(), row.state) << row.why;
+    }
+    // A soldier in the same place walks on.
+    CoverLevel level;
+    Character* s = level.Seeker({1050, 0, 990});
+    CoverZone* zone = level.Zone({1050, 0, 850});
+    zone->TakeCoverSpot(s, false);
+    s->OccupyCover(zone);
+    s->SetIsInCoverSpot(true);
+    s->m_blockedByWall = true;
+    s->SetMoveInput({0, 0, 1});
+    EXPECT_TRUE(s->MoveFromAnimationMotion(vec3(0, 0, 5), 33));
+    EXPECT_EQ(s->GetPlayerCoverMoveState(), 0);
+}

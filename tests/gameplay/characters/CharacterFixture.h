@@ -7,6 +7,9 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/LevelData/LevelObjectRecords.h"
 #include "World/World.h"
+#include "World/Zones/CoverZone.h"
+
+#include "gameplay/ai/pathing/AsciiGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,38 @@ struct CharacterWorld : ::testing::Test {
     }
 
     GameObject* Pooled(int metatype) { return PooledObject(world, manager, metatype); }
+
+    // An open floor of 100-unit tiles, 3000 units square, whose tile edges lie on multiples of
+    // 100, with steps of up to 30.
+    void LayOpenFloor()
+    {
+        std::vector<std::unique_ptr<PathFindingGrid>> grids;
+        grids.push_back(MakeAsciiGrid(std::vector<std::string>(30, std::string(30, '.')), 100, 0.0f, 50.0f).grid);
+        world.SetPathFindingGrids(std::move(grids), 30);
+        world.SetStepHeight(30);
+        context.gridTileSize = 100;
+    }
+    // A cover zone for both sides facing +z at yaw 0, one spot per 125 units of length.
+    CoverZone* AddCoverZone(GameObject::vec3 position, int yawDegrees = 0, int lengthPercent = 100, int kind = 0)
+    {
+        Structs::CoverZone r;
+        r.type = 5;
+        r.name = "cover";
+        r.posX = static_cast<int>(position.X);
+        r.posY = static_cast<int>(position.Y);
+        r.posZ = static_cast<int>(position.Z);
+        r.scaleX = lengthPercent;
+        r.rotY = yawDegrees;
+        r.sideMask = 3;
+        r.coverKind = kind;
+        auto* zone = new CoverZone(5, nullptr, &world);
+        zone->Load(std::make_unique<Structs::CoverZone>(r));
+        manager.Add(zone, false);
+        zone->m_position = position;
+        zone->Initialize();
+        zone->m_flags |= GameObject::ACTIVE;
+        return zone;
+    }
 
     CharacterContext context;
     CharacterContext* made = &context;  // the context of the characters made from here on

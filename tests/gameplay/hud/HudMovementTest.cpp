@@ -410,6 +410,65 @@ TEST_F(HudLooking, PushingIntoTheCoverLongEnoughVaultsOverIt)
     EXPECT_FALSE(hud.m_exitCoverPushing);
 }
 
+// In a low cover by its front edge (a zone facing +z on an open floor), the stick pushed on
+// towards the cover counts down to the vault over it only while the root motion has held the
+// player against the wall with the vault open (cover move state 1); pulling back ends that.
+TEST_F(HudMovement, OnlyAPushHeldAgainstTheCoversWallCountsDownToTheVault)
+{
+    LayOpenFloor();
+    Character* player = Player();
+    player->m_position = player->m_lastPosition = {1050, 0, 990};
+    player->InitFloor();
+    CoverZone* zone = AddCoverZone({1050, 0, 850});
+    zone->Update(16);
+    ASSERT_EQ(player->GetCover(), zone);
+    hud.AttachCharacter(player);
+    tracker.touchBegan({200, 400}, 1);
+    Frame();
+    tracker.touchMoved({200, 300}, 1);
+    Frame();
+    ASSERT_GT(player->GetMoveInput().Z, 0.9f) << "the stick pushed towards the cover";
+
+    struct Case {
+        char const* why;
+        int state;
+        int timer;
+    } const cases[] = {{"held against it, the vault open", 1, Hud::kExitCoverMs - 200},
+                       {"never held against it", 0, Hud::kExitCoverMs},
+                       {"held, but the floor beyond out of reach", 3, Hud::kExitCoverMs}};
+    for (Case const& c : cases) {
+        hud.ResetExitCoverTimer();
+        player->SetPlayerCoverMoveState(c.state);
+        Frame();
+        Frame();
+        EXPECT_EQ(hud.m_exitCoverTimer, c.timer) << c.why;
+        EXPECT_EQ(hud.m_exitCoverPushing, c.state == 1) << c.why;
+        EXPECT_EQ(player->GetPlayerCoverMoveState(), c.state) << c.why;
+    }
+    // Pushed on long enough, the vault starts.
+    player->SetPlayerCoverMoveState(1);
+    hud.ResetExitCoverTimer();
+    for (int i = 0; i < 4; ++i)
+        Frame();
+    EXPECT_LT(hud.m_exitCoverTimer, 0);
+    hud.UpdateActions(100);
+    EXPECT_EQ(player->GetActiveCommand(), 7) << "leaving the cover over its front";
+    // Back in it and held against the wall, the stick pulled back: the push and the state end.
+    player->SetActiveCommand(-1);
+    player->SetInCutscene(false);
+    zone->Update(16);
+    ASSERT_EQ(player->GetCover(), zone);
+    player->SetPlayerCoverMoveState(1);
+    hud.ResetExitCoverTimer();
+    Frame();
+    ASSERT_TRUE(hud.m_exitCoverPushing);
+    tracker.touchMoved({200, 480}, 1);
+    Frame();
+    EXPECT_EQ(player->GetPlayerCoverMoveState(), 0);
+    EXPECT_EQ(hud.m_exitCoverTimer, Hud::kExitCoverMs);
+    EXPECT_FALSE(hud.m_exitCoverPushing);
+}
+
 namespace {
 
 // The looking sticks and, at (200, 150), the sprint stick.

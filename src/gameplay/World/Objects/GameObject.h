@@ -411,6 +411,9 @@ public:
     virtual void UnApplyLocalObstructors() {}
     virtual bool CanJumpDown() { return false; }
     virtual void StartJumpDown(vec3 const& velocity) { (void)velocity; }
+    // The player in cover pushing into its wall is held there, the push noted for the vault
+    // over it (objects never are).
+    virtual bool HeldAtCoverFront() { return false; }
     // A motion applied, sliding along tile edges when refused.
     void ApplyMotion(vec3 const& motion, int dt);
     // The root motion of an update: the move the model's animation made (or the player's

@@ -362,6 +362,8 @@ bool GameObject::MoveFromAnimationMotion(vec3 const& delta, int)
         return false;
     if (IsHit(here) && std::fabs(ahead.m_position.Y - here.m_position.Y) > k_maxStepDrop)
         return false;
+    if (HeldAtCoverFront())
+        return false;
     m_position = next;
     if (leftZone)
         UpdateFloor(false);
