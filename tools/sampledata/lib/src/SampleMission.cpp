@@ -24,6 +24,7 @@
 #include "vntools/SampleOfficer.h"
 #include "vntools/SampleGallery.h"
 #include "vntools/SampleHoist.h"
+#include "vntools/SampleShutter.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -2825,6 +2826,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kGalleryMachineFile));
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
+    names.push_back(InData(kShutterMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3046,6 +3048,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         first.push_back(std::move(record));
     // Room b's radio booth.
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
+    // The shutter in the opening between rooms a and b.
+    first.push_back(gd::ObjectRecordBytes(Shutter(id(kShutterMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3436,6 +3440,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kDronePostMachineFile, DronePostMachine()},
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},
+        {kShutterMachineFile, ShutterMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
