@@ -31,6 +31,7 @@
 #include "vntools/SampleLocker.h"
 #include "vntools/SampleFoxhole.h"
 #include "vntools/SampleHoist.h"
+#include "vntools/SampleShutter.h"
 
 #include "Characters/CharacterConditionIds.h"
 #include "Characters/CharacterOpcodes.h"
@@ -2864,6 +2865,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kChargeMachineFile));
     names.push_back(InData(kLockerMachineFile));
     names.push_back(InData(kFoxholeMachineFile));
+    names.push_back(InData(kShutterMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3094,6 +3096,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kChargeZoneName, kChargePosition, kChargeZoneSize, id(kChargeMachineFile))));
     // Room b's ammunition locker.
     first.push_back(gd::ObjectRecordBytes(LockerZone(id(kLockerMachineFile))));
+    // The shutter in the opening between rooms a and b.
+    first.push_back(gd::ObjectRecordBytes(Shutter(id(kShutterMachineFile))));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3494,6 +3498,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kBoothMachineFile, BoothMachine()},
         {kCulvertMachineFile, CulvertMachine()},
         {kChargeMachineFile, ChargeMachine()},
+        {kShutterMachineFile, ShutterMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
