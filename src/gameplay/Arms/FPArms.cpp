@@ -886,7 +886,7 @@ int FPArms::ProcessScriptInstruction(int opcode, int arg)
         static constexpr int kOwnerOps[] = {
             CharacterOp::SET_HEALTH, ObjectOp::PLAY_SOUND, CharacterOp::END_COMMAND_RESTORE_HEIGHT,
             CharacterOp::RELEASE_NEAR_TURRET, CharacterOp::SET_NO_MELEE, CharacterOp::RESPAWN,
-            CharacterOp::WAIT_TRIGGER_RELEASE, CharacterOp::UNCROUCH, CharacterOp::STAND,
+            CharacterOp::WAIT_TRIGGER_RELEASE, CharacterOp::CROUCH, CharacterOp::STAND,
             CharacterOp::SHOW_PLAYER_WEAPON, CharacterOp::TAKE_COVER, CharacterOp::LEAVE_COVER,
             CharacterOp::END_EXIT_COVER, CharacterOp::END_COMMAND_AGAIN, CharacterOp::STOP_FLINCH};
         return (op >= 389 && op <= 431) || std::find(std::begin(kOwnerOps), std::end(kOwnerOps), op) != std::end(kOwnerOps);

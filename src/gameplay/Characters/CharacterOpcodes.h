@@ -73,7 +73,7 @@ enum : int {
     SET_LANDING_KIND = 442,
     DEATH_WARP = 443,
     LAND = 444,
-    UNCROUCH = 451,
+    CROUCH = 451,
     STAND = 452,
     END_COMMAND_AGAIN = 463,
     // Cover

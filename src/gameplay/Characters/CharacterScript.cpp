@@ -377,7 +377,7 @@ Character::ScriptRow const Character::ScriptTable::kRows[] = {
     {CHARACTER_OP(BURST_RESET), [](C& c, int, int) { c.m_burstShots = c.m_burstLength = 0; }},
     {CHARACTER_OP(RESET_SCRIPT_TIMER), [](C& c, int, int) { c.m_scriptTimer = c.m_scriptTimerRecord; }},
     {CHARACTER_OP(RESTORE_ALLY_HEALTH), [](C& c, int, int) { if (c.m_world) c.m_health = static_cast<float>(c.m_world->GetAllyState().hp); }},
-    {CHARACTER_OP(UNCROUCH), [](C& c, int, int) { c.Crouch(false); }},
+    {CHARACTER_OP(CROUCH), [](C& c, int, int) { c.Crouch(false); }},
     {CHARACTER_OP(STAND), [](C& c, int, int) { c.Stand(); }},
     {CHARACTER_OP(DROP_WEAPON), [](C& c, int, int) { if (!c.IsMain() && c.GetCurrentWeapon()) CharacterInventory(c).PerformAction_DropCurrentWeapon(); }},
     {CHARACTER_OP(TAKE_WEAPON), [](C& c, int, int a) { if (!c.IsMain() && !c.GetCurrentWeapon()) CharacterInventory(c).PerformAction_GrabCurrentWeapon(a); }},

@@ -82,6 +82,15 @@ TEST_F(Script, EachInstructionChangesItsState)
         {179, 0x8, [](C s, C) { s->SetCharacterFlag(0x8, true); }, [](C s, C) { return !s->HasFlag(0x8); }},
         {215, 0, [](C s, C) { s->SetActiveCommand(5); }, [](C s, C) { return s->GetActiveCommand() == -1; }},
         {452, 0, [](C s, C) { s->SetCrouched(true); }, [](C s, C) { return !s->IsCrouched(); }},
+        // Down where it may crouch, with its crouch sound; one kept standing or never crouching stays up.
+        {451, 0, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH, true); s->Context().m_sounds.clear(); },
+         [](C s, C) {
+             auto const& heard = s->Context().m_sounds;
+             return s->IsCrouched() && heard.size() == 1 && heard[0].kind == CharacterContext::SoundRequest::CustomEvent && heard[0].id == 6559;
+         }},
+        {451, 0, [](C s, C) { s->SetCharacterFlag(Character::CF_MAY_CROUCH | Character::CF_KEEP_STANDING, true); },
+         [](C s, C) { return !s->IsCrouched(); }},
+        {451, 0, [](C, C) {}, [](C s, C) { return !s->IsCrouched(); }},
         {185, 0, [](C s, C p) { s->SetShootTarget(p); p->m_position = {300, 0, 40}; s->m_movementType = 4; },
          [](C s, C) { return s->GetObjectivePos() == GameObject::vec3(300, 0, 40) && s->GetActiveCommand() == 0 && s->m_movementType == 0; }},
         {185, 0, [](C s, C) { s->SetSoundHeard(true); s->SetSoundPos({-80, 0, 10}); },
@@ -660,7 +669,8 @@ TEST(CharacterScriptRows, EachOpcodeFindsItsOwnRowAndAGapFindsNone)
     Named const named[] = {{CharacterOp::DAMAGE_TARGET, "DAMAGE_TARGET"},         {CharacterOp::DODGE, "DODGE"},
                            {CharacterOp::STEP_BACK, "STEP_BACK"},                 {CharacterOp::END_COMMAND, "END_COMMAND"},
                            {CharacterOp::END_COMMAND_AGAIN, "END_COMMAND_AGAIN"}, {CharacterOp::PERFORM_SHOOT, "PERFORM_SHOOT"},
-                           {CharacterOp::SHOW_PLAYER_KNIFE_RIGHT, "SHOW_PLAYER_KNIFE_RIGHT"}};
+                           {CharacterOp::SHOW_PLAYER_KNIFE_RIGHT, "SHOW_PLAYER_KNIFE_RIGHT"}, {CharacterOp::CROUCH, "CROUCH"},
+                           {CharacterOp::STAND, "STAND"}};
     for (Named const& n : named) {
         Character::ScriptRow const* row = Character::FindScriptRow(n.opcode);
         ASSERT_NE(row, nullptr) << n.name;

@@ -42,7 +42,7 @@ std::string GunnerMachine()
         gd::ObjectState(9, armed({AtOnce(kGunnerBurst)}), SoldierIdleFields(CharacterOp::STAND)),
         gd::ObjectState(9, armed({AtOnce(kGunnerFire)}), SoldierIdleFields(CharacterOp::BURST_TIME_RANDOM)),
         gd::ObjectState(9, armed({lost, {sm::LessEqual, CharacterCond::BURST_TIME_LEFT, sm::Literal(0), kGunnerKneel}}), fire),
-        gd::ObjectState(9, armed({AtOnce(kGunnerPause)}), SoldierIdleFields(CharacterOp::UNCROUCH)),
+        gd::ObjectState(9, armed({AtOnce(kGunnerPause)}), SoldierIdleFields(CharacterOp::CROUCH)),
         gd::ObjectState(9, armed({After(kGunnerPauseMs, kGunnerBurstOver)}), pause),
         gd::ObjectState(9, armed({lost, AtOnce(kGunnerRise)}), SoldierIdleFields(CharacterOp::BURST_RESET)),
         gd::ObjectState(9, {dies, After(kGunnerUnarmedMs, kGunnerTakeUp)}, SoldierIdleFields(CharacterOp::DROP_WEAPON)),
