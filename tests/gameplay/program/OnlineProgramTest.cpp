@@ -398,6 +398,8 @@ protected:
     // On the login screen: ann's name and password typed, then "Log in".
     void TypeTheLoginAndLogIn();
     void LogInAndOpenTheRooms();
+    // Another player's room open in the lobby, then logged in with the rooms listing it.
+    void OpenAnotherPlayersRoomAndTheRooms(Rooms& rooms);
     // The friends screen from the profile, with bob on its first row chosen.
     void ChooseBobAmongTheFriends();
     // On the empty rooms screen, with the lobby holding back its answers to new rooms: Host,
@@ -607,6 +609,16 @@ void OnlineProgram::HostASecondRoomThatStaysOpen()
     ASSERT_TRUE(Within(20s, [&] { return AnnsRoomOpen(); })) << "ann's second room did not open\n" << ConsoleTail();
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(AnnsRoomOpen()) << "ann's second room did not stay open";
+}
+
+void OnlineProgram::OpenAnotherPlayersRoomAndTheRooms(Rooms& rooms)
+{
+    rooms = OpenRooms(mLobby->Port(), {kHostRoom});
+    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
+    LogInAndOpenTheRooms();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
 }
 
 void OnlineProgram::LogInAndOpenTheRooms()
@@ -901,13 +913,11 @@ TEST_F(OnlineProgram, HostOpensTheirOwnRoomInTheLobby)
 // the waiting screen, opening no room of its own, and the host's launch opens the match link.
 TEST_F(OnlineProgram, QuickMatchJoinsTheListedRoom)
 {
-    Rooms rooms = OpenRooms(mLobby->Port(), {kHostRoom});
-    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
-    RoomHost& host = rooms[0];
-    LogInAndOpenTheRooms();
+    Rooms rooms;
+    OpenAnotherPlayersRoomAndTheRooms(rooms);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
+    RoomHost& host = rooms[0];
     TapIn(sample::kQuickMatchButton);
     EXPECT_TRUE(WaitFor(20s, WaitingForTheRoom)) << "Quick match did not show the waiting screen\n" << ConsoleTail();
     Within(30s, [&] { return host.Joins() != 0; });
@@ -994,14 +1004,11 @@ TEST_F(OnlineProgram, ARoomAnsweredAfterItsCreationTimedOutIsLeftAtOnce)
 // the same way, closes in the lobby.
 TEST_F(OnlineProgram, BackFromTheWaitingScreenLeavesTheRoom)
 {
-    Rooms rooms = OpenRooms(mLobby->Port(), {kHostRoom});
-    ASSERT_TRUE(rooms.open) << "the other player's room did not open";
-    RoomHost& host = rooms[0];
-
-    LogInAndOpenTheRooms();
+    Rooms rooms;
+    OpenAnotherPlayersRoomAndTheRooms(rooms);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(WaitFor(30s, [&](Picture const& s) { return RoomRowsShown(s, 1); })) << "the room is not listed";
+    RoomHost& host = rooms[0];
     Tap(sample::kRoomColumnX0[0] + sample::kRoomColumnWidth / 2, sample::kListRowY0 + sample::kOnlineLineHeight / 2);
     ASSERT_TRUE(WaitFor(20s, [&](Picture const& s) { return RoomDetail(s); })) << "a tap on the row shows no detail";
     TapIn(sample::kJoinRoomButton);

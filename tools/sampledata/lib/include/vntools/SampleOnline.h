@@ -25,10 +25,11 @@ namespace vntools::sample {
 inline constexpr int kLoginNameField[4] = {400, 190, 740, 250};
 inline constexpr int kLoginPasswordField[4] = {400, 290, 740, 350};
 inline constexpr int kLoginButton[4] = {330, 400, 630, 470};
-// "Remember me", between the password and "Log in": its strip (the button's "txtbox") on while
-// the game keeps the password for the next start; a tap turns it over. It shows the game's
-// choice each time the login opens.
-inline constexpr int kRememberMeButton[4] = {400, 356, 740, 396};
+// "Remember me", under "Log in" at the right (clear of the keyboard's edit box and of the
+// middles of the other screens' buttons): its strip (the button's "txtbox") on while the game
+// keeps the password for the next start; a tap turns it over. It shows the game's choice each
+// time the login opens.
+inline constexpr int kRememberMeButton[4] = {525, 486, 735, 536};
 // The start screen's "Online" button.
 inline constexpr int kOnlineButton[4] = {330, 420, 630, 490};
 // Where the text-entry screen asks the typed text to be shown in the engine's edit box (window
