@@ -14,15 +14,16 @@ namespace gd = vntools::gamedata;
 std::string MagazineWatchMachine()
 {
     namespace sm = gd::sm;
-    constexpr std::int32_t kTargetReloading = 32, kTargetShooting = 107, kTargetAmmo = 331;
+    constexpr std::int32_t kTargetReloading = 32, kTargetShooting = 107, kPlayerDead = 289, kTargetAmmo = 331;
+    // Watching stops the blink as it starts: the HUD keeps a blink through the player's death and
+    // his retry, and the watch begins again with them.
     std::vector<gd::MachineState> states = {
         gd::ObjectState(9, {{sm::And, kTargetShooting, sm::Less, kTargetAmmo, sm::Literal(kMagazineWatchRounds), kMagazineLow}},
-                        gd::ObjectStateFields()),
+                        Step(ObjectOp::BLINK_ELEMENT_6, 0)),
         gd::ObjectState(9,
-                        {{sm::Or, kTargetReloading, sm::GreaterEqual, kTargetAmmo, sm::Literal(kMagazineWatchRounds),
-                          kMagazineRefilled}},
+                        {{sm::Or, kTargetReloading, sm::Or, kPlayerDead, sm::GreaterEqual, kTargetAmmo,
+                          sm::Literal(kMagazineWatchRounds), kMagazineWatching}},
                         Step(ObjectOp::BLINK_ELEMENT_6, 1)),
-        gd::ObjectState(9, {AtOnce(kMagazineWatching)}, Step(ObjectOp::BLINK_ELEMENT_6, 0)),
     };
     return gd::StateMachineFile(states);
 }

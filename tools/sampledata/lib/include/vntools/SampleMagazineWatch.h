@@ -1,8 +1,8 @@
 #pragma once
 // The mission's magazine watch: an unseen object of the first level whose target is the player.
 // Once he fires with fewer than kMagazineWatchRounds rounds left in his magazine, the HUD's fire
-// button blinks (with hints on); his reload, or a magazine back at that count, stops it and the
-// watch waits for the next low string.
+// button blinks (with hints on); his reload, a magazine back at that count or his death stops it
+// and the watch waits for the next low string.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -17,9 +17,8 @@ inline constexpr std::int32_t kMagazineWatchRounds = 5;
 
 inline constexpr char const* kMagazineWatchMachineFile = "s1_magazine_watch.sm";
 enum MagazineWatchState : std::int32_t {
-    kMagazineWatching,  // for the player shooting (condition 107) below the rounds (331)
-    kMagazineLow,       // the fire button blinks (335 on); for his reload (32) or a fuller magazine
-    kMagazineRefilled,  // the blink stopped (335 off), then watching again
+    kMagazineWatching,  // the blink stopped (335 off); for the player shooting (107) below the rounds (331)
+    kMagazineLow,       // the fire button blinks (335 on); for his reload (32), death (289) or a fuller magazine
 };
 
 std::string MagazineWatchMachine();
