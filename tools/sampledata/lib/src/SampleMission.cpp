@@ -19,6 +19,7 @@
 #include "vntools/SampleBooth.h"
 #include "vntools/SampleCulvert.h"
 #include "vntools/SampleBreaker.h"
+#include "vntools/SampleLowWall.h"
 #include "vntools/SampleStore.h"
 #include "vntools/SampleTakedown.h"
 #include "vntools/SampleWounds.h"
@@ -2019,8 +2020,8 @@ std::uint32_t WalkableTile(int height)
 }
 
 // The path-finding grid over the three rooms: every tile walkable but those against the walls
-// between rooms outside the openings and those of room a's rail; room a's lower floor and its
-// steps at their heights.
+// between rooms outside the openings, those of room a's rail and room b's low wall; room a's
+// lower floor and its steps at their heights.
 std::string Grid()
 {
     gd::GridRecord g;
@@ -2052,6 +2053,8 @@ std::string Grid()
                 tile = WalkableTile(-drop + step * column);
             g.tiles[static_cast<std::size_t>(row * g.columns + column)] = tile;
         }
+    // Room b's low wall.
+    g.tiles[static_cast<std::size_t>(kLowWallTile[1] * g.columns + kLowWallTile[0])] = 0u;
     return gd::GridFile({g});
 }
 
@@ -3098,6 +3101,8 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(LockerZone(id(kLockerMachineFile))));
     // The shutter in the opening between rooms a and b.
     first.push_back(gd::ObjectRecordBytes(Shutter(id(kShutterMachineFile))));
+    // The cover behind room b's low wall.
+    first.push_back(gd::ObjectRecordBytes(LowWallCover()));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";

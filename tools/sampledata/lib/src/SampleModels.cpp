@@ -4,6 +4,7 @@
 #include "vntools/LsdbScenes.h"
 #include "vntools/SampleArms.h"
 #include "vntools/SampleLights.h"
+#include "vntools/SampleLowWall.h"
 #include "vntools/SampleMenus.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleWounds.h"
@@ -285,6 +286,14 @@ lsdb::Database RoomsDatabase()
             room.Children.push_back(MeshNode("lower_floor_a", "lower_floor_a", 2 + kRoomCount));
             room.Children.back().Name = "col_lower_floor_a";
             AddLitCrate(d, room);
+        }
+        if (r == 1) {
+            // The low wall (see kLowWallCoverName), of the lower floor's material: no other
+            // stands in room b, and a material of its own would be one more renderer made.
+            auto const& w = kLowWallBox;
+            d.Geometries.push_back({"low_wall_b", 0, BoxesMesh({{w[0], 0, w[1], w[2], kLowWallHeight, w[3]}})});
+            room.Children.push_back(MeshNode("low_wall_b", "low_wall_b", 2 + kRoomCount));
+            room.Children.back().Name = "col_low_wall_b";
         }
         if (r == 2)
             AddRoomPipe(d, room);

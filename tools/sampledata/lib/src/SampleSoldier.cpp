@@ -326,7 +326,8 @@ std::string GrenadierMachine()
 // end, and he ends it crouched. A gadget his perk starts (claymore, explosive, sensor, jammer)
 // is put down at once. Standing with a timed-reload gun (the gunship's) whose magazine is empty,
 // the trigger held starts its reload, which ends once its time is up. A weapon the level hands
-// him is taken at once, standing or walking, and he stands again with it.
+// him is taken at once, standing or walking, and he stands again with it. Walking into a low
+// cover zone he takes the cover and crouches behind it; walking out, he leaves it and stands.
 std::string PlayerMachine()
 {
     namespace sm = gd::sm;
@@ -334,7 +335,8 @@ std::string PlayerMachine()
     constexpr std::int32_t kSlideAsked = CharacterCond::SLIDE_REQUESTED;
     enum : std::int32_t { kStand, kWalk, kStandSight, kWalkSight, kHandBack, kSlide, kSlideEnd, kGadgets,
                           kTimedReload = kGadgets + 4, kTimedReloadEnd, kReceive, kReceived, kTakedown, kTakedownRig,
-                          kSwapGrenade, kSwappedGrenade, kSwapWeapon, kSwappedWeapon };
+                          kSwapGrenade, kSwappedGrenade, kSwapWeapon, kSwappedWeapon, kCoverTake, kCoverDown,
+                          kCoverIn, kCoverWalk, kCoverLeave, kCoverStandUp };
     // Each gadget's action and the instruction that places it, in their states' order.
     constexpr std::array<std::array<std::int32_t, 2>, 4> kGadget = {
         {{CharacterCond::PERFORMING_THROW_CLAYMORE, CharacterOp::END_THROW_CLAYMORE},
@@ -372,6 +374,9 @@ std::string PlayerMachine()
         from->push_back({CharacterCond::PERFORMING_SWAP_GRENADE, kSwapGrenade});
         from->push_back({CharacterCond::PERFORMING_SWAP_WEAPON, kSwapWeapon});
     }
+    // Inside a low cover zone he takes the cover.
+    standing.push_back({CharacterCond::IN_LOW_COVER, kCoverTake});
+    walking.push_back({CharacterCond::IN_LOW_COVER, kCoverTake});
     // A strike begun behind an enemy within reach is a takedown instead.
     std::vector<std::int32_t> const takesDown = {sm::And, CharacterCond::PERFORMING_MELEE, CharacterCond::TAKEDOWN_FROM_BEHIND,
                                                  kTakedown};
@@ -423,6 +428,22 @@ std::string PlayerMachine()
         states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), done}}, swap));
         states.push_back(gd::ObjectState(14, {{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), kStand}}, swapped));
     }
+    // The cover: stopped there, he crouches down behind it and walks in it as he likes (the
+    // crouch button stands him up to look over it); out of the zone he leaves the cover and
+    // stands.
+    auto const doing = [&idle](std::int32_t instruction) {
+        gd::ObjectStateFields f = idle;
+        f.instruction = instruction;
+        return f;
+    };
+    auto const atOnce = [](std::int32_t next) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), next}; };
+    std::vector<std::int32_t> const leftCover = {sm::Not, CharacterCond::IN_LOW_COVER, kCoverLeave};
+    states.push_back(gd::ObjectState(14, {atOnce(kCoverDown)}, doing(CharacterOp::TAKE_COVER)));
+    states.push_back(gd::ObjectState(14, {atOnce(kCoverIn)}, doing(CharacterOp::UNCROUCH)));
+    states.push_back(gd::ObjectState(14, {leftCover, {kMoving, kCoverWalk}}, doing(CharacterOp::END_COMMAND_AGAIN)));
+    states.push_back(gd::ObjectState(13, {leftCover, {sm::Not, kMoving, kCoverIn}}, walk));
+    states.push_back(gd::ObjectState(14, {atOnce(kCoverStandUp)}, doing(CharacterOp::LEAVE_COVER)));
+    states.push_back(gd::ObjectState(14, {atOnce(kStand)}, doing(CharacterOp::STAND)));
     return gd::StateMachineFile(states);
 }
 
