@@ -38,7 +38,7 @@ int LowWallPixels()
     return n;
 }
 
-struct Look {
+struct CoverLook {
     float eye = 0;
     int wall = -1;
     bool crouched = false, inCover = false, blocked = false;
@@ -46,7 +46,7 @@ struct Look {
 
 struct CoverSeen {
     std::string why;
-    Look before, down, up, downAgain, out;
+    CoverLook before, down, up, downAgain, out;
     int walkFrames = 0;
 };
 
@@ -68,7 +68,7 @@ TEST(SampleLowWallMesa, ThePlayerTakesCoverBehindTheLowWallLooksOverItStandingAn
         // Along the cover's tile, within the room's floor plan.
         float const z = static_cast<float>(sample::kLowWallCoverPosition[1]) + 30.0f;
         auto look = [&] {
-            Look l;
+            CoverLook l;
             auto const camera = scene->getActiveCamera();
             l.eye = camera ? camera->getAbsolutePosition().Y : 0.0f;
             l.wall = LowWallPixels();

@@ -439,7 +439,7 @@ std::string PlayerMachine()
     auto const atOnce = [](std::int32_t next) { return std::vector<std::int32_t>{sm::GreaterEqual, sm::TimeMs, sm::Literal(0), next}; };
     std::vector<std::int32_t> const leftCover = {sm::Not, CharacterCond::IN_LOW_COVER, kCoverLeave};
     states.push_back(gd::ObjectState(14, {atOnce(kCoverDown)}, doing(CharacterOp::TAKE_COVER)));
-    states.push_back(gd::ObjectState(14, {atOnce(kCoverIn)}, doing(CharacterOp::UNCROUCH)));
+    states.push_back(gd::ObjectState(14, {atOnce(kCoverIn)}, doing(CharacterOp::CROUCH)));
     states.push_back(gd::ObjectState(14, {leftCover, {kMoving, kCoverWalk}}, doing(CharacterOp::END_COMMAND_AGAIN)));
     states.push_back(gd::ObjectState(13, {leftCover, {sm::Not, kMoving, kCoverIn}}, walk));
     states.push_back(gd::ObjectState(14, {atOnce(kCoverStandUp)}, doing(CharacterOp::LEAVE_COVER)));
