@@ -1,7 +1,7 @@
 // On Mesa, the sample mission's spawn group in room c: the zone in the far corner switches both
 // of its points on. The first point's soldier, set on the player at once, sees him and spreads
-// its alarm to its group (the group's alarm and combat flags); the lookout the second point spawned, facing the end wall with the
-// player outside its sight, is alarmed by it alone: it takes the attacking awareness and the
+// its alarm to its group (the group's alarm and combat flags); the lookout the second point spawned, its back to the
+// player beyond even its alarmed sight, is alarmed by it alone: it takes the attacking awareness and the
 // player as the enemy it knows of while it still sees nobody, turns to him at once, and fights.
 #include "gameplay/sample/SampleMissionInPlay.h"
 
@@ -32,6 +32,7 @@ struct Alarmed {
     bool alarmedUnseeing = false;   // the lookout became aware of the player while seeing nobody
     GameObject* told = nullptr;     // the enemy it was told of
     float offAtAlarm = 10.0f;       // its facing off the player as it was alarmed, radians
+    float sightAtAlarm = 10.0f;     // and its sight's half angle then
     float offTurned = 10.0f;        // and once it answered
     bool fights = false;            // it took aim at the player
     Character* player = nullptr;
@@ -93,6 +94,7 @@ Alarmed StepIntoTheGroupsZone(SampleGame& game)
             r.alarmedUnseeing = lookout->GetNumVisibleEnemies() == 0;
             r.told = lookout->GetSightedTarget();
             r.offAtAlarm = sampletest::OffAxis(*lookout, player->GetPosition());
+            r.sightAtAlarm = lookout->GetVisibilityAngle();
         }
         if (r.told && sampletest::StateIndex(*lookout) == sample::kSoldierAlarmed && r.offTurned > 9.0f)
             r.offTurned = sampletest::OffAxis(*lookout, player->GetPosition());
@@ -118,6 +120,8 @@ TEST(SampleSpawnGroupMesa, TheFirstSoldierSpreadsItsAlarmAndTheLookoutFacingAway
     EXPECT_EQ(r.told, r.player) << "the lookout was told of another enemy";
     EXPECT_TRUE(r.alarmedUnseeing) << "the lookout saw the player itself: its alarm is not the group's";
     EXPECT_GT(r.offAtAlarm, 1.2f) << "the lookout faced the player before the alarm";
+    // Within its alarmed sight it would find him by its own look, turned or not.
+    EXPECT_GT(r.offAtAlarm, r.sightAtAlarm + 0.2f) << "the alarmed lookout could see the player without turning";
     EXPECT_LT(r.offTurned, 0.1f) << "the alarmed lookout did not turn to the player";
     EXPECT_TRUE(r.fights) << "the lookout never took aim at the player";
 }

@@ -902,14 +902,15 @@ inline constexpr char const* kPatrolVehicleMachineFile = "s1_vehicle_patrol.sm";
 
 // The spawn's group holds a second point (kLookoutPointName), switched on by the same zone: the
 // lookout it spawns (kLookoutMetatype, the spawned soldiers' machine and no grenades) stands by
-// the end wall facing it, the zone outside its sight, and fights only once the group's alarm
-// reaches it: the soldier spawned at the first point, seeing the player, spreads it.
+// the end wall with its back to the zone, and fights only once the group's alarm reaches it: the
+// soldier spawned at the first point, seeing the player, spreads it. The zone lies beyond even its
+// alarmed sight (twice its calm half angle), so that only the alarm's turn shows it the player.
 inline constexpr std::int32_t kLookoutMetatype = 82;
 inline constexpr char const* kLookoutPointName = "spawn_point_c2";
 inline constexpr char const* kLookoutName = "lookout_c";
 inline constexpr std::array<std::int32_t, 2> kLookoutPosition = {2920, 480};
-// Degrees: facing the end wall (+x).
-inline constexpr std::int32_t kLookoutHeading = -90;
+// Degrees: facing the end wall's corner (+x, -z), away from the zone's middle.
+inline constexpr std::int32_t kLookoutHeading = -170;
 
 // The mission's sun (kSunGlowFile, named by the level descriptor): a glow high up ahead of the
 // start and its lens flare. The rooms are roofed, so the sun never shows in them; the glow's
