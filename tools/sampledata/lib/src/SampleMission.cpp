@@ -2827,6 +2827,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kHoistMachineFile));
     names.push_back(InData(kBoothMachineFile));
     names.push_back(InData(kShutterMachineFile));
+    names.push_back(InData(kShutterPadMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3050,6 +3051,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(PlayerZone(kBoothZoneName, kBoothPosition, kBoothZoneSize, id(kBoothMachineFile))));
     // The shutter in the opening between rooms a and b.
     first.push_back(gd::ObjectRecordBytes(Shutter(id(kShutterMachineFile))));
+    gd::ObjectRecord pad = PlayerZone(kShutterPadName, kShutterPadPosition, kShutterPadSize, id(kShutterPadMachineFile));
+    pad.head.targetName = kShutterName;
+    first.push_back(gd::ObjectRecordBytes(pad));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3441,6 +3445,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kHoistMachineFile, HoistMachine()},
         {kBoothMachineFile, BoothMachine()},
         {kShutterMachineFile, ShutterMachine()},
+        {kShutterPadMachineFile, ShutterPadMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},
