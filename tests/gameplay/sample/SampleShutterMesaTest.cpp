@@ -52,25 +52,6 @@ bool OnThePad(lumora::core::vector3df const& at)
            std::fabs(at.Z - static_cast<float>(sample::kShutterPadPosition[1])) < half;
 }
 
-// The movement stick held pushed all the way (forward or back) until done says so, at most
-// frames frames.
-template <typename Done>
-void WalkUntil(sampletest::SampleGame& game, bool forward, int frames, Done done)
-{
-    sampletest::Fingers fingers(game);
-    auto stick = [](int dy) {
-        return sampletest::HudOnScreen(static_cast<float>(sample::kHudMoveStick[0]),
-                                       static_cast<float>(sample::kHudMoveStick[1] + dy));
-    };
-    int const push = (sample::kHudStickReach + 20) * (forward ? -1 : 1);
-    std::uint32_t const thumb = fingers.Down(stick(0));
-    fingers.Frames(1);
-    fingers.Move(thumb, stick(push));
-    for (int i = 0; i < frames && !done(); ++i)
-        game.Frame();
-    fingers.Up(thumb, stick(push));
-}
-
 vector3df RoomCentre(int room)
 {
     return vector3df((static_cast<float>(room) + 0.5f) * sample::kRoomSize, sample::kRoomHeight / 2, sample::kRoomSize / 2);
@@ -162,9 +143,9 @@ TEST(SampleShutterMesa, TheShutterClosesTheOpeningsPortalAndNothingBehindItIsDra
         player->InitRoom();
         player->UpdateFloor(false);
         look("by the pad");
-        WalkUntil(game, true, 200, [&] { return player->GetPosition().X > padX - half / 2.0f; });
+        sampletest::HoldMoveStick(game, true, 200, [&] { return player->GetPosition().X > padX - half / 2.0f; });
         look("on the pad");
-        WalkUntil(game, false, 200, [&] { return player->GetPosition().X < padX - half - 40.0f; });
+        sampletest::HoldMoveStick(game, false, 200, [&] { return player->GetPosition().X < padX - half - 40.0f; });
         look("off the pad");
     });
     if (!run.ready)
