@@ -522,18 +522,8 @@ namespace samplegunship {
 template <typename Done>
 void WalkForward(sampletest::SampleGame& game, int frames, Done done)
 {
-    sampletest::Fingers fingers(game);
-    auto stick = [](int dy) {
-        return sampletest::HudOnScreen(float(sample::kHudMoveStick[0]), float(sample::kHudMoveStick[1] + dy));
-    };
-    int const push = -(sample::kHudStickReach + 20);
-    std::uint32_t const thumb = fingers.Down(stick(0));
-    fingers.Frames(1);
-    fingers.Move(thumb, stick(push));
-    for (int i = 0; i < frames && !done(); ++i)
-        game.Frame();
-    fingers.Up(thumb, stick(push));
-    fingers.Frames(3);
+    sampletest::HoldMoveStick(game, true, frames, done);
+    sampletest::Fingers(game).Frames(3);
 }
 
 // The heading that faces along (x, z): heading 0 looks along +z, a positive one turns towards -x.

@@ -2,8 +2,12 @@
 // a through the opening: open, the frame's portal walk reaches rooms b and c and their walls show
 // in the opening; told to shut, the shutter closes the opening's portal (and its other side), the
 // walk stays in room a and not one pixel of b's or c's walls shows there; told to open, both come
-// back as they were.
+// back as they were. In play the pad in room a tells it the same: the player walking onto the pad
+// with the movement stick shuts the opening, backing off it opens it again.
 #include "gameplay/sample/SampleMesaRun.h"
+#include "gameplay/sample/SampleTouch.h"
+
+#include "Characters/Character.h"
 
 #include "Scene/Manager/CustomSceneManager.h"
 #include "Scene/Rooms/ScenePortal.h"
@@ -13,12 +17,14 @@
 #include "World/Objects/GameObjectManager.h"
 #include "World/World.h"
 
+#include "vntools/SampleHud.h"
 #include "vntools/SampleMission.h"
 #include "vntools/SampleShutter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,7 +42,15 @@ struct Look {
     bool open = false, otherSideOpen = false;
     int state = -1;
     bool cameraInA = false;
+    bool onPad = false;
 };
+
+bool OnThePad(lumora::core::vector3df const& at)
+{
+    float const half = static_cast<float>(sample::kShutterPadSize) / 2.0f;
+    return std::fabs(at.X - static_cast<float>(sample::kShutterPadPosition[0])) < half &&
+           std::fabs(at.Z - static_cast<float>(sample::kShutterPadPosition[1])) < half;
+}
 
 vector3df RoomCentre(int room)
 {
@@ -78,8 +92,9 @@ TEST(SampleShutterMesa, TheShutterClosesTheOpeningsPortalAndNothingBehindItIsDra
         World* world = game.Game() ? game.Game()->GetWorld() : nullptr;
         CustomSceneManager* scene = world ? world->GetRoomScene() : nullptr;
         GameObject* shutter = world ? world->GetGameObjectManager()->GetGameObjectByName(sample::kShutterName) : nullptr;
-        if (!scene || !shutter || !shutter->GetStateMachine()) {
-            why = !scene ? "no scene" : !shutter ? "no shutter" : "no shutter machine";
+        Character* player = world ? Character::Cast(world->GetPlayer()) : nullptr;
+        if (!scene || !shutter || !shutter->GetStateMachine() || !player) {
+            why = !scene ? "no scene" : !shutter ? "no shutter" : !player ? "no player" : "no shutter machine";
             return;
         }
         if (!sampletest::HasMesaFrame()) {
@@ -101,6 +116,7 @@ TEST(SampleShutterMesa, TheShutterClosesTheOpeningsPortalAndNothingBehindItIsDra
                 for (int k = 0; k < sample::kRoomCount; ++k)
                     if (r.room && r.room == scene->PickRoom(RoomCentre(k), false))
                         l.rooms.insert(sample::kRoomTokens[k]);
+            l.onPad = OnThePad(player->GetPosition());
             l.cameraInA = scene->GetCameraRoom() && scene->GetCameraRoom() == scene->PickRoom(RoomCentre(0), false);
             LookThroughOpening(*scene, l);
             l.open = portal->IsOpen();
@@ -117,25 +133,44 @@ TEST(SampleShutterMesa, TheShutterClosesTheOpeningsPortalAndNothingBehindItIsDra
         look("shut");
         shutter->Trigger(nullptr, 2, nullptr);
         look("opened again");
+        // In play: put a little short of the pad facing the opening (+x), the player walks on
+        // until he stands well on it, then backs off it.
+        float const padX = static_cast<float>(sample::kShutterPadPosition[0]);
+        float const padZ = static_cast<float>(sample::kShutterPadPosition[1]);
+        float const half = static_cast<float>(sample::kShutterPadSize) / 2.0f;
+        player->SetPosition(lumora::core::vector3df(padX - half - 80.0f, player->GetPosition().Y, padZ));
+        player->SetRotation(lumora::core::vector3df(0.0f, -3.1415927f / 2.0f, 0.0f));
+        player->InitRoom();
+        player->UpdateFloor(false);
+        look("by the pad");
+        sampletest::HoldMoveStick(game, true, 200, [&] { return player->GetPosition().X > padX - half / 2.0f; });
+        look("on the pad");
+        sampletest::HoldMoveStick(game, false, 200, [&] { return player->GetPosition().X < padX - half - 40.0f; });
+        look("off the pad");
     });
     if (!run.ready)
         GTEST_SKIP() << "no OpenGL ES 2 context on this machine";
     ASSERT_TRUE(run.played) << run.why;
     ASSERT_TRUE(why.empty()) << why;
     ASSERT_TRUE(bordered) << "the shutter borders the opening's portal";
-    ASSERT_EQ(looks.size(), 3u);
+    ASSERT_EQ(looks.size(), 6u);
     struct Expected {
         bool open;
         std::set<std::string> rooms;
         int state;
+        bool onPad;
     };
-    Expected const expected[] = {{true, {"a", "b", "c"}, sample::kShutterOpen},
-                                 {false, {"a"}, sample::kShutterShut},
-                                 {true, {"a", "b", "c"}, sample::kShutterOpen}};
+    Expected const expected[] = {{true, {"a", "b", "c"}, sample::kShutterOpen, false},
+                                 {false, {"a"}, sample::kShutterShut, false},
+                                 {true, {"a", "b", "c"}, sample::kShutterOpen, false},
+                                 {true, {"a", "b", "c"}, sample::kShutterOpen, false},
+                                 {false, {"a"}, sample::kShutterShut, true},
+                                 {true, {"a", "b", "c"}, sample::kShutterOpen, false}};
     for (std::size_t i = 0; i < looks.size(); ++i) {
         Look const& l = looks[i];
         Expected const& e = expected[i];
         SCOPED_TRACE(l.stage);
+        EXPECT_EQ(l.onPad, e.onPad);
         EXPECT_EQ(l.state, e.state);
         EXPECT_EQ(l.open, e.open);
         EXPECT_EQ(l.otherSideOpen, e.open) << "both sides of the opening go together";

@@ -94,6 +94,25 @@ private:
     std::uint32_t m_lastId = 0;
 };
 
+// The movement stick held pushed all the way (forward or back) for up to frames frames, or until
+// done says so, then let go.
+template <typename Done>
+void HoldMoveStick(SampleGame& game, bool forward, int frames, Done done)
+{
+    namespace sample = vntools::sample;
+    Fingers fingers(game);
+    auto stick = [](int dy) {
+        return HudOnScreen(static_cast<float>(sample::kHudMoveStick[0]), static_cast<float>(sample::kHudMoveStick[1] + dy));
+    };
+    int const push = (sample::kHudStickReach + 20) * (forward ? -1 : 1);
+    std::uint32_t const thumb = fingers.Down(stick(0));
+    fingers.Frames(1);
+    fingers.Move(thumb, stick(push));
+    for (int i = 0; i < frames && !done(); ++i)
+        game.Frame();
+    fingers.Up(thumb, stick(push));
+}
+
 // From the title screen to the multiplayer menus' first screen, as a player taps his way there.
 inline void TapToTheMultiplayerMenus(Fingers& fingers)
 {

@@ -2869,6 +2869,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     names.push_back(InData(kLockerMachineFile));
     names.push_back(InData(kFoxholeMachineFile));
     names.push_back(InData(kShutterMachineFile));
+    names.push_back(InData(kShutterPadMachineFile));
     std::vector<std::pair<std::string, std::string>> shaders = SampleShaders();
     // The post effects' programs, found by base name like the sample's own.
     for (auto const& [name, source] : vntools::lsdb::PostEffectShaders())
@@ -3103,6 +3104,9 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
     first.push_back(gd::ObjectRecordBytes(Shutter(id(kShutterMachineFile))));
     // The cover behind room b's low wall.
     first.push_back(gd::ObjectRecordBytes(LowWallCover()));
+    gd::ObjectRecord pad = PlayerZone(kShutterPadName, kShutterPadPosition, kShutterPadSize, id(kShutterPadMachineFile));
+    pad.head.targetName = kShutterName;
+    first.push_back(gd::ObjectRecordBytes(pad));
     patrol(second, "patrol_c_", {kRoomCPatrol[0], kRoomCPatrol[1]});
     gd::ObjectRecord soldierC = Character(kSoldierNames[1], false, 2500, 500, soldierModel);
     soldierC.head.targetName = "patrol_c_*";
@@ -3504,6 +3508,7 @@ SampleData MakeSampleData(std::int32_t rifleMagazine, bool matchFlags)
         {kCulvertMachineFile, CulvertMachine()},
         {kChargeMachineFile, ChargeMachine()},
         {kShutterMachineFile, ShutterMachine()},
+        {kShutterPadMachineFile, ShutterPadMachine()},
         {kLimbCarrierFile, database(LimbCarrierDatabase())},
         {kBriefingFile, BriefingImage()},
         {matchFile, gd::LevelDescriptorBytes(match)},

@@ -19,6 +19,17 @@ std::string ShutterMachine()
     });
 }
 
+std::string ShutterPadMachine()
+{
+    namespace sm = gd::sm;
+    constexpr std::int32_t kInZone = 37;
+    return gd::StateMachineFile({
+        gd::ObjectState(9, {{kInZone, kShutterPadOn}}, gd::ObjectStateFields()),
+        gd::ObjectState(9, {{sm::Not, kInZone, kShutterPadOff}}, Step(ObjectOp::TRIGGER_TARGET_BIT_0 + 1, 0)),
+        gd::ObjectState(9, {AtOnce(kShutterPadIdle)}, Step(ObjectOp::TRIGGER_TARGET_BIT_0 + 2, 0)),
+    });
+}
+
 gd::ObjectRecord Shutter(std::int32_t machine)
 {
     constexpr std::int32_t kActiveFlag = 0x1;
